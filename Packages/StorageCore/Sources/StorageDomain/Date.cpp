@@ -1,0 +1,82 @@
+#include "StorageDomain/Date.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace brevanto {
+
+namespace {
+thread_local JsonDateStyle currentStyle = JsonDateStyle::secondsSinceReferenceDate;
+}
+
+Date Date::now() {
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    return Date{std::chrono::duration<double>(since).count()};
+}
+
+std::string Date::iso8601() const {
+    std::time_t t = static_cast<std::time_t>(std::floor(secondsSince1970));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buffer;
+}
+
+std::optional<Date> Date::fromIso8601(std::string_view text) {
+    int y, mo, d, h, mi, s;
+    char tail = 0;
+    std::string copy(text);
+    if (std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 7 || tail != 'Z')
+        return std::nullopt;
+    if (copy.size() != 20 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    return Date{static_cast<double>(timegm(&tm))};
+}
+
+JsonDateStyleScope::JsonDateStyleScope(JsonDateStyle style) : previous_(currentStyle) { currentStyle = style; }
+JsonDateStyleScope::~JsonDateStyleScope() { currentStyle = previous_; }
+JsonDateStyle JsonDateStyleScope::current() { return currentStyle; }
+
+void to_json(Json& j, const Date& date) {
+    switch (currentStyle) {
+    case JsonDateStyle::secondsSinceReferenceDate:
+        j = date.secondsSinceReferenceDate();
+        break;
+    case JsonDateStyle::secondsSince1970:
+        j = date.secondsSince1970;
+        break;
+    case JsonDateStyle::iso8601:
+        j = date.iso8601();
+        break;
+    }
+}
+
+void from_json(const Json& j, Date& date) {
+    if (currentStyle == JsonDateStyle::iso8601) {
+        if (!j.is_string())
+            throw JsonReadFailure("expected an ISO 8601 date");
+        auto parsed = Date::fromIso8601(j.get_ref<const std::string&>());
+        if (!parsed)
+            throw JsonReadFailure("expected an ISO 8601 date");
+        date = *parsed;
+        return;
+    }
+    if (!j.is_number())
+        throw JsonReadFailure("expected a date as a number");
+    double s = j.get<double>();
+    date = currentStyle == JsonDateStyle::secondsSince1970 ? Date::fromSecondsSince1970(s)
+                                                           : Date::fromSecondsSinceReferenceDate(s);
+}
+
+} // namespace brevanto
