@@ -40,6 +40,24 @@ std::string fileKindLabel(std::string_view name) {
     return upperCased(name.substr(dot + 1));
 }
 
+std::string kindLabel(NodeKind kind, std::string_view name) {
+    switch (kind) {
+    case NodeKind::file:
+        return fileKindLabel(name);
+    case NodeKind::directory:
+        return "Folder";
+    case NodeKind::symlink:
+        return "Link";
+    case NodeKind::other:
+        return "Other";
+    }
+    return "Other";
+}
+
+std::string indexedKind(const FileNode& node) {
+    return kindLabel(node.kind, DisplayName::searchKey(node.name));
+}
+
 std::optional<std::string> kindLabelOfRawKind(int64_t rawKind, std::string_view name) {
     switch (rawKind) {
     case 1:

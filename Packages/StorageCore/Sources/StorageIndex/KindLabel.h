@@ -3,6 +3,8 @@
 // file's upper-cased extension). The SQL function `file_kind` and the in-memory sort
 // use this one implementation, so both give the same order of kinds.
 
+#include "StorageDomain/FileNode.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,5 +19,12 @@ std::optional<std::string> kindLabelOfRawKind(int64_t rawKind, std::string_view 
 /// A file's label: the text after the name's last ".", upper-cased without regard to
 /// locale; "File" when there is no ".", or the last "." starts or ends the name.
 std::string fileKindLabel(std::string_view name);
+
+/// "Folder", "Link", "Other", or `fileKindLabel` of the name for a file.
+std::string kindLabel(NodeKind kind, std::string_view name);
+
+/// The label the index sorts a node by: `kindLabel` of its kind and of the folded
+/// search key of its raw name, so an in-memory sort agrees with the index's kind order.
+std::string indexedKind(const FileNode& node);
 
 } // namespace brevanto

@@ -287,3 +287,33 @@ TEST(SQLiteConnection, ATokenNeverCancelledLetsTheQueryFinish) {
 
 } // namespace
 } // namespace brevanto
+
+namespace brevanto {
+namespace {
+
+TEST(KindLabel, TheInMemoryLabelFoldsTheNameFirst) {
+    struct Case {
+        NodeKind kind;
+        std::string name;
+        std::string label;
+    };
+    const Case cases[] = {
+        {NodeKind::file, "R\xC3\xA9sum\xC3\xA9.PDF", "PDF"},
+        {NodeKind::file, "Movie.\xEF\xBC\xAD\xEF\xBC\xB0\xEF\xBC\x94",
+         "MP4"}, // full-width letters fold to ASCII
+        {NodeKind::file, "noextension", "File"},
+        {NodeKind::directory, "Photos.library", "Folder"},
+        {NodeKind::symlink, "a.txt", "Link"},
+        {NodeKind::other, "fifo.pipe", "Other"},
+    };
+    for (const Case& c : cases) {
+        FileNode node(1, 2, 1, c.name, c.kind, NodeFlags{}, StorageMeasurement{}, FileIdentity{}, 1,
+                      std::nullopt, std::nullopt, 1);
+        EXPECT_EQ(indexedKind(node), c.label) << c.name;
+        EXPECT_EQ(kindLabel(c.kind, DisplayName::searchKey(c.name)),
+                  kindLabelOfRawKind(rawValue(c.kind), DisplayName::searchKey(c.name)));
+    }
+}
+
+} // namespace
+} // namespace brevanto
