@@ -9,6 +9,7 @@
 
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/RawPath.h"
+#include "StorageDomain/ScanModels.h"
 #include "StorageDomain/ValueHash.h"
 
 #include <cstdint>
@@ -20,9 +21,6 @@
 namespace brevanto {
 
 // Records that other families and subsystems define; this header only names them.
-enum class DirectoryReaderKind;
-struct CoverageIssue;
-struct ScanSummary;
 struct Volume;
 struct InstalledApplication;
 struct CleanupRule;

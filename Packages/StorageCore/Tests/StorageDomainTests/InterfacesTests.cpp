@@ -49,7 +49,7 @@ TEST(DirectoryReadError, EqualityAndHashing) {
 // A reader that answers from a fixed table, as a scanner test would use it.
 class TableReader final : public DirectoryReading {
 public:
-    DirectoryReaderKind kind() const override { return DirectoryReaderKind{}; }
+    DirectoryReaderKind kind() const override { return DirectoryReaderKind::bulk; }
     std::expected<DirectoryListing, DirectoryReadError> list(const RawPath& directory) const override {
         if (directory == RawPath("/empty"))
             return DirectoryListing{
@@ -69,6 +69,51 @@ TEST(DirectoryReading, ListingOrError) {
     auto missing = asInterface.list(RawPath("/missing"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), (DirectoryReadError{ENOENT, "open"}));
+}
+
+} // namespace
+
+namespace {
+
+// A sink that keeps everything and can be told to answer false at the end.
+class CollectingSink final : public ScanSink {
+public:
+    explicit CollectingSink(bool keepsEverything)
+        : keepsEverything_(keepsEverything) {}
+    void accept(const std::vector<NodeRecord>& nodes) override {
+        nodes_.insert(nodes_.end(), nodes.begin(), nodes.end());
+    }
+    void accept(const std::vector<CoverageIssue>& issues) override {
+        issues_.insert(issues_.end(), issues.begin(), issues.end());
+    }
+    bool finish(const ScanSummary& summary) override {
+        summary_ = summary;
+        return keepsEverything_;
+    }
+
+    bool keepsEverything_;
+    std::vector<NodeRecord> nodes_;
+    std::vector<CoverageIssue> issues_;
+    std::optional<ScanSummary> summary_;
+};
+
+TEST(ScanSink, ReceivesBatchesAndTheSummaryThroughTheInterface) {
+    CollectingSink sink(true);
+    ScanSink& asInterface = sink;
+    asInterface.accept(
+        std::vector<NodeRecord>{NodeRecord{.id = 1, .name = "/r", .kind = NodeKind::directory}});
+    asInterface.accept(
+        std::vector<CoverageIssue>{{.kind = CoverageIssueKind::vanished, .path = RawPath("/r/x")}});
+    ScanSummary summary{
+        .state = ScanState::completed, .rootNodeIDs = {1}, .readerUsed = DirectoryReaderKind::bulk};
+    EXPECT_TRUE(asInterface.finish(summary));
+    EXPECT_EQ(sink.nodes_.size(), 1u);
+    EXPECT_EQ(sink.issues_.size(), 1u);
+    EXPECT_EQ(sink.summary_, summary);
+
+    CollectingSink failing(false);
+    EXPECT_FALSE(static_cast<ScanSink&>(failing).finish(summary));
+    EXPECT_EQ(TableReader().kind(), DirectoryReaderKind::bulk);
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#include "StorageIndex/IndexError.h"
+
+#include <system_error>
+
+namespace brevanto {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+} // namespace
+
+std::string IndexError::text() const {
+    return std::visit(
+        Overloaded{
+            [](const SchemaTooNew& e) {
+                return "The index was created by a newer version (schema " + std::to_string(e.found) +
+                       ", this build supports " + std::to_string(e.supported) + ").";
+            },
+            [](const ScanNotFound& e) {
+                return "Scan " + std::to_string(e.scanID) + " is not in the index.";
+            },
+            [](const LowDiskSpace& e) {
+                return "Stopped saving scan results: only " + std::to_string(e.available) +
+                       " bytes free on the index volume (minimum " + std::to_string(e.minimum) +
+                       " bytes). Free some space or scan a smaller folder.";
+            },
+            [](const InUse& e) {
+                return "The index " + e.indexPath.displayString() +
+                       " is in use by another Brevanto process. Quit the other Brevanto and try again.";
+            },
+            [](const FileSystem& e) {
+                return "Could not " + e.operation + " " + e.path.displayString() + ": " +
+                       std::generic_category().message(e.errorCode) + ".";
+            },
+        },
+        value);
+}
+
+std::string failureText(const IndexFailure& failure) {
+    if (const auto* sqlite = std::get_if<SQLiteError>(&failure))
+        return sqlite->text();
+    return std::get<IndexError>(failure).text();
+}
+
+} // namespace brevanto

@@ -1,0 +1,69 @@
+#pragma once
+// The index's own failures, and the failure of an index operation that can also meet
+// an SQLite error.
+
+#include "StorageDomain/RawPath.h"
+#include "StorageIndex/SQLiteError.h"
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace brevanto {
+
+struct IndexError {
+    /// The file was made by a newer build; it is left as it is.
+    struct SchemaTooNew {
+        int32_t found = 0;
+        int32_t supported = 0;
+        bool operator==(const SchemaTooNew&) const = default;
+    };
+    struct ScanNotFound {
+        int64_t scanID = 0;
+        bool operator==(const ScanNotFound&) const = default;
+    };
+    /// The writer stopped because the index volume is nearly full.
+    struct LowDiskSpace {
+        int64_t available = 0;
+        int64_t minimum = 0;
+        bool operator==(const LowDiskSpace&) const = default;
+    };
+    /// Another process holds the index's lock file.
+    struct InUse {
+        RawPath indexPath;
+        bool operator==(const InUse&) const = default;
+    };
+    /// A folder or file beside the database could not be made or opened.
+    struct FileSystem {
+        std::string operation;
+        RawPath path;
+        int errorCode = 0;
+        bool operator==(const FileSystem&) const = default;
+    };
+
+    std::variant<SchemaTooNew, ScanNotFound, LowDiskSpace, InUse, FileSystem> value;
+
+    static IndexError schemaTooNew(int32_t found, int32_t supported) {
+        return {SchemaTooNew{found, supported}};
+    }
+    static IndexError scanNotFound(int64_t scanID) { return {ScanNotFound{scanID}}; }
+    static IndexError lowDiskSpace(int64_t available, int64_t minimum) {
+        return {LowDiskSpace{available, minimum}};
+    }
+    static IndexError inUse(RawPath indexPath) { return {InUse{std::move(indexPath)}}; }
+    static IndexError fileSystem(std::string operation, RawPath path, int errorCode) {
+        return {FileSystem{std::move(operation), std::move(path), errorCode}};
+    }
+
+    /// The text the application shows inside its own message.
+    std::string text() const;
+
+    bool operator==(const IndexError&) const = default;
+};
+
+/// What an index operation that touches both the file system and SQLite can fail with.
+using IndexFailure = std::variant<SQLiteError, IndexError>;
+
+std::string failureText(const IndexFailure& failure);
+
+} // namespace brevanto
