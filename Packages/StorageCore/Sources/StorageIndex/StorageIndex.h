@@ -7,6 +7,7 @@
 
 #include "StorageDomain/RawPath.h"
 #include "StorageDomain/ScanModels.h"
+#include "StorageDomain/Volume.h"
 #include "StorageIndex/IndexError.h"
 #include "StorageIndex/IndexFiles.h"
 #include "StorageIndex/IndexSpacePolicy.h"
@@ -24,7 +25,6 @@
 namespace brevanto {
 
 class IndexWriter;
-struct Volume;
 
 class StorageIndex {
 public:

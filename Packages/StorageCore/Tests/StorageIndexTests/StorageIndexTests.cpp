@@ -304,7 +304,7 @@ TEST_F(StorageIndexTest, PruningKeepsTheTwoNewestFinishedScansAndRunningOnes) {
     std::vector<int64_t> finished;
     for (int i = 0; i < 5; ++i)
         finished.push_back(addScan(scope, "completed", 10 + i));
-    int64_t running = addScan(scope, "running", 1);
+    int64_t running = addScan(scope, "running", 2);
     int64_t other = addScan({root("/other")}, "completed", 1);
     sql("INSERT INTO nodes VALUES (" + std::to_string(finished[0]) +
         ", 1, NULL, x'2f61', 'a', 2, 0, 0, 0, 0, 0, 1, 1, 1, NULL, NULL, 0)");
