@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace brevanto {
 namespace {
@@ -277,6 +278,17 @@ TEST_F(FindFixture, CancellationBeforeAndDuringTheQuery) {
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->count, 3000);
     EXPECT_EQ(IndexQueryError::cancelled().text(), "The operation was cancelled.");
+}
+
+TEST_F(FindFixture, CancelledFromAnotherThread) {
+    fixture.insert(4, manyFiles(3000));
+    test::CrossThreadToken token(1); // the check before the query passes
+    std::thread canceller([&] { token.cancelOncePolled(); });
+    auto page = find.find(4, "file", {}, false, ChildOrder::largestFirst(), 10, 0, token);
+    canceller.join();
+    ASSERT_FALSE(page.has_value());
+    EXPECT_TRUE(page.error().isCancelled()) << page.error().text();
+    EXPECT_TRUE(runsLongStatement(fixture.connection()));
 }
 
 TEST_F(FindFixture, ParentLocationsLookEachParentUpOnce) {
