@@ -1,4 +1,5 @@
 #include "QueryFixture.h"
+#include "Scanner/ScanCancellation.h"
 #include "StorageIndex/FindQuery.h"
 #include "StorageIndex/FindStatement.h"
 
@@ -278,6 +279,15 @@ TEST_F(FindFixture, CancellationBeforeAndDuringTheQuery) {
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->count, 3000);
     EXPECT_EQ(IndexQueryError::cancelled().text(), "The operation was cancelled.");
+}
+
+TEST_F(FindFixture, TheScanCancellationTokenCancelsAFind) {
+    ScanCancellation token;
+    EXPECT_TRUE(find.find(1, "", {}, true, ChildOrder::largestFirst(), 10, 0, token).has_value());
+    token.cancel();
+    auto page = find.find(1, "", {}, true, ChildOrder::largestFirst(), 10, 0, token);
+    ASSERT_FALSE(page.has_value());
+    EXPECT_TRUE(page.error().isCancelled());
 }
 
 TEST_F(FindFixture, CancelledFromAnotherThread) {
