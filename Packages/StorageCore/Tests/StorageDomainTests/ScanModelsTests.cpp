@@ -405,4 +405,18 @@ TEST(VolumeUsage, EqualityAndHashingCoverTheMaps) {
     EXPECT_EQ(set.size(), 2u);
 }
 
+TEST(ScanRecordsJson, UnknownMembersAreIgnored) {
+    auto withExtra = [](std::string text) {
+        auto j = Json::parse(text);
+        j["notAField"] = {{"nested", {1, 2, 3}}};
+        return j;
+    };
+    ScanTotals totals{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(decodeJsonValue<ScanTotals>(withExtra(encodeJson(totals))), totals);
+    CoverageIssue issue{CoverageIssueKind::timedOut, RawPath("/slow"), std::nullopt, 4};
+    EXPECT_EQ(decodeJsonValue<CoverageIssue>(withExtra(encodeJson(issue))), issue);
+    ScanOptions options({}, DirectoryReaderKind::posix, 2, false, {RawPath("/x")});
+    EXPECT_EQ(decodeJsonValue<ScanOptions>(withExtra(encodeJson(options))), options);
+}
+
 } // namespace
