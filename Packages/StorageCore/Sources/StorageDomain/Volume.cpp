@@ -1,0 +1,75 @@
+#include "StorageDomain/Volume.h"
+
+#include <limits>
+
+namespace brevanto {
+
+std::int64_t VolumeCapacity::containerUsedBytes() const {
+    if (freeBytes >= totalBytes)
+        return 0;
+    std::int64_t used = 0;
+    // A negative free figure could push the difference past the Int64 range.
+    if (__builtin_sub_overflow(totalBytes, freeBytes, &used))
+        return std::numeric_limits<std::int64_t>::max();
+    return used;
+}
+
+void to_json(Json& j, const VolumeCapacity& c) {
+    j = Json::object();
+    json::put(j, "totalBytes", c.totalBytes);
+    json::put(j, "freeBytes", c.freeBytes);
+    json::put(j, "availableForImportantUsage", c.availableForImportantUsage);
+    json::put(j, "availableForOpportunisticUsage", c.availableForOpportunisticUsage);
+}
+
+void from_json(const Json& j, VolumeCapacity& c) {
+    json::require(j, "totalBytes", c.totalBytes);
+    json::require(j, "freeBytes", c.freeBytes);
+    json::optional(j, "availableForImportantUsage", c.availableForImportantUsage);
+    json::optional(j, "availableForOpportunisticUsage", c.availableForOpportunisticUsage);
+}
+
+void to_json(Json& j, const Volume& v) {
+    j = Json::object();
+    json::put(j, "id", v.id);
+    json::put(j, "name", v.name);
+    json::put(j, "mountPath", v.mountPath);
+    json::put(j, "deviceNode", v.deviceNode);
+    json::put(j, "filesystemType", v.filesystemType);
+    json::put(j, "deviceID", v.deviceID);
+    json::put(j, "capacity", v.capacity);
+    json::put(j, "roles", v.roles);
+    json::put(j, "isInternal", v.isInternal);
+    json::put(j, "isRemovable", v.isRemovable);
+    json::put(j, "isEjectable", v.isEjectable);
+    json::put(j, "isReadOnly", v.isReadOnly);
+    json::put(j, "isLocal", v.isLocal);
+    json::put(j, "isBrowsable", v.isBrowsable);
+    json::put(j, "isEncrypted", v.isEncrypted);
+    json::put(j, "supportsHardLinks", v.supportsHardLinks);
+    json::put(j, "isCaseSensitive", v.isCaseSensitive);
+    json::put(j, "observedAt", v.observedAt);
+}
+
+void from_json(const Json& j, Volume& v) {
+    json::require(j, "id", v.id);
+    json::require(j, "name", v.name);
+    json::require(j, "mountPath", v.mountPath);
+    json::require(j, "deviceNode", v.deviceNode);
+    json::require(j, "filesystemType", v.filesystemType);
+    json::require(j, "deviceID", v.deviceID);
+    json::require(j, "capacity", v.capacity);
+    json::require(j, "roles", v.roles);
+    json::optional(j, "isInternal", v.isInternal);
+    json::optional(j, "isRemovable", v.isRemovable);
+    json::optional(j, "isEjectable", v.isEjectable);
+    json::require(j, "isReadOnly", v.isReadOnly);
+    json::require(j, "isLocal", v.isLocal);
+    json::require(j, "isBrowsable", v.isBrowsable);
+    json::optional(j, "isEncrypted", v.isEncrypted);
+    json::optional(j, "supportsHardLinks", v.supportsHardLinks);
+    json::optional(j, "isCaseSensitive", v.isCaseSensitive);
+    json::require(j, "observedAt", v.observedAt);
+}
+
+} // namespace brevanto
