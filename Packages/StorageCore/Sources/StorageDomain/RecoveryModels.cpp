@@ -65,6 +65,59 @@ void from_json(const Json& j, RecoveryEstimate& e) {
     json::require(j, "reasons", e.reasons);
 }
 
+void to_json(Json& j, const RecoveryOpportunity& o) {
+    j = Json::object();
+    json::put(j, "id", o.id);
+    json::put(j, "title", o.title);
+    json::put(j, "ownerDisplayName", o.ownerDisplayName);
+    json::put(j, "ownerBundleIdentifier", o.ownerBundleIdentifier);
+    json::put(j, "category", o.category);
+    json::put(j, "paths", o.paths);
+    json::put(j, "estimatedRecovery", o.estimatedRecovery);
+    json::put(j, "disposition", o.disposition);
+    json::put(j, "confidence", o.confidence);
+    json::put(j, "explanation", o.explanation);
+    json::put(j, "removalConsequences", o.removalConsequences);
+    json::put(j, "requiresApplicationQuit", o.requiresApplicationQuit);
+    json::put(j, "requiresManualReview", o.requiresManualReview);
+    json::put(j, "providerID", o.providerID);
+    json::put(j, "cleanupRuleID", o.cleanupRuleID);
+    json::put(j, "cleanupRuleVersion", o.cleanupRuleVersion);
+    json::put(j, "ruleRisk", o.ruleRisk);
+    json::put(j, "appleCategoryHint", o.appleCategoryHint);
+    json::put(j, "appleCategoryConfidence", o.appleCategoryConfidence);
+    json::put(j, "contentType", o.contentType);
+    json::put(j, "isDefaultSelected", o.isDefaultSelected);
+    json::put(j, "requiresInactiveApps", o.requiresInactiveApps);
+    json::put(j, "mustNotBeRunning", o.mustNotBeRunning);
+}
+
+void from_json(const Json& j, RecoveryOpportunity& o) {
+    json::require(j, "id", o.id);
+    json::require(j, "title", o.title);
+    json::optional(j, "ownerDisplayName", o.ownerDisplayName);
+    json::optional(j, "ownerBundleIdentifier", o.ownerBundleIdentifier);
+    json::require(j, "category", o.category);
+    json::require(j, "paths", o.paths);
+    json::require(j, "estimatedRecovery", o.estimatedRecovery);
+    json::require(j, "disposition", o.disposition);
+    json::require(j, "confidence", o.confidence);
+    json::require(j, "explanation", o.explanation);
+    json::optional(j, "removalConsequences", o.removalConsequences);
+    json::require(j, "requiresApplicationQuit", o.requiresApplicationQuit);
+    json::require(j, "requiresManualReview", o.requiresManualReview);
+    json::optional(j, "providerID", o.providerID);
+    json::optional(j, "cleanupRuleID", o.cleanupRuleID);
+    json::optional(j, "cleanupRuleVersion", o.cleanupRuleVersion);
+    json::optional(j, "ruleRisk", o.ruleRisk);
+    json::optional(j, "appleCategoryHint", o.appleCategoryHint);
+    json::optional(j, "appleCategoryConfidence", o.appleCategoryConfidence);
+    json::optional(j, "contentType", o.contentType);
+    json::require(j, "isDefaultSelected", o.isDefaultSelected);
+    json::require(j, "requiresInactiveApps", o.requiresInactiveApps);
+    json::optional(j, "mustNotBeRunning", o.mustNotBeRunning);
+}
+
 std::string_view title(RecoveryOpportunityGroup group) {
     return platformTitle(groupTitles, group);
 }

@@ -6,6 +6,7 @@
 #include "StorageDomain/Date.h"
 #include "StorageDomain/Int64Range.h"
 #include "StorageDomain/Json.h"
+#include "StorageDomain/PolicyModels.h"
 #include "StorageDomain/RawPath.h"
 #include "StorageDomain/StorageAttribution.h"
 #include "StorageDomain/SystemDataModels.h"
@@ -48,6 +49,44 @@ struct RecoveryEstimate {
 
 void to_json(Json& j, const RecoveryEstimate& estimate);
 void from_json(const Json& j, RecoveryEstimate& estimate);
+
+/// One reclaimable item offered to the user: what it is, who owns it, which paths a
+/// cleanup would remove, how much that would give back and what must hold first.
+struct RecoveryOpportunity {
+    /// Composed by the recommendation engine.
+    std::string id{};
+    std::string title{};
+    std::optional<std::string> ownerDisplayName{};
+    std::optional<std::string> ownerBundleIdentifier{};
+    SystemDataCategory category = SystemDataCategory::unidentified;
+    /// The locations that carrying the opportunity out would remove.
+    std::vector<RawPath> paths{};
+    RecoveryEstimate estimatedRecovery{};
+    CleanupDisposition disposition = CleanupDisposition::unknown;
+    EvidenceConfidence confidence = EvidenceConfidence::unknown;
+    std::string explanation{};
+    std::optional<std::string> removalConsequences{};
+    bool requiresApplicationQuit = false;
+    bool requiresManualReview = false;
+    /// The managed-storage provider that reported the item, when it comes from one.
+    std::optional<std::string> providerID{};
+    std::optional<std::string> cleanupRuleID{};
+    std::optional<std::int64_t> cleanupRuleVersion{};
+    std::optional<RiskLevel> ruleRisk{};
+    std::optional<AppleCategoryHint> appleCategoryHint{};
+    std::optional<AppleCategoryConfidence> appleCategoryConfidence{};
+    std::optional<StorageContentType> contentType{};
+    /// Starts ticked when the user reviews opportunities.
+    bool isDefaultSelected = false;
+    /// Bundle identifiers of applications that must not run while the paths are removed.
+    std::vector<std::string> requiresInactiveApps{};
+    std::optional<std::string> mustNotBeRunning{};
+
+    bool operator==(const RecoveryOpportunity&) const = default;
+};
+
+void to_json(Json& j, const RecoveryOpportunity& opportunity);
+void from_json(const Json& j, RecoveryOpportunity& opportunity);
 
 /// The heading under which the System Data page lists an opportunity, in the order the
 /// page shows the headings.
@@ -138,6 +177,17 @@ struct std::hash<brevanto::RecoveryEstimate> {
         return brevanto::hashValues(e.logicalBytes, e.allocatedBytes, e.minimumRecoverableBytes,
                                     e.maximumRecoverableBytes, e.knownSharedBytes, e.knownPrivateBytes,
                                     e.isPartial, e.confidence, e.reasons);
+    }
+};
+template <>
+struct std::hash<brevanto::RecoveryOpportunity> {
+    size_t operator()(const brevanto::RecoveryOpportunity& o) const noexcept {
+        return brevanto::hashValues(o.id, o.title, o.ownerDisplayName, o.ownerBundleIdentifier, o.category,
+                                    o.paths, o.estimatedRecovery, o.disposition, o.confidence, o.explanation,
+                                    o.removalConsequences, o.requiresApplicationQuit, o.requiresManualReview,
+                                    o.providerID, o.cleanupRuleID, o.cleanupRuleVersion, o.ruleRisk,
+                                    o.appleCategoryHint, o.appleCategoryConfidence, o.contentType,
+                                    o.isDefaultSelected, o.requiresInactiveApps, o.mustNotBeRunning);
     }
 };
 template <>

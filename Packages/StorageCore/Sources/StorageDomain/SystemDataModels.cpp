@@ -112,6 +112,44 @@ const SystemDataCategoryRow& rowOf(SystemDataCategory category) {
     return systemDataCategoryRows.back();
 }
 
+// One row per space category, in that enumeration's declaration order.
+constexpr std::array<std::pair<SpaceCategory, SystemDataCategory>, 26> spaceCategoryMapping{{
+    {SpaceCategory::macOS, SystemDataCategory::systemManaged},
+    {SpaceCategory::downloadedSystemAssets, SystemDataCategory::systemManaged},
+    {SpaceCategory::osManaged, SystemDataCategory::systemManaged},
+    {SpaceCategory::systemIndexes, SystemDataCategory::systemManaged},
+    {SpaceCategory::documentVersions, SystemDataCategory::systemManaged},
+    {SpaceCategory::systemServiceData, SystemDataCategory::systemManaged},
+    {SpaceCategory::updateStaging, SystemDataCategory::systemManaged},
+    {SpaceCategory::temporary, SystemDataCategory::temporary},
+    {SpaceCategory::userCaches, SystemDataCategory::caches},
+    {SpaceCategory::logs, SystemDataCategory::logs},
+    {SpaceCategory::applications, SystemDataCategory::userContent},
+    {SpaceCategory::appData, SystemDataCategory::applicationData},
+    {SpaceCategory::appContainers, SystemDataCategory::applicationData},
+    {SpaceCategory::developer, SystemDataCategory::developer},
+    {SpaceCategory::virtualMachines, SystemDataCategory::virtualMachines},
+    {SpaceCategory::aiModels, SystemDataCategory::aiModels},
+    {SpaceCategory::deviceBackups, SystemDataCategory::deviceBackups},
+    {SpaceCategory::mailMessages, SystemDataCategory::mailAndMessages},
+    {SpaceCategory::documents, SystemDataCategory::userContent},
+    {SpaceCategory::media, SystemDataCategory::userContent},
+    {SpaceCategory::cloudStorage, SystemDataCategory::userContent},
+    {SpaceCategory::trash, SystemDataCategory::userContent},
+    {SpaceCategory::userLibraryOther, SystemDataCategory::applicationData},
+    {SpaceCategory::homeOther, SystemDataCategory::userContent},
+    {SpaceCategory::libraryOther, SystemDataCategory::applicationData},
+    {SpaceCategory::other, SystemDataCategory::userContent},
+}};
+
+constexpr bool mappingFollowsDeclarationOrder() {
+    for (std::size_t i = 0; i < spaceCategoryMapping.size(); ++i)
+        if (static_cast<std::size_t>(spaceCategoryMapping[i].first) != i)
+            return false;
+    return spaceCategoryMapping.size() == EnumNames<SpaceCategory>::values.size();
+}
+static_assert(mappingFollowsDeclarationOrder(), "one mapping row per space category, in declaration order");
+
 constexpr std::array<TitleRow<SnapshotKind>, 4> snapshotKindTitles{{
     {SnapshotKind::timeMachine, "Time Machine"},
     {SnapshotKind::osUpdate, "macOS update (protected)"},
@@ -173,6 +211,13 @@ void from_json(const Json& j, StorageEvidence& e) {
     json::require(j, "summary", e.summary);
     json::optional(j, "bytes", e.bytes);
     json::optional(j, "observedAt", e.observedAt);
+}
+
+SystemDataCategory systemDataCategory(SpaceCategory category) {
+    auto index = static_cast<std::size_t>(category);
+    if (index < spaceCategoryMapping.size())
+        return spaceCategoryMapping[index].second;
+    return SystemDataCategory::userContent;
 }
 
 // MARK: - Volume readings and the physical ledger

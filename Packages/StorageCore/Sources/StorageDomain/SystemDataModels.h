@@ -9,6 +9,7 @@
 #include "StorageDomain/Int64Range.h"
 #include "StorageDomain/Json.h"
 #include "StorageDomain/RawPath.h"
+#include "StorageDomain/SpaceCategory.h"
 #include "StorageDomain/ValueHash.h"
 
 #include <array>
@@ -235,6 +236,10 @@ std::string_view symbol(SystemDataCategory category);
 /// True for the groups whose items are evidence of allocated space rather than
 /// removable items; cleanup refuses them.
 bool isAllocationEvidence(SystemDataCategory category);
+/// The group a scanned location of this space category is placed under; total over
+/// every space category. It never yields a group that other evidence fills (leftovers,
+/// snapshots, swap, protected volumes, open files, restricted, unidentified, discovered).
+SystemDataCategory systemDataCategory(SpaceCategory category);
 
 // MARK: - Volume readings and the physical ledger
 

@@ -175,3 +175,101 @@ TEST(RecoveryMeasurement, JsonForm) {
     EXPECT_FALSE(stored->volumeID.has_value());
     EXPECT_FALSE(stored->freeAfter.has_value());
 }
+
+namespace {
+
+RecoveryOpportunity opportunity() {
+    RecoveryOpportunity o;
+    o.id = "rule:user-caches:/home/u/.cache";
+    o.title = "Application caches";
+    o.category = SystemDataCategory::caches;
+    o.paths = {RawPath("/home/u/.cache/a"), RawPath("/home/u/.cache/b")};
+    o.estimatedRecovery = RecoveryEstimate{{},
+                                           2'000,
+                                           1'500,
+                                           2'000,
+                                           500,
+                                           {},
+                                           true,
+                                           EvidenceConfidence::bounded,
+                                           {"500 bytes are shared with clones."}};
+    o.disposition = CleanupDisposition::rebuildable;
+    o.confidence = o.estimatedRecovery.confidence;
+    o.explanation = "Apps rebuild their caches.";
+    o.requiresApplicationQuit = false;
+    o.requiresManualReview = true;
+    o.isDefaultSelected = false;
+    o.requiresInactiveApps = {};
+    return o;
+}
+
+} // namespace
+
+TEST(RecoveryOpportunity, BoundsAndLowerBoundMarkTravelWithTheEstimate) {
+    RecoveryOpportunity o = opportunity();
+    EXPECT_EQ(o.estimatedRecovery.range(), (Int64Range{1'500, 2'000}));
+    EXPECT_TRUE(o.estimatedRecovery.isPartial);
+    auto back = decodeJson<RecoveryOpportunity>(encodeJson(o));
+    ASSERT_TRUE(back.has_value()) << back.error().message;
+    EXPECT_EQ(back->estimatedRecovery.range(), (Int64Range{1'500, 2'000}));
+    EXPECT_TRUE(back->estimatedRecovery.isPartial);
+    EXPECT_EQ(back->confidence, EvidenceConfidence::bounded);
+}
+
+TEST(RecoveryOpportunity, JsonForm) {
+    RecoveryOpportunity bare = opportunity();
+    EXPECT_EQ(jsonKeys(bare),
+              (std::set<std::string>{"id", "title", "category", "paths", "estimatedRecovery", "disposition",
+                                     "confidence", "explanation", "requiresApplicationQuit",
+                                     "requiresManualReview", "isDefaultSelected", "requiresInactiveApps"}));
+    expectRoundTrip(bare);
+
+    RecoveryOpportunity noPaths = bare;
+    noPaths.paths.clear();
+    EXPECT_EQ(json::write(noPaths)["paths"], Json::array());
+    expectRoundTrip(noPaths);
+
+    RecoveryOpportunity full = bare;
+    full.ownerDisplayName = "Example";
+    full.ownerBundleIdentifier = "org.example";
+    full.removalConsequences = "It is rebuilt.";
+    full.providerID = "docker";
+    full.cleanupRuleID = "user-caches";
+    full.cleanupRuleVersion = 3;
+    full.ruleRisk = RiskLevel::protected_;
+    full.appleCategoryHint = AppleCategoryHint::systemData;
+    full.appleCategoryConfidence = AppleCategoryConfidence::uncertain;
+    full.contentType = StorageContentType::generatedCode;
+    full.isDefaultSelected = true;
+    full.requiresInactiveApps = {"org.example", "org.other"};
+    full.mustNotBeRunning = "org.example";
+    expectRoundTrip(full);
+    EXPECT_EQ(json::write(full)["ruleRisk"], "protected");
+
+    for (const char* key : {"isDefaultSelected", "requiresInactiveApps", "estimatedRecovery", "paths"})
+        EXPECT_FALSE(decodeJsonValue<RecoveryOpportunity>(without(full, key)).has_value()) << key;
+    for (const char* key : {"mustNotBeRunning", "contentType"}) {
+        auto decoded = decodeJsonValue<RecoveryOpportunity>(without(full, key));
+        ASSERT_TRUE(decoded.has_value()) << key;
+    }
+    EXPECT_FALSE(decodeJsonValue<RecoveryOpportunity>(without(full, "mustNotBeRunning"))->mustNotBeRunning);
+    EXPECT_FALSE(decodeJsonValue<RecoveryOpportunity>(without(full, "contentType"))->contentType);
+
+    Json badCategory = json::write(full);
+    badCategory["category"] = "Caches";
+    EXPECT_FALSE(decodeJsonValue<RecoveryOpportunity>(badCategory).has_value());
+    Json badDisposition = json::write(full);
+    badDisposition["disposition"] = "deletable";
+    EXPECT_FALSE(decodeJsonValue<RecoveryOpportunity>(badDisposition).has_value());
+}
+
+TEST(RecoveryOpportunity, OrderOfListsCounts) {
+    RecoveryOpportunity a = opportunity();
+    RecoveryOpportunity b = a;
+    std::swap(b.paths[0], b.paths[1]);
+    EXPECT_NE(a, b);
+    a.requiresInactiveApps = {"x", "y"};
+    RecoveryOpportunity c = a;
+    c.requiresInactiveApps = {"y", "x"};
+    EXPECT_NE(a, c);
+}

@@ -478,3 +478,48 @@ TEST(SystemDataRecords, HashesFollowEquality) {
     std::unordered_set<PhysicalLedger> ledgers{sampleLedger(), sampleLedger()};
     EXPECT_EQ(ledgers.size(), 1u);
 }
+
+TEST(SystemDataCategory, MappingFromEverySpaceCategory) {
+    using S = SpaceCategory;
+    using D = SystemDataCategory;
+    const std::pair<S, D> table[] = {
+        {S::macOS, D::systemManaged},
+        {S::downloadedSystemAssets, D::systemManaged},
+        {S::osManaged, D::systemManaged},
+        {S::systemIndexes, D::systemManaged},
+        {S::documentVersions, D::systemManaged},
+        {S::systemServiceData, D::systemManaged},
+        {S::updateStaging, D::systemManaged},
+        {S::temporary, D::temporary},
+        {S::userCaches, D::caches},
+        {S::logs, D::logs},
+        {S::applications, D::userContent},
+        {S::appData, D::applicationData},
+        {S::appContainers, D::applicationData},
+        {S::developer, D::developer},
+        {S::virtualMachines, D::virtualMachines},
+        {S::aiModels, D::aiModels},
+        {S::deviceBackups, D::deviceBackups},
+        {S::mailMessages, D::mailAndMessages},
+        {S::documents, D::userContent},
+        {S::media, D::userContent},
+        {S::cloudStorage, D::userContent},
+        {S::trash, D::userContent},
+        {S::userLibraryOther, D::applicationData},
+        {S::homeOther, D::userContent},
+        {S::libraryOther, D::applicationData},
+        {S::other, D::userContent},
+    };
+    // Total: one row for every space category, in its declaration order.
+    auto spaceCategories = allCases<SpaceCategory>();
+    ASSERT_EQ(spaceCategories.size(), std::size(table));
+    std::set<D> reached;
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        EXPECT_EQ(spaceCategories[i], table[i].first);
+        EXPECT_EQ(systemDataCategory(table[i].first), table[i].second) << rawValue(table[i].first);
+        reached.insert(systemDataCategory(spaceCategories[i]));
+    }
+    for (D filledElsewhere : {D::appLeftovers, D::snapshots, D::virtualMemory, D::protectedVolumes,
+                              D::unlinkedOpenFiles, D::restricted, D::unidentified, D::discovered})
+        EXPECT_FALSE(reached.contains(filledElsewhere)) << rawValue(filledElsewhere);
+}
