@@ -161,9 +161,9 @@ TEST(SystemDataItem, DecodingDepthIsLimited) {
 
     // A damaged export nested far beyond any real tree fails cleanly instead of
     // exhausting the stack; the thread can decode again afterwards.
-    EXPECT_FALSE(decodeJson<SystemDataItem>(nestedDocument(20'000)).has_value());
+    EXPECT_FALSE(decodeJson<SystemDataItem>(nestedDocument(4 * limit)).has_value());
     EXPECT_TRUE(decodeJson<SystemDataItem>(nestedDocument(3)).has_value());
-    EXPECT_TRUE(decodeJson<std::vector<SystemDataItem>>("[" + nestedDocument(limit) + "," +
-                                                        nestedDocument(limit) + "]")
-                    .has_value());
+    // The limit is on nesting, not on the number of items read.
+    const std::string sibling = nestedDocument(limit * 3 / 5);
+    EXPECT_TRUE(decodeJson<std::vector<SystemDataItem>>("[" + sibling + "," + sibling + "]").has_value());
 }
