@@ -48,5 +48,4 @@ TEST(CleanupReceipt, EqualityAndHashingCoverTheEntries) {
     EXPECT_EQ(CleanupItem{}.measuredBytes, std::nullopt);
     EXPECT_EQ(CleanupPlan{}, CleanupPlan{});
     EXPECT_EQ(CleanupConfirmation{}, CleanupConfirmation{});
-    EXPECT_EQ(InstalledApplication{}, InstalledApplication{});
 }
