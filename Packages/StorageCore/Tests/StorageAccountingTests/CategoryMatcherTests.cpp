@@ -17,7 +17,7 @@ std::vector<Pattern> rowsOf(const SpaceCategoryTable& table) {
     return out;
 }
 
-const CategoryMatcher& designMatcher() {
+const CategoryMatcher& macOSMatcher() {
     static const CategoryMatcher matcher(rowsOf(SpaceCategoryRules::macOSTable()), "/System/Volumes/Data");
     return matcher;
 }
@@ -37,7 +37,7 @@ CategoryMatcher::Position walked(const CategoryMatcher& matcher, const char* pat
 
 } // namespace
 
-TEST(CategoryMatcher, DesignTablePlacesPathsByTheDeepestPattern) {
+TEST(CategoryMatcher, MacOSTablePlacesPathsByTheDeepestPattern) {
     struct Case {
         const char* path;
         SpaceCategory category;
@@ -58,7 +58,7 @@ TEST(CategoryMatcher, DesignTablePlacesPathsByTheDeepestPattern) {
         {"/System/Volumes/DataX", SpaceCategory::macOS, false},
     };
     for (const Case& c : cases) {
-        CategoryMatcher::Position p = designMatcher().position(RawPath(c.path));
+        CategoryMatcher::Position p = macOSMatcher().position(RawPath(c.path));
         EXPECT_EQ(p.category, c.category) << c.path;
         EXPECT_EQ(p.node != nullptr, c.insideTree) << c.path;
     }
@@ -68,7 +68,7 @@ TEST(CategoryMatcher, ChildStepsAgreeWithWholePaths) {
     for (const char* path : {"/Users/anna/Library/Caches/com.example/x", "/Users/anna/Library/Keychains",
                              "/Users/bob/Music/a.mp3", "/Library/Caches/x", "/Applications/Foo.app/Contents",
                              "/Volumes/External/Movies", "/private/var/folders/ab", "/usr/local/bin"}) {
-        EXPECT_EQ(walked(designMatcher(), path), designMatcher().position(RawPath(path))) << path;
+        EXPECT_EQ(walked(macOSMatcher(), path), macOSMatcher().position(RawPath(path))) << path;
         EXPECT_EQ(walked(CategoryMatcher::standard(), path),
                   CategoryMatcher::standard().position(RawPath(path)))
             << path;
@@ -76,7 +76,7 @@ TEST(CategoryMatcher, ChildStepsAgreeWithWholePaths) {
 }
 
 TEST(CategoryMatcher, ChildTakesTheExactNameThenTheWildcard) {
-    const CategoryMatcher& m = designMatcher();
+    const CategoryMatcher& m = macOSMatcher();
     CategoryMatcher::Position users = m.position(RawPath("/Users"));
     CategoryMatcher::Position anna = m.child(users, "anna");
     ASSERT_NE(anna.node, nullptr);
@@ -149,9 +149,9 @@ TEST(CategoryMatcher, ManyThreadsShareOneMatcher) {
 }
 
 TEST(CategoryMatcher, CopiesShareTheTree) {
-    CategoryMatcher copy = designMatcher();
-    EXPECT_EQ(&copy.root(), &designMatcher().root());
-    EXPECT_EQ(copy.position(RawPath("/Users/anna")), designMatcher().position(RawPath("/Users/anna")));
+    CategoryMatcher copy = macOSMatcher();
+    EXPECT_EQ(&copy.root(), &macOSMatcher().root());
+    EXPECT_EQ(copy.position(RawPath("/Users/anna")), macOSMatcher().position(RawPath("/Users/anna")));
 }
 
 } // namespace brevanto
