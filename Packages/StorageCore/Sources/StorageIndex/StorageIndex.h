@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brevanto {
@@ -85,6 +86,15 @@ public:
 
     /// Empties every table but `settings` and shrinks the file.
     std::expected<void, SQLiteError> resetIndex();
+
+    /// Runs `query` with the index's connection, one operation at a time like every other
+    /// call: the tree, find and System Data queries (IndexTreeQueries, FindQuery,
+    /// SystemDataIndexQueries) run through it.
+    template <class Query>
+    auto read(Query&& query) const {
+        std::lock_guard lock(mutex_);
+        return std::forward<Query>(query)(static_cast<const SQLiteConnection&>(connection_));
+    }
 
 private:
     StorageIndex(RawPath url, IndexLock lock, SQLiteConnection connection);
