@@ -87,13 +87,13 @@ public:
     /// Empties every table but `settings` and shrinks the file.
     std::expected<void, SQLiteError> resetIndex();
 
-    /// Runs `query` with the index's connection, one operation at a time like every other
-    /// call: the tree, find and System Data queries (IndexTreeQueries, FindQuery,
-    /// SystemDataIndexQueries) run through it.
-    template <class Query>
-    auto read(Query&& query) const {
-        std::lock_guard lock(mutex_);
-        return std::forward<Query>(query)(static_cast<const SQLiteConnection&>(connection_));
+    /// Runs `body` with the index's own connection, one operation at a time like every
+    /// other: the query families (tree, find, System Data) run on the index this way.
+    /// `body` must not call back into this object.
+    template <class Body>
+    decltype(auto) withConnection(Body&& body) {
+        std::lock_guard guard(mutex_);
+        return std::forward<Body>(body)(static_cast<const SQLiteConnection&>(connection_));
     }
 
 private:

@@ -40,19 +40,21 @@ TEST(StorageIndexReads, QueriesRunOnTheIndexConnection) {
     test::TempTree tree;
     auto index = StorageIndex::open(RawPath(tree.path("Index/index.sqlite")));
     ASSERT_TRUE(index.has_value());
-    (*index)->read([](const SQLiteConnection& connection) { writeNodes(connection, 10); });
+    (*index)->withConnection([](const SQLiteConnection& connection) { writeNodes(connection, 10); });
 
-    auto roots = (*index)->read([](const SQLiteConnection& c) { return IndexTreeQueries(c).rootNodes(1); });
+    auto roots =
+        (*index)->withConnection([](const SQLiteConnection& c) { return IndexTreeQueries(c).rootNodes(1); });
     ASSERT_TRUE(roots.has_value());
     ASSERT_EQ(roots->size(), 1u);
-    auto path = (*index)->read([](const SQLiteConnection& c) { return IndexTreeQueries(c).path(1, 11); });
+    auto path =
+        (*index)->withConnection([](const SQLiteConnection& c) { return IndexTreeQueries(c).path(1, 11); });
     EXPECT_EQ(*path, RawPath("/s/file 9"));
-    auto page = (*index)->read([](const SQLiteConnection& c) {
+    auto page = (*index)->withConnection([](const SQLiteConnection& c) {
         return FindQuery(c).find(1, "FILE 1", {}, true, ChildOrder::largestFirst(), 5, 0);
     });
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->count, 1);
-    auto below = (*index)->read([](const SQLiteConnection& c) {
+    auto below = (*index)->withConnection([](const SQLiteConnection& c) {
         const std::vector<RawPath> roots{RawPath("/s")};
         return SystemDataIndexQueries(c).descendants(1, roots, NodeKind::file, 3);
     });
@@ -64,13 +66,13 @@ TEST(StorageIndexReads, TheCursorReadsBesideTheIndex) {
     test::TempTree tree;
     auto index = StorageIndex::open(RawPath(tree.path("index.sqlite")));
     ASSERT_TRUE(index.has_value());
-    (*index)->read([](const SQLiteConnection& connection) { writeNodes(connection, 2000); });
+    (*index)->withConnection([](const SQLiteConnection& connection) { writeNodes(connection, 2000); });
     auto cursor = DuplicateCandidateCursor::open(**index, 1);
     ASSERT_TRUE(cursor.has_value()) << cursor.error().text();
 
     std::thread finder([&] {
         for (int i = 0; i < 20; ++i) {
-            auto page = (*index)->read([](const SQLiteConnection& c) {
+            auto page = (*index)->withConnection([](const SQLiteConnection& c) {
                 return FindQuery(c).find(1, "file", {}, false, ChildOrder::largestFirst(), 10, 0);
             });
             EXPECT_TRUE(page.has_value());
