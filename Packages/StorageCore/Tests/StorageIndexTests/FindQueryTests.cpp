@@ -1,9 +1,11 @@
 #include "QueryFixture.h"
+#include "Scanner/ScanCancellation.h"
 #include "StorageIndex/FindQuery.h"
 #include "StorageIndex/FindStatement.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace brevanto {
 namespace {
@@ -171,6 +173,17 @@ TEST_F(FindFixture, PathModeMatchesTheFoldedPath) {
     EXPECT_EQ(found(1, "hidden/secret", byPath, true), (std::vector<int64_t>{9}));
     EXPECT_TRUE(found(1, "hidden/secret", byPath, false).empty());
     EXPECT_TRUE(found(1, "Docs/Rep", {}, true).empty());
+
+    // A scan of the root folder: paths start at the leading "/", and only its key is a
+    // lone slash.
+    fixture.insert(5, {
+                          {.id = 1, .name = "/", .kind = folder, .allocated = 9},
+                          {.id = 2, .parent = 1, .name = "etc", .kind = folder, .allocated = 5, .depth = 1},
+                          {.id = 3, .parent = 2, .name = "hosts", .allocated = 1, .depth = 2},
+                      });
+    EXPECT_EQ(found(5, "/etc/ho", byPath, true), (std::vector<int64_t>{3}));
+    EXPECT_EQ(found(5, "/", byPath, true), (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(found(5, "/", {}, true), (std::vector<int64_t>{1}));
 }
 
 TEST_F(FindFixture, HiddenSubtreesDropOutButAHiddenRootIsSearched) {
@@ -277,6 +290,26 @@ TEST_F(FindFixture, CancellationBeforeAndDuringTheQuery) {
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->count, 3000);
     EXPECT_EQ(IndexQueryError::cancelled().text(), "The operation was cancelled.");
+}
+
+TEST_F(FindFixture, TheScanCancellationTokenCancelsAFind) {
+    ScanCancellation token;
+    EXPECT_TRUE(find.find(1, "", {}, true, ChildOrder::largestFirst(), 10, 0, token).has_value());
+    token.cancel();
+    auto page = find.find(1, "", {}, true, ChildOrder::largestFirst(), 10, 0, token);
+    ASSERT_FALSE(page.has_value());
+    EXPECT_TRUE(page.error().isCancelled());
+}
+
+TEST_F(FindFixture, CancelledFromAnotherThread) {
+    fixture.insert(4, manyFiles(3000));
+    test::CrossThreadToken token(1); // the check before the query passes
+    std::thread canceller([&] { token.cancelOncePolled(); });
+    auto page = find.find(4, "file", {}, false, ChildOrder::largestFirst(), 10, 0, token);
+    canceller.join();
+    ASSERT_FALSE(page.has_value());
+    EXPECT_TRUE(page.error().isCancelled()) << page.error().text();
+    EXPECT_TRUE(runsLongStatement(fixture.connection()));
 }
 
 TEST_F(FindFixture, ParentLocationsLookEachParentUpOnce) {
