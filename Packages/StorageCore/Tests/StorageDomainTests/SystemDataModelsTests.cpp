@@ -106,6 +106,10 @@ TEST(CleanupDisposition, CasesTitlesAndWhetherCleanupMayBeOffered) {
         EXPECT_EQ(designTitle(rows[i].value), rows[i].title);
         EXPECT_EQ(mayOfferCleanup(rows[i].value), rows[i].mayOffer);
     }
+#ifdef __linux__
+    EXPECT_EQ(title(CleanupDisposition::systemManaged), "Managed by the system");
+    EXPECT_EQ(title(CleanupDisposition::appManaged), "Managed by its app");
+#endif
     EXPECT_EQ(decodeJson<CleanupDisposition>(R"("protected")"), CleanupDisposition::protected_);
     EXPECT_FALSE(decodeJson<CleanupDisposition>(R"("Protected")").has_value());
 }
