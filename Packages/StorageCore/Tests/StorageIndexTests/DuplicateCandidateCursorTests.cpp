@@ -2,6 +2,7 @@
 #include "StorageIndex/DuplicateCandidateCursor.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace brevanto {
 namespace {
@@ -93,6 +94,22 @@ TEST(DuplicateCandidateCursor, TheFirstHeavyStepIsCancellable) {
     auto nothing = (*fresh)->nextBatch(10);
     ASSERT_TRUE(nothing.has_value());
     EXPECT_TRUE(nothing->empty());
+}
+
+TEST(DuplicateCandidateCursor, CancelledFromAnotherThreadInsideTheFirstStep) {
+    test::QueryFixture fixture;
+    std::vector<NodeRow> rows{{.id = 1, .name = "/d", .kind = NodeKind::directory}};
+    for (int i = 0; i < 4000; ++i)
+        rows.push_back({.id = 2 + i, .parent = 1, .name = "f" + std::to_string(i), .logical = 1 + i});
+    fixture.insert(1, rows);
+    auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1);
+    ASSERT_TRUE(cursor.has_value());
+    test::CrossThreadToken token(0);
+    std::thread canceller([&] { token.cancelOncePolled(); });
+    auto batch = (*cursor)->nextBatch(10, token);
+    canceller.join();
+    ASSERT_FALSE(batch.has_value());
+    EXPECT_TRUE(batch.error().isCancelled());
 }
 
 TEST(DuplicateCandidateCursor, AFailedCursorDoesNotStartOver) {

@@ -1,9 +1,11 @@
 #include "QueryFixture.h"
+#include "Scanner/ScanCancellation.h"
 #include "StorageIndex/FindQuery.h"
 #include "StorageIndex/FindStatement.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace brevanto {
 namespace {
@@ -277,6 +279,26 @@ TEST_F(FindFixture, CancellationBeforeAndDuringTheQuery) {
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->count, 3000);
     EXPECT_EQ(IndexQueryError::cancelled().text(), "The operation was cancelled.");
+}
+
+TEST_F(FindFixture, TheScanCancellationTokenCancelsAFind) {
+    ScanCancellation token;
+    EXPECT_TRUE(find.find(1, "", {}, true, ChildOrder::largestFirst(), 10, 0, token).has_value());
+    token.cancel();
+    auto page = find.find(1, "", {}, true, ChildOrder::largestFirst(), 10, 0, token);
+    ASSERT_FALSE(page.has_value());
+    EXPECT_TRUE(page.error().isCancelled());
+}
+
+TEST_F(FindFixture, CancelledFromAnotherThread) {
+    fixture.insert(4, manyFiles(3000));
+    test::CrossThreadToken token(1); // the check before the query passes
+    std::thread canceller([&] { token.cancelOncePolled(); });
+    auto page = find.find(4, "file", {}, false, ChildOrder::largestFirst(), 10, 0, token);
+    canceller.join();
+    ASSERT_FALSE(page.has_value());
+    EXPECT_TRUE(page.error().isCancelled()) << page.error().text();
+    EXPECT_TRUE(runsLongStatement(fixture.connection()));
 }
 
 TEST_F(FindFixture, ParentLocationsLookEachParentUpOnce) {
