@@ -3,6 +3,7 @@
 #include "StorageIndex/ChildOrder.h"
 #include "StorageIndex/IndexTreeQueries.h"
 #include "StorageIndex/SQLiteCancellationScope.h"
+#include "StorageIndex/StorageIndex.h"
 
 #include <algorithm>
 #include <map>
@@ -307,6 +308,19 @@ auto ScanRecommendations::recommendations(const ScanSession& scan, const RawPath
         return a.bytes != b.bytes ? a.bytes > b.bytes : a.path < b.path;
     });
     return outermost;
+}
+
+std::expected<std::vector<ScanRecommendation>, IndexQueryError>
+recommendations(StorageIndex& index, int64_t scanID, const RawPath& home,
+                const QueryCancellation& cancellation) {
+    auto scan = index.scan(scanID);
+    if (!scan)
+        return std::unexpected(scan.error());
+    if (!*scan)
+        return std::vector<ScanRecommendation>{};
+    return index.withConnection([&](const SQLiteConnection& connection) {
+        return ScanRecommendations(connection).recommendations(**scan, home, cancellation);
+    });
 }
 
 } // namespace brevanto

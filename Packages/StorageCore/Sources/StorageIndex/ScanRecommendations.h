@@ -20,6 +20,8 @@
 
 namespace brevanto {
 
+class StorageIndex;
+
 /// One recommended folder. Identified by its node `id`.
 struct ScanRecommendation {
     enum class Kind {
@@ -79,6 +81,12 @@ public:
 private:
     const SQLiteConnection& connection_;
 };
+
+/// The recommendations of the stored scan `scanID`, read through the index one call at
+/// a time; empty when the index holds no such scan.
+std::expected<std::vector<ScanRecommendation>, IndexQueryError>
+recommendations(StorageIndex& index, int64_t scanID, const RawPath& home,
+                const QueryCancellation& cancellation = {});
 
 } // namespace brevanto
 
