@@ -126,9 +126,11 @@ void read(const Json& j, T& out) {
         } else if (j.is_number_float()) {
             double d = j.get<double>();
             // Whole numbers written with a fraction part ("5.0") read; 5.5 does not.
-            if (!std::isfinite(d) || std::trunc(d) != d ||
-                d < static_cast<double>(std::numeric_limits<T>::min()) ||
-                d >= static_cast<double>(std::numeric_limits<T>::max()))
+            // The bounds are powers of two and so exact as doubles (the maximum of a
+            // 64-bit type is not); casting a value outside them would be undefined.
+            const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+            const double lowest = std::is_signed_v<T> ? -limit : 0.0;
+            if (!std::isfinite(d) || std::trunc(d) != d || d < lowest || d >= limit)
                 throw JsonReadFailure("expected a whole number");
             out = static_cast<T>(d);
         } else {
@@ -254,9 +256,11 @@ std::pair<std::string, const Json*> readTaggedCase(const Json& j, std::span<cons
 } // namespace json
 
 /// The JSON text of a value (compact, UTF-8).
+/// Text that is not well-formed UTF-8 is written with U+FFFD in place of the bad bytes
+/// rather than failing the whole value (paths, which are bytes, are never text here).
 template <class T>
 std::string encodeJson(const T& value) {
-    return json::write(value).dump();
+    return json::write(value).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 /// Reads a value from a parsed JSON document.
