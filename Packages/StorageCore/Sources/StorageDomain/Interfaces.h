@@ -4,13 +4,14 @@
 // the managed-storage providers implement, so that no module depends on another's
 // implementation.
 //
-// Operations that the design runs asynchronously are plain blocking calls here: the
-// caller decides which thread runs them.
+// Operations that can take long (discovery, cleanup, provider inspection) are plain
+// blocking calls: the caller decides which thread runs them.
 
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/RawPath.h"
 #include "StorageDomain/ScanModels.h"
 #include "StorageDomain/ValueHash.h"
+#include "StorageDomain/Volume.h"
 
 #include <cstdint>
 #include <expected>
@@ -21,7 +22,6 @@
 namespace brevanto {
 
 // Records that other families and subsystems define; this header only names them.
-struct Volume;
 struct InstalledApplication;
 struct CleanupRule;
 struct CleanupRuleResult;

@@ -22,6 +22,38 @@ void mergeCounts(std::map<K, std::int64_t>& into, const std::map<K, std::int64_t
             it->second = wrappingAdd(it->second, value);
     }
 }
+Json writeCategoryCounts(const std::map<SpaceCategory, std::int64_t>& counts) {
+    Json object = Json::object();
+    for (const auto& [category, value] : counts)
+        object[std::string(rawValue(category))] = value;
+    return object;
+}
+
+void readCategoryCounts(const Json& j, const char* key, std::map<SpaceCategory, std::int64_t>& out) {
+    if (!j.is_object())
+        throw JsonReadFailure("expected an object");
+    auto member = j.find(key);
+    if (member == j.end())
+        throw JsonReadFailure(std::string("missing member \"") + key + "\"");
+    const Json& object = *member;
+    if (!object.is_object())
+        throw JsonReadFailure(std::string("member \"") + key + "\": expected an object");
+    out.clear();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        auto category = enumFromRaw<SpaceCategory>(it.key());
+        if (!category)
+            throw JsonReadFailure(std::string("member \"") + key + "\": unknown category \"" + it.key() +
+                                  "\"");
+        std::int64_t value = 0;
+        try {
+            json::read(it.value(), value);
+        } catch (const JsonReadFailure& failure) {
+            throw JsonReadFailure(std::string("member \"") + key + "\": \"" + it.key() +
+                                  "\": " + failure.what());
+        }
+        out[*category] = value;
+    }
+}
 } // namespace
 
 void to_json(Json& j, const ScanRoot& root) {
@@ -93,6 +125,49 @@ void VolumeUsage::add(const VolumeUsage& other) {
     purgeableFiles = wrappingAdd(purgeableFiles, other.purgeableFiles);
     mergeCounts(categoryBytes, other.categoryBytes);
     mergeCounts(unreadableItems, other.unreadableItems);
+}
+
+void to_json(Json& j, const VolumeUsage& u) {
+    j = Json::object();
+    json::put(j, "device", u.device);
+    json::put(j, "samplePath", u.samplePath);
+    json::put(j, "deviceNode", u.deviceNode);
+    json::put(j, "mountPath", u.mountPath);
+    json::put(j, "realDeviceKnown", u.realDeviceKnown);
+    json::put(j, "allocatedBytes", u.allocatedBytes);
+    json::put(j, "logicalBytes", u.logicalBytes);
+    json::put(j, "files", u.files);
+    json::put(j, "fullCloneDuplicateBytes", u.fullCloneDuplicateBytes);
+    json::put(j, "fullCloneDuplicateFiles", u.fullCloneDuplicateFiles);
+    json::put(j, "partialCloneAllocatedBytes", u.partialCloneAllocatedBytes);
+    json::put(j, "partialClonePrivateBytes", u.partialClonePrivateBytes);
+    json::put(j, "partialCloneFiles", u.partialCloneFiles);
+    json::put(j, "filesWithoutCloneInfo", u.filesWithoutCloneInfo);
+    json::put(j, "purgeableAllocatedBytes", u.purgeableAllocatedBytes);
+    json::put(j, "purgeableFiles", u.purgeableFiles);
+    j["categoryBytes"] = writeCategoryCounts(u.categoryBytes);
+    j["unreadableItems"] = writeCategoryCounts(u.unreadableItems);
+}
+
+void from_json(const Json& j, VolumeUsage& u) {
+    json::require(j, "device", u.device);
+    json::optional(j, "samplePath", u.samplePath);
+    json::optional(j, "deviceNode", u.deviceNode);
+    json::optional(j, "mountPath", u.mountPath);
+    json::require(j, "realDeviceKnown", u.realDeviceKnown);
+    json::require(j, "allocatedBytes", u.allocatedBytes);
+    json::require(j, "logicalBytes", u.logicalBytes);
+    json::require(j, "files", u.files);
+    json::require(j, "fullCloneDuplicateBytes", u.fullCloneDuplicateBytes);
+    json::require(j, "fullCloneDuplicateFiles", u.fullCloneDuplicateFiles);
+    json::require(j, "partialCloneAllocatedBytes", u.partialCloneAllocatedBytes);
+    json::require(j, "partialClonePrivateBytes", u.partialClonePrivateBytes);
+    json::require(j, "partialCloneFiles", u.partialCloneFiles);
+    json::require(j, "filesWithoutCloneInfo", u.filesWithoutCloneInfo);
+    json::require(j, "purgeableAllocatedBytes", u.purgeableAllocatedBytes);
+    json::require(j, "purgeableFiles", u.purgeableFiles);
+    readCategoryCounts(j, "categoryBytes", u.categoryBytes);
+    readCategoryCounts(j, "unreadableItems", u.unreadableItems);
 }
 
 std::int64_t VolumeUsage::occupiedBytesUpperBound() const {

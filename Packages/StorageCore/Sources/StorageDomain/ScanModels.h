@@ -7,6 +7,7 @@
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/Json.h"
 #include "StorageDomain/RawPath.h"
+#include "StorageDomain/SpaceCategory.h"
 #include "StorageDomain/ValueHash.h"
 
 #include <array>
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace brevanto {
-
-enum class SpaceCategory;
 
 // MARK: Roots, options, states and coverage issues
 

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "StorageDomain/ByteFormatting.h"
+
 namespace brevanto {
 
 namespace {
@@ -24,9 +26,11 @@ std::string IndexError::text() const {
                 return "Scan " + std::to_string(e.scanID) + " is not in the index.";
             },
             [](const LowDiskSpace& e) {
-                return "Stopped saving scan results: only " + std::to_string(e.available) +
-                       " bytes free on the index volume (minimum " + std::to_string(e.minimum) +
-                       " bytes). Free some space or scan a smaller folder.";
+                return "Stopped saving scan results: only " +
+                       ByteFormatting::string(e.available, ByteUnitStyle::decimal) +
+                       " free on the index volume (minimum " +
+                       ByteFormatting::string(e.minimum, ByteUnitStyle::decimal) +
+                       "). Free some space or scan a smaller folder.";
             },
             [](const InUse& e) {
                 return "The index " + e.indexPath.displayString() +

@@ -41,6 +41,8 @@ public:
     void bindDouble(int index, double value);
     void bindDouble(int index, std::optional<double> value);
     void bindText(int index, std::string_view text);
+    void bindText(int index, const std::string& text) { bindText(index, std::string_view(text)); }
+    void bindText(int index, const char* text) { bindText(index, std::string_view(text)); }
     void bindText(int index, const std::optional<std::string>& text);
     void bindBlob(int index, std::string_view bytes);
     void bindPath(int index, const RawPath& path) { bindBlob(index, path.bytes()); }

@@ -302,4 +302,121 @@ TEST(VolumeUsage, OccupiedBounds) {
     EXPECT_EQ(extreme.occupiedBytesUpperBound(), std::numeric_limits<std::int64_t>::max());
 }
 
+TEST(VolumeUsage, CategoryMapsMergeKeyWise) {
+    VolumeUsage a(1);
+    a.categoryBytes = {{SpaceCategory::userCaches, 100}, {SpaceCategory::logs, 5}};
+    a.unreadableItems = {{SpaceCategory::logs, 1}};
+    VolumeUsage b(1);
+    b.categoryBytes = {{SpaceCategory::logs, 7}, {SpaceCategory::trash, 1}};
+    b.unreadableItems = {{SpaceCategory::trash, 2}};
+    a.add(b);
+    EXPECT_EQ(a.categoryBytes,
+              (std::map<SpaceCategory, std::int64_t>{
+                  {SpaceCategory::userCaches, 100}, {SpaceCategory::logs, 12}, {SpaceCategory::trash, 1}}));
+    EXPECT_EQ(a.unreadableItems,
+              (std::map<SpaceCategory, std::int64_t>{{SpaceCategory::logs, 1}, {SpaceCategory::trash, 2}}));
+}
+
+TEST(VolumeUsage, FreshUsageJson) {
+    auto j = Json::parse(encodeJson(VolumeUsage(9)));
+    for (const char* key : {"samplePath", "deviceNode", "mountPath"})
+        EXPECT_FALSE(j.contains(key)) << key;
+    EXPECT_EQ(j["realDeviceKnown"], true);
+    EXPECT_EQ(j["device"], 9);
+    for (const char* key :
+         {"allocatedBytes", "logicalBytes", "files", "fullCloneDuplicateBytes", "fullCloneDuplicateFiles",
+          "partialCloneAllocatedBytes", "partialClonePrivateBytes", "partialCloneFiles",
+          "filesWithoutCloneInfo", "purgeableAllocatedBytes", "purgeableFiles"})
+        EXPECT_EQ(j[key], 0) << key;
+    EXPECT_EQ(j["categoryBytes"].dump(), "{}");
+    EXPECT_EQ(j["unreadableItems"].dump(), "{}");
+    EXPECT_EQ(j.size(), 15u);
+    EXPECT_EQ(decodeJsonValue<VolumeUsage>(j), VolumeUsage(9));
+}
+
+VolumeUsage fullUsage() {
+    VolumeUsage u(std::numeric_limits<std::uint64_t>::max() - 2);
+    u.samplePath = bytesPath("/home/\xff");
+    u.deviceNode = "/dev/sda2";
+    u.mountPath = RawPath("/home");
+    u.realDeviceKnown = false;
+    u.allocatedBytes = (1ll << 53) + 1;
+    u.logicalBytes = 2;
+    u.files = 3;
+    u.fullCloneDuplicateBytes = 4;
+    u.fullCloneDuplicateFiles = 5;
+    u.partialCloneAllocatedBytes = 6;
+    u.partialClonePrivateBytes = 7;
+    u.partialCloneFiles = 8;
+    u.filesWithoutCloneInfo = 9;
+    u.purgeableAllocatedBytes = 10;
+    u.purgeableFiles = 11;
+    u.categoryBytes = {{SpaceCategory::userCaches, 100}, {SpaceCategory::trash, -1}};
+    u.unreadableItems = {{SpaceCategory::logs, 2}};
+    return u;
+}
+
+TEST(VolumeUsage, JsonRoundTrip) {
+    auto usage = fullUsage();
+    auto text = encodeJson(usage);
+    EXPECT_EQ(decodeJson<VolumeUsage>(text), usage) << text;
+    auto j = Json::parse(text);
+    EXPECT_EQ(j["categoryBytes"].dump(), R"({"trash":-1,"userCaches":100})");
+    EXPECT_EQ(j["device"].get<std::uint64_t>(), std::numeric_limits<std::uint64_t>::max() - 2);
+
+    std::vector<VolumeUsage> list{usage, VolumeUsage(1)};
+    EXPECT_EQ(decodeJson<std::vector<VolumeUsage>>(encodeJson(list)), list);
+}
+
+TEST(VolumeUsage, JsonReading) {
+    auto j = Json::parse(encodeJson(fullUsage()));
+    j["extra"] = "ignored";
+    j["deviceNode"] = nullptr;
+    auto expected = fullUsage();
+    expected.deviceNode.reset();
+    EXPECT_EQ(decodeJsonValue<VolumeUsage>(j), expected);
+
+    for (const char* required : {"device", "realDeviceKnown", "allocatedBytes", "purgeableFiles",
+                                 "categoryBytes", "unreadableItems"}) {
+        auto missing = j;
+        missing.erase(required);
+        EXPECT_FALSE(decodeJsonValue<VolumeUsage>(missing).has_value()) << required;
+    }
+    auto capital = j;
+    capital["categoryBytes"] = {{"UserCaches", 1}};
+    EXPECT_FALSE(decodeJsonValue<VolumeUsage>(capital).has_value());
+    auto fraction = j;
+    fraction["unreadableItems"] = {{"logs", 1.5}};
+    EXPECT_FALSE(decodeJsonValue<VolumeUsage>(fraction).has_value());
+    auto negativeDevice = j;
+    negativeDevice["device"] = -1;
+    EXPECT_FALSE(decodeJsonValue<VolumeUsage>(negativeDevice).has_value());
+    auto notAnObject = j;
+    notAnObject["categoryBytes"] = Json::array();
+    EXPECT_FALSE(decodeJsonValue<VolumeUsage>(notAnObject).has_value());
+}
+
+TEST(VolumeUsage, EqualityAndHashingCoverTheMaps) {
+    auto a = fullUsage();
+    auto b = fullUsage();
+    b.unreadableItems[SpaceCategory::trash] = 0;
+    EXPECT_NE(a, b);
+    std::unordered_set<VolumeUsage> set{a, b, fullUsage()};
+    EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(ScanRecordsJson, UnknownMembersAreIgnored) {
+    auto withExtra = [](std::string text) {
+        auto j = Json::parse(text);
+        j["notAField"] = {{"nested", {1, 2, 3}}};
+        return j;
+    };
+    ScanTotals totals{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(decodeJsonValue<ScanTotals>(withExtra(encodeJson(totals))), totals);
+    CoverageIssue issue{CoverageIssueKind::timedOut, RawPath("/slow"), std::nullopt, 4};
+    EXPECT_EQ(decodeJsonValue<CoverageIssue>(withExtra(encodeJson(issue))), issue);
+    ScanOptions options({}, DirectoryReaderKind::posix, 2, false, {RawPath("/x")});
+    EXPECT_EQ(decodeJsonValue<ScanOptions>(withExtra(encodeJson(options))), options);
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "StorageIndex/Schema.h"
 
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace brevanto::test {
@@ -73,6 +75,25 @@ std::vector<int64_t> ids(const std::vector<FileNode>& nodes) {
     for (const auto& n : nodes)
         out.push_back(n.id);
     return out;
+}
+
+bool CrossThreadToken::isCancelled() const {
+    std::unique_lock lock(mutex_);
+    if (cancelled_)
+        return true;
+    if (polls_++ < passing_)
+        return false;
+    polled_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return cancelled_; });
+    return true;
+}
+
+void CrossThreadToken::cancelOncePolled() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return polled_; });
+    cancelled_ = true;
+    changed_.notify_all();
 }
 
 } // namespace brevanto::test

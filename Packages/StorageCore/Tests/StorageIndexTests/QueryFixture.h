@@ -7,8 +7,10 @@
 #include "StorageIndex/SQLiteConnection.h"
 #include "TestSupport/TempTree.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +71,26 @@ struct CountdownToken {
 struct FlagToken {
     bool cancelled = false;
     bool isCancelled() const { return cancelled; }
+};
+
+/// A token cancelled from another thread. The first `passing` polls answer at once; the
+/// next one waits until the other thread has cancelled, so the query is certain to be
+/// running when the cancellation comes.
+class CrossThreadToken {
+public:
+    explicit CrossThreadToken(int passing)
+        : passing_(passing) {}
+    bool isCancelled() const;
+    /// Blocks until the first poll has begun, then cancels.
+    void cancelOncePolled();
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    const int passing_;
+    mutable int polls_ = 0;
+    mutable bool polled_ = false;
+    bool cancelled_ = false;
 };
 
 } // namespace brevanto::test

@@ -1,0 +1,69 @@
+// The running system's mount table: /proc/self/mountinfo, then the figures of each
+// mounted file system that can answer without risk of blocking.
+
+#include "Scanner/MountTable.h"
+#include "Scanner/UniqueFd.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace brevanto {
+
+namespace {
+
+std::optional<std::string> readWholeFile(const char* path) {
+    UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return std::nullopt;
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return text;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// statvfs of a network or FUSE mount can hang for as long as its server does, and that
+// of an automount point would mount it; such mounts keep their figures absent.
+bool mayAskForFigures(const MountEntry& entry) {
+    const std::string& type = entry.filesystemType;
+    return entry.isLocal() && type != "fuse" && !type.starts_with("fuse.") && !type.starts_with("fuseblk") &&
+           type != "autofs";
+}
+
+} // namespace
+
+MountTable MountTable::current(const FirmlinkMap& firmlinks) {
+    std::optional<std::string> text = readWholeFile("/proc/self/mountinfo");
+    if (!text)
+        return MountTable({}, firmlinks);
+    std::vector<MountEntry> entries = parseMountInfo(*text);
+
+    // A mount hidden under another cannot be asked by its path: the path now leads to
+    // the mount on top, whose figures it would wrongly get.
+    MountTable plain(entries, FirmlinkMap::empty());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        MountEntry& entry = entries[i];
+        if (!plain.isVisible(i) || !mayAskForFigures(entry))
+            continue;
+        std::expected<const char*, std::errc> path = entry.mountPath.cString();
+        struct statvfs figures {};
+        if (!path || ::statvfs(*path, &figures) != 0)
+            continue;
+        entry.blockSize = static_cast<int64_t>(figures.f_frsize);
+        entry.totalBlocks = figures.f_blocks;
+        entry.freeBlocks = figures.f_bfree;
+        entry.availableBlocks = figures.f_bavail;
+    }
+    return MountTable(std::move(entries), firmlinks);
+}
+
+} // namespace brevanto

@@ -1,0 +1,108 @@
+#include "StorageIndex/FindQuery.h"
+
+#include "StorageIndex/FindStatement.h"
+#include "StorageIndex/IndexTreeQueries.h"
+#include "StorageIndex/NodeQueryText.h"
+#include "StorageIndex/NodeRows.h"
+#include "StorageIndex/SQLiteCancellationScope.h"
+
+namespace brevanto {
+
+std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::string_view query,
+                                                         const FindFilter& filter, bool includeHidden,
+                                                         const ChildOrder& order, int64_t limit,
+                                                         int64_t offset,
+                                                         const QueryCancellation& cancellation) const {
+    if (limit < 1 || offset < 0)
+        return FindPage{};
+    if (cancellation.isCancelled())
+        return std::unexpected(IndexQueryError::cancelled());
+    SQLiteCancellationScope interruptible(connection_, cancellation);
+    auto failed = [&](const SQLiteError& error) {
+        return std::unexpected(queryFailure(error, cancellation));
+    };
+
+    const std::string queryText(query);
+    if (FindStatement::isAllFilesListing(includeHidden, queryText, filter)) {
+        auto count = connection_.prepare(FindStatement::allFilesCount());
+        if (!count)
+            return failed(count.error());
+        count->bindInt64(1, scan);
+        auto counted = count->step();
+        if (!counted)
+            return failed(counted.error());
+        FindPage page;
+        page.count = *counted ? count->columnInt64(0) : 0;
+        auto statement = connection_.prepare(FindStatement::allFilesPage(order));
+        if (!statement)
+            return failed(statement.error());
+        statement->bindInt64(1, scan);
+        statement->bindInt64(2, limit);
+        statement->bindInt64(3, offset);
+        auto rows = collect(*statement);
+        if (!rows)
+            return failed(rows.error());
+        page.nodes = std::move(*rows);
+        return page;
+    }
+
+    auto statement = connection_.prepare(FindStatement::general(includeHidden, filter, order));
+    if (!statement)
+        return failed(statement.error());
+    statement->bindInt64(1, scan);
+    const std::string key = DisplayName::searchKey(query);
+    const std::string suffix = NodeQueryText::normalisedSuffix(filter.suffix);
+    statement->bindText(2, std::string_view(key));
+    statement->bindText(3, std::string_view(suffix));
+    if (filter.kind)
+        statement->bindInt64(4, static_cast<int64_t>(rawValue(*filter.kind)));
+    else
+        statement->bindNull(4);
+    statement->bindInt64(5, filter.minimum);
+    statement->bindInt64(6, filter.maximum);
+    statement->bindDouble(7, filter.since ? std::optional(filter.since->secondsSince1970) : std::nullopt);
+    statement->bindDouble(8, filter.until ? std::optional(filter.until->secondsSince1970) : std::nullopt);
+    statement->bindInt64(9, limit);
+    statement->bindInt64(10, offset);
+    if (FindStatement::walksTree(includeHidden, filter))
+        statement->bindInt64(11, filter.folderID);
+
+    FindPage page;
+    while (true) {
+        auto row = statement->step();
+        if (!row)
+            return failed(row.error());
+        if (!*row)
+            return page;
+        if (cancellation.isCancelled())
+            return std::unexpected(IndexQueryError::cancelled());
+        page.count = statement->columnInt64(16);
+        page.nodes.push_back(nodeFromRow(*statement));
+    }
+}
+
+std::unordered_map<int64_t, std::string>
+FindQuery::parentLocations(int64_t scan, std::span<const FileNode> rows,
+                           const QueryCancellation& cancellation) const {
+    IndexTreeQueries tree(connection_);
+    std::unordered_map<int64_t, std::string> cache;
+    std::unordered_map<int64_t, std::string> result;
+    for (const auto& row : rows) {
+        if (cancellation.isCancelled())
+            break;
+        if (!row.parentID)
+            continue;
+        auto cached = cache.find(*row.parentID);
+        if (cached == cache.end()) {
+            if (auto path = tree.path(scan, *row.parentID); path && *path)
+                cached = cache.emplace(*row.parentID, (*path)->displayString()).first;
+        }
+        if (cached != cache.end())
+            result[row.id] = cached->second;
+        else
+            result.erase(row.id);
+    }
+    return result;
+}
+
+} // namespace brevanto

@@ -1,0 +1,53 @@
+#pragma once
+// Find over one stored scan: by name or by path, narrowed by a FindFilter, optionally
+// without hidden items, in a child order, one page at a time with the count of all
+// matches; and the parent folders of a page of results for a flat list.
+
+#include "StorageDomain/FileNode.h"
+#include "StorageIndex/ChildOrder.h"
+#include "StorageIndex/FindFilter.h"
+#include "StorageIndex/QueryCancellation.h"
+#include "StorageIndex/SQLiteConnection.h"
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace brevanto {
+
+/// One page of find results and the number of all matches.
+struct FindPage {
+    std::vector<FileNode> nodes;
+    int64_t count = 0;
+
+    bool operator==(const FindPage&) const = default;
+};
+
+class FindQuery {
+public:
+    explicit FindQuery(const SQLiteConnection& connection)
+        : connection_(connection) {}
+
+    /// An empty query matches everything. A limit below 1 or a negative offset gives an
+    /// empty page without touching the database.
+    std::expected<FindPage, IndexQueryError> find(int64_t scan, std::string_view query,
+                                                  const FindFilter& filter, bool includeHidden,
+                                                  const ChildOrder& order, int64_t limit, int64_t offset,
+                                                  const QueryCancellation& cancellation = {}) const;
+
+    /// The display text of each row's parent folder path, by row id. Rows without a
+    /// parent, or whose parent path cannot be read, have no entry; a cancellation cuts
+    /// the result short. Never fails.
+    std::unordered_map<int64_t, std::string>
+    parentLocations(int64_t scan, std::span<const FileNode> rows,
+                    const QueryCancellation& cancellation = {}) const;
+
+private:
+    const SQLiteConnection& connection_;
+};
+
+} // namespace brevanto

@@ -1,0 +1,30 @@
+#pragma once
+// The statement text of a find: the all-files listing and the general search, whose
+// shape (plain table or a walk of the tree, name or path match, hidden rows left out
+// or not) follows from the include-hidden switch and the filter.
+
+#include "StorageIndex/ChildOrder.h"
+#include "StorageIndex/FindFilter.h"
+
+#include <string>
+
+namespace brevanto::FindStatement {
+
+/// Whether a find is the plain listing of every file of the scan, answered by two
+/// simple statements instead of the general one.
+bool isAllFilesListing(bool includeHidden, const std::string& query, const FindFilter& filter);
+
+/// "SELECT count(*) ..." of the all-files listing; ?1 the scan.
+std::string allFilesCount();
+/// The page of the all-files listing; ?1 the scan, ?2 the limit, ?3 the offset.
+std::string allFilesPage(const ChildOrder& order);
+
+/// Whether the general statement walks the tree (and so takes ?11, the folder).
+bool walksTree(bool includeHidden, const FindFilter& filter);
+
+/// The general statement: node columns, then the count of all matches as column 16.
+/// Parameters ?1 scan, ?2 folded query, ?3 suffix, ?4 kind, ?5/?6 size bounds,
+/// ?7/?8 date bounds, ?9 limit, ?10 offset, and ?11 the folder when it walks the tree.
+std::string general(bool includeHidden, const FindFilter& filter, const ChildOrder& order);
+
+} // namespace brevanto::FindStatement

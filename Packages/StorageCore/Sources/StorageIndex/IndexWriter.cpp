@@ -1,0 +1,339 @@
+#include "StorageIndex/IndexWriter.h"
+
+#include "StorageIndex/IndexError.h"
+#include "StorageIndex/Schema.h"
+#include "StorageIndex/StorageIndex.h"
+
+#include <future>
+#include <pthread.h>
+#include <sqlite3.h>
+#include <utility>
+
+namespace brevanto {
+
+namespace {
+
+constexpr std::string_view insertNodeSQL =
+    "INSERT OR REPLACE INTO nodes(scan_id, id, parent_id, name, search_key, kind, flags, logical_bytes, "
+    "allocated_bytes, descendant_count, file_count, device, inode, link_count, mtime, error_code, depth) "
+    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+constexpr std::string_view insertIssueSQL =
+    "INSERT INTO coverage_issues(scan_id, seq, kind, path, error_code, node_id) VALUES(?,?,?,?,?,?)";
+
+constexpr std::string_view summarySQL =
+    "UPDATE scans SET state=?, finished_at=?, files=?, directories=?, symlinks=?, other_objects=?, "
+    "logical_bytes=?, logical_bytes_all_paths=?, allocated_bytes=?, hard_link_secondary_paths=?, "
+    "dataless_files=?, unreadable_directories=?, issue_count=?, gap_count=?, reader_fallbacks=?, "
+    "volume_usage_json=? WHERE id=?";
+
+std::optional<int64_t> widened(std::optional<int32_t> value) {
+    if (!value)
+        return std::nullopt;
+    return int64_t{*value};
+}
+
+int refuseCommitHook(void* hooks) {
+    const auto* self = static_cast<const IndexWriter::TestHooks*>(hooks);
+    return self->refuseCommit && self->refuseCommit() ? 1 : 0;
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const RawPath& url, int64_t scanID,
+                                                                           IndexSpacePolicy space,
+                                                                           FailureHandler failureHandler,
+                                                                           TestHooks hooks) {
+    auto connection = SQLiteConnection::open(url, false);
+    if (!connection)
+        return std::unexpected(connection.error());
+    // The index object has migrated the file already; the writer only sets up its connection.
+    if (auto configured = Schema::configure(*connection); !configured)
+        return std::unexpected(configured.error());
+    auto insertNode = connection->prepare(insertNodeSQL);
+    if (!insertNode)
+        return std::unexpected(insertNode.error());
+    auto insertIssue = connection->prepare(insertIssueSQL);
+    if (!insertIssue)
+        return std::unexpected(insertIssue.error());
+    return std::shared_ptr<IndexWriter>(
+        new IndexWriter(url, scanID, std::move(space), std::move(failureHandler), std::move(hooks),
+                        std::move(*connection), std::move(*insertNode), std::move(*insertIssue)));
+}
+
+IndexWriter::IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, FailureHandler failureHandler,
+                         TestHooks hooks, SQLiteConnection connection, SQLiteStatement insertNode,
+                         SQLiteStatement insertIssue)
+    : url_(std::move(url))
+    , scanID_(scanID)
+    , space_(std::move(space))
+    , failureHandler_(std::move(failureHandler))
+    , hooks_(std::move(hooks))
+    , connection_(std::move(connection))
+    , insertNode_(std::move(insertNode))
+    , insertIssue_(std::move(insertIssue)) {
+    if (hooks_.refuseCommit)
+        sqlite3_commit_hook(connection_.handle(), refuseCommitHook, const_cast<TestHooks*>(&hooks_));
+    thread_ = std::thread([this] { run(); });
+}
+
+IndexWriter::~IndexWriter() {
+    {
+        std::lock_guard guard(queueMutex_);
+        stopping_ = true;
+    }
+    queueChanged_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void IndexWriter::submit(std::function<void()> job) {
+    {
+        std::lock_guard guard(queueMutex_);
+        jobs_.push_back(std::move(job));
+    }
+    queueChanged_.notify_one();
+}
+
+void IndexWriter::run() {
+    pthread_setname_np(pthread_self(), "brv-idx-writer");
+    while (true) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(queueMutex_);
+            queueChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                break;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+    }
+    // A writer dropped without `finish` keeps what it wrote.
+    if (inTransaction_ && !failure_)
+        (void)commit();
+}
+
+void IndexWriter::accept(const std::vector<NodeRecord>& nodes) {
+    backpressure_.acquire();
+    submit([this, batch = nodes] {
+        writeNodes(batch);
+        backpressure_.release();
+    });
+}
+
+void IndexWriter::accept(const std::vector<CoverageIssue>& issues) {
+    backpressure_.acquire();
+    submit([this, batch = issues] {
+        writeIssues(batch);
+        backpressure_.release();
+    });
+}
+
+bool IndexWriter::finish(const ScanSummary& summary) {
+    std::promise<bool> stored;
+    std::future<bool> answer = stored.get_future();
+    submit([&] { stored.set_value(finishOnQueue(summary)); });
+    return answer.get();
+}
+
+std::optional<std::string> IndexWriter::writeFailure() {
+    std::promise<std::optional<std::string>> value;
+    auto answer = value.get_future();
+    submit([&] { value.set_value(failure_); });
+    return answer.get();
+}
+
+void IndexWriter::writeNodes(const std::vector<NodeRecord>& nodes) {
+    if (failure_)
+        return;
+    for (const NodeRecord& node : nodes) {
+        std::expected<void, SQLiteError> written = beginIfNeeded();
+        if (written)
+            written = insertNodeRow(node);
+        if (written)
+            written = rowWritten();
+        if (!written)
+            return fail(written.error().text());
+    }
+    if (auto lowSpace = checkSpace())
+        fail(*lowSpace);
+}
+
+void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
+    for (const CoverageIssue& issue : issues) {
+        // Counting goes on past the stored maximum and after a failure, so the scan row's
+        // counts cover every issue received.
+        ++issueSequence_;
+        if (isGap(issue.kind))
+            ++gapCount_;
+        if (failure_ || issueSequence_ > maxPersistedIssues)
+            continue;
+        std::expected<void, SQLiteError> written = beginIfNeeded();
+        if (written)
+            written = insertIssueRow(issue);
+        if (written)
+            written = rowWritten();
+        if (!written)
+            fail(written.error().text());
+    }
+    if (failure_)
+        return;
+    if (auto lowSpace = checkSpace())
+        fail(*lowSpace);
+}
+
+std::expected<void, SQLiteError> IndexWriter::insertNodeRow(const NodeRecord& node) {
+    SQLiteStatement& s = insertNode_;
+    auto reset = s.resetOnExit();
+    s.bindInt64(1, scanID_);
+    s.bindInt64(2, node.id);
+    s.bindInt64(3, node.parentID);
+    s.bindBlob(4, node.name);
+    // A root's name is its whole path; it is found by its last component.
+    if (node.parentID)
+        s.bindText(5, DisplayName::searchKey(node.name));
+    else
+        s.bindText(5, DisplayName::searchKey(RawPath(node.name).lastComponent()));
+    s.bindInt64(6, int64_t{rawValue(node.kind)});
+    s.bindInt64(7, int64_t{node.flags.rawValue});
+    s.bindInt64(8, node.measurement.logicalBytes);
+    s.bindInt64(9, node.measurement.allocatedBytes);
+    s.bindInt64(10, node.measurement.descendantCount);
+    s.bindInt64(11, node.measurement.fileCount);
+    // The 64 bits of device and inode numbers, stored as the signed value with the same bits.
+    s.bindInt64(12, static_cast<int64_t>(node.identity.device));
+    s.bindInt64(13, static_cast<int64_t>(node.identity.inode));
+    s.bindInt64(14, int64_t{node.linkCount});
+    s.bindDouble(15, node.modificationTime);
+    s.bindInt64(16, widened(node.errorCode));
+    s.bindInt64(17, int64_t{node.depth});
+    auto done = s.step();
+    if (!done)
+        return std::unexpected(done.error());
+    return {};
+}
+
+std::expected<void, SQLiteError> IndexWriter::insertIssueRow(const CoverageIssue& issue) {
+    SQLiteStatement& s = insertIssue_;
+    auto reset = s.resetOnExit();
+    s.bindInt64(1, scanID_);
+    s.bindInt64(2, issueSequence_);
+    s.bindText(3, rawValue(issue.kind));
+    s.bindPath(4, issue.path);
+    s.bindInt64(5, widened(issue.errorCode));
+    s.bindInt64(6, issue.nodeID);
+    auto done = s.step();
+    if (!done)
+        return std::unexpected(done.error());
+    return {};
+}
+
+std::expected<void, SQLiteError> IndexWriter::beginIfNeeded() {
+    if (inTransaction_)
+        return {};
+    if (auto begun = connection_.execute("BEGIN"); !begun)
+        return begun;
+    inTransaction_ = true;
+    rowsInTransaction_ = 0;
+    return {};
+}
+
+std::expected<void, SQLiteError> IndexWriter::rowWritten() {
+    ++rowsInTransaction_;
+    ++rowsSinceSpaceCheck_;
+    // Committing inside a batch keeps every transaction at the limit or below, whatever
+    // the batch sizes.
+    if (rowsInTransaction_ >= rowsPerTransaction)
+        return commit();
+    return {};
+}
+
+std::expected<void, SQLiteError> IndexWriter::commit() {
+    if (hooks_.committing)
+        hooks_.committing(rowsInTransaction_);
+    auto committed = connection_.execute("COMMIT");
+    if (!committed && connection_.inTransaction())
+        // A transaction left open would swallow the summary update into it.
+        (void)connection_.execute("ROLLBACK");
+    inTransaction_ = false;
+    rowsInTransaction_ = 0;
+    return committed;
+}
+
+std::optional<std::string> IndexWriter::checkSpace() {
+    if (rowsSinceSpaceCheck_ < spaceCheckInterval)
+        return std::nullopt;
+    rowsSinceSpaceCheck_ = 0;
+    if (!space_.availableBytes)
+        return std::nullopt;
+    // Free space that cannot be measured never stops a scan.
+    std::optional<int64_t> available = space_.availableBytes(url_);
+    if (available && *available < space_.minimumFreeBytes)
+        return IndexError::lowDiskSpace(*available, space_.minimumFreeBytes).text();
+    return std::nullopt;
+}
+
+void IndexWriter::fail(const std::string& text) {
+    if (failure_)
+        return;
+    failure_ = text;
+    // Keep every row written before the failure.
+    inTransaction_ = connection_.inTransaction();
+    if (inTransaction_)
+        (void)commit();
+    if (failureHandler_)
+        failureHandler_(text);
+}
+
+bool IndexWriter::finishOnQueue(const ScanSummary& summary) {
+    auto record = [this](const std::string& text) {
+        // The first failure stays the one reported, so the handler and `writeFailure` agree.
+        if (!failure_)
+            failure_ = text;
+    };
+    if (inTransaction_)
+        if (auto committed = commit(); !committed)
+            record(committed.error().text());
+
+    std::optional<std::string> usageJson;
+    try {
+        usageJson = storedJson(summary.volumeUsage);
+    } catch (const std::exception& error) {
+        record(std::string("Could not encode the volume usage: ") + error.what());
+    }
+    auto update = connection_.prepare(summarySQL);
+    if (!update) {
+        record(update.error().text());
+        return false;
+    }
+    // Runs on its own, outside any transaction, so that a failed commit cannot take the
+    // summary with it: the row ends 'failed' rather than staying 'running'.
+    SQLiteStatement& s = *update;
+    auto reset = s.resetOnExit();
+    s.bindText(1, failure_ ? std::string_view("failed") : rawValue(summary.state));
+    s.bindDouble(2, summary.finishedAt.secondsSince1970);
+    const ScanTotals& t = summary.totals;
+    s.bindInt64(3, t.files);
+    s.bindInt64(4, t.directories);
+    s.bindInt64(5, t.symlinks);
+    s.bindInt64(6, t.otherObjects);
+    s.bindInt64(7, t.logicalBytes);
+    s.bindInt64(8, t.logicalBytesAllPaths);
+    s.bindInt64(9, t.allocatedBytes);
+    s.bindInt64(10, t.hardLinkSecondaryPaths);
+    s.bindInt64(11, t.datalessFiles);
+    s.bindInt64(12, t.unreadableDirectories);
+    s.bindInt64(13, issueSequence_);
+    s.bindInt64(14, gapCount_);
+    s.bindInt64(15, summary.readerFallbacks);
+    s.bindText(16, usageJson);
+    s.bindInt64(17, scanID_);
+    if (auto done = s.step(); !done) {
+        record(done.error().text());
+        return false;
+    }
+    return !failure_;
+}
+
+} // namespace brevanto

@@ -1,0 +1,407 @@
+#include "StorageIndex/StorageIndex.h"
+
+#include "StorageDomain/Volume.h"
+#include "StorageIndex/IndexWriter.h"
+#include "StorageIndex/Schema.h"
+
+#include <algorithm>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <utility>
+
+namespace brevanto {
+
+namespace {
+
+/// Runs `body` between "BEGIN IMMEDIATE" and "COMMIT", rolling back when it or the
+/// commit fails.
+template <class Body>
+std::expected<void, SQLiteError> inImmediateTransaction(const SQLiteConnection& connection, Body&& body) {
+    if (auto begun = connection.execute("BEGIN IMMEDIATE"); !begun)
+        return begun;
+    std::expected<void, SQLiteError> done = body();
+    if (done)
+        done = connection.execute("COMMIT");
+    if (!done)
+        (void)connection.execute("ROLLBACK");
+    return done;
+}
+
+std::string canonicallyComposed(const std::string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return text;
+    icu::UnicodeString composed = nfc->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))), status);
+    if (U_FAILURE(status))
+        return text;
+    std::string out;
+    composed.toUTF8String(out);
+    return out;
+}
+
+} // namespace
+
+ScanSession scanSessionFromRow(const SQLiteStatement& row) {
+    ScanSession session;
+    session.id = row.columnInt64(0);
+    session.volumeID = row.columnOptionalText(1);
+    // Stored JSON that no longer decodes must not make the scan unreadable.
+    if (auto roots = decodeJson<std::vector<ScanRoot>>(row.columnText(2)))
+        session.roots = std::move(*roots);
+    session.state = enumFromRaw<ScanState>(row.columnText(3)).value_or(ScanState::interrupted);
+    session.reader = row.columnText(4) == "bulk" ? DirectoryReaderKind::bulk : DirectoryReaderKind::posix;
+    session.startedAt = Date::fromSecondsSince1970(row.columnDouble(5));
+    if (auto finished = row.columnOptionalDouble(6))
+        session.finishedAt = Date::fromSecondsSince1970(*finished);
+    ScanTotals& totals = session.totals;
+    totals.files = row.columnInt64(7);
+    totals.directories = row.columnInt64(8);
+    totals.symlinks = row.columnInt64(9);
+    totals.otherObjects = row.columnInt64(10);
+    totals.logicalBytes = row.columnInt64(11);
+    totals.logicalBytesAllPaths = row.columnInt64(12);
+    totals.allocatedBytes = row.columnInt64(13);
+    totals.hardLinkSecondaryPaths = row.columnInt64(14);
+    totals.datalessFiles = row.columnInt64(15);
+    totals.unreadableDirectories = row.columnInt64(16);
+    session.issueCount = row.columnInt64(17);
+    session.gapCount = row.columnInt64(18);
+    if (auto usage = row.columnOptionalText(19))
+        if (auto decoded = decodeJson<std::vector<VolumeUsage>>(*usage))
+            session.volumeUsage = std::move(*decoded);
+    return session;
+}
+
+std::expected<RawPath, IndexError> StorageIndex::defaultURL() {
+    return IndexFiles::defaultIndexPath();
+}
+
+StorageIndex::StorageIndex(RawPath url, IndexLock lock, SQLiteConnection connection)
+    : url_(std::move(url))
+    , lock_(std::move(lock))
+    , connection_(std::move(connection)) {}
+
+std::expected<std::unique_ptr<StorageIndex>, IndexFailure> StorageIndex::open(const RawPath& url) {
+    if (auto folder = url.parent())
+        if (auto made = IndexFiles::createFolders(*folder); !made)
+            return std::unexpected(made.error());
+    // The lock comes first: nothing of the file is touched while another process has it.
+    auto lock = IndexLock::acquire(url);
+    if (!lock)
+        return std::unexpected(lock.error());
+    if (auto created = IndexFiles::createPrivateFile(url); !created)
+        return std::unexpected(created.error());
+    auto connection = SQLiteConnection::open(url, false);
+    if (!connection)
+        return std::unexpected(connection.error());
+    // A newer file is refused before the connection settings are applied: switching the
+    // journal mode would already rewrite its header.
+    if (auto fits = Schema::checkNotTooNew(*connection); !fits)
+        return std::unexpected(fits.error());
+    if (auto configured = Schema::configure(*connection); !configured)
+        return std::unexpected(configured.error());
+    if (auto migrated = Schema::migrate(*connection); !migrated)
+        return std::unexpected(migrated.error());
+    return std::unique_ptr<StorageIndex>(new StorageIndex(url, std::move(*lock), std::move(*connection)));
+}
+
+int32_t StorageIndex::schemaVersion() const {
+    std::lock_guard guard(mutex_);
+    auto value = connection_.scalarInt("PRAGMA user_version");
+    if (!value || !*value)
+        return 0;
+    return static_cast<int32_t>(**value);
+}
+
+std::expected<int64_t, SQLiteError> StorageIndex::beginScan(const ScanOptions& options,
+                                                            const std::optional<Volume>& volume) {
+    std::lock_guard guard(mutex_);
+    if (volume)
+        if (auto stored = upsertLocked(*volume); !stored)
+            return std::unexpected(stored.error());
+    auto statement = connection_.prepare("INSERT INTO scans(volume_id, roots_json, scope_key, state, reader, "
+                                         "started_at) VALUES(?, ?, ?, 'running', ?, ?)");
+    if (!statement)
+        return std::unexpected(statement.error());
+    auto reset = statement->resetOnExit();
+    if (volume)
+        statement->bindText(1, std::string_view(volume->id));
+    else
+        statement->bindNull(1);
+    statement->bindText(2, storedJson(options.roots));
+    statement->bindText(3, scopeKey(options.roots));
+    statement->bindText(4, std::string_view(options.reader == DirectoryReaderKind::bulk ? "bulk" : "posix"));
+    statement->bindDouble(5, Date::now().secondsSince1970);
+    if (auto done = statement->step(); !done)
+        return std::unexpected(done.error());
+    return connection_.lastInsertRowID();
+}
+
+std::expected<std::shared_ptr<IndexWriter>, SQLiteError>
+StorageIndex::makeWriter(int64_t scanID, IndexSpacePolicy space,
+                         std::function<void(const std::string&)> failureHandler) {
+    return IndexWriter::open(url_, scanID, std::move(space), std::move(failureHandler));
+}
+
+std::expected<int64_t, SQLiteError> StorageIndex::markInterruptedScans() {
+    std::lock_guard guard(mutex_);
+    if (auto done = connection_.execute("UPDATE scans SET state = 'interrupted' WHERE state = 'running'");
+        !done)
+        return std::unexpected(done.error());
+    return connection_.changes();
+}
+
+std::expected<void, SQLiteError> StorageIndex::upsert(const Volume& volume) {
+    std::lock_guard guard(mutex_);
+    return upsertLocked(volume);
+}
+
+std::expected<void, SQLiteError> StorageIndex::upsertLocked(const Volume& volume) {
+    auto statement = connection_.prepare(
+        "INSERT INTO volumes(id, name, mount_path, device_node, fs_type, total_bytes, free_bytes, "
+        "available_important, available_opportunistic, is_internal, is_readonly, observed_at) "
+        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?) "
+        "ON CONFLICT(id) DO UPDATE SET name=excluded.name, mount_path=excluded.mount_path, "
+        "device_node=excluded.device_node, fs_type=excluded.fs_type, total_bytes=excluded.total_bytes, "
+        "free_bytes=excluded.free_bytes, available_important=excluded.available_important, "
+        "available_opportunistic=excluded.available_opportunistic, is_internal=excluded.is_internal, "
+        "is_readonly=excluded.is_readonly, observed_at=excluded.observed_at");
+    if (!statement)
+        return std::unexpected(statement.error());
+    auto reset = statement->resetOnExit();
+    statement->bindText(1, std::string_view(volume.id));
+    statement->bindText(2, std::string_view(volume.name));
+    statement->bindPath(3, volume.mountPath);
+    statement->bindText(4, std::string_view(volume.deviceNode));
+    statement->bindText(5, std::string_view(volume.filesystemType));
+    statement->bindInt64(6, volume.capacity.totalBytes);
+    statement->bindInt64(7, volume.capacity.freeBytes);
+    statement->bindInt64(8, volume.capacity.availableForImportantUsage);
+    statement->bindInt64(9, volume.capacity.availableForOpportunisticUsage);
+    statement->bindBool(10, volume.isInternal);
+    statement->bindBool(11, volume.isReadOnly);
+    statement->bindDouble(12, volume.observedAt.secondsSince1970);
+    if (auto done = statement->step(); !done)
+        return std::unexpected(done.error());
+    return {};
+}
+
+std::expected<std::vector<ScanSession>, SQLiteError> StorageIndex::scans(int64_t limit) {
+    std::lock_guard guard(mutex_);
+    auto statement = connection_.prepare("SELECT " + std::string(Schema::scanColumns) +
+                                         " FROM scans ORDER BY started_at DESC, id DESC LIMIT ?");
+    if (!statement)
+        return std::unexpected(statement.error());
+    statement->bindInt64(1, limit);
+    std::vector<ScanSession> sessions;
+    while (true) {
+        auto row = statement->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            return sessions;
+        sessions.push_back(scanSessionFromRow(*statement));
+    }
+}
+
+std::expected<std::optional<ScanSession>, SQLiteError> StorageIndex::scan(int64_t scanID) {
+    std::lock_guard guard(mutex_);
+    return scanLocked(scanID);
+}
+
+std::expected<std::optional<ScanSession>, SQLiteError> StorageIndex::scanLocked(int64_t scanID) {
+    auto statement =
+        connection_.prepare("SELECT " + std::string(Schema::scanColumns) + " FROM scans WHERE id = ?");
+    if (!statement)
+        return std::unexpected(statement.error());
+    statement->bindInt64(1, scanID);
+    auto row = statement->step();
+    if (!row)
+        return std::unexpected(row.error());
+    if (!*row)
+        return std::optional<ScanSession>{};
+    return std::optional<ScanSession>{scanSessionFromRow(*statement)};
+}
+
+std::expected<std::optional<ScanSession>, SQLiteError>
+StorageIndex::latestScan(const std::vector<ScanRoot>& roots) {
+    std::lock_guard guard(mutex_);
+    // A cancelled or failed attempt after a complete scan must not hide it.
+    auto statement =
+        connection_.prepare("SELECT " + std::string(Schema::scanColumns) +
+                            " FROM scans WHERE scope_key = ? AND state != 'running' "
+                            "ORDER BY (state = 'completed') DESC, started_at DESC, id DESC LIMIT 1");
+    if (!statement)
+        return std::unexpected(statement.error());
+    statement->bindText(1, scopeKey(roots));
+    auto row = statement->step();
+    if (!row)
+        return std::unexpected(row.error());
+    if (!*row)
+        return std::optional<ScanSession>{};
+    return std::optional<ScanSession>{scanSessionFromRow(*statement)};
+}
+
+std::string StorageIndex::scopeKey(const std::vector<ScanRoot>& roots) {
+    std::vector<std::pair<std::string, std::string>> texts; // (order key, display text)
+    texts.reserve(roots.size());
+    for (const ScanRoot& root : roots) {
+        std::string display = root.path.displayString();
+        texts.emplace_back(canonicallyComposed(display), std::move(display));
+    }
+    // UTF-8 byte order is Unicode scalar order.
+    std::sort(texts.begin(), texts.end());
+    std::string key;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            key.push_back('\x1F');
+        key += texts[i].second;
+    }
+    return key;
+}
+
+std::expected<ScanCoverage, IndexFailure> StorageIndex::coverage(int64_t scanID, int64_t sampleLimit) {
+    std::lock_guard guard(mutex_);
+    auto session = scanLocked(scanID);
+    if (!session)
+        return std::unexpected(session.error());
+    if (!*session)
+        return std::unexpected(IndexError::scanNotFound(scanID));
+    ScanCoverage coverage;
+    coverage.roots = (*session)->roots;
+    auto counts =
+        connection_.prepare("SELECT kind, count(*) FROM coverage_issues WHERE scan_id = ? GROUP BY kind");
+    if (!counts)
+        return std::unexpected(counts.error());
+    counts->bindInt64(1, scanID);
+    while (true) {
+        auto row = counts->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            break;
+        if (auto kind = enumFromRaw<CoverageIssueKind>(counts->columnText(0)))
+            coverage.countsByKind[*kind] = counts->columnInt64(1);
+    }
+    auto sample = issuesLocked(scanID, std::nullopt, sampleLimit);
+    if (!sample)
+        return std::unexpected(sample.error());
+    coverage.sampleIssues = std::move(*sample);
+    return coverage;
+}
+
+std::expected<std::vector<CoverageIssue>, SQLiteError>
+StorageIndex::issues(int64_t scanID, std::optional<CoverageIssueKind> kind, int64_t limit) {
+    std::lock_guard guard(mutex_);
+    return issuesLocked(scanID, kind, limit);
+}
+
+std::expected<std::vector<CoverageIssue>, SQLiteError>
+StorageIndex::issuesLocked(int64_t scanID, std::optional<CoverageIssueKind> kind, int64_t limit) {
+    auto statement =
+        connection_.prepare("SELECT kind, path, error_code, node_id FROM coverage_issues "
+                            "WHERE scan_id = ?1 AND (?2 IS NULL OR kind = ?2) ORDER BY seq LIMIT ?3");
+    if (!statement)
+        return std::unexpected(statement.error());
+    statement->bindInt64(1, scanID);
+    if (kind)
+        statement->bindText(2, rawValue(*kind));
+    else
+        statement->bindNull(2);
+    statement->bindInt64(3, limit);
+    std::vector<CoverageIssue> issues;
+    while (true) {
+        auto row = statement->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            return issues;
+        auto issueKind = enumFromRaw<CoverageIssueKind>(statement->columnText(0));
+        if (!issueKind)
+            continue;
+        CoverageIssue issue;
+        issue.kind = *issueKind;
+        issue.path = statement->columnPath(1);
+        if (auto code = statement->columnOptionalInt64(2))
+            issue.errorCode = static_cast<int32_t>(*code);
+        issue.nodeID = statement->columnOptionalInt64(3);
+        issues.push_back(std::move(issue));
+    }
+}
+
+std::expected<void, SQLiteError> StorageIndex::deleteScan(int64_t scanID) {
+    std::lock_guard guard(mutex_);
+    return deleteScanLocked(scanID);
+}
+
+std::expected<void, SQLiteError> StorageIndex::deleteScanLocked(int64_t scanID) {
+    return inImmediateTransaction(connection_, [&]() -> std::expected<void, SQLiteError> {
+        static constexpr std::string_view deletions[] = {
+            "DELETE FROM nodes WHERE scan_id = ?",
+            "DELETE FROM coverage_issues WHERE scan_id = ?",
+            "DELETE FROM scans WHERE id = ?",
+        };
+        for (std::string_view sql : deletions) {
+            auto statement = connection_.prepare(sql);
+            if (!statement)
+                return std::unexpected(statement.error());
+            statement->bindInt64(1, scanID);
+            if (auto done = statement->step(); !done)
+                return std::unexpected(done.error());
+        }
+        return {};
+    });
+}
+
+std::expected<int64_t, SQLiteError> StorageIndex::pruneScans(int64_t keepingLatest) {
+    std::lock_guard guard(mutex_);
+    // Within each scope, finished scans are ranked newest first; the newest completed one
+    // is kept even when later cancelled or failed attempts push it past the limit, so a
+    // scope never loses its last complete picture.
+    auto statement = connection_.prepare(R"sql(
+SELECT id FROM (
+    SELECT id, state,
+        ROW_NUMBER() OVER (PARTITION BY scope_key ORDER BY started_at DESC, id DESC) AS rank,
+        ROW_NUMBER() OVER (PARTITION BY scope_key, state = 'completed' ORDER BY started_at DESC, id DESC)
+            AS rank_in_state
+    FROM scans WHERE state != 'running'
+) WHERE rank > ? AND NOT (state = 'completed' AND rank_in_state = 1)
+ORDER BY id)sql");
+    if (!statement)
+        return std::unexpected(statement.error());
+    statement->bindInt64(1, std::max<int64_t>(keepingLatest, 0));
+    std::vector<int64_t> selected;
+    while (true) {
+        auto row = statement->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            break;
+        selected.push_back(statement->columnInt64(0));
+    }
+    statement->reset();
+    for (int64_t scanID : selected)
+        if (auto deleted = deleteScanLocked(scanID); !deleted)
+            return std::unexpected(deleted.error());
+    if (!selected.empty())
+        if (auto truncated = connection_.execute("PRAGMA wal_checkpoint(TRUNCATE)"); !truncated)
+            return std::unexpected(truncated.error());
+    return static_cast<int64_t>(selected.size());
+}
+
+std::expected<void, SQLiteError> StorageIndex::resetIndex() {
+    std::lock_guard guard(mutex_);
+    auto emptied = inImmediateTransaction(connection_, [&] {
+        return connection_.execute(
+            "DELETE FROM nodes; DELETE FROM coverage_issues; DELETE FROM scans; DELETE FROM volumes;");
+    });
+    if (!emptied)
+        return emptied;
+    if (auto truncated = connection_.execute("PRAGMA wal_checkpoint(TRUNCATE)"); !truncated)
+        return truncated;
+    return connection_.execute("VACUUM");
+}
+
+} // namespace brevanto

@@ -1,0 +1,115 @@
+#pragma once
+// The one object through which the application reads and maintains the scan index: it
+// begins scans and makes their writers, lists and finds stored scans, reads coverage,
+// deletes and prunes scans and resets the index. It holds the index's lock file for its
+// whole life, so only one process uses an index at a time, and runs one operation at a
+// time on its own connection.
+
+#include "StorageDomain/RawPath.h"
+#include "StorageDomain/ScanModels.h"
+#include "StorageDomain/Volume.h"
+#include "StorageIndex/IndexError.h"
+#include "StorageIndex/IndexFiles.h"
+#include "StorageIndex/IndexSpacePolicy.h"
+#include "StorageIndex/SQLiteConnection.h"
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brevanto {
+
+class IndexWriter;
+
+class StorageIndex {
+public:
+    /// "$XDG_DATA_HOME/Brevanto/Index/index.sqlite" (default `~/.local/share`).
+    static std::expected<RawPath, IndexError> defaultURL();
+
+    /// Opens (creating when missing) and migrates the index at `url`. Refused with
+    /// `IndexError::InUse` while another holder has it open, and with `schemaTooNew`,
+    /// the file untouched, when a newer build made it.
+    static std::expected<std::unique_ptr<StorageIndex>, IndexFailure> open(const RawPath& url);
+
+    StorageIndex(const StorageIndex&) = delete;
+    StorageIndex& operator=(const StorageIndex&) = delete;
+
+    const RawPath& url() const { return url_; }
+
+    /// The file's schema version; 0 when it cannot be read.
+    int32_t schemaVersion() const;
+
+    /// Adds a 'running' scan row (and the volume's row, when one is given).
+    std::expected<int64_t, SQLiteError> beginScan(const ScanOptions& options,
+                                                  const std::optional<Volume>& volume);
+
+    /// The sink that stores scan `scanID`, on its own connection and thread.
+    std::expected<std::shared_ptr<IndexWriter>, SQLiteError>
+    makeWriter(int64_t scanID, IndexSpacePolicy space,
+               std::function<void(const std::string&)> failureHandler = {});
+
+    /// Turns scans an earlier run left 'running' into 'interrupted'; the number changed.
+    /// Only the holder of the index's lock can call it, so a scan another process is
+    /// still writing is never touched.
+    std::expected<int64_t, SQLiteError> markInterruptedScans();
+
+    std::expected<void, SQLiteError> upsert(const Volume& volume);
+
+    /// Newest first.
+    std::expected<std::vector<ScanSession>, SQLiteError> scans(int64_t limit);
+    std::expected<std::optional<ScanSession>, SQLiteError> scan(int64_t scanID);
+
+    /// The scan to show for this set of roots: the newest completed one, or when the
+    /// scope has none, the newest finished one (whose state says it is partial).
+    std::expected<std::optional<ScanSession>, SQLiteError> latestScan(const std::vector<ScanRoot>& roots);
+
+    /// The display paths of the roots in text order, joined by U+001F.
+    static std::string scopeKey(const std::vector<ScanRoot>& roots);
+
+    std::expected<ScanCoverage, IndexFailure> coverage(int64_t scanID, int64_t sampleLimit);
+    /// In arrival order, optionally of one kind only.
+    std::expected<std::vector<CoverageIssue>, SQLiteError>
+    issues(int64_t scanID, std::optional<CoverageIssueKind> kind, int64_t limit);
+
+    std::expected<void, SQLiteError> deleteScan(int64_t scanID);
+
+    /// Keeps the `keepingLatest` newest finished scans of each scope, the newest
+    /// completed scan of each scope, and every running scan; deletes the rest. Returns
+    /// the number of scans selected for deletion.
+    std::expected<int64_t, SQLiteError> pruneScans(int64_t keepingLatest);
+
+    /// Empties every table but `settings` and shrinks the file.
+    std::expected<void, SQLiteError> resetIndex();
+
+private:
+    StorageIndex(RawPath url, IndexLock lock, SQLiteConnection connection);
+
+    std::expected<void, SQLiteError> upsertLocked(const Volume& volume);
+    std::expected<std::optional<ScanSession>, SQLiteError> scanLocked(int64_t scanID);
+    std::expected<std::vector<CoverageIssue>, SQLiteError>
+    issuesLocked(int64_t scanID, std::optional<CoverageIssueKind> kind, int64_t limit);
+    std::expected<void, SQLiteError> deleteScanLocked(int64_t scanID);
+
+    const RawPath url_;
+    // Serialises every operation: the connection is used by one thread at a time.
+    mutable std::mutex mutex_;
+    IndexLock lock_;
+    SQLiteConnection connection_;
+};
+
+/// The JSON text the index stores for a value; bytes that are not UTF-8 in texts are
+/// replaced rather than refused.
+template <class T>
+std::string storedJson(const T& value) {
+    return json::write(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+/// A row of `Schema::scanColumns` as a session.
+ScanSession scanSessionFromRow(const SQLiteStatement& row);
+
+} // namespace brevanto

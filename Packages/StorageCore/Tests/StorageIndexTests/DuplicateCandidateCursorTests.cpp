@@ -1,0 +1,141 @@
+#include "QueryFixture.h"
+#include "StorageIndex/DuplicateCandidateCursor.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace brevanto {
+namespace {
+
+using test::ids;
+using test::NodeRow;
+
+std::vector<NodeRow> candidates() {
+    return {
+        {.id = 1, .name = "/d", .kind = NodeKind::directory, .logical = 9},
+        {.id = 2, .parent = 1, .name = "nine c", .logical = 9, .depth = 1},
+        {.id = 3, .parent = 1, .name = "five a", .logical = 5, .depth = 1},
+        {.id = 4, .parent = 1, .name = "nine a", .logical = 9, .depth = 1},
+        {.id = 5, .parent = 1, .name = "nine b", .logical = 9, .depth = 1},
+        {.id = 6, .parent = 1, .name = "five b", .logical = 5, .depth = 1},
+        // Never candidates: more than one link, empty, not a file, a size of its own.
+        {.id = 7, .parent = 1, .name = "nine linked", .logical = 9, .links = 2, .depth = 1},
+        {.id = 8, .parent = 1, .name = "empty a", .depth = 1},
+        {.id = 9, .parent = 1, .name = "empty b", .depth = 1},
+        {.id = 10, .parent = 1, .name = "folder nine", .kind = NodeKind::directory, .logical = 9, .depth = 1},
+        {.id = 11, .parent = 1, .name = "link five", .kind = NodeKind::symlink, .logical = 5, .depth = 1},
+        {.id = 12, .parent = 1, .name = "seven", .logical = 7, .depth = 1},
+        {.id = 13, .parent = 1, .name = "linked pair a", .logical = 3, .links = 2, .depth = 1},
+        {.id = 14, .parent = 1, .name = "linked pair b", .logical = 3, .links = 2, .depth = 1},
+    };
+}
+
+TEST(DuplicateCandidateCursor, BatchesNeverSplitASizeGroup) {
+    test::QueryFixture fixture;
+    fixture.insert(1, candidates());
+    fixture.insert(2, {{.id = 12, .name = "/other", .logical = 7}}); // another scan's seven
+    auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1);
+    ASSERT_TRUE(cursor.has_value()) << cursor.error().text();
+
+    auto none = (*cursor)->nextBatch(0);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->empty());
+
+    const std::vector<std::vector<int64_t>> expected{{2, 4, 5}, {3, 6}, {}, {}};
+    for (const auto& batch : expected) {
+        auto next = (*cursor)->nextBatch(2);
+        ASSERT_TRUE(next.has_value()) << next.error().text();
+        EXPECT_EQ(ids(*next), batch);
+    }
+}
+
+TEST(DuplicateCandidateCursor, AGroupLargerThanTheTargetComesWhole) {
+    test::QueryFixture fixture;
+    std::vector<NodeRow> rows{{.id = 1, .name = "/d", .kind = NodeKind::directory}};
+    for (int i = 0; i < 6; ++i)
+        rows.push_back(
+            {.id = 10 + i, .parent = 1, .name = "n" + std::to_string(i), .logical = i < 4 ? 100 : 1});
+    fixture.insert(1, rows);
+    auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1);
+    ASSERT_TRUE(cursor.has_value());
+    EXPECT_EQ(ids(*(*cursor)->nextBatch(1)), (std::vector<int64_t>{10, 11, 12, 13}));
+    EXPECT_EQ(ids(*(*cursor)->nextBatch(100)), (std::vector<int64_t>{14, 15}));
+    EXPECT_TRUE((*cursor)->nextBatch(100)->empty());
+}
+
+TEST(DuplicateCandidateCursor, OpeningAMissingIndexFails) {
+    test::TempTree tree;
+    auto cursor = DuplicateCandidateCursor::open(RawPath(tree.path("missing.sqlite")), 1);
+    EXPECT_FALSE(cursor.has_value());
+}
+
+TEST(DuplicateCandidateCursor, TheFirstHeavyStepIsCancellable) {
+    test::QueryFixture fixture;
+    // Every size differs: the first step groups all files and then finds no candidate,
+    // so only the progress handler can notice a cancellation on the way.
+    std::vector<NodeRow> rows{{.id = 1, .name = "/d", .kind = NodeKind::directory}};
+    for (int i = 0; i < 4000; ++i)
+        rows.push_back({.id = 2 + i, .parent = 1, .name = "f" + std::to_string(i), .logical = 1 + i});
+    fixture.insert(1, rows);
+    auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1);
+    ASSERT_TRUE(cursor.has_value());
+
+    test::CountdownToken token{.after = 1};
+    auto cancelled = (*cursor)->nextBatch(10, token);
+    ASSERT_FALSE(cancelled.has_value());
+    EXPECT_TRUE(cancelled.error().isCancelled());
+
+    // Reading on would start the candidates over: the cursor stays failed instead.
+    auto again = (*cursor)->nextBatch(10);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_TRUE(again.error().isCancelled());
+
+    auto fresh = DuplicateCandidateCursor::open(fixture.file(), 1);
+    auto nothing = (*fresh)->nextBatch(10);
+    ASSERT_TRUE(nothing.has_value());
+    EXPECT_TRUE(nothing->empty());
+}
+
+TEST(DuplicateCandidateCursor, CancelledFromAnotherThreadInsideTheFirstStep) {
+    test::QueryFixture fixture;
+    std::vector<NodeRow> rows{{.id = 1, .name = "/d", .kind = NodeKind::directory}};
+    for (int i = 0; i < 4000; ++i)
+        rows.push_back({.id = 2 + i, .parent = 1, .name = "f" + std::to_string(i), .logical = 1 + i});
+    fixture.insert(1, rows);
+    auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1);
+    ASSERT_TRUE(cursor.has_value());
+    test::CrossThreadToken token(0);
+    std::thread canceller([&] { token.cancelOncePolled(); });
+    auto batch = (*cursor)->nextBatch(10, token);
+    canceller.join();
+    ASSERT_FALSE(batch.has_value());
+    EXPECT_TRUE(batch.error().isCancelled());
+}
+
+TEST(DuplicateCandidateCursor, AFailedCursorDoesNotStartOver) {
+    test::QueryFixture fixture;
+    fixture.insert(1, candidates());
+    auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1);
+    ASSERT_TRUE(cursor.has_value());
+    EXPECT_EQ(ids(*(*cursor)->nextBatch(2)), (std::vector<int64_t>{2, 4, 5}));
+    test::FlagToken cancelled{true};
+    auto failed = (*cursor)->nextBatch(2, cancelled);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_TRUE(failed.error().isCancelled());
+    EXPECT_FALSE((*cursor)->nextBatch(2).has_value());
+}
+
+TEST(DuplicateCandidateCursor, ReadsBesideAnOpenWriteTransaction) {
+    test::QueryFixture fixture;
+    fixture.insert(1, candidates());
+    auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1);
+    ASSERT_TRUE(cursor.has_value());
+    ASSERT_TRUE(fixture.connection().execute("BEGIN IMMEDIATE; DELETE FROM nodes;").has_value());
+    auto batch = (*cursor)->nextBatch(10);
+    ASSERT_TRUE(batch.has_value()) << batch.error().text();
+    EXPECT_EQ(ids(*batch), (std::vector<int64_t>{2, 4, 5, 3, 6}));
+    ASSERT_TRUE(fixture.connection().execute("ROLLBACK").has_value());
+}
+
+} // namespace
+} // namespace brevanto

@@ -1,0 +1,379 @@
+#include "StorageIndex/IndexWriter.h"
+#include "StorageIndex/StorageIndex.h"
+#include "TestSupport/TempTree.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace brevanto {
+namespace {
+
+NodeRecord node(int64_t id, std::optional<int64_t> parent, std::string name, NodeKind kind = NodeKind::file) {
+    NodeRecord record;
+    record.id = id;
+    record.parentID = parent;
+    record.name = std::move(name);
+    record.kind = kind;
+    record.measurement = StorageMeasurement{id, id * 2, 0, 1};
+    record.identity = FileIdentity{7, static_cast<uint64_t>(id)};
+    record.linkCount = 1;
+    record.depth = parent ? 1 : 0;
+    return record;
+}
+
+std::vector<NodeRecord> nodeBatch(int64_t firstID, int64_t size) {
+    std::vector<NodeRecord> batch;
+    batch.reserve(static_cast<size_t>(size));
+    for (int64_t id = firstID; id < firstID + size; ++id)
+        batch.push_back(node(id, 0, "file-" + std::to_string(id) + ".dat"));
+    return batch;
+}
+
+CoverageIssue issue(int64_t n) {
+    // Every third issue is of a kind that is not a gap.
+    CoverageIssueKind kind = n % 3 == 0 ? CoverageIssueKind::excluded : CoverageIssueKind::permissionDenied;
+    return CoverageIssue{kind, RawPath("/a/" + std::to_string(n)), 13, n};
+}
+
+ScanSummary summary(ScanState state = ScanState::completed) {
+    ScanSummary s;
+    s.state = state;
+    s.totals = ScanTotals{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    s.startedAt = Date::fromSecondsSince1970(1000);
+    s.finishedAt = Date::fromSecondsSince1970(2000.5);
+    s.readerUsed = DirectoryReaderKind::bulk;
+    s.readerFallbacks = 11;
+    VolumeUsage usage(42);
+    usage.allocatedBytes = 99;
+    s.volumeUsage = {usage};
+    return s;
+}
+
+/// Runs `producers` threads that each call `work(threadIndex)`, and waits for all.
+template <class Work>
+void runProducers(int producers, Work work) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < producers; ++t)
+        threads.emplace_back([&work, t] { work(t); });
+    for (auto& thread : threads)
+        thread.join();
+}
+
+class IndexWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = RawPath(tree.path("index.sqlite"));
+        auto opened = StorageIndex::open(path);
+        ASSERT_TRUE(opened.has_value()) << failureText(opened.error());
+        index = std::move(*opened);
+        scanID = index
+                     ->beginScan(ScanOptions({ScanRoot{RawPath("/a"), ScanRoot::Purpose::selected, {}}},
+                                             DirectoryReaderKind::bulk, 8, false, {}),
+                                 std::nullopt)
+                     .value();
+        auto reader = SQLiteConnection::open(path, true);
+        ASSERT_TRUE(reader.has_value());
+        direct.emplace(std::move(*reader));
+    }
+
+    /// A writer whose free-space probe answers `available`, recording its commits.
+    std::shared_ptr<IndexWriter> makeWriter(std::optional<int64_t> available = std::nullopt,
+                                            std::function<bool()> refuseCommit = {}) {
+        IndexSpacePolicy space = IndexSpacePolicy::standard();
+        space.availableBytes = [available](const RawPath&) { return available; };
+        IndexWriter::TestHooks hooks;
+        hooks.committing = [this](int64_t rows) {
+            std::lock_guard guard(commitsMutex);
+            commits.push_back(rows);
+        };
+        hooks.refuseCommit = std::move(refuseCommit);
+        auto writer = IndexWriter::open(
+            path, scanID, space,
+            [this](const std::string& text) {
+                std::lock_guard guard(commitsMutex);
+                reports.push_back(text);
+            },
+            hooks);
+        EXPECT_TRUE(writer.has_value());
+        return *writer;
+    }
+
+    int64_t count(const std::string& query) { return direct->scalarInt(query).value().value_or(-1); }
+    int64_t nodesStored() {
+        return count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(scanID));
+    }
+    std::string storedState() {
+        auto statement = direct->prepare("SELECT state FROM scans WHERE id = ?");
+        statement->bindInt64(1, scanID);
+        return statement->step().value_or(false) ? statement->columnText(0) : "";
+    }
+
+    test::TempTree tree;
+    RawPath path;
+    std::unique_ptr<StorageIndex> index;
+    int64_t scanID = 0;
+    std::optional<SQLiteConnection> direct;
+    std::mutex commitsMutex; // guards commits and reports
+    std::vector<int64_t> commits;
+    std::vector<std::string> reports;
+};
+
+TEST_F(IndexWriterTest, EightProducersCommitInTransactionsOfAtMostFiftyThousandRows) {
+    auto writer = makeWriter();
+    constexpr int producers = 8;
+    constexpr int64_t perProducer = 15'000;
+    constexpr int64_t batchSize = 1'000;
+    runProducers(producers, [&](int t) {
+        for (int64_t first = 0; first < perProducer; first += batchSize)
+            writer->accept(nodeBatch(1 + t * perProducer + first, batchSize));
+    });
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(commits, (std::vector<int64_t>{50'000, 50'000, 20'000}));
+    EXPECT_EQ(nodesStored(), 120'000);
+    EXPECT_EQ(count("SELECT count(DISTINCT id) FROM nodes"), 120'000);
+    EXPECT_EQ(storedState(), "completed");
+    EXPECT_FALSE(writer->writeFailure().has_value());
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(IndexWriterTest, UnevenBatchesNeverMakeATransactionLarger) {
+    auto writer = makeWriter();
+    int64_t next = 1;
+    for (int i = 0; i < 20; ++i) {
+        writer->accept(nodeBatch(next, 3'333));
+        next += 3'333;
+    }
+    EXPECT_TRUE(writer->finish(summary()));
+    int64_t total = 0;
+    for (int64_t rows : commits) {
+        EXPECT_LE(rows, IndexWriter::rowsPerTransaction);
+        total += rows;
+    }
+    EXPECT_EQ(commits.size(), 2u);
+    EXPECT_EQ(total, 20 * 3'333);
+    EXPECT_EQ(nodesStored(), 20 * 3'333);
+}
+
+TEST_F(IndexWriterTest, IssuesBeyondTheMaximumAreCountedButNotStored) {
+    auto writer = makeWriter();
+    constexpr int64_t total = 100'005;
+    std::atomic<int64_t> next{1};
+    runProducers(8, [&](int) {
+        while (true) {
+            int64_t first = next.fetch_add(500);
+            if (first > total)
+                return;
+            std::vector<CoverageIssue> batch;
+            for (int64_t n = first; n < first + 500 && n <= total; ++n)
+                batch.push_back(issue(n));
+            writer->accept(batch);
+        }
+    });
+    EXPECT_TRUE(writer->finish(summary()));
+    int64_t gaps = 0;
+    for (int64_t n = 1; n <= total; ++n)
+        gaps += isGap(issue(n).kind) ? 1 : 0;
+    std::string scan = std::to_string(scanID);
+    EXPECT_EQ(count("SELECT count(*) FROM coverage_issues WHERE scan_id = " + scan), 100'000);
+    EXPECT_EQ(count("SELECT min(seq) FROM coverage_issues WHERE scan_id = " + scan), 1);
+    EXPECT_EQ(count("SELECT max(seq) FROM coverage_issues WHERE scan_id = " + scan), 100'000);
+    EXPECT_EQ(count("SELECT issue_count FROM scans WHERE id = " + scan), total);
+    EXPECT_EQ(count("SELECT gap_count FROM scans WHERE id = " + scan), gaps);
+    auto session = index->scan(scanID).value();
+    EXPECT_EQ(session->issueCount, total);
+    EXPECT_EQ(session->gapCount, gaps);
+}
+
+TEST_F(IndexWriterTest, LowSpaceStopsWritingOnceAndReleasesEveryProducer) {
+    auto writer = makeWriter(int64_t{500'000'000});
+    constexpr int producers = 8;
+    runProducers(producers, [&](int t) {
+        // Far more than 32 batches each: a failed writer must still take them all.
+        for (int b = 0; b < 60; ++b)
+            writer->accept(nodeBatch(1 + (t * 60 + b) * 500, 500));
+    });
+    EXPECT_FALSE(writer->finish(summary()));
+    const std::string expected = IndexError::lowDiskSpace(500'000'000, 1'000'000'000).text();
+    EXPECT_EQ(expected,
+              "Stopped saving scan results: only 500 MB free on the index volume (minimum 1.00 GB). "
+              "Free some space or scan a smaller folder.");
+    ASSERT_EQ(reports, std::vector<std::string>{expected});
+    EXPECT_EQ(writer->writeFailure(), expected);
+    EXPECT_EQ(storedState(), "failed");
+    // The first check after 10,000 rows stopped it; those rows were committed.
+    EXPECT_EQ(nodesStored(), 10'000);
+    EXPECT_EQ(count("SELECT files FROM scans WHERE id = " + std::to_string(scanID)), 1);
+}
+
+TEST_F(IndexWriterTest, SpaceThatCannotBeMeasuredOrIsEnoughNeverStopsAScan) {
+    for (std::optional<int64_t> available :
+         {std::optional<int64_t>{}, std::optional<int64_t>{1'000'000'000}}) {
+        auto writer = makeWriter(available);
+        writer->accept(nodeBatch(1, 25'000));
+        EXPECT_TRUE(writer->finish(summary()));
+        EXPECT_FALSE(writer->writeFailure().has_value());
+    }
+    EXPECT_EQ(nodesStored(), 25'000);
+}
+
+TEST_F(IndexWriterTest, ARefusedCommitIsRolledBackAndTheScanEndsFailed) {
+    std::atomic<int> commitsSeen{0};
+    auto writer = makeWriter(std::nullopt, [&] { return commitsSeen.fetch_add(1) == 0; });
+    for (int b = 0; b < 60; ++b)
+        writer->accept(nodeBatch(1 + b * 1'000, 1'000));
+    EXPECT_FALSE(writer->finish(summary()));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("SQLite error 19: ", 0), 0u) << reports[0];
+    EXPECT_EQ(writer->writeFailure(), reports[0]);
+    EXPECT_EQ(storedState(), "failed");
+    EXPECT_EQ(nodesStored(), 0); // the refused transaction held the first 50,000 rows
+    EXPECT_EQ(count("SELECT reader_fallbacks FROM scans WHERE id = " + std::to_string(scanID)), 11);
+}
+
+TEST_F(IndexWriterTest, ACommitRefusedInsideFinishStillClosesTheRow) {
+    std::atomic<int> commitsSeen{0};
+    auto writer = makeWriter(std::nullopt, [&] { return commitsSeen.fetch_add(1) == 0; });
+    writer->accept(nodeBatch(1, 20));
+    EXPECT_FALSE(writer->finish(summary()));
+    EXPECT_TRUE(reports.empty()); // the handler belongs to failures during the scan
+    auto failure = writer->writeFailure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->rfind("SQLite error 19: ", 0), 0u);
+    EXPECT_EQ(storedState(), "failed");
+    EXPECT_EQ(nodesStored(), 0);
+}
+
+TEST_F(IndexWriterTest, AFailedInsertKeepsTheRowsBeforeIt) {
+    {
+        auto side = SQLiteConnection::open(path, false);
+        ASSERT_TRUE(side->execute("CREATE TRIGGER refuse BEFORE INSERT ON nodes WHEN NEW.id = 1500 "
+                                  "BEGIN SELECT RAISE(ABORT, 'injected'); END;"));
+    }
+    auto writer = makeWriter();
+    writer->accept(nodeBatch(1, 1'000));
+    writer->accept(nodeBatch(1'001, 1'000));
+    writer->accept(nodeBatch(2'001, 1'000));
+    EXPECT_FALSE(writer->finish(summary(ScanState::completed)));
+    ASSERT_EQ(reports, std::vector<std::string>{"SQLite error 19: injected"});
+    EXPECT_EQ(writer->writeFailure(), "SQLite error 19: injected");
+    EXPECT_EQ(nodesStored(), 1'499);
+    EXPECT_EQ(storedState(), "failed");
+}
+
+TEST_F(IndexWriterTest, FinishWithoutBatchesWritesTheSummary) {
+    auto writer = makeWriter();
+    EXPECT_TRUE(writer->finish(summary(ScanState::cancelled)));
+    EXPECT_FALSE(writer->writeFailure().has_value());
+    auto session = index->scan(scanID).value();
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->state, ScanState::cancelled);
+    EXPECT_EQ(session->totals, (ScanTotals{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(session->finishedAt, Date::fromSecondsSince1970(2000.5));
+    EXPECT_EQ(session->issueCount, 0);
+    ASSERT_TRUE(session->volumeUsage.has_value());
+    EXPECT_EQ(*session->volumeUsage, summary().volumeUsage);
+    EXPECT_EQ(count("SELECT reader_fallbacks FROM scans WHERE id = " + std::to_string(scanID)), 11);
+}
+
+TEST_F(IndexWriterTest, NodeRowsKeepEveryFieldAndALaterRecordReplacesAnEarlierOne) {
+    auto writer = makeWriter();
+    NodeRecord rootNode = node(1, std::nullopt, "/tmp/Projects", NodeKind::directory);
+    NodeRecord file = node(2, 1, "R\xC3\xA9sum\xC3\xA9.PDF");
+    file.flags = NodeFlags(0x80000000u) | NodeFlags::hidden;
+    file.identity = FileIdentity{0xFFFFFFFFFFFFFFFFull, 0x8000000000000001ull};
+    file.linkCount = 0xFFFFFFFFu;
+    file.modificationTime = 1.5e9;
+    file.errorCode = 13;
+    file.depth = 1;
+    NodeRecord replaced = file;
+    replaced.measurement.logicalBytes = 12345;
+    writer->accept(std::vector<NodeRecord>{rootNode, file});
+    writer->accept(std::vector<NodeRecord>{replaced});
+    EXPECT_TRUE(writer->finish(summary()));
+
+    auto row =
+        direct->prepare("SELECT parent_id, name, search_key, kind, flags, logical_bytes, device, inode, "
+                        "link_count, mtime, error_code, depth FROM nodes WHERE scan_id = ? ORDER BY id");
+    row->bindInt64(1, scanID);
+    ASSERT_TRUE(row->step().value());
+    EXPECT_TRUE(row->isNull(0));
+    EXPECT_EQ(row->columnBlob(1), "/tmp/Projects");
+    EXPECT_EQ(row->columnText(2), "projects");
+    EXPECT_EQ(row->columnInt64(3), 2);
+    EXPECT_TRUE(row->isNull(9));
+    EXPECT_TRUE(row->isNull(10));
+    ASSERT_TRUE(row->step().value());
+    EXPECT_EQ(row->columnInt64(0), 1);
+    EXPECT_EQ(row->columnText(2), "resume.pdf");
+    EXPECT_EQ(row->columnInt64(4), int64_t{0x80000400});
+    EXPECT_EQ(row->columnInt64(5), 12345);
+    EXPECT_EQ(static_cast<uint64_t>(row->columnInt64(6)), 0xFFFFFFFFFFFFFFFFull);
+    EXPECT_EQ(static_cast<uint64_t>(row->columnInt64(7)), 0x8000000000000001ull);
+    EXPECT_EQ(row->columnInt64(8), int64_t{0xFFFFFFFF});
+    EXPECT_EQ(row->columnOptionalDouble(9), 1.5e9);
+    EXPECT_EQ(row->columnOptionalInt64(10), 13);
+    EXPECT_EQ(row->columnInt64(11), 1);
+    EXPECT_FALSE(row->step().value());
+}
+
+TEST_F(IndexWriterTest, ThirtyTwoOutstandingBatchesHoldTheProducerBack) {
+    // A failure handler that waits keeps the writer's thread busy with the first batch.
+    IndexSpacePolicy space = IndexSpacePolicy::standard();
+    space.availableBytes = [](const RawPath&) { return std::optional<int64_t>{0}; };
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> entered;
+    auto writer = IndexWriter::open(path, scanID, space, [&](const std::string&) {
+                      entered.set_value();
+                      released.wait();
+                  }).value();
+    writer->accept(nodeBatch(1, IndexWriter::spaceCheckInterval));
+    entered.get_future().wait();
+
+    std::atomic<int> returned{1};
+    std::thread producer([&] {
+        for (int b = 0; b < 40; ++b) {
+            writer->accept(nodeBatch(100'000 + b, 1));
+            ++returned;
+        }
+    });
+    while (returned.load() < IndexWriter::maxOutstandingBatches)
+        std::this_thread::yield();
+    // Give a wrongly unbounded queue the chance to take more; a correct one cannot.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(returned.load(), IndexWriter::maxOutstandingBatches);
+    release.set_value();
+    producer.join();
+    EXPECT_EQ(returned.load(), 41);
+    EXPECT_FALSE(writer->finish(summary()));
+    EXPECT_EQ(nodesStored(), IndexWriter::spaceCheckInterval);
+}
+
+TEST_F(IndexWriterTest, ADroppedWriterKeepsWhatItWasGiven) {
+    {
+        auto writer = makeWriter();
+        writer->accept(nodeBatch(1, 700));
+    }
+    EXPECT_EQ(nodesStored(), 700);
+    EXPECT_EQ(storedState(), "running"); // the next start marks it interrupted
+}
+
+TEST_F(IndexWriterTest, TheIndexMakesWritersForItsOwnFile) {
+    auto writer = index->makeWriter(scanID, IndexSpacePolicy::standard());
+    ASSERT_TRUE(writer.has_value());
+    (*writer)->accept(nodeBatch(1, 10));
+    EXPECT_TRUE((*writer)->finish(summary()));
+    EXPECT_EQ(nodesStored(), 10);
+    auto latest = index->latestScan({ScanRoot{RawPath("/a"), ScanRoot::Purpose::selected, {}}}).value();
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_EQ(latest->id, scanID);
+    EXPECT_EQ(latest->state, ScanState::completed);
+}
+
+} // namespace
+} // namespace brevanto

@@ -1,0 +1,429 @@
+#include "StorageDomain/Volume.h"
+#include "StorageIndex/IndexWriter.h"
+#include "StorageIndex/Schema.h"
+#include "StorageIndex/StorageIndex.h"
+#include "TestSupport/TempTree.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace brevanto {
+namespace {
+
+ScanRoot root(const char* path) {
+    return ScanRoot{RawPath(path), ScanRoot::Purpose::selected, {}};
+}
+
+ScanOptions optionsFor(std::vector<ScanRoot> roots, DirectoryReaderKind reader = DirectoryReaderKind::bulk) {
+    return ScanOptions(std::move(roots), reader, 4, false, {});
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+off_t sizeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+class StorageIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = tree.path("Brevanto/Index/index.sqlite");
+        auto opened = StorageIndex::open(RawPath(path));
+        ASSERT_TRUE(opened.has_value()) << failureText(opened.error());
+        index = std::move(*opened);
+        auto side = SQLiteConnection::open(RawPath(path), false);
+        ASSERT_TRUE(side.has_value());
+        direct.emplace(std::move(*side));
+    }
+
+    /// Runs SQL on a second connection, as another part of the program would.
+    void sql(const std::string& text) {
+        auto done = direct->execute(text);
+        ASSERT_TRUE(done.has_value()) << done.error().text() << "\n" << text;
+    }
+    int64_t count(const std::string& query) { return direct->scalarInt(query).value().value_or(-1); }
+
+    /// A scan of `roots` in `state` that started at `startedAt`.
+    int64_t addScan(const std::vector<ScanRoot>& roots, const char* state, double startedAt) {
+        auto id = index->beginScan(optionsFor(roots), std::nullopt);
+        EXPECT_TRUE(id.has_value());
+        sql("UPDATE scans SET state = '" + std::string(state) +
+            "', started_at = " + std::to_string(startedAt) + " WHERE id = " + std::to_string(*id));
+        return *id;
+    }
+
+    test::TempTree tree;
+    std::string path;
+    std::unique_ptr<StorageIndex> index;
+    std::optional<SQLiteConnection> direct;
+};
+
+TEST_F(StorageIndexTest, ANewIndexIsAtVersionThreeInWalMode) {
+    EXPECT_EQ(index->schemaVersion(), 3);
+    EXPECT_EQ(index->url().bytes(), path);
+    auto mode = direct->prepare("PRAGMA journal_mode");
+    ASSERT_TRUE(mode->step().value());
+    EXPECT_EQ(mode->columnText(0), "wal");
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_schema WHERE type = 'table'"), 5);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE 'sqlite_%'"),
+              5);
+}
+
+TEST(StorageIndex, FoldersAndFilesArePrivateWhateverTheUmask) {
+    for (mode_t mask : {mode_t{0}, mode_t{022}}) {
+        test::TempTree tree;
+        mode_t old = ::umask(mask);
+        {
+            auto index = StorageIndex::open(RawPath(tree.path("data/Brevanto/Index/index.sqlite")));
+            ASSERT_TRUE(index.has_value()) << failureText(index.error());
+            ASSERT_TRUE((*index)->beginScan(optionsFor({root("/a")}), std::nullopt).has_value());
+            for (const char* folder : {"data", "data/Brevanto", "data/Brevanto/Index"})
+                EXPECT_EQ(modeOf(tree.path(folder)), 0700u) << folder << " umask " << std::oct << mask;
+            for (const char* file :
+                 {"index.sqlite", "index.sqlite-wal", "index.sqlite-shm", "index.sqlite.lock"})
+                EXPECT_EQ(modeOf(tree.path("data/Brevanto/Index/") + file), 0600u)
+                    << file << " umask " << std::oct << mask;
+        }
+        ::umask(old);
+    }
+}
+
+TEST(StorageIndex, ANewerFileIsRefusedAndLeftByteForByteUnchanged) {
+    test::TempTree tree;
+    std::string path = tree.path("index.sqlite");
+    {
+        auto connection = SQLiteConnection::open(RawPath(path), false);
+        ASSERT_TRUE(connection.has_value());
+        ASSERT_TRUE(connection->execute("CREATE TABLE future(x); INSERT INTO future VALUES (1); "
+                                        "PRAGMA user_version = 4;"));
+    }
+    std::string before = fileBytes(path);
+    auto opened = StorageIndex::open(RawPath(path));
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error(), IndexFailure(IndexError::schemaTooNew(4, 3)));
+    EXPECT_EQ(failureText(opened.error()),
+              "The index was created by a newer version (schema 4, this build supports 3).");
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+TEST(StorageIndex, AVersionTwoFileIsMigrated) {
+    test::TempTree tree;
+    std::string path = tree.path("index.sqlite");
+    {
+        auto connection = SQLiteConnection::open(RawPath(path), false);
+        ASSERT_TRUE(connection.has_value());
+        ASSERT_TRUE(connection->execute(Schema::migrations[0].script));
+        ASSERT_TRUE(connection->execute(Schema::migrations[1].script));
+        ASSERT_TRUE(
+            connection->execute("PRAGMA user_version = 2; INSERT INTO scans(roots_json, scope_key, state, "
+                                "reader, started_at) VALUES ('[]', '/old', 'completed', 'posix', 1.0);"));
+    }
+    auto opened = StorageIndex::open(RawPath(path));
+    ASSERT_TRUE(opened.has_value()) << failureText(opened.error());
+    EXPECT_EQ((*opened)->schemaVersion(), 3);
+    auto kept = (*opened)->scans(10);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->size(), 1u);
+    auto connection = SQLiteConnection::open(RawPath(path), true);
+    EXPECT_EQ(connection->scalarInt("SELECT count(*) FROM sqlite_schema WHERE name = 'nodes_dirs_allocated'")
+                  .value()
+                  .value(),
+              1);
+}
+
+TEST_F(StorageIndexTest, ASecondOpenerIsRefusedInThisProcessAndInAnother) {
+    auto second = StorageIndex::open(RawPath(path));
+    ASSERT_FALSE(second.has_value());
+    EXPECT_EQ(second.error(), IndexFailure(IndexError::inUse(RawPath(path))));
+    EXPECT_NE(failureText(second.error()).find("in use by another Brevanto process"), std::string::npos);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto other = StorageIndex::open(RawPath(path));
+        bool refused = !other && other.error() == IndexFailure(IndexError::inUse(RawPath(path)));
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    index.reset();
+    auto again = StorageIndex::open(RawPath(path));
+    EXPECT_TRUE(again.has_value());
+}
+
+TEST_F(StorageIndexTest, BeginScanWritesARunningRowAndTheVolume) {
+    auto first =
+        index->beginScan(optionsFor({root("/b"), root("/a")}, DirectoryReaderKind::posix), std::nullopt);
+    ASSERT_TRUE(first.has_value());
+    auto session = index->scan(*first).value();
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->state, ScanState::running);
+    EXPECT_EQ(session->roots, (std::vector<ScanRoot>{root("/b"), root("/a")}));
+    EXPECT_EQ(session->reader, DirectoryReaderKind::posix);
+    EXPECT_FALSE(session->volumeID.has_value());
+    EXPECT_FALSE(session->finishedAt.has_value());
+    EXPECT_FALSE(session->volumeUsage.has_value());
+    EXPECT_GT(session->startedAt.secondsSince1970, 1.0e9);
+    EXPECT_EQ(count("SELECT count(*) FROM volumes"), 0);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM scans WHERE volume_id IS NULL AND scope_key = '/a' || char(31) || '/b'"),
+        1);
+
+    Volume volume;
+    volume.id = "uuid:1234";
+    volume.name = "Data";
+    volume.mountPath = RawPath("/media/d\xFF");
+    volume.deviceNode = "/dev/sdb1";
+    volume.filesystemType = "ext4";
+    volume.capacity = VolumeCapacity{1000, 400, std::nullopt, 300};
+    volume.isInternal = std::nullopt;
+    volume.isReadOnly = true;
+    volume.observedAt = Date::fromSecondsSince1970(1.7e9);
+    auto second = index->beginScan(optionsFor({root("/media/d")}), volume);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, *first + 1);
+    EXPECT_EQ(index->scan(*second).value()->volumeID, "uuid:1234");
+    volume.name = "Renamed";
+    volume.isInternal = false;
+    ASSERT_TRUE(index->beginScan(optionsFor({root("/media/d")}), volume).has_value());
+    EXPECT_EQ(count("SELECT count(*) FROM volumes"), 1);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM volumes WHERE name = 'Renamed' AND mount_path = x'2f6d656469612f64ff' "
+              "AND available_important IS NULL AND available_opportunistic = 300 AND is_internal = 0 "
+              "AND is_readonly = 1 AND observed_at = 1.7e9"),
+        1);
+}
+
+TEST(StorageIndex, ScopeKeys) {
+    struct Case {
+        std::vector<ScanRoot> roots;
+        std::string key;
+    };
+    const Case cases[] = {
+        {{root("/home/me")}, "/home/me"},
+        {{root("/b"), root("/a"), root("/a/c")}, "/a\x1F/a/c\x1F/b"},
+        {{root("/a/c"), root("/b"), root("/a")}, "/a\x1F/a/c\x1F/b"},
+        {{ScanRoot{RawPath("/x\x01"), ScanRoot::Purpose::selected, {}}}, "/x\\x01"},
+        {{}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StorageIndex::scopeKey(c.roots), c.key);
+    // Canonically equivalent spellings sort alike: "é" composed and decomposed both
+    // come after "f"... only once composed (U+00E9 > U+0066), never by their first byte.
+    std::string decomposed = "/e\xCC\x81";
+    EXPECT_EQ(StorageIndex::scopeKey(
+                  {ScanRoot{RawPath(decomposed.c_str()), ScanRoot::Purpose::selected, {}}, root("/f")}),
+              "/f\x1F" + decomposed);
+}
+
+TEST_F(StorageIndexTest, StoredRowsThatNoLongerDecodeStillRead) {
+    auto id = index->beginScan(optionsFor({root("/a")}), std::nullopt).value();
+    sql("UPDATE scans SET roots_json = '{broken', state = 'exploded', reader = 'other', "
+        "volume_usage_json = 'nope' WHERE id = " +
+        std::to_string(id));
+    auto session = index->scan(id).value();
+    ASSERT_TRUE(session.has_value());
+    EXPECT_TRUE(session->roots.empty());
+    EXPECT_EQ(session->state, ScanState::interrupted);
+    EXPECT_EQ(session->reader, DirectoryReaderKind::posix);
+    EXPECT_FALSE(session->volumeUsage.has_value());
+    sql("UPDATE scans SET volume_usage_json = '[]' WHERE id = " + std::to_string(id));
+    EXPECT_EQ(index->scan(id).value()->volumeUsage, std::vector<VolumeUsage>{});
+    EXPECT_FALSE(index->scan(id + 100).value().has_value());
+}
+
+TEST_F(StorageIndexTest, MarkInterruptedScansTurnsRunningRowsOnly) {
+    EXPECT_EQ(index->markInterruptedScans().value(), 0);
+    addScan({root("/a")}, "running", 10);
+    addScan({root("/a")}, "running", 11);
+    int64_t done = addScan({root("/a")}, "completed", 12);
+    EXPECT_EQ(index->markInterruptedScans().value(), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM scans WHERE state = 'interrupted'"), 2);
+    EXPECT_EQ(index->scan(done).value()->state, ScanState::completed);
+    EXPECT_EQ(index->markInterruptedScans().value(), 0);
+}
+
+TEST_F(StorageIndexTest, ScansListNewestFirst) {
+    int64_t a = addScan({root("/a")}, "completed", 10);
+    int64_t b = addScan({root("/b")}, "failed", 30);
+    int64_t c = addScan({root("/c")}, "running", 20);
+    int64_t d = addScan({root("/d")}, "completed", 30);
+    auto listed = index->scans(10).value();
+    std::vector<int64_t> ids;
+    for (const auto& s : listed)
+        ids.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<int64_t>{d, b, c, a}));
+    EXPECT_EQ(index->scans(2).value().size(), 2u);
+}
+
+TEST_F(StorageIndexTest, LatestScanPrefersTheNewestCompletedScan) {
+    const std::vector<ScanRoot> scope{root("/a"), root("/b")};
+    const std::vector<ScanRoot> sameScopeReordered{root("/b"), root("/a")};
+    EXPECT_FALSE(index->latestScan(scope).value().has_value());
+    addScan(scope, "running", 5);
+    EXPECT_FALSE(index->latestScan(scope).value().has_value());
+
+    int64_t cancelled = addScan(scope, "cancelled", 10);
+    auto partial = index->latestScan(sameScopeReordered).value();
+    ASSERT_TRUE(partial.has_value());
+    EXPECT_EQ(partial->id, cancelled);
+    EXPECT_TRUE(isPartial(partial->state));
+
+    int64_t completed = addScan(scope, "completed", 20);
+    addScan(scope, "failed", 30);
+    addScan(scope, "interrupted", 40);
+    addScan(scope, "running", 50);
+    addScan({root("/a")}, "completed", 60); // another scope
+    EXPECT_EQ(index->latestScan(scope).value()->id, completed);
+
+    int64_t newer = addScan(scope, "completed", 20); // same start: the larger identifier wins
+    EXPECT_EQ(index->latestScan(scope).value()->id, newer);
+}
+
+TEST_F(StorageIndexTest, PruningKeepsTheTwoNewestFinishedScansAndRunningOnes) {
+    const std::vector<ScanRoot> scope{root("/a")};
+    std::vector<int64_t> finished;
+    for (int i = 0; i < 5; ++i)
+        finished.push_back(addScan(scope, "completed", 10 + i));
+    int64_t running = addScan(scope, "running", 2);
+    int64_t other = addScan({root("/other")}, "completed", 1);
+    sql("INSERT INTO nodes VALUES (" + std::to_string(finished[0]) +
+        ", 1, NULL, x'2f61', 'a', 2, 0, 0, 0, 0, 0, 1, 1, 1, NULL, NULL, 0)");
+    sql("INSERT INTO coverage_issues VALUES (" + std::to_string(finished[0]) +
+        ", 1, 'ioError', x'2f61', 5, 1)");
+    // Leave pages in the journal so the checkpoint has something to truncate.
+    EXPECT_GT(sizeOf(path + "-wal"), 0);
+
+    EXPECT_EQ(index->pruneScans(2).value(), 3);
+    std::vector<int64_t> left;
+    auto remaining = index->scans(100).value();
+    for (const auto& s : remaining)
+        left.push_back(s.id);
+    EXPECT_EQ(left, (std::vector<int64_t>{finished[4], finished[3], running, other}));
+    EXPECT_EQ(count("SELECT count(*) FROM nodes"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM coverage_issues"), 0);
+    EXPECT_EQ(sizeOf(path + "-wal"), 0);
+
+    EXPECT_EQ(index->pruneScans(2).value(), 0);
+}
+
+TEST_F(StorageIndexTest, PruningNeverDeletesTheNewestCompletedScanOfAScope) {
+    const std::vector<ScanRoot> scope{root("/a")};
+    int64_t oldest = addScan(scope, "completed", 10);
+    int64_t newestCompleted = addScan(scope, "completed", 20);
+    int64_t cancelled = addScan(scope, "cancelled", 30);
+    int64_t failed = addScan(scope, "failed", 40);
+    int64_t interrupted = addScan(scope, "interrupted", 50);
+    int64_t running = addScan(scope, "running", 60);
+
+    EXPECT_EQ(index->pruneScans(2).value(), 2);
+    for (int64_t kept : {newestCompleted, failed, interrupted, running})
+        EXPECT_TRUE(index->scan(kept).value().has_value()) << kept;
+    for (int64_t gone : {oldest, cancelled})
+        EXPECT_FALSE(index->scan(gone).value().has_value()) << gone;
+    EXPECT_EQ(index->latestScan(scope).value()->id, newestCompleted);
+    EXPECT_EQ(index->pruneScans(0).value(), 2); // only the completed and the running scan stay
+    EXPECT_TRUE(index->scan(newestCompleted).value().has_value());
+    EXPECT_TRUE(index->scan(running).value().has_value());
+}
+
+TEST_F(StorageIndexTest, CoverageAndIssues) {
+    auto notFound = index->coverage(42, 10);
+    ASSERT_FALSE(notFound.has_value());
+    EXPECT_EQ(notFound.error(), IndexFailure(IndexError::scanNotFound(42)));
+    EXPECT_EQ(failureText(notFound.error()), "Scan 42 is not in the index.");
+
+    int64_t id = addScan({root("/a")}, "completed", 1);
+    int64_t otherScan = addScan({root("/a")}, "completed", 2);
+    const char* kinds[] = {"permissionDenied", "ioError",          "permissionDenied",
+                           "retired",          "permissionDenied", "excluded"};
+    for (int i = 0; i < 6; ++i)
+        sql("INSERT INTO coverage_issues VALUES (" + std::to_string(id) + ", " + std::to_string(i + 1) +
+            ", '" + kinds[i] + "', x'2f61" + std::to_string(10 + i) + "', " + (i == 1 ? "5" : "NULL") + ", " +
+            (i == 0 ? "NULL" : std::to_string(i)) + ")");
+    sql("INSERT INTO coverage_issues VALUES (" + std::to_string(otherScan) +
+        ", 1, 'ioError', x'2f', NULL, NULL)");
+
+    auto coverage = index->coverage(id, 3).value();
+    EXPECT_EQ(coverage.roots, std::vector<ScanRoot>{root("/a")});
+    EXPECT_EQ(coverage.countsByKind,
+              (std::map<CoverageIssueKind, int64_t>{{CoverageIssueKind::permissionDenied, 3},
+                                                    {CoverageIssueKind::ioError, 1},
+                                                    {CoverageIssueKind::excluded, 1}}));
+    ASSERT_EQ(coverage.sampleIssues.size(), 3u);
+    EXPECT_EQ(coverage.sampleIssues[0], (CoverageIssue{CoverageIssueKind::permissionDenied, RawPath("/a\x10"),
+                                                       std::nullopt, std::nullopt}));
+    EXPECT_EQ(coverage.sampleIssues[1], (CoverageIssue{CoverageIssueKind::ioError, RawPath("/a\x11"), 5, 1}));
+
+    auto denied = index->issues(id, CoverageIssueKind::permissionDenied, 2).value();
+    ASSERT_EQ(denied.size(), 2u);
+    EXPECT_EQ(denied[0].path, RawPath("/a\x10"));
+    EXPECT_EQ(denied[1].path, RawPath("/a\x12"));
+    EXPECT_EQ(index->issues(id, std::nullopt, 100).value().size(), 5u); // the unknown kind is skipped
+    EXPECT_TRUE(index->issues(id, CoverageIssueKind::timedOut, 100).value().empty());
+}
+
+TEST_F(StorageIndexTest, DeleteScanRemovesItsRowsOnly) {
+    int64_t a = addScan({root("/a")}, "completed", 1);
+    int64_t b = addScan({root("/a")}, "completed", 2);
+    for (int64_t scan : {a, b}) {
+        sql("INSERT INTO nodes VALUES (" + std::to_string(scan) +
+            ", 1, NULL, x'2f61', 'a', 2, 0, 0, 0, 0, 0, 1, 1, 1, NULL, NULL, 0)");
+        sql("INSERT INTO coverage_issues VALUES (" + std::to_string(scan) + ", 1, 'ioError', x'2f61', 5, 1)");
+    }
+    ASSERT_TRUE(index->deleteScan(a).has_value());
+    EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(a)), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM coverage_issues WHERE scan_id = " + std::to_string(a)), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM nodes"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM scans"), 1);
+    EXPECT_TRUE(index->deleteScan(999).has_value());
+    EXPECT_EQ(count("SELECT count(*) FROM scans"), 1);
+}
+
+TEST_F(StorageIndexTest, ResetEmptiesEverythingButSettingsAndShrinksTheFile) {
+    Volume volume;
+    volume.id = "mount:/";
+    for (int i = 0; i < 20; ++i) {
+        int64_t scan = index->beginScan(optionsFor({root("/a")}), volume).value();
+        sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+            "INSERT INTO nodes SELECT " +
+            std::to_string(scan) +
+            ", i, 0, randomblob(100), 'name', 1, 0, 0, 0, 0, 0, 1, i, 1, NULL, NULL, 1 FROM n");
+    }
+    sql("INSERT INTO settings VALUES ('kept', 'yes')");
+    auto pagesBefore = count("PRAGMA page_count");
+    direct.reset();
+    ASSERT_TRUE(index->resetIndex().has_value());
+    auto side = SQLiteConnection::open(RawPath(path), false);
+    direct.emplace(std::move(*side));
+    for (const char* table : {"nodes", "coverage_issues", "scans", "volumes"})
+        EXPECT_EQ(count(std::string("SELECT count(*) FROM ") + table), 0) << table;
+    EXPECT_EQ(count("SELECT count(*) FROM settings"), 1);
+    EXPECT_EQ(index->schemaVersion(), 3);
+    EXPECT_EQ(count("PRAGMA freelist_count"), 0);
+    EXPECT_LT(count("PRAGMA page_count"), pagesBefore);
+    // Still open and usable.
+    EXPECT_TRUE(index->beginScan(optionsFor({root("/a")}), std::nullopt).has_value());
+}
+
+} // namespace
+} // namespace brevanto
