@@ -41,7 +41,7 @@ public:
     MeasuredListing run() {
         VolumeUsage& own = usageFor(directoryDevice_);
         own.realDeviceKnown = context_.realDevice.has_value();
-        recordDirectory(own, listing_.ownAllocatedBytes, context_.position.category);
+        VolumeUsageRecording::recordDirectory(own, listing_.ownAllocatedBytes, context_.position.category);
         result_.sums.allocatedBytes = nonNegative(listing_.ownAllocatedBytes);
 
         std::int64_t id = context_.blockStart;
@@ -127,7 +127,7 @@ private:
         VolumeUsage& usage = usageFor(device);
         if (!entry.realDevice)
             usage.realDeviceKnown = false;
-        record(usage, entry, contribution, duplicate, context_.position.category);
+        VolumeUsageRecording::record(usage, entry, contribution, duplicate, context_.position.category);
 
         const StorageMeasurement& m = contribution.measurement;
         result_.sums.descendantCount += m.descendantCount + 1;

@@ -403,9 +403,12 @@ void ScanEngineCore::leaveGroupLocked() {
 }
 
 void ScanEngineCore::workerMain(const std::shared_ptr<WorkerSlot>& slot) {
-    while (auto task = nextTask(slot)) {
+    while (std::shared_ptr<DirTask> task = nextTask(slot)) {
         process(task, slot);
         std::lock_guard lock(mutex_);
+        // Tasks are only ever released under the lock: releasing one may walk up its
+        // chain of parents, whose fields the other workers read under the lock.
+        task.reset();
         if (slot->abandoned)
             return; // the watchdog left the group for this worker
         slot->task.reset();

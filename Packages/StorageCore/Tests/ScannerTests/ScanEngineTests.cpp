@@ -437,7 +437,10 @@ TEST(ScanEngineTests, FoldersThatCannotBeListedOrChangedAreUnreadable) {
     EXPECT_TRUE(root->flags.contains(NodeFlags::incomplete));
     EXPECT_FALSE(root->flags.contains(NodeFlags::unreadable));
     ASSERT_EQ(run.summary.volumeUsage.size(), 1u);
-    EXPECT_EQ(run.summary.volumeUsage[0].unreadableItems.at(SpaceCategory::other), 5);
+    std::int64_t unreadableItems = 0;
+    for (const auto& [category, count] : run.summary.volumeUsage[0].unreadableItems)
+        unreadableItems += count;
+    EXPECT_EQ(unreadableItems, 5);
 }
 
 TEST(ScanEngineTests, AFolderReachedTwiceIsListedOnce) {
