@@ -4,7 +4,7 @@ namespace brevanto {
 
 namespace {
 
-// The design's categories for the locations of a Linux system: the file-system
+// The same categories for the locations of a Linux system: the file-system
 // hierarchy, the XDG base and user folders (by their default names), and the usual
 // places of package managers, container engines, virtual machines and model stores.
 // Patterns are relative to "/"; "home/*" is any user's home folder. Categories

@@ -5,7 +5,7 @@ namespace brevanto {
 namespace {
 
 // Columns: category, title, policy, explanation, then the Linux title and explanation
-// where the design's text names a place or facility this platform lacks.
+// where the macOS text names a place or facility this platform lacks.
 constexpr SpaceCategoryInfo categoryInfos[] = {
     {SpaceCategory::macOS, "macOS", SpaceCategoryPolicy::protected_,
      "The sealed, signed operating system and its built-in apps. Read-only; macOS updates replace it.",
@@ -103,7 +103,7 @@ constexpr SpaceCategoryInfo categoryInfos[] = {
 
 static_assert(std::size(categoryInfos) == EnumNames<SpaceCategory>::values.size());
 
-// The design's table. Patterns are relative to the startup volume group's root; the
+// The macOS table. Patterns are relative to the startup volume group's root; the
 // category matcher gives a path the category of the deepest pattern covering it.
 constexpr SpaceCategoryPatternRow macOSRows[] = {
     {"System", SpaceCategory::macOS},

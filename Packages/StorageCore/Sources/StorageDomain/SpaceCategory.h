@@ -96,9 +96,9 @@ struct EnumNames<SpaceCategoryPolicy> {
     }};
 };
 
-/// The constant texts and policy of one category. The design's texts speak of the
-/// other desktop platform; where one names a place or facility Linux lacks, the Linux
-/// text beside it is what this platform shows (empty: the design's text stands).
+/// The constant texts and policy of one category. The original texts speak of
+/// macOS; where one names a place or facility Linux lacks, the Linux
+/// text beside it is what this platform shows (empty: the original text stands).
 struct SpaceCategoryInfo {
     SpaceCategory category;
     std::string_view title;
@@ -145,7 +145,7 @@ struct SpaceCategoryRules {
         bool operator==(const Pattern&) const = default;
     };
 
-    /// The design's table of 89 rows, relative to the startup volume group.
+    /// The macOS table of 89 rows, relative to the startup volume group.
     static const SpaceCategoryTable& macOSTable();
     /// The same categories for the locations of a Linux system.
     static const SpaceCategoryTable& linuxTable();

@@ -10,6 +10,7 @@
 #include "StorageIndex/SQLiteConnection.h"
 #include "StorageIndex/SQLiteStatement.h"
 #include "StorageIndex/SizeGroupBatching.h"
+#include "StorageIndex/StorageIndex.h"
 
 #include <cstdint>
 #include <expected>
@@ -25,6 +26,11 @@ public:
     /// Opens the index file read-only and prepares the candidate statement for `scan`.
     static std::expected<std::unique_ptr<DuplicateCandidateCursor>, SQLiteError>
     open(const RawPath& indexFile, int64_t scan);
+    /// The same on the file of an open index.
+    static std::expected<std::unique_ptr<DuplicateCandidateCursor>, SQLiteError>
+    open(const StorageIndex& index, int64_t scan) {
+        return open(index.url(), scan);
+    }
 
     DuplicateCandidateCursor(const DuplicateCandidateCursor&) = delete;
     DuplicateCandidateCursor& operator=(const DuplicateCandidateCursor&) = delete;

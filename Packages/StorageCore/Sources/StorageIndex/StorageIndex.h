@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brevanto {
@@ -85,6 +86,15 @@ public:
 
     /// Empties every table but `settings` and shrinks the file.
     std::expected<void, SQLiteError> resetIndex();
+
+    /// Runs `body` with the index's own connection, one operation at a time like every
+    /// other: the query families (tree, find, System Data) run on the index this way.
+    /// `body` must not call back into this object.
+    template <class Body>
+    decltype(auto) withConnection(Body&& body) {
+        std::lock_guard guard(mutex_);
+        return std::forward<Body>(body)(static_cast<const SQLiteConnection&>(connection_));
+    }
 
 private:
     StorageIndex(RawPath url, IndexLock lock, SQLiteConnection connection);

@@ -108,7 +108,7 @@ TEST(SpaceCategory, PoliciesFollowTheCategoryGroups) {
     EXPECT_EQ(policy(SpaceCategory::other), SpaceCategoryPolicy::reviewRequired);
 }
 
-TEST(SpaceCategory, DesignTextsAreKept) {
+TEST(SpaceCategory, MacOSTextsAreKept) {
     struct Case {
         SpaceCategory category;
         const char* title;
@@ -132,7 +132,7 @@ TEST(SpaceCategory, DesignTextsAreKept) {
     }
 }
 
-TEST(SpaceCategory, PlatformTextsFallBackToTheDesign) {
+TEST(SpaceCategory, PlatformTextsFallBackToTheMacOSTexts) {
     for (const auto& i : spaceCategoryInfos()) {
         EXPECT_FALSE(title(i.category).empty());
         EXPECT_FALSE(explanation(i.category).empty());
@@ -166,7 +166,7 @@ TEST(SpaceCategory, RawValuesAndJson) {
     EXPECT_EQ(decodeJson<SpaceCategoryPolicy>("\"protected\""), SpaceCategoryPolicy::protected_);
 }
 
-TEST(SpaceCategoryRules, DesignTableHas89DistinctRowsAndNoneForOther) {
+TEST(SpaceCategoryRules, MacOSTableHas89DistinctRowsAndNoneForOther) {
     ASSERT_EQ(macTable.rows.size(), 89u);
     EXPECT_EQ(macTable.rows[0].path, "System");
     EXPECT_EQ(macTable.rows[30].path, "Users/*/Library/Caches");
@@ -226,7 +226,7 @@ TEST(SpaceCategoryRules, PatternEqualityCoversBothFields) {
     EXPECT_EQ(set.size(), 2u);
 }
 
-TEST(SpaceCategoryRules, DesignTablePlacesPathsAsDescribed) {
+TEST(SpaceCategoryRules, MacOSTablePlacesPathsAsDescribed) {
     ReferenceMatcher matcher(macTable);
     const std::pair<const char*, SpaceCategory> cases[] = {
         {"/private/var/log", SpaceCategory::logs},
@@ -314,7 +314,7 @@ TEST(SpaceCategoryRules, LinuxTableHasDistinctRelativeRows) {
     EXPECT_TRUE(linuxTable.dataRoot.empty());
 }
 
-TEST(SpaceCategoryLocations, DesignTable) {
+TEST(SpaceCategoryLocations, MacOSTable) {
     using V = std::vector<std::string>;
     EXPECT_EQ(locations(SpaceCategory::systemIndexes, macTable),
               (V{"/System/Volumes/Data/.Spotlight-V100", "/System/Volumes/Data/.fseventsd",
@@ -331,7 +331,7 @@ TEST(SpaceCategoryLocations, DesignTable) {
               (V{"/Library/Developer", "~/Library/Developer", "/opt/homebrew", "/usr/local"}));
 }
 
-TEST(SpaceCategoryPaths, DesignTable) {
+TEST(SpaceCategoryPaths, MacOSTable) {
     using V = std::vector<std::string>;
     EXPECT_EQ(pathStrings(paths(SpaceCategory::userCaches, RawPath("/Users/u"), macTable)),
               (V{"/Users/u/Library/Caches"}));

@@ -173,6 +173,17 @@ TEST_F(FindFixture, PathModeMatchesTheFoldedPath) {
     EXPECT_EQ(found(1, "hidden/secret", byPath, true), (std::vector<int64_t>{9}));
     EXPECT_TRUE(found(1, "hidden/secret", byPath, false).empty());
     EXPECT_TRUE(found(1, "Docs/Rep", {}, true).empty());
+
+    // A scan of the root folder: paths start at the leading "/", and only its key is a
+    // lone slash.
+    fixture.insert(5, {
+                          {.id = 1, .name = "/", .kind = folder, .allocated = 9},
+                          {.id = 2, .parent = 1, .name = "etc", .kind = folder, .allocated = 5, .depth = 1},
+                          {.id = 3, .parent = 2, .name = "hosts", .allocated = 1, .depth = 2},
+                      });
+    EXPECT_EQ(found(5, "/etc/ho", byPath, true), (std::vector<int64_t>{3}));
+    EXPECT_EQ(found(5, "/", byPath, true), (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(found(5, "/", {}, true), (std::vector<int64_t>{1}));
 }
 
 TEST_F(FindFixture, HiddenSubtreesDropOutButAHiddenRootIsSearched) {

@@ -11,7 +11,9 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace brevanto {
 namespace {
@@ -423,6 +425,31 @@ TEST_F(StorageIndexTest, ResetEmptiesEverythingButSettingsAndShrinksTheFile) {
     EXPECT_LT(count("PRAGMA page_count"), pagesBefore);
     // Still open and usable.
     EXPECT_TRUE(index->beginScan(optionsFor({root("/a")}), std::nullopt).has_value());
+}
+
+} // namespace
+} // namespace brevanto
+
+namespace brevanto {
+namespace {
+
+TEST_F(StorageIndexTest, CallsFromManyThreadsRunOneAtATime) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this] {
+            for (int i = 0; i < 25; ++i) {
+                ASSERT_TRUE(index->beginScan(optionsFor({root("/a")}), std::nullopt).has_value());
+                auto counted = index->withConnection([](const SQLiteConnection& connection) {
+                    return connection.scalarInt("SELECT count(*) FROM scans");
+                });
+                ASSERT_TRUE(counted.has_value());
+                ASSERT_TRUE(index->latestScan({root("/a")}).has_value());
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(count("SELECT count(*) FROM scans"), 100);
+    EXPECT_EQ(index->markInterruptedScans().value(), 100);
 }
 
 } // namespace

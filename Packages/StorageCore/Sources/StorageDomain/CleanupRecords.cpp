@@ -1,0 +1,1 @@
+#include "StorageDomain/CleanupRecords.h"

@@ -1,0 +1,43 @@
+#pragma once
+// Title tables of the System Data enumerations. A row keeps the design's title and,
+// where that title names a facility of the other desktop platform, the text Linux
+// shows instead, so the choice stays visible in one place.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace brevanto {
+
+template <class E>
+struct TitleRow {
+    E value;
+    std::string_view title;
+    /// Empty when the design's title stands on this platform.
+    std::string_view linuxTitle = {};
+};
+
+template <class E, std::size_t N>
+constexpr const TitleRow<E>& titleRow(const std::array<TitleRow<E>, N>& table, E value) {
+    for (const auto& row : table)
+        if (row.value == value)
+            return row;
+    return table.back();
+}
+
+template <class E, std::size_t N>
+constexpr std::string_view designTitle(const std::array<TitleRow<E>, N>& table, E value) {
+    return titleRow(table, value).title;
+}
+
+template <class E, std::size_t N>
+constexpr std::string_view platformTitle(const std::array<TitleRow<E>, N>& table, E value) {
+    const auto& row = titleRow(table, value);
+#ifdef __linux__
+    if (!row.linuxTitle.empty())
+        return row.linuxTitle;
+#endif
+    return row.title;
+}
+
+} // namespace brevanto
