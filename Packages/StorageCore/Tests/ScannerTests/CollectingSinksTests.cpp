@@ -1,8 +1,7 @@
 #include "Scanner/CollectingSinks.h"
 
-#include <thread>
-
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace brevanto {
 namespace {
@@ -39,7 +38,8 @@ TEST(CollectingSinksTests, ACollectingSinkTakesBatchesFromManyThreads) {
                 NodeRecord node;
                 node.id = t * 1000 + i;
                 sink.accept(std::vector<NodeRecord>{node});
-                sink.accept(std::vector<CoverageIssue>{{CoverageIssueKind::ioError, RawPath("/y"), EIO, node.id}});
+                sink.accept(
+                    std::vector<CoverageIssue>{{CoverageIssueKind::ioError, RawPath("/y"), EIO, node.id}});
             }
         });
     for (auto& thread : threads)

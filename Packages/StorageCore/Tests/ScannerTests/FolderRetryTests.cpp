@@ -1,14 +1,15 @@
 #include "Scanner/FolderRetry.h"
-
-#include <gtest/gtest.h>
-
 #include "Scanner/Scanner.h"
 #include "TestSupport/TempTree.h"
+
+#include <gtest/gtest.h>
 
 namespace brevanto {
 namespace {
 
-CoverageIssue issueFor(CoverageIssueKind kind, RawPath path) { return CoverageIssue{kind, std::move(path), EACCES, 7}; }
+CoverageIssue issueFor(CoverageIssueKind kind, RawPath path) {
+    return CoverageIssue{kind, std::move(path), EACCES, 7};
+}
 
 TEST(FolderRetryTests, OnlyGapsThatASecondLookMayCloseQualify) {
     const std::pair<CoverageIssueKind, bool> kinds[] = {
@@ -48,7 +49,9 @@ TEST(FolderRetryTests, PathsMustBeAbsoluteAndNormalised) {
 
 TEST(FolderRetryTests, AnExclusionCoversItsFolderComponentByComponent) {
     std::vector<RawPath> exclusions{RawPath("/Users/anna")};
-    auto denied = [](const char* path) { return issueFor(CoverageIssueKind::permissionDenied, RawPath(path)); };
+    auto denied = [](const char* path) {
+        return issueFor(CoverageIssueKind::permissionDenied, RawPath(path));
+    };
     EXPECT_FALSE(FolderRetry::qualifies(denied("/Users/anna/Library/Mail"), exclusions));
     EXPECT_FALSE(FolderRetry::qualifies(denied("/Users/anna"), exclusions));
     EXPECT_TRUE(FolderRetry::qualifies(denied("/Users/annabel"), exclusions));
@@ -87,8 +90,9 @@ TEST(FolderRetryTests, NothingIsRetriedThatCannotBeOpenedOrWasCancelled) {
     temp.writeFile("plain", "x");
     temp.makeSymlink("link", "box");
     auto retry = [&](const std::string& relative, std::shared_ptr<ScanCancellation> token = {}) {
-        return Scanner::retryFolder(issueFor(CoverageIssueKind::permissionDenied, RawPath(temp.path(relative))), {},
-                                    std::move(token));
+        return Scanner::retryFolder(
+            issueFor(CoverageIssueKind::permissionDenied, RawPath(temp.path(relative))), {},
+            std::move(token));
     };
     EXPECT_FALSE(retry("missing"));
     EXPECT_FALSE(retry("plain"));

@@ -505,8 +505,9 @@ TEST(ScanEngineTests, TheLiveViewShowsTheLargestChildrenOfARoot) {
                 const LiveEntry& a = root.entries[i - 1];
                 const LiveEntry& b = root.entries[i];
                 EXPECT_GE(a.measurement.allocatedBytes, b.measurement.allocatedBytes);
-                if (a.measurement.allocatedBytes == b.measurement.allocatedBytes)
+                if (a.measurement.allocatedBytes == b.measurement.allocatedBytes) {
                     EXPECT_LT(a.id, b.id); // equal sizes keep the order they were met
+                }
             }
         }
         EXPECT_EQ(last.directoriesPending, 0);

@@ -1,7 +1,11 @@
+#include "RecordingSink.h"
+#include "Scanner/CollectingSinks.h"
 #include "Scanner/Scanner.h"
+#include "TestSupport/TempTree.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sstream>
@@ -9,12 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_set>
-
-#include <gtest/gtest.h>
-
-#include "RecordingSink.h"
-#include "Scanner/CollectingSinks.h"
-#include "TestSupport/TempTree.h"
 
 extern char** environ;
 
@@ -28,7 +26,9 @@ ScanOptions optionsFor(const std::string& root, DirectoryReaderKind reader) {
                        Scanner::defaultWorkerCount(), false, {});
 }
 
-MountTable currentMounts() { return MountTable::current(FirmlinkMap::empty()); }
+MountTable currentMounts() {
+    return MountTable::current(FirmlinkMap::empty());
+}
 
 std::string currentThreadName() {
     char name[16] = {};
@@ -57,9 +57,10 @@ TEST(ScannerTests, BothReadersMeasureARealTreeAlike) {
         SCOPED_TRACE(std::string(rawValue(kind)));
         auto sink = std::make_shared<RecordingSink>();
         std::vector<std::string> callbackThreads;
-        ScanSummary summary = Scanner::scan(optionsFor(temp.root(), kind), sink, currentMounts(), FirmlinkMap(),
-                                            std::make_shared<ScanCancellation>(),
-                                            [&](const ScanProgress&) { callbackThreads.push_back(currentThreadName()); });
+        ScanSummary summary =
+            Scanner::scan(optionsFor(temp.root(), kind), sink, currentMounts(), FirmlinkMap(),
+                          std::make_shared<ScanCancellation>(),
+                          [&](const ScanProgress&) { callbackThreads.push_back(currentThreadName()); });
 
         EXPECT_EQ(summary.state, ScanState::completed);
         EXPECT_EQ(summary.readerUsed, kind);
@@ -96,8 +97,8 @@ TEST(ScannerTests, ExcludedFoldersAreLeftOut) {
     ScanOptions options = optionsFor(temp.root(), DirectoryReaderKind::bulk);
     options.exclusions = {RawPath(temp.path("skip"))};
     auto sink = std::make_shared<RecordingSink>();
-    ScanSummary summary = Scanner::scan(options, sink, currentMounts(), FirmlinkMap(),
-                                        std::make_shared<ScanCancellation>());
+    ScanSummary summary =
+        Scanner::scan(options, sink, currentMounts(), FirmlinkMap(), std::make_shared<ScanCancellation>());
     EXPECT_EQ(summary.totals.files, 1);
     ASSERT_EQ(summary.issues.size(), 1u);
     EXPECT_EQ(summary.issues[0].kind, CoverageIssueKind::excluded);
@@ -110,7 +111,9 @@ TEST(ScannerTests, ExcludedFoldersAreLeftOut) {
 
 // MARK: - Against the system's own tools
 
-bool executable(const char* path) { return ::access(path, X_OK) == 0; }
+bool executable(const char* path) {
+    return ::access(path, X_OK) == 0;
+}
 
 /// Standard output of a tool run with an argument vector (no shell); absent when it
 /// cannot be run or fails.
