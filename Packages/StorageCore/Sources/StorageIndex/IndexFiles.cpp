@@ -31,20 +31,27 @@ std::optional<std::string> homeFolder() {
 
 namespace IndexFiles {
 
-std::expected<RawPath, IndexError> defaultIndexPath() {
+std::expected<RawPath, IndexError> applicationDataFolder() {
     RawPath dataHome;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') {
         dataHome = RawPath(xdg);
     } else {
         auto home = homeFolder();
-        // An empty or relative home would put the index somewhere arbitrary.
+        // An empty or relative home would put the data somewhere arbitrary.
         if (!home || home->front() != '/')
             return std::unexpected(
                 IndexError::fileSystem("find the home folder", RawPath(home.value_or("")), ENOENT));
         dataHome = RawPath(*home).appending(".local").appending("share");
     }
-    return dataHome.appending("Brevanto").appending("Index").appending("index.sqlite");
+    return dataHome.appending("Brevanto");
+}
+
+std::expected<RawPath, IndexError> defaultIndexPath() {
+    auto folder = applicationDataFolder();
+    if (!folder)
+        return std::unexpected(folder.error());
+    return folder->appending("Index").appending("index.sqlite");
 }
 
 std::expected<void, IndexError> createFolders(const RawPath& folder) {

@@ -11,8 +11,12 @@ namespace brevanto {
 
 namespace IndexFiles {
 
-/// "$XDG_DATA_HOME/Brevanto/Index/index.sqlite", with `~/.local/share` when the variable
-/// is unset or not absolute. Fails when no absolute home folder is known.
+/// "$XDG_DATA_HOME/Brevanto", with `~/.local/share` when the variable is unset or not
+/// absolute: the folder of the index, the history and the cleanup journal. Fails when
+/// no absolute home folder is known.
+std::expected<RawPath, IndexError> applicationDataFolder();
+
+/// "Index/index.sqlite" in the application data folder.
 std::expected<RawPath, IndexError> defaultIndexPath();
 
 /// Makes `folder` and its missing parents, each new one 0700 whatever the umask.

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include "TestSupport/TimeZoneScope.h"
 #include <unordered_set>
 
 using namespace brevanto;
@@ -43,26 +45,7 @@ const char* const rangeCaveat = "Folders below the recording threshold are shown
                                 "the change that is certain is "
                                 "counted.";
 
-// Sets the process's time zone for one test and puts the previous one back.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZoneScope() {
-        if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
+using brevanto::test::TimeZoneScope;
 
 // Europe/Berlin from the zone database, or the same rules written out where the
 // database is not installed.

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+
+#include "TestSupport/TimeZoneScope.h"
 #include <optional>
 #include <string>
 
@@ -10,25 +12,7 @@ using namespace brevanto;
 
 namespace {
 
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZoneScope() {
-        if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
+using brevanto::test::TimeZoneScope;
 
 std::tm local(Date d) {
     std::time_t t = static_cast<std::time_t>(d.secondsSince1970);

@@ -1,0 +1,90 @@
+#pragma once
+// The operating-system queries behind the volume inventory, the scan scope resolver,
+// the object estimate and the usage probe, one virtual each, so that tests can stand
+// a fake in front of the kernel: injected mount lists and file-system figures, a
+// statvfs that never returns, a fixture sysfs and /dev tree.
+
+#include "Scanner/LinuxVolumeFacts.h"
+#include "Scanner/MountEntry.h"
+#include "StorageDomain/RawPath.h"
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unordered_set>
+#include <vector>
+
+namespace brevanto {
+
+/// What statvfs reports, counts in `fragmentSize` units.
+struct FileSystemFigures {
+    /// f_frsize, or f_bsize where a file system leaves f_frsize 0.
+    uint64_t fragmentSize = 0;
+    uint64_t totalBlocks = 0;
+    uint64_t freeBlocks = 0;
+    uint64_t availableBlocks = 0;
+    uint64_t totalInodes = 0;
+    uint64_t freeInodes = 0;
+
+    bool operator==(const FileSystemFigures&) const = default;
+};
+
+/// What lstat reports of a path that the callers here use.
+struct PathStatus {
+    uint64_t device = 0;
+    mode_t mode = 0;
+
+    bool isDirectory() const { return S_ISDIR(mode); }
+};
+
+class VolumePlatform {
+public:
+    virtual ~VolumePlatform() = default;
+
+    /// The kernel's mount list in its order, with the figures of the mounts that answer
+    /// without risk of blocking; empty when it cannot be read.
+    virtual std::vector<MountEntry> mountEntries() const = 0;
+    /// statvfs of a path. May block for as long as a network server or FUSE daemon does:
+    /// callers that must not block go through `boundedStatistics`.
+    virtual std::expected<FileSystemFigures, int> statistics(const RawPath& path) const = 0;
+    /// lstat of a path (a final symbolic link is not followed).
+    virtual std::expected<PathStatus, int> status(const RawPath& path) const = 0;
+    /// realpath: every symbolic link followed, "." and ".." removed.
+    virtual std::expected<RawPath, int> realPath(const RawPath& path) const = 0;
+    /// The sysfs and udev facts of block devices, read now.
+    virtual LinuxVolumeFacts blockDevices() const = 0;
+
+    /// The running system.
+    static std::shared_ptr<const VolumePlatform> system();
+
+    /// Paths whose statistics query has not come back yet. Kept per platform so that a
+    /// mount that hangs ties up one helper thread, however often it is listed.
+    struct PendingQueries {
+        std::mutex mutex;
+        std::unordered_set<RawPath> paths; // guarded by mutex
+    };
+    const std::shared_ptr<PendingQueries> pendingQueries = std::make_shared<PendingQueries>();
+};
+
+/// The real queries; sysfs and /dev are read below the given roots.
+class LinuxVolumePlatform : public VolumePlatform {
+public:
+    explicit LinuxVolumePlatform(RawPath sysRoot = RawPath("/sys"), RawPath devRoot = RawPath("/dev"))
+        : sysRoot_(std::move(sysRoot))
+        , devRoot_(std::move(devRoot)) {}
+
+    std::vector<MountEntry> mountEntries() const override;
+    std::expected<FileSystemFigures, int> statistics(const RawPath& path) const override;
+    std::expected<PathStatus, int> status(const RawPath& path) const override;
+    std::expected<RawPath, int> realPath(const RawPath& path) const override;
+    LinuxVolumeFacts blockDevices() const override { return LinuxVolumeFacts(sysRoot_, devRoot_); }
+
+private:
+    RawPath sysRoot_;
+    RawPath devRoot_;
+};
+
+} // namespace brevanto

@@ -1,0 +1,193 @@
+#include "StorageIndex/OverviewQueries.h"
+
+#include "StorageIndex/IndexTreeQueries.h"
+#include "StorageIndex/NodeRows.h"
+#include "StorageIndex/Schema.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace brevanto {
+
+namespace {
+
+/// Sums of byte counts stop at the largest figure instead of overflowing; a damaged
+/// row with a negative count still subtracts as stored.
+int64_t addSaturating(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return sum;
+}
+
+constexpr NodeFlags unusableLocation{NodeFlags::dataless, NodeFlags::unreadable, NodeFlags::mountPointSkipped,
+                                     NodeFlags::excluded};
+
+} // namespace
+
+auto OverviewQueries::fileTypeTotals(int64_t scan, const QueryCancellation& cancellation) const
+    -> std::expected<std::vector<FileTypeTotal>, IndexQueryError> {
+    auto statement = connection_.prepare("SELECT search_key, allocated_bytes FROM nodes INDEXED BY "
+                                         "nodes_files_allocated WHERE scan_id = ? AND kind = 1");
+    if (!statement)
+        return std::unexpected(statement.error());
+    statement->bindInt64(1, scan);
+
+    constexpr size_t groupCount = EnumNames<FileTypeGroup>::values.size();
+    std::array<int64_t, groupCount> bytes{};
+    std::array<int64_t, groupCount> files{};
+    for (int64_t row = 1;; ++row) {
+        if (row % rowsBetweenCancellationChecks == 0 && cancellation.isCancelled())
+            return std::unexpected(IndexQueryError::cancelled());
+        auto more = statement->step();
+        if (!more)
+            return std::unexpected(queryFailure(more.error(), cancellation));
+        if (!*more)
+            break;
+        auto group = static_cast<size_t>(fileTypeGroupOf(statement->columnText(0)));
+        bytes[group] = addSaturating(bytes[group], statement->columnInt64(1));
+        files[group] = addSaturating(files[group], 1);
+    }
+
+    std::vector<FileTypeTotal> totals;
+    for (const auto& [group, name] : EnumNames<FileTypeGroup>::values) {
+        auto index = static_cast<size_t>(group);
+        if (bytes[index] > 0)
+            totals.push_back({group, bytes[index], files[index]});
+    }
+    std::stable_sort(totals.begin(), totals.end(),
+                     [](const FileTypeTotal& a, const FileTypeTotal& b) { return a.bytes > b.bytes; });
+    return totals;
+}
+
+auto OverviewQueries::ageHistogram(int64_t scan, std::optional<int64_t> folder, Date now,
+                                   const AgeHistogram::Calendar& calendar,
+                                   const QueryCancellation& cancellation) const
+    -> std::expected<AgeHistogram, IndexQueryError> {
+    // UNION rather than UNION ALL: on a sound tree both give each node once, and parent
+    // links that form a cycle in a damaged file end the walk instead of feeding it for
+    // ever.
+    std::string_view text =
+        folder ? std::string_view(
+                     "WITH RECURSIVE tree(id) AS (\n"
+                     "    SELECT ?2\n"
+                     "    UNION\n"
+                     "    SELECT n.id FROM nodes n INDEXED BY nodes_parent JOIN tree t ON n.scan_id = "
+                     "?1 AND n.parent_id = t.id\n"
+                     ")\n"
+                     "SELECT n.mtime, n.allocated_bytes FROM tree JOIN nodes n ON n.scan_id = ?1 AND "
+                     "n.id = tree.id WHERE n.kind = 1")
+               : std::string_view("SELECT mtime, allocated_bytes FROM nodes INDEXED BY nodes_files_allocated "
+                                  "WHERE scan_id = ?1 AND kind = 1");
+    auto statement = connection_.prepare(text);
+    if (!statement)
+        return std::unexpected(statement.error());
+    statement->bindInt64(1, scan);
+    if (folder)
+        statement->bindInt64(2, *folder);
+
+    const double nowSeconds = now.secondsSince1970;
+    const double cutOff = nowSeconds + futureToleranceSeconds;
+    AgeHistogram histogram;
+    for (int64_t row = 1;; ++row) {
+        if (row % rowsBetweenCancellationChecks == 0 && cancellation.isCancelled())
+            return std::unexpected(IndexQueryError::cancelled());
+        auto more = statement->step();
+        if (!more)
+            return std::unexpected(queryFailure(more.error(), cancellation));
+        if (!*more)
+            break;
+        std::optional<double> modified = statement->columnOptionalDouble(0);
+        int64_t bytes = statement->columnInt64(1);
+        histogram.totalBytes = addSaturating(histogram.totalBytes, bytes);
+        if (!modified || *modified > cutOff) {
+            histogram.undatedBytes = addSaturating(histogram.undatedBytes, bytes);
+            continue;
+        }
+        double ageDays = std::max(0.0, (nowSeconds - *modified) / 86'400);
+        auto& band = histogram.bands[AgeHistogram::bandOf(ageDays)];
+        band = addSaturating(band, bytes);
+        if (calendar)
+            if (auto month = calendar(Date::fromSecondsSince1970(*modified))) {
+                auto& sum = histogram.months[*month];
+                sum = addSaturating(sum, bytes);
+            }
+    }
+    return histogram;
+}
+
+auto OverviewQueries::largeUntouchedFiles(int64_t scan, Date olderThan, int64_t minimumBytes,
+                                          int64_t limit) const
+    -> std::expected<std::vector<FileNode>, SQLiteError> {
+    // SQLite reads a negative limit as no limit at all.
+    if (limit < 1)
+        return std::vector<FileNode>{};
+    auto statement = connection_.prepare(
+        "SELECT " + std::string(Schema::nodeColumns) +
+        " FROM nodes INDEXED BY nodes_files_allocated\n"
+        "WHERE scan_id = ? AND kind = 1 AND allocated_bytes >= ? AND mtime IS NOT NULL AND mtime < ?\n"
+        "ORDER BY allocated_bytes DESC, id LIMIT ?");
+    if (!statement)
+        return std::unexpected(statement.error());
+    statement->bindInt64(1, scan);
+    statement->bindInt64(2, minimumBytes);
+    statement->bindDouble(3, olderThan.secondsSince1970);
+    statement->bindInt64(4, limit);
+    return collect(*statement);
+}
+
+auto OverviewQueries::quickWins(int64_t scan, const RawPath& home, int64_t largeFileBytes) const
+    -> std::expected<std::vector<QuickWin>, SQLiteError> {
+    return quickWins(scan, QuickWinLocations::forRunningPlatform(home), largeFileBytes);
+}
+
+auto OverviewQueries::quickWins(int64_t scan, const QuickWinLocations& locations,
+                                int64_t largeFileBytes) const
+    -> std::expected<std::vector<QuickWin>, SQLiteError> {
+    IndexTreeQueries tree(connection_);
+    std::vector<QuickWin> wins;
+    for (const auto& place : locations.places) {
+        QuickWin win{place.kind};
+        bool counted = false;
+        for (const auto& location : place.locations) {
+            auto found = tree.node(scan, location);
+            if (!found)
+                return std::unexpected(found.error());
+            if (!*found || (*found)->kind != NodeKind::directory ||
+                !(*found)->flags.isDisjoint(unusableLocation))
+                continue;
+            const FileNode& node = **found;
+            if (!counted)
+                win.nodeID = node.id;
+            counted = true;
+            win.bytes = addSaturating(win.bytes, node.measurement.allocatedBytes);
+            win.items = addSaturating(win.items, node.measurement.fileCount);
+            win.partial = win.partial || node.flags.contains(NodeFlags::incomplete);
+        }
+        if (counted && win.bytes > 0)
+            wins.push_back(win);
+    }
+
+    auto largest = tree.largestFiles(scan, SizeMetric::allocated, true, largeFileCandidates);
+    if (!largest)
+        return std::unexpected(largest.error());
+    QuickWin large{QuickWin::Kind::largeFiles};
+    for (const auto& file : *largest) {
+        if (file.measurement.allocatedBytes < largeFileBytes)
+            continue;
+        large.bytes = addSaturating(large.bytes, file.measurement.allocatedBytes);
+        ++large.items;
+    }
+    if (large.items > 0) {
+        // With the cap reached, files beyond it may qualify too.
+        large.partial = large.items == largeFileCandidates;
+        wins.push_back(large);
+    }
+
+    std::stable_sort(wins.begin(), wins.end(),
+                     [](const QuickWin& a, const QuickWin& b) { return a.bytes > b.bytes; });
+    return wins;
+}
+
+} // namespace brevanto
