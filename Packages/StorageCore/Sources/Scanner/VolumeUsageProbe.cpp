@@ -14,10 +14,10 @@ namespace brevanto::VolumeUsageProbe {
 
 namespace {
 
-// The design reads the figures with another platform's attribute call and names it in
-// its text; here the call is statvfs, and the text names that.
+// The figures were first read with another platform's attribute-list call, whose name
+// the text gave; here the call is statvfs, and the text names that.
 struct CallText {
-    std::string_view design;
+    std::string_view otherPlatform;
     std::string_view onLinux;
 };
 constexpr CallText callFailedText{"getattrlist failed: ", "statvfs failed: "};

@@ -263,6 +263,71 @@ auto HistoryStore::samples(const std::string& volumeID, Date since) -> Result<st
     }
 }
 
+std::expected<void, HistoryWriteFailure>
+HistoryStore::recordRecoveryMeasurement(const RecoveryMeasurement& measurement, Date recordedAt) {
+    std::string payload;
+    {
+        // The stored form is the default one whatever the calling thread has chosen.
+        JsonDateStyleScope style(JsonDateStyle::secondsSinceReferenceDate);
+        try {
+            payload = encodeJson(measurement);
+        } catch (const nlohmann::json::exception& failure) {
+            return std::unexpected(JsonError{failure.what()});
+        }
+    }
+    std::lock_guard guard(mutex_);
+    auto statement = connection_.prepare(
+        "INSERT INTO recovery_measurements(id, cleanup_receipt_id, recorded_at, payload) VALUES(?, ?, ?, ?)\n"
+        "ON CONFLICT(id) DO UPDATE SET payload = excluded.payload");
+    if (!statement)
+        return std::unexpected(statement.error());
+    statement->bindText(1, std::string_view(measurement.id.text()));
+    statement->bindText(2, std::string_view(measurement.cleanupReceiptID.text()));
+    statement->bindDouble(3, recordedAt.secondsSince1970);
+    statement->bindBlob(4, payload);
+    if (auto done = statement->step(); !done)
+        return std::unexpected(done.error());
+    if (auto pruned = pruneLocked(clock_()); !pruned)
+        return std::unexpected(pruned.error());
+    return {};
+}
+
+auto HistoryStore::recoveryMeasurements(const Uuid& cleanupReceiptID)
+    -> Result<std::vector<RecoveryMeasurement>> {
+    std::lock_guard guard(mutex_);
+    std::string id = cleanupReceiptID.text();
+    return measurements(
+        "SELECT payload FROM recovery_measurements WHERE cleanup_receipt_id = ? ORDER BY recorded_at",
+        {std::string_view(id)});
+}
+
+auto HistoryStore::recentRecoveryMeasurements(int64_t limit) -> Result<std::vector<RecoveryMeasurement>> {
+    std::lock_guard guard(mutex_);
+    return measurements("SELECT payload FROM recovery_measurements ORDER BY recorded_at DESC LIMIT ?",
+                        {limit});
+}
+
+auto HistoryStore::measurements(std::string_view sql, std::initializer_list<Value> values)
+    -> Result<std::vector<RecoveryMeasurement>> {
+    auto statement = connection_.prepare(sql);
+    if (!statement)
+        return std::unexpected(statement.error());
+    bind(*statement, values);
+    JsonDateStyleScope style(JsonDateStyle::secondsSinceReferenceDate);
+    std::vector<RecoveryMeasurement> found;
+    while (true) {
+        auto row = statement->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            return found;
+        if (statement->isNull(0))
+            continue;
+        if (auto decoded = decodeJson<RecoveryMeasurement>(statement->columnBlob(0)))
+            found.push_back(std::move(*decoded));
+    }
+}
+
 auto HistoryStore::checkpoint(const std::string& volumeUUID) -> Result<std::optional<std::uint64_t>> {
     std::lock_guard guard(mutex_);
     auto statement = connection_.prepare("SELECT event_id FROM checkpoints WHERE volume_uuid = ?");
@@ -359,25 +424,29 @@ auto HistoryStore::execute(std::string_view sql, std::initializer_list<Value> va
     if (!statement)
         return std::unexpected(statement.error());
     auto reset = statement->resetOnExit();
+    bind(*statement, values);
+    auto done = statement->step();
+    if (!done)
+        return std::unexpected(done.error());
+    return {};
+}
+
+void HistoryStore::bind(SQLiteStatement& statement, std::initializer_list<Value> values) {
     int index = 1;
     for (const Value& value : values) {
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<V, std::int64_t>)
-                    statement->bindInt64(index, v);
+                    statement.bindInt64(index, v);
                 else if constexpr (std::is_same_v<V, double>)
-                    statement->bindDouble(index, v);
+                    statement.bindDouble(index, v);
                 else
-                    statement->bindText(index, v);
+                    statement.bindText(index, v);
             },
             value);
         ++index;
     }
-    auto done = statement->step();
-    if (!done)
-        return std::unexpected(done.error());
-    return {};
 }
 
 std::string historyFailureText(const IndexFailure& failure) {

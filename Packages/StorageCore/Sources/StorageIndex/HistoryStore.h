@@ -7,7 +7,10 @@
 
 #include "StorageDomain/Date.h"
 #include "StorageDomain/HistoryModels.h"
+#include "StorageDomain/Json.h"
 #include "StorageDomain/RawPath.h"
+#include "StorageDomain/RecoveryModels.h"
+#include "StorageDomain/Uuid.h"
 #include "StorageIndex/IndexError.h"
 #include "StorageIndex/SQLiteConnection.h"
 #include "StorageIndex/SQLiteError.h"
@@ -48,6 +51,9 @@ struct HistoryCounts {
 
     bool operator==(const HistoryCounts&) const = default;
 };
+
+/// A write that encodes a record first: the encoding's failure, or the database's.
+using HistoryWriteFailure = std::variant<SQLiteError, JsonError>;
 
 class HistoryStore {
 public:
@@ -94,6 +100,17 @@ public:
     /// The volume's samples from `since` on, oldest first.
     Result<std::vector<SpaceSample>> samples(const std::string& volumeID, Date since);
 
+    /// Stores the measurement under its id with `recordedAt`, and prunes. Recording it
+    /// again replaces only its payload: the first time and receipt stay. A measurement
+    /// that cannot be encoded fails before the database is touched.
+    std::expected<void, HistoryWriteFailure> recordRecoveryMeasurement(const RecoveryMeasurement& measurement,
+                                                                       Date recordedAt);
+    /// The measurements of one cleanup, oldest first. Stored forms that no longer
+    /// decode are left out.
+    Result<std::vector<RecoveryMeasurement>> recoveryMeasurements(const Uuid& cleanupReceiptID);
+    /// The latest measurements, newest first.
+    Result<std::vector<RecoveryMeasurement>> recentRecoveryMeasurements(int64_t limit);
+
     /// The last file-event identifier handled on the volume; absent when none is kept.
     Result<std::optional<std::uint64_t>> checkpoint(const std::string& volumeUUID);
     /// Checkpoints are never pruned.
@@ -113,8 +130,12 @@ private:
     Result<void> pruneLocked(Date now);
     /// Runs `body` between "BEGIN IMMEDIATE" and "COMMIT", rolling back when it fails.
     Result<void> transaction(const std::function<Result<void>()>& body);
+    /// Every row's payload that decodes, in row order.
+    Result<std::vector<RecoveryMeasurement>> measurements(std::string_view sql,
+                                                          std::initializer_list<Value> values);
     /// Prepares, binds `values` to ?1, ?2, ... by their types and steps once.
     Result<void> execute(std::string_view sql, std::initializer_list<Value> values);
+    static void bind(SQLiteStatement& statement, std::initializer_list<Value> values);
 
     const RawPath url_;
     const Clock clock_;

@@ -366,6 +366,77 @@ TEST_F(HistoryStoreTest, CountsAndClear) {
     EXPECT_EQ(count("SELECT count(*) FROM recovery_measurements"), 0);
 }
 
+RecoveryMeasurement measurementOf(int receipt, int n) {
+    RecoveryMeasurement m = RecoveryMeasurement::afterCleanup(
+        *Uuid::parse("00000000-0000-4000-8000-" + std::string(11, '0') + std::to_string(n)),
+        *Uuid::parse("11111111-0000-4000-8000-" + std::string(11, '0') + std::to_string(receipt)),
+        RawPath("/home"), Date{now - 10}, Date{now}, 100, 200, 90, 190, 100);
+    return m;
+}
+
+TEST_F(HistoryStoreTest, RecoveryMeasurementsByReceiptAndNewestFirst) {
+    ASSERT_TRUE(store->recordRecoveryMeasurement(measurementOf(1, 1), Date{now - 30}));
+    ASSERT_TRUE(store->recordRecoveryMeasurement(measurementOf(2, 2), Date{now - 20}));
+    ASSERT_TRUE(store->recordRecoveryMeasurement(measurementOf(1, 3), Date{now - 10}));
+    auto ofFirst = store->recoveryMeasurements(measurementOf(1, 1).cleanupReceiptID);
+    ASSERT_TRUE(ofFirst);
+    EXPECT_EQ(*ofFirst, (std::vector<RecoveryMeasurement>{measurementOf(1, 1), measurementOf(1, 3)}));
+    auto recent = store->recentRecoveryMeasurements(2);
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(*recent, (std::vector<RecoveryMeasurement>{measurementOf(1, 3), measurementOf(2, 2)}));
+
+    // Recording again replaces the payload only.
+    RecoveryMeasurement rechecked = measurementOf(1, 1).rechecked(Date{now}, 300, 280);
+    rechecked.cleanupReceiptID = measurementOf(9, 9).cleanupReceiptID;
+    ASSERT_TRUE(store->recordRecoveryMeasurement(rechecked, Date{now}));
+    EXPECT_EQ(count("SELECT count(*) FROM recovery_measurements"), 3);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM recovery_measurements WHERE recorded_at = " + std::to_string(now - 30) +
+              " AND cleanup_receipt_id = '" + measurementOf(1, 1).cleanupReceiptID.text() + "'"),
+        1);
+    ofFirst = store->recoveryMeasurements(measurementOf(1, 1).cleanupReceiptID);
+    ASSERT_TRUE(ofFirst);
+    EXPECT_EQ(*ofFirst, (std::vector<RecoveryMeasurement>{rechecked, measurementOf(1, 3)}));
+}
+
+TEST_F(HistoryStoreTest, RecoveryPayloadsUseTheDefaultFormAndBadOnesAreSkipped) {
+    {
+        JsonDateStyleScope callerStyle(JsonDateStyle::iso8601);
+        ASSERT_TRUE(store->recordRecoveryMeasurement(measurementOf(1, 1), Date{now}));
+        auto back = store->recoveryMeasurements(measurementOf(1, 1).cleanupReceiptID);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, std::vector<RecoveryMeasurement>{measurementOf(1, 1)});
+    }
+    auto payload = direct->prepare("SELECT payload FROM recovery_measurements");
+    ASSERT_TRUE(payload);
+    ASSERT_TRUE(payload->step().value());
+    Json stored = Json::parse(payload->columnBlob(0));
+    EXPECT_EQ(stored["observedAfterAt"], now - Date::referenceDateOffset);
+
+    ASSERT_TRUE(direct->execute("INSERT INTO recovery_measurements VALUES('A', '" +
+                                measurementOf(1, 1).cleanupReceiptID.text() + "', 1, 'not json')"));
+    auto back = store->recoveryMeasurements(measurementOf(1, 1).cleanupReceiptID);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), 1u);
+
+    // A measurement that has no JSON form is refused before anything is written.
+    RecoveryMeasurement bad = measurementOf(1, 2);
+    bad.volumeID = std::string("\xff\xfe");
+    auto refused = store->recordRecoveryMeasurement(bad, Date{now});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(std::holds_alternative<JsonError>(refused.error()));
+    EXPECT_EQ(count("SELECT count(*) FROM recovery_measurements"), 2);
+}
+
+TEST_F(HistoryStoreTest, OldRecoveryMeasurementsArePruned) {
+    ASSERT_TRUE(store->recordRecoveryMeasurement(measurementOf(1, 1), Date{now - 367 * day}));
+    EXPECT_EQ(count("SELECT count(*) FROM recovery_measurements"), 0);
+    ASSERT_TRUE(store->recordRecoveryMeasurement(measurementOf(1, 2), Date{now - 365 * day}));
+    EXPECT_EQ(count("SELECT count(*) FROM recovery_measurements"), 1);
+    ASSERT_TRUE(store->prune(Date{now + 2 * day}));
+    EXPECT_EQ(count("SELECT count(*) FROM recovery_measurements"), 0);
+}
+
 TEST_F(HistoryStoreTest, CallsFromSeveralThreadsAreSerialised) {
     std::atomic<int> failures = 0;
     std::vector<std::jthread> threads;
