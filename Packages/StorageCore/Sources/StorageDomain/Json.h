@@ -256,11 +256,11 @@ std::pair<std::string, const Json*> readTaggedCase(const Json& j, std::span<cons
 } // namespace json
 
 /// The JSON text of a value (compact, UTF-8).
-/// Text that is not well-formed UTF-8 is written with U+FFFD in place of the bad bytes
-/// rather than failing the whole value (paths, which are bytes, are never text here).
+/// A text that is not well-formed UTF-8 throws `nlohmann::json::type_error`: a caller
+/// that writes texts it got from the system catches it (or writes with replacement).
 template <class T>
 std::string encodeJson(const T& value) {
-    return json::write(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return json::write(value).dump();
 }
 
 /// Reads a value from a parsed JSON document.

@@ -126,13 +126,11 @@ TEST(Json, RecordsLeaveAbsentOptionalsOutAndIgnoreUnknownMembers) {
     EXPECT_FALSE(reads<Sample>("[]"));
 }
 
-TEST(Json, TextThatIsNotUTF8IsWrittenWithoutFailing) {
+TEST(Json, TextThatIsNotUTF8FailsToWriteAsAJsonException) {
+    // Callers that store system texts rely on this to refuse such a value.
     Sample odd{.count = 1, .note = std::string("a\xFF", 2)};
-    std::string text;
-    ASSERT_NO_THROW(text = encodeJson(odd));
-    auto back = decodeJson<Sample>(text);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->note, "a\xEF\xBF\xBD");
+    EXPECT_THROW(encodeJson(odd), nlohmann::json::type_error);
+    EXPECT_NO_THROW(encodeJson(Sample{.count = 1, .note = "caf\xC3\xA9"}));
 }
 
 TEST(Json, TaggedCases) {
