@@ -6,6 +6,9 @@
 #include "StorageIndex/StorageIndex.h"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <limits>
 #include <map>
 #include <regex>
 
@@ -21,6 +24,12 @@ constexpr NodeFlags unusablePlace{NodeFlags::dataless, NodeFlags::unreadable, No
 
 constexpr std::string_view editorCaches[] = {"Cache",    "CachedData",        "Code Cache",
                                              "GPUCache", "DawnGraphiteCache", "DawnWebGPUCache"};
+
+/// Byte sums of damaged rows stop at the largest figure instead of overflowing.
+void addSaturating(int64_t& sum, int64_t bytes) {
+    if (__builtin_add_overflow(sum, bytes, &sum))
+        sum = bytes > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
 
 std::string asciiLowercased(std::string_view text) {
     std::string out(text);
@@ -124,8 +133,8 @@ duplicateExtensions(const Finder& finder, const ScanSession& scan, const RawPath
                 return std::unexpected(manifest.error());
             if (!*manifest)
                 continue;
-            auto& sum = bytesByVersion[asciiLowercased(match[1].str())][match[2].str()];
-            sum += child.measurement.allocatedBytes;
+            addSaturating(bytesByVersion[asciiLowercased(match[1].str())][match[2].str()],
+                          child.measurement.allocatedBytes);
         }
         if (static_cast<int64_t>(page->size()) < ScanRecommendations::extensionPageSize)
             break;
@@ -136,7 +145,7 @@ duplicateExtensions(const Finder& finder, const ScanSession& scan, const RawPath
             continue;
         int64_t bytes = 0;
         for (const auto& [version, sum] : versions)
-            bytes += sum;
+            addSaturating(bytes, sum);
         duplicates.push_back({identifier, static_cast<int>(versions.size()), bytes});
     }
     std::sort(duplicates.begin(), duplicates.end(), [](const auto& a, const auto& b) {
