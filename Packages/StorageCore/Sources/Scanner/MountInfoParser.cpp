@@ -105,18 +105,23 @@ std::string repairUTF8(std::string_view bytes) {
     return out;
 }
 
+// Fields are separated by exactly one space (a space inside a field is escaped), and a
+// field may be empty: a mount whose source is the empty text shows two spaces in a row,
+// which must not shift the super options into the source's place.
 std::vector<std::string_view> splitSpaces(std::string_view line) {
     std::vector<std::string_view> fields;
+    if (line.empty())
+        return fields;
     size_t start = 0;
-    while (start < line.size()) {
+    for (;;) {
         size_t end = line.find(' ', start);
-        if (end == std::string_view::npos)
-            end = line.size();
-        if (end > start)
-            fields.push_back(line.substr(start, end - start));
+        if (end == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, end - start));
         start = end + 1;
     }
-    return fields;
 }
 
 bool hasOption(std::string_view options, std::string_view wanted) {

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace brevanto {
@@ -62,6 +64,16 @@ MountTable MountTable::current(const FirmlinkMap& firmlinks) {
         entry.totalBlocks = figures.f_blocks;
         entry.freeBlocks = figures.f_bfree;
         entry.availableBlocks = figures.f_bavail;
+
+        // Some file systems (btrfs) give their files a device number of their own, not the
+        // one the mount list names; what stat reports at the mount's root is what the
+        // files on it carry, so that is the number the rest of the program matches.
+        struct statx root {};
+        if (::statx(AT_FDCWD, *path, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_INO,
+                    &root) == 0 &&
+            (!(root.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
+             (root.stx_attributes & STATX_ATTR_MOUNT_ROOT)))
+            entry.deviceID = makedev(root.stx_dev_major, root.stx_dev_minor);
     }
     return MountTable(std::move(entries), firmlinks);
 }
