@@ -1,0 +1,207 @@
+#include "Scanner/EntryProcessor.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace brevanto {
+
+CoverageIssueKind coverageKindForError(std::int32_t errorNumber) {
+    switch (errorNumber) {
+    case EPERM:
+    case EACCES:
+        return CoverageIssueKind::permissionDenied;
+    case ENOENT:
+    case ENOTDIR:
+        return CoverageIssueKind::vanished;
+    case ELOOP:
+        return CoverageIssueKind::changedDuringScan;
+    default:
+        return CoverageIssueKind::ioError;
+    }
+}
+
+namespace {
+
+std::int64_t nonNegative(std::int64_t value) {
+    return value < 0 ? 0 : value;
+}
+
+bool countsAsUnreadableItem(CoverageIssueKind kind) {
+    return kind == CoverageIssueKind::permissionDenied || kind == CoverageIssueKind::vanished ||
+           kind == CoverageIssueKind::changedDuringScan || kind == CoverageIssueKind::ioError;
+}
+
+class ListingMeasurer {
+public:
+    ListingMeasurer(const ListingContext& context, const DirectoryListing& listing)
+        : context_(context)
+        , listing_(listing)
+        , directoryDevice_(context.realDevice.value_or(listing.identity.device)) {}
+
+    MeasuredListing run() {
+        VolumeUsage& own = usageFor(directoryDevice_);
+        own.realDeviceKnown = context_.realDevice.has_value();
+        VolumeUsageRecording::recordDirectory(own, listing_.ownAllocatedBytes, context_.position.category);
+        result_.sums.allocatedBytes = nonNegative(listing_.ownAllocatedBytes);
+
+        std::int64_t id = context_.blockStart;
+        for (const DirectoryEntry& entry : listing_.entries)
+            measure(entry, id++);
+
+        result_.totals.logicalBytes += result_.sums.logicalBytes;
+        result_.totals.allocatedBytes += result_.sums.allocatedBytes;
+        return std::move(result_);
+    }
+
+private:
+    VolumeUsage& usageFor(std::uint64_t device) {
+        auto [it, inserted] = result_.usage.try_emplace(device, VolumeUsage(device));
+        if (inserted)
+            it->second.samplePath = context_.path;
+        return it->second;
+    }
+
+    NodeRecord node(const DirectoryEntry& entry, std::int64_t id, NodeKind kind, NodeFlags flags,
+                    StorageMeasurement measurement) const {
+        NodeRecord record;
+        record.id = id;
+        record.parentID = context_.directoryID;
+        record.name = entry.name;
+        record.kind = kind;
+        record.flags = flags;
+        record.measurement = measurement;
+        record.identity = entry.identity;
+        record.linkCount = entry.linkCount;
+        record.modificationTime = entry.modificationTime;
+        record.depth = context_.childDepth;
+        return record;
+    }
+
+    void emit(NodeRecord record) {
+        if (context_.isRoot)
+            result_.rootChildren.push_back(
+                RootChild{record.id, record.name, record.kind, record.flags, record.measurement, true, {}});
+        result_.nodes.push_back(std::move(record));
+    }
+
+    void issue(CoverageIssueKind kind, const RawPath& path, std::optional<std::int32_t> error,
+               std::int64_t id) {
+        result_.issues.push_back(CoverageIssue{kind, path, error, id});
+    }
+
+    void measure(const DirectoryEntry& entry, std::int64_t id) {
+        RawPath childPath = context_.path.appending(entry.name);
+        if (entry.errorCode) {
+            measureUnreadable(entry, id, childPath);
+        } else if (entry.kind != NodeKind::directory) {
+            measureObject(entry, id);
+        } else {
+            measureDirectory(entry, id, std::move(childPath));
+        }
+    }
+
+    void measureUnreadable(const DirectoryEntry& entry, std::int64_t id, const RawPath& childPath) {
+        std::int32_t error = *entry.errorCode;
+        CoverageIssueKind kind = coverageKindForError(error);
+        NodeRecord record =
+            node(entry, id, entry.kind, EntryAccounting::baseFlags(entry) | NodeFlags::unreadable,
+                 StorageMeasurement::zero);
+        record.errorCode = error;
+        emit(std::move(record));
+        issue(kind, childPath, error, id);
+        result_.unreadable = true;
+        result_.sums.descendantCount += 1;
+        if (countsAsUnreadableItem(kind)) {
+            auto category = context_.categories->child(context_.position, entry.name).category;
+            VolumeUsage& usage = usageFor(entry.realDevice.value_or(directoryDevice_));
+            usage.unreadableItems[category] += 1;
+        }
+    }
+
+    void measureObject(const DirectoryEntry& entry, std::int64_t id) {
+        EntryContribution contribution = EntryAccounting::contribution(entry, *context_.hardLinks);
+        std::uint64_t device = entry.realDevice.value_or(directoryDevice_);
+        bool duplicate = EntryAccounting::isCloneDuplicate(entry, device, *context_.clones);
+        if (duplicate)
+            contribution.flags |= NodeFlags::cloneDuplicate;
+        VolumeUsage& usage = usageFor(device);
+        if (!entry.realDevice)
+            usage.realDeviceKnown = false;
+        VolumeUsageRecording::record(usage, entry, contribution, duplicate, context_.position.category);
+
+        const StorageMeasurement& m = contribution.measurement;
+        result_.sums.descendantCount += m.descendantCount + 1;
+        result_.sums.logicalBytes += m.logicalBytes;
+        result_.sums.allocatedBytes += m.allocatedBytes;
+        result_.sums.fileCount += m.fileCount;
+
+        ScanTotals& totals = result_.totals;
+        switch (entry.kind) {
+        case NodeKind::file:
+            totals.files += 1;
+            totals.logicalBytesAllPaths += nonNegative(entry.logicalBytes);
+            if (contribution.flags.contains(NodeFlags::hardLinkSecondary))
+                totals.hardLinkSecondaryPaths += 1;
+            if (contribution.flags.contains(NodeFlags::dataless))
+                totals.datalessFiles += 1;
+            break;
+        case NodeKind::symlink:
+            totals.symlinks += 1;
+            break;
+        default:
+            totals.otherObjects += 1;
+            break;
+        }
+        emit(node(entry, id, entry.kind, contribution.flags, m));
+    }
+
+    /// A directory left out of the walk: a node with its reason and an issue, no error.
+    void leaveOut(const DirectoryEntry& entry, std::int64_t id, const RawPath& childPath, NodeFlags flags,
+                  CoverageIssueKind kind) {
+        emit(node(entry, id, NodeKind::directory, flags, StorageMeasurement::zero));
+        issue(kind, childPath, std::nullopt, id);
+        result_.sums.descendantCount += 1;
+        result_.totals.directories += 1;
+    }
+
+    bool isOtherFileSystem(const RawPath& childPath) const {
+        // A device change alone is no mount: btrfs subvolumes have devices of their own.
+        return !context_.crossMountPoints && context_.mountTable->isMountPoint(childPath);
+    }
+
+    void measureDirectory(const DirectoryEntry& entry, std::int64_t id, RawPath childPath) {
+        NodeFlags base = EntryAccounting::baseFlags(entry);
+        if (context_.exclusions->contains(childPath))
+            return leaveOut(entry, id, childPath, base | NodeFlags::excluded, CoverageIssueKind::excluded);
+        if (context_.covered->contains(childPath))
+            return leaveOut(entry, id, childPath, base | NodeFlags::coveredElsewhere,
+                            CoverageIssueKind::coveredByAnotherRoot);
+        if (isOtherFileSystem(childPath))
+            return leaveOut(entry, id, childPath, base | NodeFlags::mountPointSkipped,
+                            CoverageIssueKind::mountPointSkipped);
+        if (base.contains(NodeFlags::dataless))
+            return leaveOut(entry, id, childPath, base, CoverageIssueKind::cloudPlaceholderNotTraversed);
+
+        result_.totals.directories += 1;
+        if (context_.isRoot)
+            result_.rootChildren.push_back(RootChild{id, entry.name, NodeKind::directory, base,
+                                                     StorageMeasurement::zero, false,
+                                                     result_.directories.size()});
+        result_.directories.push_back(DescendedDirectory{
+            id, entry.name, std::move(childPath), entry.identity, entry.linkCount, entry.modificationTime,
+            entry.realDevice, context_.categories->child(context_.position, entry.name), base});
+    }
+
+    const ListingContext& context_;
+    const DirectoryListing& listing_;
+    std::uint64_t directoryDevice_;
+    MeasuredListing result_;
+};
+
+} // namespace
+
+MeasuredListing measureListing(const ListingContext& context, const DirectoryListing& listing) {
+    return ListingMeasurer(context, listing).run();
+}
+
+} // namespace brevanto

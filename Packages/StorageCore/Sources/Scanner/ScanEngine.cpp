@@ -1,0 +1,902 @@
+#include "Scanner/ScanEngine.h"
+
+#include "Scanner/EngineIO.h"
+#include "Scanner/EntryProcessor.h"
+#include "Scanner/ListingProgress.h"
+#include "Scanner/PlatformIO.h"
+#include "Scanner/ScanThread.h"
+#include "StorageAccounting/CategoryMatcher.h"
+#include "StorageAccounting/EntryAccounting.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace brevanto {
+namespace detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Counters of real file systems stay far below the limit; a reader that reports
+// absurd figures must still not make the sums undefined.
+void addSaturating(std::int64_t& sum, std::int64_t value) {
+    if (__builtin_add_overflow(sum, value, &sum))
+        sum = value < 0 ? INT64_MIN : INT64_MAX;
+}
+
+void addMeasurement(StorageMeasurement& sum, const StorageMeasurement& value) {
+    addSaturating(sum.logicalBytes, value.logicalBytes);
+    addSaturating(sum.allocatedBytes, value.allocatedBytes);
+    addSaturating(sum.descendantCount, value.descendantCount);
+    addSaturating(sum.fileCount, value.fileCount);
+}
+
+/// One child of a root as the live view shows it.
+struct LiveSlot {
+    std::int64_t id = 0;
+    std::string name;
+    NodeKind kind = NodeKind::directory;
+    NodeFlags flags;
+    StorageMeasurement measurement;
+    bool complete = false;
+};
+
+/// One root that could be opened.
+struct RootContext {
+    RawPath path;
+    std::int64_t nodeID = 0;
+    std::unordered_set<RawPath> covered; // fixed once seeded
+    StorageMeasurement measured;
+    std::vector<std::shared_ptr<LiveSlot>> slots;
+    bool complete = false;
+    /// A worker took the root's own listing.
+    bool taken = false;
+};
+
+/// One directory to be listed. The fields set at creation never change afterwards;
+/// the rest is guarded by the engine's mutex.
+struct DirTask {
+    std::int64_t id = 0;
+    std::shared_ptr<DirTask> parent;
+    RawPath path;
+    std::string name;
+    std::int32_t depth = 0;
+    std::optional<FileIdentity> expectedIdentity;
+    std::uint32_t linkCount = 1;
+    std::optional<double> modificationTime;
+    std::shared_ptr<RootContext> root;
+    std::shared_ptr<LiveSlot> slot;
+    std::optional<std::uint64_t> realDevice;
+    CategoryMatcher::Position category;
+
+    FileIdentity identity;
+    NodeFlags flags;
+    std::int64_t pending = 1;
+    StorageMeasurement aggregate;
+    std::optional<std::int32_t> errorCode;
+    bool finalized = false;
+    /// A worker took it from the stack.
+    bool taken = false;
+
+    DirTask() = default;
+    DirTask(const DirTask&) = delete;
+    DirTask& operator=(const DirTask&) = delete;
+
+    // Releasing a deep chain of parents one by one, so that no destructor recurses
+    // however deep the tree.
+    ~DirTask() {
+        std::shared_ptr<DirTask> next = std::move(parent);
+        while (next && next.use_count() == 1) {
+            std::shared_ptr<DirTask> above = std::move(next->parent);
+            next = std::move(above);
+        }
+    }
+
+    NodeRecord node() const {
+        NodeRecord record;
+        record.id = id;
+        if (parent)
+            record.parentID = parent->id;
+        record.name = name;
+        record.kind = NodeKind::directory;
+        record.flags = flags;
+        record.measurement = aggregate;
+        record.identity = identity;
+        record.linkCount = linkCount;
+        record.modificationTime = modificationTime;
+        record.errorCode = errorCode;
+        record.depth = depth;
+        return record;
+    }
+};
+
+/// One worker thread.
+struct WorkerSlot {
+    std::size_t index = 0;
+    std::shared_ptr<DirTask> task;
+    /// Start of the current listing, or of its last stretch with entries read.
+    std::optional<Clock::time_point> listingSince;
+    bool abandoned = false;
+    /// Entries the worker's reader has read so far (written by the worker only).
+    std::atomic<std::uint64_t> entriesRead{0};
+    std::uint64_t entriesSeen = 0;
+};
+
+/// What one critical section gives the sink, in the order it was committed.
+struct SinkBatch {
+    std::vector<NodeRecord> nodes;
+    std::vector<CoverageIssue> issues;
+};
+
+} // namespace
+
+class ScanEngineCore : public std::enable_shared_from_this<ScanEngineCore> {
+public:
+    ScanEngineCore(ScanOptions options, std::shared_ptr<const DirectoryReading> reader,
+                   std::shared_ptr<ScanSink> sink, MountTable mountTable, const FirmlinkMap& firmlinks,
+                   int liveEntryLimit, std::chrono::nanoseconds listingTimeout)
+        : options_(std::move(options))
+        , reader_(std::move(reader))
+        , sink_(std::move(sink))
+        , mountTable_(std::move(mountTable))
+        , categories_(CategoryMatcher::standard())
+        , exclusions_(options_.exclusions.begin(), options_.exclusions.end())
+        , workerCount_(static_cast<int>(std::clamp<std::int64_t>(options_.maxConcurrency, 1, 1024)))
+        , liveEntryLimit_(static_cast<std::size_t>(std::max(liveEntryLimit, 0)))
+        , listingTimeout_(listingTimeout) {
+        for (const auto& link : firmlinks.links)
+            firmlinkSources_.insert(link.systemPath);
+    }
+
+    ScanSummary run(std::shared_ptr<ScanCancellation> token, std::chrono::nanoseconds interval,
+                    const std::function<void(const ScanProgress&)>& progress);
+
+private:
+    // Seeding and the end of the walk (coordinator).
+    std::size_t seedRootsLocked(SinkBatch& batch);
+    void abandonStalledListings(bool cancelled);
+    void forceFinalizeRemainingLocked(bool cancelled, SinkBatch& batch);
+    ScanProgress snapshotLocked(Clock::duration elapsed) const;
+    std::vector<VolumeUsage> resolvedVolumeUsageLocked() const;
+
+    // Workers.
+    void startWorkerLocked();
+    void workerMain(const std::shared_ptr<WorkerSlot>& slot);
+    std::shared_ptr<DirTask> nextTask(const std::shared_ptr<WorkerSlot>& slot);
+    void process(const std::shared_ptr<DirTask>& task, const std::shared_ptr<WorkerSlot>& slot);
+    void commitLocked(const std::shared_ptr<DirTask>& task, MeasuredListing& measured, bool usedFallback);
+    void failDirectory(const std::shared_ptr<DirTask>& task, std::optional<std::int32_t> error,
+                       CoverageIssueKind kind);
+    void skipDirectory(const std::shared_ptr<DirTask>& task, NodeFlags flag, CoverageIssueKind kind);
+
+    // Bookkeeping under the lock.
+    void finalizeCascadeLocked(std::shared_ptr<DirTask> task, std::vector<NodeRecord>& nodes);
+    void emitLocked(DirTask& task, std::vector<NodeRecord>& nodes);
+    void foldLocked(const DirTask& task);
+    void markUnreadableLocked(DirTask& task, CoverageIssueKind kind);
+    void recordIssueLocked(const CoverageIssue& issue);
+    void recordGapLocked(const DirTask& task, const RawPath& path, SpaceCategory category);
+    void mergeLocked(const ScanTotals& delta);
+    void leaveGroupLocked();
+
+    // The sink, always outside the lock and in commit order.
+    void enqueueLocked(SinkBatch batch);
+    void deliver(bool wait);
+
+    const ScanOptions options_;
+    const std::shared_ptr<const DirectoryReading> reader_;
+    const std::shared_ptr<ScanSink> sink_;
+    const MountTable mountTable_;
+    HardLinkLedger ledger_;
+    CloneLedger cloneLedger_;
+    const CategoryMatcher categories_;
+    const std::unordered_set<RawPath> exclusions_;
+    std::unordered_set<RawPath> firmlinkSources_;
+    const int workerCount_;
+    const std::size_t liveEntryLimit_;
+    const std::chrono::nanoseconds listingTimeout_;
+
+    // Guards everything below and the mutable fields of the private records.
+    mutable std::mutex mutex_;
+    std::condition_variable condition_;
+    // Signalled when a worker leaves the group; only the coordinator waits on it.
+    std::condition_variable groupChanged_;
+    std::vector<std::shared_ptr<DirTask>> stack_;
+    std::map<std::int64_t, std::shared_ptr<DirTask>> live_;
+    int activeWorkers_ = 0;
+    std::int64_t nextID_ = 1;
+    ScanTotals totals_;
+    std::unordered_set<FileIdentity> visitedDirectories_;
+    std::int64_t issueCount_ = 0;
+    std::vector<CoverageIssue> retainedIssues_;
+    std::optional<RawPath> currentPath_;
+    std::int64_t fallbackCount_ = 0;
+    std::vector<std::shared_ptr<RootContext>> rootContexts_;
+    std::vector<std::shared_ptr<WorkerSlot>> workers_;
+    int abandonedWorkers_ = 0;
+    int groupCount_ = 0;
+    std::shared_ptr<ScanCancellation> workerCancellation_;
+    std::map<std::uint64_t, VolumeUsage> volumeUsage_;
+    std::deque<SinkBatch> deliveries_;
+
+    // Held by whichever thread is handing batches to the sink.
+    std::mutex deliveryMutex_;
+};
+
+// MARK: - Running a scan
+
+ScanSummary ScanEngineCore::run(std::shared_ptr<ScanCancellation> token, std::chrono::nanoseconds interval,
+                                const std::function<void(const ScanProgress&)>& progress) {
+    if (!token)
+        token = std::make_shared<ScanCancellation>();
+    Date startedAt = Date::now();
+    Clock::time_point start = Clock::now();
+
+    std::vector<std::int64_t> rootIDs;
+    std::size_t seeded = 0;
+    {
+        std::lock_guard lock(mutex_);
+        SinkBatch batch;
+        seeded = seedRootsLocked(batch);
+        enqueueLocked(std::move(batch));
+    }
+    deliver(true);
+
+    if (seeded > 0) {
+        {
+            std::lock_guard lock(mutex_);
+            workerCancellation_ = token;
+            for (int i = 0; i < workerCount_; ++i)
+                startWorkerLocked();
+        }
+        auto wait = std::clamp<std::chrono::nanoseconds>(interval, std::chrono::milliseconds(10),
+                                                         std::chrono::milliseconds(100));
+        Clock::time_point lastEmission = start;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                if (groupChanged_.wait_until(lock, Clock::now() + wait, [&] { return groupCount_ == 0; }))
+                    break;
+            }
+            abandonStalledListings(token->isCancelled());
+            Clock::time_point now = Clock::now();
+            if (now - lastEmission >= interval) {
+                lastEmission = now;
+                if (progress) {
+                    ScanProgress snapshot;
+                    {
+                        std::lock_guard lock(mutex_);
+                        snapshot = snapshotLocked(now - start);
+                    }
+                    progress(snapshot);
+                }
+            }
+        }
+    }
+
+    bool cancelled = token->isCancelled();
+    {
+        std::lock_guard lock(mutex_);
+        SinkBatch batch;
+        forceFinalizeRemainingLocked(cancelled, batch);
+        enqueueLocked(std::move(batch));
+    }
+    deliver(true);
+
+    if (progress) {
+        ScanProgress snapshot;
+        {
+            std::lock_guard lock(mutex_);
+            snapshot = snapshotLocked(Clock::now() - start);
+        }
+        progress(snapshot);
+    }
+
+    ScanSummary summary;
+    {
+        std::lock_guard lock(mutex_);
+        bool anyRootListed = std::any_of(rootContexts_.begin(), rootContexts_.end(),
+                                         [](const auto& context) { return context->taken; });
+        // A scan that measured nothing is no completed scan, whatever stopped it.
+        if (seeded == 0 || (!cancelled && !anyRootListed))
+            summary.state = ScanState::failed;
+        else if (cancelled)
+            summary.state = ScanState::cancelled;
+        else
+            summary.state = ScanState::completed;
+        summary.totals = totals_;
+        summary.issues = retainedIssues_;
+        summary.droppedIssueCount =
+            std::max<std::int64_t>(issueCount_ - static_cast<std::int64_t>(retainedIssues_.size()), 0);
+        for (std::int64_t id = 1; id <= static_cast<std::int64_t>(options_.roots.size()); ++id)
+            summary.rootNodeIDs.push_back(id);
+        summary.startedAt = startedAt;
+        summary.finishedAt = Date::now();
+        summary.readerUsed = reader_->kind();
+        summary.readerFallbacks = fallbackCount_;
+        summary.volumeUsage = resolvedVolumeUsageLocked();
+    }
+    if (!sink_->finish(summary))
+        summary.state = ScanState::failed;
+    return summary;
+}
+
+std::size_t ScanEngineCore::seedRootsLocked(SinkBatch& batch) {
+    std::size_t seeded = 0;
+    for (const ScanRoot& root : options_.roots) {
+        std::int64_t id = nextID_++;
+        auto status = EngineIO::statWithoutFollowing(root.path);
+        if (status && status->isDirectory) {
+            auto context = std::make_shared<RootContext>();
+            context->path = root.path;
+            context->nodeID = id;
+            context->covered.insert(root.coveredElsewhere.begin(), root.coveredElsewhere.end());
+            rootContexts_.push_back(context);
+
+            auto task = std::make_shared<DirTask>();
+            task->id = id;
+            task->path = root.path;
+            task->name = root.path.bytes();
+            task->depth = 0;
+            task->expectedIdentity = status->identity;
+            task->identity = status->identity;
+            task->linkCount = 1;
+            task->modificationTime = status->modificationTime;
+            task->root = context;
+            task->realDevice = PlatformIO::realDevice(root.path);
+            task->category = categories_.position(root.path);
+            stack_.push_back(task);
+            live_.emplace(id, task);
+            ++seeded;
+            totals_.directories += 1;
+            continue;
+        }
+        std::int32_t error = status ? ENOTDIR : status.error();
+        NodeRecord node;
+        node.id = id;
+        node.name = root.path.bytes();
+        node.kind = NodeKind::directory;
+        node.flags = NodeFlags::unreadable | NodeFlags::incomplete;
+        node.linkCount = 0;
+        node.errorCode = error;
+        node.depth = 0;
+        batch.nodes.push_back(std::move(node));
+        CoverageIssue issue{coverageKindForError(error), root.path, error, id};
+        recordIssueLocked(issue);
+        batch.issues.push_back(std::move(issue));
+    }
+    return seeded;
+}
+
+// MARK: - Workers
+
+void ScanEngineCore::startWorkerLocked() {
+    auto slot = std::make_shared<WorkerSlot>();
+    slot->index = workers_.size();
+    workers_.push_back(slot);
+    ++groupCount_;
+    auto self = shared_from_this();
+    bool started =
+        ScanThread::startDetached("brv-scan-" + std::to_string(slot->index), ScanThread::workerStackSize,
+                                  [self, slot] { self->workerMain(slot); });
+    if (!started) {
+        // No thread: the slot counts as given up, and the work it would have done is
+        // left to the others (or reported as never listed).
+        slot->abandoned = true;
+        leaveGroupLocked();
+    }
+}
+
+void ScanEngineCore::leaveGroupLocked() {
+    if (--groupCount_ == 0)
+        groupChanged_.notify_all();
+}
+
+void ScanEngineCore::workerMain(const std::shared_ptr<WorkerSlot>& slot) {
+    while (std::shared_ptr<DirTask> task = nextTask(slot)) {
+        process(task, slot);
+        std::lock_guard lock(mutex_);
+        // Tasks are only ever released under the lock: releasing one may walk up its
+        // chain of parents, whose fields the other workers read under the lock.
+        task.reset();
+        if (slot->abandoned)
+            return; // the watchdog left the group for this worker
+        slot->task.reset();
+        slot->listingSince.reset();
+        --activeWorkers_;
+        condition_.notify_all();
+    }
+    std::lock_guard lock(mutex_);
+    if (!slot->abandoned)
+        leaveGroupLocked();
+}
+
+std::shared_ptr<DirTask> ScanEngineCore::nextTask(const std::shared_ptr<WorkerSlot>& slot) {
+    std::unique_lock lock(mutex_);
+    if (workerCancellation_->isCancelled()) {
+        condition_.notify_all();
+        return nullptr;
+    }
+    while (!slot->abandoned) {
+        if (!stack_.empty()) {
+            std::shared_ptr<DirTask> task = std::move(stack_.back());
+            stack_.pop_back();
+            task->taken = true;
+            if (!task->parent)
+                task->root->taken = true;
+            ++activeWorkers_;
+            currentPath_ = task->path;
+            slot->task = task;
+            slot->listingSince = Clock::now();
+            slot->entriesSeen = slot->entriesRead.load(std::memory_order_relaxed);
+            return task;
+        }
+        if (activeWorkers_ == 0)
+            break;
+        condition_.wait_until(lock, Clock::now() + std::chrono::milliseconds(50));
+        if (workerCancellation_->isCancelled())
+            break;
+    }
+    condition_.notify_all();
+    return nullptr;
+}
+
+void ScanEngineCore::process(const std::shared_ptr<DirTask>& task, const std::shared_ptr<WorkerSlot>& slot) {
+    std::expected<DirectoryListing, DirectoryReadError> result = [&] {
+        ListingProgress::Scope scope(slot->entriesRead);
+        return reader_->list(task->path);
+    }();
+    {
+        std::lock_guard lock(mutex_);
+        slot->listingSince.reset();
+        if (slot->abandoned)
+            return; // given up meanwhile: the late result counts for nothing
+    }
+    if (!result) {
+        std::int32_t error = result.error().errorCode;
+        failDirectory(task, error, coverageKindForError(error));
+        return;
+    }
+    DirectoryListing& listing = *result;
+
+    if (task->expectedIdentity && listing.identity != *task->expectedIdentity) {
+        bool accepted = false;
+        if (firmlinkSources_.contains(task->path)) {
+            auto status = EngineIO::statWithoutFollowing(task->path);
+            accepted = status && status->isDirectory && status->identity == listing.identity;
+        }
+        if (!accepted) {
+            failDirectory(task, std::nullopt, CoverageIssueKind::changedDuringScan);
+            return;
+        }
+    }
+
+    std::int64_t blockStart = 0;
+    {
+        std::unique_lock lock(mutex_);
+        if (!visitedDirectories_.insert(listing.identity).second) {
+            lock.unlock();
+            skipDirectory(task, NodeFlags::coveredElsewhere, CoverageIssueKind::alreadyVisited);
+            return;
+        }
+        blockStart = nextID_;
+        nextID_ += static_cast<std::int64_t>(listing.entries.size());
+    }
+
+    ListingContext context;
+    context.directoryID = task->id;
+    context.path = task->path;
+    context.childDepth = task->depth + 1;
+    context.blockStart = blockStart;
+    context.position = task->category;
+    context.realDevice = task->realDevice;
+    context.isRoot = task->parent == nullptr;
+    context.crossMountPoints = options_.crossMountPoints;
+    context.exclusions = &exclusions_;
+    context.covered = &task->root->covered;
+    context.mountTable = &mountTable_;
+    context.categories = &categories_;
+    context.hardLinks = &ledger_;
+    context.clones = &cloneLedger_;
+    MeasuredListing measured = measureListing(context, listing);
+
+    {
+        std::lock_guard lock(mutex_);
+        task->identity = listing.identity;
+        commitLocked(task, measured, listing.usedFallback);
+    }
+    deliver(false);
+}
+
+void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, MeasuredListing& measured,
+                                  bool usedFallback) {
+    const StorageMeasurement& sums = measured.sums;
+    addMeasurement(task->aggregate, sums);
+    if (measured.unreadable)
+        task->flags |= NodeFlags::incomplete;
+
+    StorageMeasurement reached = sums;
+    addSaturating(reached.descendantCount, static_cast<std::int64_t>(measured.directories.size()));
+    addMeasurement(task->root->measured, reached);
+    if (task->slot) {
+        addMeasurement(task->slot->measurement, reached);
+        if (measured.unreadable)
+            task->slot->flags |= NodeFlags::incomplete;
+    }
+
+    std::vector<std::shared_ptr<LiveSlot>> childSlots(measured.directories.size());
+    for (const RootChild& child : measured.rootChildren) {
+        auto slot = std::make_shared<LiveSlot>(
+            LiveSlot{child.id, child.name, child.kind, child.flags, child.measurement, child.complete});
+        if (child.directory)
+            childSlots[*child.directory] = slot;
+        task->root->slots.push_back(std::move(slot));
+    }
+
+    mergeLocked(measured.totals);
+    for (auto& [device, usage] : measured.usage) {
+        auto [it, inserted] = volumeUsage_.try_emplace(device, VolumeUsage(device));
+        it->second.add(usage);
+    }
+    if (usedFallback)
+        ++fallbackCount_;
+    for (const CoverageIssue& issue : measured.issues)
+        recordIssueLocked(issue);
+
+    for (std::size_t i = 0; i < measured.directories.size(); ++i) {
+        DescendedDirectory& directory = measured.directories[i];
+        auto child = std::make_shared<DirTask>();
+        child->id = directory.id;
+        child->parent = task;
+        child->path = std::move(directory.path);
+        child->name = std::move(directory.name);
+        child->depth = task->depth + 1;
+        child->expectedIdentity = directory.identity;
+        child->identity = directory.identity;
+        child->linkCount = directory.linkCount;
+        child->modificationTime = directory.modificationTime;
+        child->root = task->root;
+        child->slot = task->parent ? task->slot : childSlots[i];
+        child->realDevice = directory.realDevice;
+        child->category = directory.position;
+        child->flags = directory.flags;
+        live_.emplace(child->id, child);
+        stack_.push_back(std::move(child));
+    }
+
+    SinkBatch batch;
+    batch.nodes = std::move(measured.nodes);
+    batch.issues = std::move(measured.issues);
+    task->pending += static_cast<std::int64_t>(measured.directories.size()) - 1;
+    finalizeCascadeLocked(task, batch.nodes);
+    if (!measured.directories.empty())
+        condition_.notify_all();
+    enqueueLocked(std::move(batch));
+}
+
+void ScanEngineCore::markUnreadableLocked(DirTask& task, CoverageIssueKind kind) {
+    task.flags |= NodeFlags::unreadable | NodeFlags::incomplete;
+    if (kind == CoverageIssueKind::permissionDenied || kind == CoverageIssueKind::vanished ||
+        kind == CoverageIssueKind::changedDuringScan || kind == CoverageIssueKind::ioError ||
+        kind == CoverageIssueKind::timedOut)
+        recordGapLocked(task, task.path, task.category.category);
+    if (task.slot)
+        task.slot->flags |= NodeFlags::incomplete;
+    totals_.unreadableDirectories += 1;
+}
+
+void ScanEngineCore::failDirectory(const std::shared_ptr<DirTask>& task, std::optional<std::int32_t> error,
+                                   CoverageIssueKind kind) {
+    CoverageIssue issue{kind, task->path, error, task->id};
+    SinkBatch batch;
+    {
+        std::lock_guard lock(mutex_);
+        markUnreadableLocked(*task, kind);
+        if (kind == CoverageIssueKind::changedDuringScan)
+            task->flags |= NodeFlags::changedDuringScan;
+        task->errorCode = error;
+        recordIssueLocked(issue);
+        task->pending -= 1;
+        finalizeCascadeLocked(task, batch.nodes);
+        batch.issues.push_back(std::move(issue));
+        enqueueLocked(std::move(batch));
+    }
+    deliver(false);
+}
+
+void ScanEngineCore::skipDirectory(const std::shared_ptr<DirTask>& task, NodeFlags flag,
+                                   CoverageIssueKind kind) {
+    CoverageIssue issue{kind, task->path, std::nullopt, task->id};
+    SinkBatch batch;
+    {
+        std::lock_guard lock(mutex_);
+        task->flags |= flag;
+        recordIssueLocked(issue);
+        task->pending -= 1;
+        finalizeCascadeLocked(task, batch.nodes);
+        batch.issues.push_back(std::move(issue));
+        enqueueLocked(std::move(batch));
+    }
+    deliver(false);
+}
+
+// MARK: - Finalising directories
+
+void ScanEngineCore::emitLocked(DirTask& task, std::vector<NodeRecord>& nodes) {
+    task.finalized = true;
+    live_.erase(task.id);
+    nodes.push_back(task.node());
+    if (!task.parent) {
+        task.root->measured = task.aggregate;
+        task.root->complete = true;
+        return;
+    }
+    if (!task.parent->parent && task.slot) {
+        task.slot->measurement = task.aggregate;
+        task.slot->flags = task.flags;
+        task.slot->complete = true;
+    }
+    foldLocked(task);
+}
+
+void ScanEngineCore::foldLocked(const DirTask& task) {
+    DirTask& parent = *task.parent;
+    addSaturating(parent.aggregate.logicalBytes, task.aggregate.logicalBytes);
+    addSaturating(parent.aggregate.allocatedBytes, task.aggregate.allocatedBytes);
+    addSaturating(parent.aggregate.fileCount, task.aggregate.fileCount);
+    addSaturating(parent.aggregate.descendantCount, task.aggregate.descendantCount);
+    addSaturating(parent.aggregate.descendantCount, 1);
+    if (task.flags.contains(NodeFlags::incomplete) || task.flags.contains(NodeFlags::unreadable))
+        parent.flags |= NodeFlags::incomplete;
+}
+
+void ScanEngineCore::finalizeCascadeLocked(std::shared_ptr<DirTask> task, std::vector<NodeRecord>& nodes) {
+    if (task->pending != 0)
+        return;
+    while (task && !task->finalized) {
+        emitLocked(*task, nodes);
+        std::shared_ptr<DirTask> parent = task->parent;
+        if (!parent)
+            return;
+        parent->pending -= 1;
+        if (parent->pending != 0)
+            return;
+        task = std::move(parent);
+    }
+}
+
+void ScanEngineCore::forceFinalizeRemainingLocked(bool cancelled, SinkBatch& batch) {
+    std::vector<std::shared_ptr<DirTask>> remaining;
+    remaining.reserve(live_.size());
+    for (auto& [id, task] : live_)
+        remaining.push_back(task);
+    std::stable_sort(remaining.begin(), remaining.end(),
+                     [](const auto& a, const auto& b) { return a->depth > b->depth; });
+    for (const auto& task : remaining) {
+        if (task->finalized)
+            continue;
+        task->flags |= NodeFlags::incomplete;
+        if (!task->taken && !cancelled) {
+            // No worker was left to list it: a gap the coverage and retry views must
+            // know of, not a silently empty folder.
+            markUnreadableLocked(*task, CoverageIssueKind::timedOut);
+            CoverageIssue issue{CoverageIssueKind::timedOut, task->path, std::nullopt, task->id};
+            recordIssueLocked(issue);
+            batch.issues.push_back(std::move(issue));
+        }
+        emitLocked(*task, batch.nodes);
+    }
+    stack_.clear();
+}
+
+// MARK: - The watchdog
+
+void ScanEngineCore::abandonStalledListings(bool cancelled) {
+    Clock::time_point now = Clock::now();
+    SinkBatch batch;
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < workers_.size(); ++i) {
+            std::shared_ptr<WorkerSlot> slot = workers_[i];
+            if (slot->abandoned || !slot->listingSince || !slot->task)
+                continue;
+            if (!cancelled) {
+                // A listing that read entries since the last look is still moving.
+                std::uint64_t read = slot->entriesRead.load(std::memory_order_relaxed);
+                if (read != slot->entriesSeen) {
+                    slot->entriesSeen = read;
+                    slot->listingSince = now;
+                    continue;
+                }
+                if (now - *slot->listingSince < listingTimeout_)
+                    continue;
+            }
+            slot->abandoned = true;
+            slot->listingSince.reset();
+            ++abandonedWorkers_;
+            --activeWorkers_;
+            std::shared_ptr<DirTask> task = slot->task;
+            if (cancelled) {
+                task->flags |= NodeFlags::incomplete;
+                if (task->slot)
+                    task->slot->flags |= NodeFlags::incomplete;
+            } else {
+                CoverageIssue issue{CoverageIssueKind::timedOut, task->path, ETIMEDOUT, task->id};
+                markUnreadableLocked(*task, CoverageIssueKind::timedOut);
+                task->errorCode = ETIMEDOUT;
+                recordIssueLocked(issue);
+                batch.issues.push_back(std::move(issue));
+                task->pending -= 1;
+                finalizeCascadeLocked(task, batch.nodes);
+                if (abandonedWorkers_ <= ScanEngine::maxAbandonedWorkers)
+                    startWorkerLocked();
+            }
+            leaveGroupLocked();
+        }
+        condition_.notify_all();
+        enqueueLocked(std::move(batch));
+    }
+    deliver(false);
+}
+
+// MARK: - Counting
+
+void ScanEngineCore::recordIssueLocked(const CoverageIssue& issue) {
+    ++issueCount_;
+    if (retainedIssues_.size() < ScanEngine::retainedIssueLimit)
+        retainedIssues_.push_back(issue);
+}
+
+void ScanEngineCore::recordGapLocked(const DirTask& task, const RawPath& path, SpaceCategory category) {
+    std::uint64_t device = task.realDevice         ? *task.realDevice
+                           : task.expectedIdentity ? task.expectedIdentity->device
+                                                   : task.identity.device;
+    auto [it, inserted] = volumeUsage_.try_emplace(device, VolumeUsage(device));
+    VolumeUsage& usage = it->second;
+    if (!usage.samplePath)
+        usage.samplePath = path;
+    usage.unreadableItems[category] += 1;
+}
+
+void ScanEngineCore::mergeLocked(const ScanTotals& delta) {
+    addSaturating(totals_.files, delta.files);
+    addSaturating(totals_.directories, delta.directories);
+    addSaturating(totals_.symlinks, delta.symlinks);
+    addSaturating(totals_.otherObjects, delta.otherObjects);
+    addSaturating(totals_.logicalBytesAllPaths, delta.logicalBytesAllPaths);
+    addSaturating(totals_.allocatedBytes, delta.allocatedBytes);
+    addSaturating(totals_.logicalBytes, delta.logicalBytes);
+    addSaturating(totals_.hardLinkSecondaryPaths, delta.hardLinkSecondaryPaths);
+    addSaturating(totals_.datalessFiles, delta.datalessFiles);
+}
+
+// MARK: - Progress and summary
+
+ScanProgress ScanEngineCore::snapshotLocked(Clock::duration elapsed) const {
+    ScanProgress progress;
+    progress.totals = totals_;
+    progress.directoriesPending = static_cast<std::int64_t>(stack_.size()) + activeWorkers_;
+    progress.issues = issueCount_;
+    progress.currentPath = currentPath_;
+    progress.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed);
+    for (const auto& context : rootContexts_) {
+        LiveRoot root;
+        root.path = context->path;
+        root.nodeID = context->nodeID;
+        root.measuredSoFar = context->measured;
+        root.entryCount = static_cast<std::int64_t>(context->slots.size());
+        root.isComplete = context->complete;
+        std::vector<const LiveSlot*> shown;
+        shown.reserve(context->slots.size());
+        for (const auto& slot : context->slots)
+            shown.push_back(slot.get());
+        if (shown.size() > liveEntryLimit_) {
+            std::stable_sort(shown.begin(), shown.end(), [](const LiveSlot* a, const LiveSlot* b) {
+                return a->measurement.allocatedBytes > b->measurement.allocatedBytes;
+            });
+            shown.resize(liveEntryLimit_);
+        }
+        for (const LiveSlot* slot : shown)
+            root.entries.push_back(
+                LiveEntry{slot->id, slot->name, slot->kind, slot->flags, slot->measurement, slot->complete});
+        progress.live.push_back(std::move(root));
+    }
+    return progress;
+}
+
+std::vector<VolumeUsage> ScanEngineCore::resolvedVolumeUsageLocked() const {
+    std::vector<VolumeUsage> result;
+    for (const auto& [device, stored] : volumeUsage_) {
+        VolumeUsage usage = stored;
+        const MountEntry* found = nullptr;
+        for (const MountEntry& entry : mountTable_.entries())
+            if (entry.deviceID == device && entry.mountPath != RawPath("/")) {
+                found = &entry;
+                break;
+            }
+        if (!found)
+            for (const MountEntry& entry : mountTable_.entries())
+                if (entry.deviceID == device) {
+                    found = &entry;
+                    break;
+                }
+        if (!found && usage.samplePath)
+            found = mountTable_.mount(*usage.samplePath);
+        if (found) {
+            usage.deviceNode = found->deviceNode;
+            usage.mountPath = found->mountPath;
+        }
+        result.push_back(std::move(usage));
+    }
+    std::stable_sort(result.begin(), result.end(), [](const VolumeUsage& a, const VolumeUsage& b) {
+        return a.allocatedBytes > b.allocatedBytes;
+    });
+    return result;
+}
+
+// MARK: - Handing batches to the sink
+
+void ScanEngineCore::enqueueLocked(SinkBatch batch) {
+    if (!batch.nodes.empty() || !batch.issues.empty())
+        deliveries_.push_back(std::move(batch));
+}
+
+void ScanEngineCore::deliver(bool wait) {
+    // Batches go out one thread at a time, in the order they were committed, so a
+    // directory's node always follows everything below it.
+    for (;;) {
+        std::unique_lock delivering(deliveryMutex_, std::defer_lock);
+        if (wait)
+            delivering.lock();
+        else if (!delivering.try_lock())
+            return; // the thread delivering now takes this batch too
+        for (;;) {
+            SinkBatch batch;
+            {
+                std::lock_guard lock(mutex_);
+                if (deliveries_.empty())
+                    break;
+                batch = std::move(deliveries_.front());
+                deliveries_.pop_front();
+            }
+            if (!batch.nodes.empty())
+                sink_->accept(batch.nodes);
+            if (!batch.issues.empty())
+                sink_->accept(batch.issues);
+        }
+        delivering.unlock();
+        // A batch queued while this thread held the delivery lock would otherwise wait.
+        std::lock_guard lock(mutex_);
+        if (deliveries_.empty())
+            return;
+    }
+}
+
+} // namespace detail
+
+ScanEngine::ScanEngine(ScanOptions options, std::shared_ptr<const DirectoryReading> reader,
+                       std::shared_ptr<ScanSink> sink, MountTable mountTable, const FirmlinkMap& firmlinks,
+                       int liveEntryLimit, std::chrono::nanoseconds listingTimeout)
+    : core_(std::make_shared<detail::ScanEngineCore>(std::move(options), std::move(reader), std::move(sink),
+                                                     std::move(mountTable), firmlinks, liveEntryLimit,
+                                                     listingTimeout)) {}
+
+ScanEngine::~ScanEngine() = default;
+
+ScanSummary ScanEngine::run(std::shared_ptr<ScanCancellation> cancellation,
+                            std::chrono::nanoseconds progressInterval,
+                            std::function<void(const ScanProgress&)> progress) {
+    return core_->run(std::move(cancellation), progressInterval, progress);
+}
+
+} // namespace brevanto

@@ -1,0 +1,609 @@
+#include "FakeDirectoryReader.h"
+#include "RecordingSink.h"
+#include "Scanner/ScanEngine.h"
+#include "StorageDomain/SpaceCategory.h"
+#include "TestSupport/TempTree.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace brevanto {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeTree;
+using test::RecordingSink;
+
+ScanOptions optionsFor(std::vector<RawPath> roots, std::int64_t workers = 4) {
+    ScanOptions options;
+    for (auto& root : roots)
+        options.roots.push_back(ScanRoot{std::move(root), ScanRoot::Purpose::selected, {}});
+    options.reader = DirectoryReaderKind::posix;
+    options.maxConcurrency = workers;
+    return options;
+}
+
+struct EngineRun {
+    ScanSummary summary;
+    std::shared_ptr<RecordingSink> sink;
+    std::vector<ScanProgress> snapshots;
+};
+
+struct RunSettings {
+    std::chrono::nanoseconds listingTimeout = ScanEngine::defaultListingTimeout;
+    std::shared_ptr<ScanCancellation> token = std::make_shared<ScanCancellation>();
+    MountTable mountTable;
+    bool finishResult = true;
+    bool dawdlingSink = false;
+    int liveEntryLimit = ScanEngine::defaultLiveEntryLimit;
+};
+
+EngineRun runEngine(const std::shared_ptr<const DirectoryReading>& reader, ScanOptions options,
+                    RunSettings settings = {}) {
+    EngineRun run;
+    run.sink = std::make_shared<RecordingSink>(settings.finishResult, settings.dawdlingSink);
+    {
+        ScanEngine engine(std::move(options), reader, run.sink, settings.mountTable, FirmlinkMap(),
+                          settings.liveEntryLimit, settings.listingTimeout);
+        run.summary =
+            engine.run(settings.token, 10ms, [&](const ScanProgress& p) { run.snapshots.push_back(p); });
+    }
+    return run;
+}
+
+/// Lets hung listings return and waits until the engine's last thread has let go of the
+/// sink, so that nothing of the scan outlives the test.
+void releaseAndSettle(FakeTree& tree, const std::shared_ptr<RecordingSink>& sink) {
+    tree.reader()->release();
+    while (sink.use_count() > 1)
+        std::this_thread::sleep_for(1ms);
+}
+
+// A tree of `depth` levels below the root with `fanout` folders and two files in each.
+void buildTree(FakeTree& tree, const std::string& at, int depth, int fanout, std::int64_t& files) {
+    for (int f = 0; f < 2; ++f) {
+        tree.addFile(at + (at.empty() ? "" : "/") + "file" + std::to_string(f), 100, 4096);
+        ++files;
+    }
+    if (depth == 0)
+        return;
+    for (int d = 0; d < fanout; ++d) {
+        std::string child = at + (at.empty() ? "" : "/") + "dir" + std::to_string(d);
+        tree.addDirectory(child);
+        buildTree(tree, child, depth - 1, fanout, files);
+    }
+}
+
+void expectChildrenBeforeParents(const std::vector<NodeRecord>& nodes) {
+    std::unordered_map<std::int64_t, std::size_t> position;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_TRUE(position.emplace(nodes[i].id, i).second) << "duplicate node id " << nodes[i].id;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const NodeRecord& node = nodes[i];
+        if (!node.parentID)
+            continue;
+        auto parent = position.find(*node.parentID);
+        ASSERT_NE(parent, position.end()) << "parent of " << node.id << " never delivered";
+        EXPECT_GT(parent->second, i) << "parent of " << node.id << " delivered before it";
+        EXPECT_GT(node.id, *node.parentID);
+    }
+}
+
+TEST(ScanEngineTests, NodesReachTheSinkChildrenFirstWithUniqueIdentifiers) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    std::int64_t files = 0;
+    buildTree(tree, "", 4, 4, files);
+
+    RunSettings settings;
+    settings.dawdlingSink = true;
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 8), settings);
+
+    ASSERT_EQ(run.summary.state, ScanState::completed);
+    std::vector<NodeRecord> nodes = run.sink->nodes();
+    expectChildrenBeforeParents(nodes);
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes.back().id, 1);
+    EXPECT_FALSE(nodes.back().parentID.has_value());
+    EXPECT_EQ(nodes.back().measurement.fileCount, files);
+    EXPECT_EQ(nodes.back().measurement.logicalBytes, files * 100);
+    EXPECT_EQ(static_cast<std::int64_t>(nodes.size()), nodes.back().measurement.descendantCount + 1);
+    EXPECT_EQ(run.summary.totals.files, files);
+    EXPECT_EQ(run.summary.rootNodeIDs, std::vector<std::int64_t>{1});
+    EXPECT_EQ(run.sink->finishCount(), 1);
+    EXPECT_EQ(run.sink->calls().back(), RecordingSink::Call::finish);
+}
+
+TEST(ScanEngineTests, HungListingsAreGivenUpAndTheirWorkersReplaced) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    for (int i = 0; i < 40; ++i) {
+        tree.addDirectory("hung" + std::to_string(i));
+        tree.directory("hung" + std::to_string(i)).hang = true;
+    }
+    tree.addFile("kept", 10, 4096);
+
+    // Long enough that a busy machine does not make the quick root listing look hung.
+    RunSettings settings;
+    settings.listingTimeout = 150ms;
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 8), settings);
+
+    EXPECT_EQ(run.summary.state, ScanState::completed);
+    EXPECT_EQ(run.summary.totals.unreadableDirectories, 40);
+
+    std::vector<CoverageIssue> issues = run.sink->issues();
+    EXPECT_EQ(issues.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        RawPath path = tree.path("hung" + std::to_string(i));
+        auto node = run.sink->node(path);
+        ASSERT_TRUE(node) << i;
+        EXPECT_TRUE(node->flags.contains(NodeFlags::unreadable | NodeFlags::incomplete));
+        EXPECT_EQ(node->errorCode, ETIMEDOUT);
+        EXPECT_NE(std::find(issues.begin(), issues.end(),
+                            CoverageIssue{CoverageIssueKind::timedOut, path, ETIMEDOUT, node->id}),
+                  issues.end());
+    }
+    auto root = run.sink->node(tree.root());
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->flags.contains(NodeFlags::incomplete));
+    EXPECT_EQ(root->measurement.fileCount, 1);
+    EXPECT_EQ(run.sink->finishCount(), 1);
+    EXPECT_EQ(run.sink->calls().back(), RecordingSink::Call::finish);
+    expectChildrenBeforeParents(run.sink->nodes());
+
+    releaseAndSettle(tree, run.sink);
+    EXPECT_EQ(run.sink->callsAfterFinish(), 0);
+    // 8 workers plus 32 replacements, each of which ended up in a hung listing. (A
+    // worker may be given up before it even reached the reader, so count once all
+    // threads are done.)
+    std::set<std::string> names = tree.reader()->threadNames();
+    EXPECT_EQ(names.size(), 40u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(names.contains("brv-scan-" + std::to_string(i))) << i;
+}
+
+TEST(ScanEngineTests, FoldersLeftWhenThePoolRunsOutAreReportedUnreadable) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    for (int i = 0; i < 48; ++i) {
+        tree.addDirectory("hung" + std::to_string(i));
+        tree.directory("hung" + std::to_string(i)).hang = true;
+    }
+
+    RunSettings settings;
+    settings.listingTimeout = 100ms;
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 8), settings);
+
+    // 8 workers and 32 replacements time out; nobody is left for the last 8 folders.
+    EXPECT_EQ(run.summary.state, ScanState::completed);
+    EXPECT_EQ(run.summary.totals.unreadableDirectories, 48);
+    int timedOut = 0;
+    int neverListed = 0;
+    for (const CoverageIssue& issue : run.sink->issues()) {
+        EXPECT_EQ(issue.kind, CoverageIssueKind::timedOut);
+        auto node = run.sink->node(issue.path);
+        ASSERT_TRUE(node);
+        EXPECT_TRUE(node->flags.contains(NodeFlags::unreadable | NodeFlags::incomplete));
+        EXPECT_EQ(node->errorCode, issue.errorCode);
+        (issue.errorCode == ETIMEDOUT ? timedOut : neverListed) += 1;
+    }
+    EXPECT_EQ(timedOut, 40);
+    EXPECT_EQ(neverListed, 8);
+    std::int64_t unreadableItems = 0;
+    for (const VolumeUsage& usage : run.summary.volumeUsage)
+        for (const auto& [category, count] : usage.unreadableItems)
+            unreadableItems += count;
+    EXPECT_EQ(unreadableItems, 48);
+    EXPECT_EQ(run.sink->calls().back(), RecordingSink::Call::finish);
+
+    releaseAndSettle(tree, run.sink);
+    EXPECT_EQ(run.sink->callsAfterFinish(), 0);
+    EXPECT_EQ(tree.reader()->threadNames().size(), 40u);
+}
+
+TEST(ScanEngineTests, AListingThatKeepsReadingIsNotGivenUp) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    tree.addDirectory("large");
+    for (int i = 0; i < 60; ++i)
+        tree.addFile("large/f" + std::to_string(i), 1, 4096);
+    tree.directory("large").pausePerEntry = 20ms;
+
+    // Reading all of it takes far longer than the time-out, but entries keep coming.
+    RunSettings settings;
+    settings.listingTimeout = 400ms;
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 2), settings);
+
+    EXPECT_EQ(run.summary.state, ScanState::completed);
+    EXPECT_TRUE(run.sink->issues().empty());
+    EXPECT_EQ(run.summary.totals.files, 60);
+    auto large = run.sink->node(tree.path("large"));
+    ASSERT_TRUE(large);
+    EXPECT_FALSE(large->flags.contains(NodeFlags::unreadable));
+    EXPECT_EQ(large->measurement.fileCount, 60);
+}
+
+TEST(ScanEngineTests, CancellingDuringAScanLeavesUnfinishedFoldersIncomplete) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    for (int i = 0; i < 20; ++i) {
+        tree.addDirectory("d" + std::to_string(i));
+        tree.addFile("d" + std::to_string(i) + "/f", 10, 4096);
+    }
+    // One worker takes the folder pushed last first; it hangs until released.
+    tree.directory("d19").hang = true;
+
+    RunSettings settings;
+    auto token = settings.token;
+    std::thread canceller([&] {
+        tree.reader()->waitUntilHanging(1);
+        token->cancel();
+    });
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 1), settings);
+    canceller.join();
+
+    EXPECT_EQ(run.summary.state, ScanState::cancelled);
+    EXPECT_TRUE(run.sink->issues().empty());
+    for (int i = 0; i < 20; ++i) {
+        auto node = run.sink->node(tree.path("d" + std::to_string(i)));
+        ASSERT_TRUE(node) << i;
+        EXPECT_TRUE(node->flags.contains(NodeFlags::incomplete)) << i;
+        EXPECT_FALSE(node->flags.contains(NodeFlags::unreadable)) << i;
+    }
+    auto root = run.sink->node(tree.path(""));
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->flags.contains(NodeFlags::incomplete));
+    EXPECT_EQ(run.sink->finishCount(), 1);
+    expectChildrenBeforeParents(run.sink->nodes());
+
+    releaseAndSettle(tree, run.sink);
+    EXPECT_EQ(run.sink->callsAfterFinish(), 0);
+    EXPECT_EQ(run.sink->calls().back(), RecordingSink::Call::finish);
+}
+
+TEST(ScanEngineTests, ATokenSetBeforeTheScanStopsItAtOnce) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    tree.addFile("f", 1, 4096);
+    RunSettings settings;
+    settings.token->cancel();
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root(), tree.root()}, 2), settings);
+
+    EXPECT_EQ(run.summary.state, ScanState::cancelled);
+    EXPECT_EQ(tree.reader()->calls(), 0);
+    std::vector<NodeRecord> nodes = run.sink->nodes();
+    ASSERT_EQ(nodes.size(), 2u);
+    for (const NodeRecord& node : nodes) {
+        EXPECT_TRUE(node.flags.contains(NodeFlags::incomplete));
+        EXPECT_EQ(node.measurement, StorageMeasurement::zero);
+    }
+    EXPECT_TRUE(run.sink->issues().empty());
+}
+
+TEST(ScanEngineTests, EveryIssueReachesTheSinkButTheSummaryKeepsTenThousand) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    for (int i = 0; i < 12000; ++i)
+        tree.addFile("f" + std::to_string(i), 0, 0).errorCode = EACCES;
+
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 2));
+
+    EXPECT_EQ(run.sink->issues().size(), 12000u);
+    EXPECT_EQ(run.summary.issues.size(), 10000u);
+    EXPECT_EQ(run.summary.droppedIssueCount, 2000);
+    EXPECT_EQ(run.summary.issues.front().path, tree.path("f0"));
+    EXPECT_EQ(run.summary.issues.back().path, tree.path("f9999"));
+    EXPECT_EQ(run.summary.issues.front().kind, CoverageIssueKind::permissionDenied);
+    EXPECT_EQ(run.summary.state, ScanState::completed);
+    ASSERT_EQ(run.summary.volumeUsage.size(), 1u);
+    std::int64_t unreadable = 0;
+    for (const auto& [category, count] : run.summary.volumeUsage[0].unreadableItems)
+        unreadable += count;
+    EXPECT_EQ(unreadable, 12000);
+    EXPECT_EQ(run.snapshots.back().issues, 12000);
+}
+
+TEST(ScanEngineTests, RootsThatCannotBeOpenedGetANodeAndAnIssue) {
+    test::TempTree temp;
+    std::string file = temp.writeFile("plain", "x");
+    std::string folder = temp.makeDirectory("folder");
+    FakeTree tree(folder);
+    tree.addFile("f", 5, 4096);
+    RawPath missing(temp.path("missing"));
+
+    EngineRun run = runEngine(tree.reader(), optionsFor({RawPath(file), tree.root(), missing}, 2));
+
+    EXPECT_EQ(run.summary.state, ScanState::completed);
+    EXPECT_EQ(run.summary.rootNodeIDs, (std::vector<std::int64_t>{1, 2, 3}));
+    auto plain = run.sink->node(RawPath(file));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->id, 1);
+    EXPECT_EQ(plain->errorCode, ENOTDIR);
+    EXPECT_EQ(plain->flags, NodeFlags::unreadable | NodeFlags::incomplete);
+    EXPECT_EQ(plain->kind, NodeKind::directory);
+    auto gone = run.sink->node(missing);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->id, 3);
+    EXPECT_EQ(gone->errorCode, ENOENT);
+    auto scanned = run.sink->node(tree.root());
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->id, 2);
+    EXPECT_EQ(scanned->measurement.fileCount, 1);
+    EXPECT_EQ(run.summary.issues,
+              (std::vector<CoverageIssue>{{CoverageIssueKind::vanished, RawPath(file), ENOTDIR, 1},
+                                          {CoverageIssueKind::vanished, missing, ENOENT, 3}}));
+    // The roots that could not be opened come first, before any worker exists.
+    std::vector<RecordingSink::Call> calls = run.sink->calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], RecordingSink::Call::nodes);
+    EXPECT_EQ(calls[1], RecordingSink::Call::issues);
+}
+
+TEST(ScanEngineTests, NoRootsOrNoReadableRootFails) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    EngineRun none = runEngine(tree.reader(), optionsFor({}, 2));
+    EXPECT_EQ(none.summary.state, ScanState::failed);
+    EXPECT_TRUE(none.sink->nodes().empty());
+    EXPECT_TRUE(none.summary.rootNodeIDs.empty());
+    EXPECT_EQ(none.summary.totals, ScanTotals{});
+    EXPECT_EQ(none.sink->finishCount(), 1);
+
+    EngineRun unreadable = runEngine(tree.reader(), optionsFor({RawPath(temp.path("nothing"))}, 2));
+    EXPECT_EQ(unreadable.summary.state, ScanState::failed);
+    EXPECT_EQ(unreadable.sink->nodes().size(), 1u);
+    EXPECT_EQ(unreadable.sink->finishCount(), 1);
+}
+
+TEST(ScanEngineTests, AWorkerCountOfZeroStillMeasures) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    tree.addFile("f", 7, 4096);
+    ScanOptions options = optionsFor({tree.root()});
+    options.maxConcurrency = 0;
+    EngineRun run = runEngine(tree.reader(), options);
+    EXPECT_EQ(run.summary.state, ScanState::completed);
+    EXPECT_EQ(run.summary.totals.files, 1);
+    auto root = run.sink->node(tree.root());
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(root->flags.contains(NodeFlags::incomplete));
+    EXPECT_EQ(root->measurement.logicalBytes, 7);
+}
+
+TEST(ScanEngineTests, ARefusedSummaryFailsTheScan) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    RunSettings settings;
+    settings.finishResult = false;
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}), settings);
+    EXPECT_EQ(run.summary.state, ScanState::failed);
+    // The sink itself was told how the scan ended.
+    ASSERT_TRUE(run.sink->summary());
+    EXPECT_EQ(run.sink->summary()->state, ScanState::completed);
+}
+
+TEST(ScanEngineTests, FoldersThatCannotBeListedOrChangedAreUnreadable) {
+    struct Case {
+        const char* name;
+        std::optional<DirectoryReadError> error;
+        bool identityChanged;
+        CoverageIssueKind kind;
+        std::optional<std::int32_t> errorCode;
+        NodeFlags flags;
+    };
+    const Case cases[] = {
+        {"denied", DirectoryReadError{EACCES, "open"}, false, CoverageIssueKind::permissionDenied, EACCES,
+         NodeFlags::unreadable | NodeFlags::incomplete},
+        {"gone", DirectoryReadError{ENOENT, "open"}, false, CoverageIssueKind::vanished, ENOENT,
+         NodeFlags::unreadable | NodeFlags::incomplete},
+        {"loop", DirectoryReadError{ELOOP, "open"}, false, CoverageIssueKind::changedDuringScan, ELOOP,
+         NodeFlags::unreadable | NodeFlags::incomplete | NodeFlags::changedDuringScan},
+        {"broken", DirectoryReadError{EIO, "readdir"}, false, CoverageIssueKind::ioError, EIO,
+         NodeFlags::unreadable | NodeFlags::incomplete},
+        {"replaced", std::nullopt, true, CoverageIssueKind::changedDuringScan, std::nullopt,
+         NodeFlags::unreadable | NodeFlags::incomplete | NodeFlags::changedDuringScan},
+    };
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    for (const Case& c : cases) {
+        tree.addDirectory(c.name);
+        tree.addFile(std::string(c.name) + "/f", 1, 4096);
+        if (c.error)
+            tree.directory(c.name).error = c.error;
+        if (c.identityChanged)
+            tree.directory(c.name).identity.inode += 1;
+    }
+    tree.addDirectory("fine");
+
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 2));
+    EXPECT_EQ(run.summary.state, ScanState::completed);
+    EXPECT_EQ(run.summary.totals.unreadableDirectories, 5);
+    EXPECT_EQ(run.summary.totals.files, 0);
+    std::vector<CoverageIssue> issues = run.sink->issues();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto node = run.sink->node(tree.path(c.name));
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->flags, c.flags);
+        EXPECT_EQ(node->errorCode, c.errorCode);
+        EXPECT_EQ(node->measurement, StorageMeasurement::zero);
+        CoverageIssue expected{c.kind, tree.path(c.name), c.errorCode, node->id};
+        EXPECT_NE(std::find(issues.begin(), issues.end(), expected), issues.end());
+    }
+    auto root = run.sink->node(tree.root());
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->flags.contains(NodeFlags::incomplete));
+    EXPECT_FALSE(root->flags.contains(NodeFlags::unreadable));
+    ASSERT_EQ(run.summary.volumeUsage.size(), 1u);
+    std::int64_t unreadableItems = 0;
+    for (const auto& [category, count] : run.summary.volumeUsage[0].unreadableItems)
+        unreadableItems += count;
+    EXPECT_EQ(unreadableItems, 5);
+}
+
+TEST(ScanEngineTests, AFolderReachedTwiceIsListedOnce) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    tree.addDirectory("a");
+    tree.addFile("a/f", 10, 4096);
+    // "b" is the same folder as "a", reached by another path.
+    FileIdentity shared = tree.directory("a").identity;
+    tree.addDirectory("b").identity = shared;
+    tree.directory("b") = tree.directory("a");
+
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 1));
+    EXPECT_EQ(run.summary.totals.files, 1);
+    std::vector<CoverageIssue> issues = run.sink->issues();
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].kind, CoverageIssueKind::alreadyVisited);
+    EXPECT_FALSE(issues[0].errorCode);
+    auto second = run.sink->node(issues[0].path);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->flags, NodeFlags::coveredElsewhere);
+    EXPECT_EQ(second->measurement, StorageMeasurement::zero);
+    auto root = run.sink->node(tree.root());
+    EXPECT_FALSE(root->flags.contains(NodeFlags::incomplete));
+    EXPECT_EQ(run.summary.totals.unreadableDirectories, 0);
+}
+
+TEST(ScanEngineTests, ListingsThatNeededTheFallbackAreCounted) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    tree.addDirectory("a");
+    tree.addDirectory("b");
+    tree.directory("a").usedFallback = true;
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 2));
+    EXPECT_EQ(run.summary.readerFallbacks, 1);
+    EXPECT_EQ(run.summary.readerUsed, DirectoryReaderKind::posix);
+}
+
+TEST(ScanEngineTests, TheLiveViewShowsTheLargestChildrenOfARoot) {
+    for (int count : {150, 250}) {
+        SCOPED_TRACE(count);
+        test::TempTree temp;
+        FakeTree tree(temp.root());
+        for (int i = 0; i < count; ++i)
+            tree.addFile("f" + std::to_string(i), i, 4096 * ((i * 7) % 50 + 1));
+        EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 2));
+        ASSERT_FALSE(run.snapshots.empty());
+        const ScanProgress& last = run.snapshots.back();
+        ASSERT_EQ(last.live.size(), 1u);
+        const LiveRoot& root = last.live[0];
+        EXPECT_EQ(root.entryCount, count);
+        EXPECT_TRUE(root.isComplete);
+        EXPECT_EQ(root.nodeID, 1);
+        EXPECT_EQ(root.measuredSoFar.fileCount, count);
+        std::size_t shown = std::min(count, 200);
+        ASSERT_EQ(root.entries.size(), shown);
+        if (count <= 200) {
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(root.entries[i].name, "f" + std::to_string(i));
+        } else {
+            for (std::size_t i = 1; i < shown; ++i) {
+                const LiveEntry& a = root.entries[i - 1];
+                const LiveEntry& b = root.entries[i];
+                EXPECT_GE(a.measurement.allocatedBytes, b.measurement.allocatedBytes);
+                if (a.measurement.allocatedBytes == b.measurement.allocatedBytes) {
+                    EXPECT_LT(a.id, b.id); // equal sizes keep the order they were met
+                }
+            }
+        }
+        EXPECT_EQ(last.directoriesPending, 0);
+    }
+}
+
+TEST(ScanEngineTests, LiveSlotsOfSubfoldersCompleteWithTheirSubtree) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    tree.addDirectory("sub");
+    tree.addDirectory("sub/deeper");
+    tree.addFile("sub/deeper/f", 100, 8192);
+    tree.addFile("g", 1, 4096);
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 2));
+    const LiveRoot& root = run.snapshots.back().live.at(0);
+    ASSERT_EQ(root.entries.size(), 2u);
+    const LiveEntry& sub = root.entries[0];
+    EXPECT_EQ(sub.name, "sub");
+    EXPECT_EQ(sub.kind, NodeKind::directory);
+    EXPECT_TRUE(sub.isComplete);
+    auto subNode = run.sink->node(tree.path("sub"));
+    ASSERT_TRUE(subNode);
+    EXPECT_EQ(sub.measurement, subNode->measurement);
+    EXPECT_EQ(sub.measurement.descendantCount, 2);
+    EXPECT_EQ(sub.measurement.fileCount, 1);
+    auto rootNode = run.sink->node(tree.root());
+    EXPECT_EQ(root.measuredSoFar, rootNode->measurement);
+}
+
+TEST(ScanEngineTests, ADeepChainIsEmittedInnermostFirstWithoutRecursion) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    const int depth = 3000;
+    std::string relative;
+    for (int i = 0; i < depth; ++i) {
+        relative += (i ? "/d" : "d");
+        tree.addDirectory(relative);
+    }
+    tree.addFile(relative + "/leaf", 1, 4096);
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 2));
+    ASSERT_EQ(run.summary.state, ScanState::completed);
+    std::vector<NodeRecord> nodes = run.sink->nodes();
+    ASSERT_EQ(nodes.size(), static_cast<std::size_t>(depth + 2));
+    EXPECT_EQ(nodes[0].name, "leaf");
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        EXPECT_EQ(nodes[i - 1].parentID, nodes[i].id);
+        EXPECT_EQ(nodes[i].measurement.descendantCount, nodes[i - 1].measurement.descendantCount + 1);
+        EXPECT_EQ(nodes[i].depth + 1, nodes[i - 1].depth);
+    }
+}
+
+TEST(ScanEngineTests, HardLinksCountOnceAcrossFolders) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    FileIdentity shared{tree.device(), 77};
+    tree.addDirectory("a");
+    tree.addDirectory("b");
+    tree.addFile("a/one", 1000, 4096, 3, shared);
+    tree.addFile("b/two", 1000, 4096, 3, shared);
+    tree.addFile("three", 1000, 4096, 3, shared);
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 4));
+    EXPECT_EQ(run.summary.totals.files, 3);
+    EXPECT_EQ(run.summary.totals.logicalBytes, 1000);
+    EXPECT_EQ(run.summary.totals.logicalBytesAllPaths, 3000);
+    EXPECT_EQ(run.summary.totals.hardLinkSecondaryPaths, 2);
+    auto root = run.sink->node(tree.root());
+    EXPECT_EQ(root->measurement.logicalBytes, 1000);
+    EXPECT_EQ(root->measurement.fileCount, 3);
+}
+
+TEST(ScanEngineTests, TheVolumeUsageNamesTheMountOtherThanTheRoot) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    tree.addFile("f", 10, 4096);
+    MountEntry top;
+    top.mountPath = RawPath("/");
+    top.deviceNode = "/dev/top";
+    top.deviceID = tree.device();
+    MountEntry other = top;
+    other.mountPath = RawPath("/srv/data");
+    other.deviceNode = "/dev/data";
+    RunSettings settings;
+    settings.mountTable = MountTable({top, other}, FirmlinkMap());
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}), settings);
+    ASSERT_EQ(run.summary.volumeUsage.size(), 1u);
+    const VolumeUsage& usage = run.summary.volumeUsage[0];
+    EXPECT_EQ(usage.device, tree.device());
+    EXPECT_EQ(usage.mountPath, RawPath("/srv/data"));
+    EXPECT_EQ(usage.deviceNode, "/dev/data");
+    EXPECT_EQ(usage.samplePath, tree.root());
+    EXPECT_EQ(usage.files, 1);
+    EXPECT_EQ(usage.allocatedBytes, 8192); // the root's own allocation and the file's
+}
+
+} // namespace
+} // namespace brevanto
