@@ -1,6 +1,7 @@
 // The text of /proc/<pid>/mountinfo turned into mount entries. Pure text work; reading
 // the file and asking the file systems for their figures is ProcMountInfo.cpp's.
 
+#include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/MountTable.h"
 
 #include <array>
@@ -11,32 +12,12 @@ namespace brevanto {
 
 namespace {
 
-// Types whose data lives on another machine: never local, never asked for figures.
-constexpr std::array<std::string_view, 19> networkTypes = {
-    "nfs",         "nfs4",      "cifs",         "smb3",           "smbfs",      "ncpfs", "afs",
-    "coda",        "ceph",      "glusterfs",    "lustre",         "9p",         "davfs", "fuse.sshfs",
-    "fuse.rclone", "fuse.s3fs", "fuse.gcsfuse", "fuse.glusterfs", "fuse.davfs2"};
-
-// Kernel interfaces dressed as file systems; not volumes anyone browses.
-constexpr std::array<std::string_view, 20> pseudoTypes = {
-    "proc",    "sysfs",       "devtmpfs", "devpts", "cgroup",  "cgroup2",   "securityfs",
-    "debugfs", "tracefs",     "configfs", "mqueue", "bpf",     "pstore",    "hugetlbfs",
-    "autofs",  "binfmt_misc", "efivarfs", "nsfs",   "fusectl", "rpc_pipefs"};
-
-template <size_t N>
-bool listed(const std::array<std::string_view, N>& list, std::string_view value) {
-    for (std::string_view item : list)
-        if (item == value)
-            return true;
-    return false;
-}
-
 bool isUnder(const RawPath& path, std::string_view top) {
     return RawPath(top).isPrefix(path);
 }
 
 bool isPseudo(std::string_view type, const RawPath& mountPath) {
-    if (listed(pseudoTypes, type))
+    if (fileSystemTypeFacts(type).kind == FileSystemTypeFacts::Kind::pseudo)
         return true;
     if (type == "tmpfs" || type == "ramfs")
         return isUnder(mountPath, "/run") || isUnder(mountPath, "/dev") || isUnder(mountPath, "/sys");
@@ -173,7 +154,7 @@ std::optional<MountEntry> parseLine(std::string_view line) {
 
     if (hasOption(f[5], "ro") || hasOption(superOptions, "ro"))
         entry.flags |= MountFlags::readOnly;
-    if (!listed(networkTypes, entry.filesystemType))
+    if (!isRemoteType(entry.filesystemType))
         entry.flags |= MountFlags::local;
     if (entry.mountPath.bytes() == "/")
         entry.flags |= MountFlags::rootFilesystem;

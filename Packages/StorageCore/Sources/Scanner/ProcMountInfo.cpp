@@ -1,6 +1,7 @@
 // The running system's mount table: /proc/self/mountinfo, then the figures of each
 // mounted file system that can answer without risk of blocking.
 
+#include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/MountTable.h"
 #include "Scanner/UniqueFd.h"
 
@@ -33,12 +34,11 @@ std::optional<std::string> readWholeFile(const char* path) {
     }
 }
 
-// statvfs of a network or FUSE mount can hang for as long as its server does, and that
-// of an automount point would mount it; such mounts keep their figures absent.
+// statvfs of a network, FUSE or unknown mount can hang for as long as its server does,
+// and that of an automount point would mount it; such mounts keep their figures absent.
 bool mayAskForFigures(const MountEntry& entry) {
     const std::string& type = entry.filesystemType;
-    return entry.isLocal() && type != "fuse" && !type.starts_with("fuse.") && !type.starts_with("fuseblk") &&
-           type != "autofs";
+    return entry.isLocal() && !fileSystemTypeFacts(type).mayHang() && !isAutomountType(type);
 }
 
 } // namespace
