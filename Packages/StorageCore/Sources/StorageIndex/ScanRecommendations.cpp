@@ -283,14 +283,13 @@ auto ScanRecommendations::recommendations(const ScanSession& scan, const RawPath
                 break;
             if (cancellation.isCancelled())
                 return std::unexpected(IndexQueryError::cancelled());
-            auto chain = finder.tree().ancestors(scan.id, statement->columnInt64(0));
-            if (!chain)
-                return std::unexpected(queryFailure(chain.error(), cancellation));
-            if (chain->empty() || chain->front().parentID)
+            // Rebuilt from the ancestors; a chain that does not start at a root has no path.
+            auto rebuilt = finder.tree().path(scan.id, statement->columnInt64(0));
+            if (!rebuilt)
+                return std::unexpected(queryFailure(rebuilt.error(), cancellation));
+            if (!*rebuilt)
                 continue;
-            RawPath path(chain->front().name);
-            for (size_t i = 1; i < chain->size(); ++i)
-                path = path.appending((*chain)[i].name);
+            const RawPath& path = **rebuilt;
             auto parent = path.parent();
             if (!parent || !home.isPrefix(path) || !home.isPrefix(*parent))
                 continue;
