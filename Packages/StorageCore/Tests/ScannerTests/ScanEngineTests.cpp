@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -444,6 +445,39 @@ TEST(ScanEngineTests, FoldersThatCannotBeListedOrChangedAreUnreadable) {
     for (const auto& [category, count] : run.summary.volumeUsage[0].unreadableItems)
         unreadableItems += count;
     EXPECT_EQ(unreadableItems, 5);
+}
+
+TEST(ScanEngineTests, AFirmlinkSourceIsListedWhenItsOwnStatusAgrees) {
+    // The parent's listing reports one identity, the folder's own listing another (the
+    // other side of a firmlink); only a firmlink source whose status gives exactly the
+    // listed identity is accepted.
+    test::TempTree temp;
+    temp.makeDirectory("linked");
+    temp.makeDirectory("plain");
+    FakeTree tree(temp.root());
+    for (const char* name : {"linked", "plain"}) {
+        tree.addDirectory(name);
+        tree.addFile(std::string(name) + "/f", 3, 4096);
+        struct stat status {};
+        ASSERT_EQ(::lstat(temp.path(name).c_str(), &status), 0);
+        tree.directory(name).identity =
+            FileIdentity{static_cast<std::uint64_t>(status.st_dev), status.st_ino};
+    }
+    FirmlinkMap firmlinks({FirmlinkMap::Link{tree.path("linked"), RawPath("/elsewhere/linked")}});
+    auto sink = std::make_shared<RecordingSink>();
+    ScanEngine engine(optionsFor({tree.root()}, 2), tree.reader(), sink, MountTable(), firmlinks);
+    ScanSummary summary = engine.run(std::make_shared<ScanCancellation>());
+
+    EXPECT_EQ(summary.totals.files, 1);
+    auto linked = sink->node(tree.path("linked"));
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->measurement.fileCount, 1);
+    EXPECT_FALSE(linked->flags.contains(NodeFlags::unreadable));
+    auto plain = sink->node(tree.path("plain"));
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->flags.contains(NodeFlags::changedDuringScan));
+    EXPECT_EQ(sink->issues(), (std::vector<CoverageIssue>{{CoverageIssueKind::changedDuringScan,
+                                                           tree.path("plain"), std::nullopt, plain->id}}));
 }
 
 TEST(ScanEngineTests, AFolderReachedTwiceIsListedOnce) {
