@@ -1,5 +1,6 @@
 #include "StorageIndex/ScanRecommendations.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
 #include "StorageIndex/ChildOrder.h"
 #include "StorageIndex/IndexTreeQueries.h"
 #include "StorageIndex/SQLiteCancellationScope.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <limits>
 #include <map>
 #include <regex>
 
@@ -27,8 +27,7 @@ constexpr std::string_view editorCaches[] = {"Cache",    "CachedData",        "C
 
 /// Byte sums of damaged rows stop at the largest figure instead of overflowing.
 void addSaturating(int64_t& sum, int64_t bytes) {
-    if (__builtin_add_overflow(sum, bytes, &sum))
-        sum = bytes > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    sum = saturatingAdd(sum, bytes);
 }
 
 std::string asciiLowercased(std::string_view text) {
