@@ -9,6 +9,9 @@
 #include "StorageDomain/ScanModels.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace brevanto {
 
@@ -22,6 +25,13 @@ public:
 
     DirectoryReaderKind kind() const override { return DirectoryReaderKind::bulk; }
     std::expected<DirectoryListing, DirectoryReadError> list(const RawPath& directory) const override;
+
+    /// The bytes of the entry `name` in the open directory that it shares with no other
+    /// file (a final link is not followed): all its allocated bytes where the file system
+    /// cannot share extents, else its unshared extents, at most its allocation. Absent on
+    /// any failure and for anything but a regular file.
+    static std::optional<int64_t> privateSize(int directory, std::string_view name,
+                                              SystemCalls& calls = SystemCalls::real());
 
 private:
     SystemCalls* calls_;

@@ -101,6 +101,18 @@ FileSystemTypeFacts fileSystemTypeFacts(std::string_view type) {
     return {};
 }
 
+bool isRemoteType(std::string_view type) {
+    // FUSE daemons whose data lives on another machine.
+    constexpr std::array<std::string_view, 6> remoteFuse = {"fuse.sshfs",   "fuse.rclone",    "fuse.s3fs",
+                                                            "fuse.gcsfuse", "fuse.glusterfs", "fuse.davfs2"};
+    if (fileSystemTypeFacts(type).kind == Kind::network)
+        return true;
+    for (std::string_view name : remoteFuse)
+        if (name == type)
+            return true;
+    return false;
+}
+
 bool isAutomountType(std::string_view type) {
     return type == "autofs";
 }

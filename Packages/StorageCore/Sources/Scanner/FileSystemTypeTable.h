@@ -33,6 +33,10 @@ struct FileSystemTypeFacts {
 /// The facts of a type name as the mount list gives it ("ext4", "fuse.sshfs").
 FileSystemTypeFacts fileSystemTypeFacts(std::string_view type);
 
+/// Whether the data of a file system of this type lives on another machine (network
+/// file systems and the FUSE daemons that reach a remote host).
+bool isRemoteType(std::string_view type);
+
 /// Types on which no live query may be made at all: asking an automount point for its
 /// figures mounts what it stands for, which can hang on a missing server.
 bool isAutomountType(std::string_view type);

@@ -2,6 +2,7 @@
 
 #include "Scanner/BulkDirectoryReader.h"
 #include "Scanner/CollectingSinks.h"
+#include "Scanner/ListingProgress.h"
 #include "Scanner/PlatformIO.h"
 #include "Scanner/ScanEngine.h"
 #include "Scanner/ScanThread.h"
@@ -83,7 +84,8 @@ std::optional<ScanSummary> retryFolder(const CoverageIssue& issue, const std::ve
         FirmlinkMap firmlinks = FirmlinkMap::startupDisk("/usr/share/firmlinks");
         MountTable mountTable = MountTable::current(firmlinks);
 
-        ScanEngine engine(std::move(options), std::make_shared<BulkDirectoryReader>(),
+        ScanEngine engine(std::move(options),
+                          std::make_shared<BulkDirectoryReader>(ListingProgress::reportingCalls()),
                           std::make_shared<RetrySink>(), std::move(mountTable), firmlinks,
                           ScanEngine::defaultLiveEntryLimit, ScanEngine::defaultListingTimeout);
         result = engine.run(cancellation, std::chrono::milliseconds(150));

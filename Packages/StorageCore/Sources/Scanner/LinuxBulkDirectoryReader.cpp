@@ -1,8 +1,11 @@
+#include "Scanner/BlockArithmetic.h"
 #include "Scanner/BulkDirectoryReader.h"
 #include "Scanner/POSIXDirectoryReader.h"
 #include "Scanner/PlatformIO.h"
 #include "Scanner/StatConversions.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,6 +46,48 @@ std::byte* batchBuffer() {
     if (!buffer)
         buffer = std::make_unique<std::byte[]>(BulkDirectoryReader::bufferSize);
     return buffer.get();
+}
+
+// The bytes of the open file's extents that no other file shares, or absent when the
+// file system gives no extent map.
+std::optional<int64_t> unsharedExtentBytes(int fd, SystemCalls& calls) {
+    constexpr uint32_t extentsPerCall = 64;
+    constexpr size_t words =
+        (sizeof(struct fiemap) + extentsPerCall * sizeof(struct fiemap_extent) + sizeof(uint64_t) - 1) /
+        sizeof(uint64_t);
+    std::array<uint64_t, words> storage{};
+    auto* request = reinterpret_cast<struct fiemap*>(storage.data());
+
+    int64_t unshared = 0;
+    uint64_t start = 0;
+    for (;;) {
+        storage.fill(0);
+        request->fm_start = start;
+        request->fm_length = FIEMAP_MAX_OFFSET - start;
+        request->fm_extent_count = extentsPerCall;
+        if (calls.fiemap(fd, *request) < 0 || request->fm_mapped_extents > extentsPerCall)
+            return std::nullopt;
+        if (request->fm_mapped_extents == 0)
+            return unshared;
+        uint64_t next = start;
+        bool last = false;
+        for (uint32_t i = 0; i < request->fm_mapped_extents; ++i) {
+            const struct fiemap_extent& extent = request->fm_extents[i];
+            if (!(extent.fe_flags & FIEMAP_EXTENT_SHARED))
+                unshared =
+                    BlockArithmetic::saturatingSum(unshared, BlockArithmetic::clamped(extent.fe_length));
+            uint64_t end = 0;
+            if (__builtin_add_overflow(extent.fe_logical, extent.fe_length, &end))
+                end = UINT64_MAX;
+            next = std::max(next, end);
+            last = last || (extent.fe_flags & FIEMAP_EXTENT_LAST);
+        }
+        if (last || next >= FIEMAP_MAX_OFFSET)
+            return unshared;
+        if (next <= start)
+            return std::nullopt; // a map that does not move on would be asked forever
+        start = next;
+    }
 }
 
 void fillFromStatx(DirectoryEntry& entry, const struct statx& stx) {
@@ -112,10 +157,14 @@ BulkDirectoryReader::list(const RawPath& directory) const {
         }
         if (n == 0)
             break;
+        if (static_cast<size_t>(n) > bufferSize)
+            return failure(EIO, "getdents64"); // more than was asked for
         firstCall = false;
 
         for (size_t offset = 0; offset < static_cast<size_t>(n);) {
             const std::byte* record = buffer + offset;
+            if (static_cast<size_t>(n) - offset <= nameOffset)
+                return failure(EIO, "getdents64"); // too short to hold even a record's header
             uint16_t length = 0;
             std::memcpy(&length, record + lengthOffset, sizeof length);
             if (length <= nameOffset || offset + length > static_cast<size_t>(n))
@@ -139,9 +188,10 @@ BulkDirectoryReader::list(const RawPath& directory) const {
                 entry.extendedFlags = cloneFacts;
             } else {
                 // Either the entry is gone or unreadable, or the file system left out a
-                // figure it only gives when asked to synchronise: ask once more, fully.
+                // figure it only gives when asked to synchronise, or a sandbox forbids
+                // statx itself: ask once more, fully, the older way.
                 struct stat st {};
-                if (rc == 0)
+                if (rc == 0 || rc == -ENOSYS || rc == -EPERM)
                     rc = calls_->fstatat(fd.get(), entry.name.c_str(), st, AT_SYMLINK_NOFOLLOW);
                 if (rc == 0) {
                     fillFromStat(entry, st);
@@ -157,6 +207,41 @@ BulkDirectoryReader::list(const RawPath& directory) const {
         }
     }
     return listing;
+}
+
+std::optional<int64_t> BulkDirectoryReader::privateSize(int directory, std::string_view name,
+                                                        SystemCalls& calls) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    const std::string entry(name);
+    constexpr unsigned needed = STATX_TYPE | STATX_INO | STATX_BLOCKS;
+    struct statx stx {};
+    if (calls.statx(directory, entry.c_str(), statxFlags, needed, stx) < 0 ||
+        (stx.stx_mask & needed) != needed || !S_ISREG(stx.stx_mode))
+        return std::nullopt;
+    const int64_t allocated = statconv::bytesFromBlocks(stx.stx_blocks);
+    struct statfs fs {};
+    if (calls.fstatfs(directory, fs) < 0)
+        return std::nullopt;
+    if (!mayShareExtents(static_cast<long>(fs.f_type)))
+        return allocated;
+
+    // Non-blocking, so that an entry swapped for a FIFO since the status call cannot hang.
+    int opened =
+        calls.openat(directory, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0)
+        return std::nullopt;
+    UniqueFd file(opened);
+    struct stat st {};
+    if (calls.fstat(file.get(), st) < 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_ino) != stx.stx_ino ||
+        static_cast<uint64_t>(st.st_dev) != statconv::device(stx))
+        return std::nullopt; // not the file the status call described
+    std::optional<int64_t> unshared = unsharedExtentBytes(file.get(), calls);
+    if (!unshared)
+        return std::nullopt;
+    return std::min(*unshared, allocated);
 }
 
 } // namespace brevanto

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -73,6 +75,9 @@ public:
             return std::unexpected(errno);
         fd.release(); // the stream owns it now
         return std::make_unique<LinuxDirectoryStream>(dir);
+    }
+    int fiemap(int fd, struct fiemap& request) override {
+        return orError(::ioctl(fd, FS_IOC_FIEMAP, &request));
     }
 };
 

@@ -1,11 +1,15 @@
 // The volume queries on the running kernel.
 
+#include "Scanner/BlockArithmetic.h"
+#include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/MountTable.h"
 #include "Scanner/VolumePlatform.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -18,7 +22,39 @@ std::shared_ptr<const VolumePlatform> VolumePlatform::system() {
 }
 
 std::vector<MountEntry> LinuxVolumePlatform::mountEntries() const {
-    return MountTable::current(FirmlinkMap::empty()).entries();
+    // Read here rather than through MountTable::current, which asks every mount it takes
+    // for local for its figures on this thread: a virtiofs share or a file system this
+    // program does not know can hang there as long as its server does. Only types known
+    // to answer from this machine are asked here; the rest are left to the callers'
+    // bounded queries.
+    std::expected<const char*, std::errc> path = mountInfo_.cString();
+    if (!path)
+        return {};
+    std::ifstream file(*path, std::ios::binary);
+    if (!file)
+        return {};
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        return {};
+    std::vector<MountEntry> entries = parseMountInfo(text);
+
+    // A mount hidden under another cannot be asked by its path: the path now leads to
+    // the mount on top, whose figures it would wrongly get.
+    MountTable table(entries, FirmlinkMap::empty());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        MountEntry& entry = entries[i];
+        if (!table.isVisible(i) || !entry.isLocal() || fileSystemTypeFacts(entry.filesystemType).mayHang() ||
+            isAutomountType(entry.filesystemType))
+            continue;
+        std::expected<FileSystemFigures, int> figures = statistics(entry.mountPath);
+        if (!figures)
+            continue;
+        entry.blockSize = BlockArithmetic::clamped(figures->fragmentSize);
+        entry.totalBlocks = figures->totalBlocks;
+        entry.freeBlocks = figures->freeBlocks;
+        entry.availableBlocks = figures->availableBlocks;
+    }
+    return entries;
 }
 
 std::expected<FileSystemFigures, int> LinuxVolumePlatform::statistics(const RawPath& path) const {

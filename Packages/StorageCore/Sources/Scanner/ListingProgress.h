@@ -1,9 +1,12 @@
 #pragma once
-// How a directory reader tells the scan's watchdog that a listing is still moving.
-// The watchdog gives a listing up only after a stretch without a new entry read, so a
-// huge folder that is being read steadily is never thrown away. A reader calls
-// `entriesRead` as it takes entries from the file system; outside a scan worker (no
-// scope active on the thread) the call does nothing.
+// How a listing tells the scan's watchdog that it is still moving. The watchdog gives
+// a listing up only after a stretch without a new entry read, so a huge folder that is
+// being read steadily is never thrown away. Whatever reads entries calls
+// `entriesRead`; outside a scan worker (no scope active on the thread) the call does
+// nothing. The scanner's readers are given `reportingCalls()`, which counts every batch
+// of names and every status call of an entry as it returns.
+
+#include "Scanner/SystemCalls.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,5 +27,8 @@ public:
 private:
     std::atomic<std::uint64_t>* previous_;
 };
+
+/// The running kernel's calls, each reporting the entries it read.
+SystemCalls& reportingCalls();
 
 } // namespace brevanto::ListingProgress

@@ -25,7 +25,9 @@ struct MountEntry {
     std::string deviceNode;
     /// The file-system type, with a FUSE subtype as "fuse.<subtype>".
     std::string filesystemType;
-    /// makedev(major, minor): what stat reports as st_dev for files on it.
+    /// What stat reports as st_dev for files on it: taken at the mount's root where the
+    /// mount could be asked for figures (btrfs numbers its files apart from the mount
+    /// list), else makedev(major, minor) of the mount list.
     uint64_t deviceID = 0;
     /// MountFlags bits.
     uint32_t flags = 0;

@@ -1,6 +1,7 @@
 // The text of /proc/<pid>/mountinfo turned into mount entries. Pure text work; reading
 // the file and asking the file systems for their figures is ProcMountInfo.cpp's.
 
+#include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/MountTable.h"
 
 #include <array>
@@ -11,32 +12,12 @@ namespace brevanto {
 
 namespace {
 
-// Types whose data lives on another machine: never local, never asked for figures.
-constexpr std::array<std::string_view, 19> networkTypes = {
-    "nfs",         "nfs4",      "cifs",         "smb3",           "smbfs",      "ncpfs", "afs",
-    "coda",        "ceph",      "glusterfs",    "lustre",         "9p",         "davfs", "fuse.sshfs",
-    "fuse.rclone", "fuse.s3fs", "fuse.gcsfuse", "fuse.glusterfs", "fuse.davfs2"};
-
-// Kernel interfaces dressed as file systems; not volumes anyone browses.
-constexpr std::array<std::string_view, 20> pseudoTypes = {
-    "proc",    "sysfs",       "devtmpfs", "devpts", "cgroup",  "cgroup2",   "securityfs",
-    "debugfs", "tracefs",     "configfs", "mqueue", "bpf",     "pstore",    "hugetlbfs",
-    "autofs",  "binfmt_misc", "efivarfs", "nsfs",   "fusectl", "rpc_pipefs"};
-
-template <size_t N>
-bool listed(const std::array<std::string_view, N>& list, std::string_view value) {
-    for (std::string_view item : list)
-        if (item == value)
-            return true;
-    return false;
-}
-
 bool isUnder(const RawPath& path, std::string_view top) {
     return RawPath(top).isPrefix(path);
 }
 
 bool isPseudo(std::string_view type, const RawPath& mountPath) {
-    if (listed(pseudoTypes, type))
+    if (fileSystemTypeFacts(type).kind == FileSystemTypeFacts::Kind::pseudo)
         return true;
     if (type == "tmpfs" || type == "ramfs")
         return isUnder(mountPath, "/run") || isUnder(mountPath, "/dev") || isUnder(mountPath, "/sys");
@@ -105,18 +86,23 @@ std::string repairUTF8(std::string_view bytes) {
     return out;
 }
 
+// Fields are separated by exactly one space (a space inside a field is escaped), and a
+// field may be empty: a mount whose source is the empty text shows two spaces in a row,
+// which must not shift the super options into the source's place.
 std::vector<std::string_view> splitSpaces(std::string_view line) {
     std::vector<std::string_view> fields;
+    if (line.empty())
+        return fields;
     size_t start = 0;
-    while (start < line.size()) {
+    for (;;) {
         size_t end = line.find(' ', start);
-        if (end == std::string_view::npos)
-            end = line.size();
-        if (end > start)
-            fields.push_back(line.substr(start, end - start));
+        if (end == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, end - start));
         start = end + 1;
     }
-    return fields;
 }
 
 bool hasOption(std::string_view options, std::string_view wanted) {
@@ -168,7 +154,7 @@ std::optional<MountEntry> parseLine(std::string_view line) {
 
     if (hasOption(f[5], "ro") || hasOption(superOptions, "ro"))
         entry.flags |= MountFlags::readOnly;
-    if (!listed(networkTypes, entry.filesystemType))
+    if (!isRemoteType(entry.filesystemType))
         entry.flags |= MountFlags::local;
     if (entry.mountPath.bytes() == "/")
         entry.flags |= MountFlags::rootFilesystem;

@@ -1,12 +1,15 @@
 // The running system's mount table: /proc/self/mountinfo, then the figures of each
 // mounted file system that can answer without risk of blocking.
 
+#include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/MountTable.h"
 #include "Scanner/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace brevanto {
@@ -31,12 +34,11 @@ std::optional<std::string> readWholeFile(const char* path) {
     }
 }
 
-// statvfs of a network or FUSE mount can hang for as long as its server does, and that
-// of an automount point would mount it; such mounts keep their figures absent.
+// statvfs of a network, FUSE or unknown mount can hang for as long as its server does,
+// and that of an automount point would mount it; such mounts keep their figures absent.
 bool mayAskForFigures(const MountEntry& entry) {
     const std::string& type = entry.filesystemType;
-    return entry.isLocal() && type != "fuse" && !type.starts_with("fuse.") && !type.starts_with("fuseblk") &&
-           type != "autofs";
+    return entry.isLocal() && !fileSystemTypeFacts(type).mayHang() && !isAutomountType(type);
 }
 
 } // namespace
@@ -62,6 +64,16 @@ MountTable MountTable::current(const FirmlinkMap& firmlinks) {
         entry.totalBlocks = figures.f_blocks;
         entry.freeBlocks = figures.f_bfree;
         entry.availableBlocks = figures.f_bavail;
+
+        // Some file systems (btrfs) give their files a device number of their own, not the
+        // one the mount list names; what stat reports at the mount's root is what the
+        // files on it carry, so that is the number the rest of the program matches.
+        struct statx root {};
+        if (::statx(AT_FDCWD, *path, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_INO,
+                    &root) == 0 &&
+            (!(root.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
+             (root.stx_attributes & STATX_ATTR_MOUNT_ROOT)))
+            entry.deviceID = makedev(root.stx_dev_major, root.stx_dev_minor);
     }
     return MountTable(std::move(entries), firmlinks);
 }

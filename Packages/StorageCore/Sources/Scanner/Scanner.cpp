@@ -1,7 +1,9 @@
 #include "Scanner/Scanner.h"
 
+#include "Scanner/BulkDirectoryReader.h"
 #include "Scanner/EngineIO.h"
-#include "Scanner/MakeReader.h"
+#include "Scanner/ListingProgress.h"
+#include "Scanner/POSIXDirectoryReader.h"
 #include "Scanner/ScanEngine.h"
 #include "Scanner/ScanThread.h"
 
@@ -18,7 +20,13 @@ ScanSummary scan(const ScanOptions& options, std::shared_ptr<ScanSink> sink, con
                  std::function<void(const ScanProgress&)> progress) {
     if (!cancellation)
         cancellation = std::make_shared<ScanCancellation>();
-    std::shared_ptr<const DirectoryReading> reader = makeReader(options.reader);
+    // The readers report every entry they read, so the watchdog can tell a slow listing
+    // from a stuck one.
+    std::shared_ptr<const DirectoryReading> reader;
+    if (options.reader == DirectoryReaderKind::bulk)
+        reader = std::make_shared<BulkDirectoryReader>(ListingProgress::reportingCalls());
+    else
+        reader = std::make_shared<POSIXDirectoryReader>(ListingProgress::reportingCalls());
     ScanEngine engine(options, std::move(reader), std::move(sink), mountTable, firmlinks);
     ScanSummary summary;
     ScanThread::runJoined("brv-scan-coord", [&] {

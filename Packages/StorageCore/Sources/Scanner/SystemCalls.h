@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <linux/fiemap.h>
 #include <linux/openat2.h>
 #include <memory>
 #include <optional>
@@ -54,6 +55,9 @@ public:
     virtual int64_t getdents64(int fd, std::span<std::byte> buffer) = 0;
     /// Turns the descriptor into a stream that owns it; on failure the descriptor is closed.
     virtual std::expected<std::unique_ptr<DirectoryStream>, int> fdopendir(UniqueFd fd) = 0;
+    /// FS_IOC_FIEMAP: `request` heads a buffer with room for `fm_extent_count` extents.
+    /// Not pure, so that fakes written before it keep compiling: they get the kernel's answer.
+    virtual int fiemap(int fd, struct fiemap& request) { return real().fiemap(fd, request); }
 
     /// The running kernel.
     static SystemCalls& real();

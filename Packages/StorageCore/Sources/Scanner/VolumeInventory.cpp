@@ -70,7 +70,7 @@ VolumeRole VolumeInventory::role(const MountEntry& entry) {
     if (path == "/" || path == "/home")
         return VolumeRole::startupData;
     FileSystemTypeFacts facts = fileSystemTypeFacts(type);
-    if (facts.kind == FileSystemTypeFacts::Kind::pseudo || !entry.isBrowsable() ||
+    if (facts.kind == FileSystemTypeFacts::Kind::pseudo ||
         ((type == "tmpfs" || type == "ramfs") &&
          (isUnder(path, "/run") || isUnder(path, "/dev") || isUnder(path, "/sys"))) ||
         isUnder(path, "/proc") || isUnder(path, "/sys"))
@@ -82,6 +82,9 @@ VolumeRole VolumeInventory::role(const MountEntry& entry) {
     // Runtime state of the system and its services; removable media appear under
     // /run/media and are the user's.
     if (startsWith(path, "/run/") && !startsWith(path, "/run/media/"))
+        return VolumeRole::osManagedImage;
+    // Mounted so that browsers leave it out: the system keeps it for itself.
+    if (!entry.isBrowsable())
         return VolumeRole::osManagedImage;
     return VolumeRole::userVolume;
 }

@@ -69,12 +69,15 @@ public:
     const std::shared_ptr<PendingQueries> pendingQueries = std::make_shared<PendingQueries>();
 };
 
-/// The real queries; sysfs and /dev are read below the given roots.
+/// The real queries; sysfs and /dev are read below the given roots, the mount list from
+/// the given mountinfo file.
 class LinuxVolumePlatform : public VolumePlatform {
 public:
-    explicit LinuxVolumePlatform(RawPath sysRoot = RawPath("/sys"), RawPath devRoot = RawPath("/dev"))
+    explicit LinuxVolumePlatform(RawPath sysRoot = RawPath("/sys"), RawPath devRoot = RawPath("/dev"),
+                                 RawPath mountInfo = RawPath("/proc/self/mountinfo"))
         : sysRoot_(std::move(sysRoot))
-        , devRoot_(std::move(devRoot)) {}
+        , devRoot_(std::move(devRoot))
+        , mountInfo_(std::move(mountInfo)) {}
 
     std::vector<MountEntry> mountEntries() const override;
     std::expected<FileSystemFigures, int> statistics(const RawPath& path) const override;
@@ -85,6 +88,7 @@ public:
 private:
     RawPath sysRoot_;
     RawPath devRoot_;
+    RawPath mountInfo_;
 };
 
 } // namespace brevanto

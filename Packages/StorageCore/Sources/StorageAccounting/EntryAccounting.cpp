@@ -2,6 +2,7 @@
 
 #include "StorageAccounting/BSDFlags.h"
 #include "StorageAccounting/PackageDetection.h"
+#include "StorageDomain/SaturatingArithmetic.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,12 +11,9 @@ namespace brevanto {
 
 namespace {
 
-// Counters stop at the limit instead of overflowing (which C++ leaves undefined).
+// Counters stop at the limit instead of overflowing.
 void addSaturating(int64_t& counter, int64_t amount) {
-    int64_t result = 0;
-    if (__builtin_add_overflow(counter, amount, &result))
-        result = amount > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    counter = result;
+    counter = saturatingAdd(counter, amount);
 }
 
 } // namespace

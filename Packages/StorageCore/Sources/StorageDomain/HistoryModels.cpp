@@ -1,5 +1,7 @@
 #include "StorageDomain/HistoryModels.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -7,20 +9,6 @@
 namespace brevanto {
 
 namespace {
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t r;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? INT64_MAX : INT64_MIN;
-    return r;
-}
-
-std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b) {
-    std::int64_t r;
-    if (__builtin_sub_overflow(a, b, &r))
-        return b < 0 ? INT64_MAX : INT64_MIN;
-    return r;
-}
 
 // The size of a change without overflow for the most negative value.
 std::uint64_t magnitude(std::int64_t v) {

@@ -1,5 +1,7 @@
 #include "StorageDomain/PolicyModels.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
+
 #include <algorithm>
 
 namespace brevanto {
@@ -94,13 +96,6 @@ void readOrDefault(const Json& j, const char* key, T& out) {
     std::optional<T> value;
     json::optional(j, key, value);
     out = value ? std::move(*value) : T{};
-}
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t r;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? INT64_MAX : INT64_MIN;
-    return r;
 }
 
 } // namespace

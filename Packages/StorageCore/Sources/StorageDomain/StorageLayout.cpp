@@ -1,5 +1,7 @@
 #include "StorageDomain/StorageLayout.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
+
 #include <cstdint>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -27,19 +29,8 @@ bool isNumericText(std::string_view text) {
 
 // Byte sums and differences are not clamped at zero, but they saturate instead of
 // overflowing on absurd figures.
-std::int64_t add(std::int64_t a, std::int64_t b) {
-    std::int64_t r;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? INT64_MAX : INT64_MIN;
-    return r;
-}
-
-std::int64_t subtract(std::int64_t a, std::int64_t b) {
-    std::int64_t r;
-    if (__builtin_sub_overflow(a, b, &r))
-        return b < 0 ? INT64_MAX : INT64_MIN;
-    return r;
-}
+constexpr auto add = saturatingAdd;
+constexpr auto subtract = saturatingSubtract;
 
 } // namespace
 

@@ -1,17 +1,11 @@
 #include "StorageDomain/SystemDataModels.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
 #include "StorageDomain/SystemDataTitles.h"
 
 namespace brevanto {
 
 namespace {
-
-std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b) {
-    std::int64_t out = 0;
-    if (__builtin_sub_overflow(a, b, &out))
-        return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return out;
-}
 
 std::optional<double> fraction(std::optional<std::int64_t> numerator, std::optional<std::int64_t> size) {
     if (!numerator || !size || *size <= 0)

@@ -1,21 +1,13 @@
 #include "StorageDomain/UnlinkedOpenFile.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
+
 #include <algorithm>
 #include <limits>
 #include <map>
 
 namespace brevanto {
 
-namespace {
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t out = 0;
-    if (__builtin_add_overflow(a, b, &out))
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return out;
-}
-
-} // namespace
 
 std::string UnlinkedOpenFile::id() const {
     return std::to_string(device) + ":" + std::to_string(inode);

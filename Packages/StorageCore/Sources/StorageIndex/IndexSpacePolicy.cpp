@@ -1,29 +1,10 @@
 #include "StorageIndex/IndexSpacePolicy.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
+
 #include <limits>
 
 namespace brevanto {
-
-namespace {
-
-constexpr int64_t int64Max = std::numeric_limits<int64_t>::max();
-constexpr int64_t int64Min = std::numeric_limits<int64_t>::min();
-
-int64_t saturatingMultiply(int64_t a, int64_t b) {
-    int64_t product;
-    if (__builtin_mul_overflow(a, b, &product))
-        return (a < 0) == (b < 0) ? int64Max : int64Min;
-    return product;
-}
-
-int64_t saturatingSubtract(int64_t a, int64_t b) {
-    int64_t difference;
-    if (__builtin_sub_overflow(a, b, &difference))
-        return b < 0 ? int64Max : int64Min;
-    return difference;
-}
-
-} // namespace
 
 IndexSpacePolicy IndexSpacePolicy::standard() {
     return IndexSpacePolicy{

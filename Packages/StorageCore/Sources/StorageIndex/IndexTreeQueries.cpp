@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace brevanto {
 
@@ -148,8 +149,17 @@ auto IndexTreeQueries::largestChildren(int64_t scan, std::span<const int64_t> pa
                                        bool includeHidden, int64_t limitPerParent) const
     -> Result<std::unordered_map<int64_t, NodeList>> {
     std::unordered_map<int64_t, NodeList> result;
-    for (size_t start = 0; start < parents.size(); start += largestChildrenChunk) {
-        auto chunk = parents.subspan(start, std::min(largestChildrenChunk, parents.size() - start));
+    // A parent named twice would otherwise be asked for in two chunks and get its
+    // children twice, beyond the limit; the first mention keeps its place.
+    std::vector<int64_t> distinct;
+    distinct.reserve(parents.size());
+    std::unordered_set<int64_t> seen;
+    for (int64_t parent : parents)
+        if (seen.insert(parent).second)
+            distinct.push_back(parent);
+    const std::span<const int64_t> asked(distinct);
+    for (size_t start = 0; start < asked.size(); start += largestChildrenChunk) {
+        auto chunk = asked.subspan(start, std::min(largestChildrenChunk, asked.size() - start));
         std::string placeholders;
         for (size_t i = 0; i < chunk.size(); ++i)
             placeholders += i == 0 ? "?" : ",?";

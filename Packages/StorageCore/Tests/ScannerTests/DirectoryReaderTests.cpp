@@ -5,8 +5,11 @@
 #include "TestSupport/TempTree.h"
 
 #include <algorithm>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +57,13 @@ struct ReaderCase {
     std::function<std::unique_ptr<DirectoryReading>(SystemCalls&)> make;
     const char* readOperation;
 };
+
+int openDescriptorCount() {
+    int count = 0;
+    for (int fd = 0; fd < 1024; ++fd)
+        count += ::fcntl(fd, F_GETFD) != -1;
+    return count;
+}
 
 const ReaderCase readerCases[] = {
     {"bulk", [](SystemCalls& c) { return std::make_unique<BulkDirectoryReader>(c); }, "getdents64"},
@@ -292,6 +302,265 @@ TEST(DirectoryReaders, NoDescriptorIsLeftOpen) {
         }
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(DirectoryReaders, InjectedDirectoryFailuresNameTheirCallAndCloseEverything) {
+    test::TempTree tree;
+    makeFixture(tree);
+    const std::string componentName = "dir";
+    struct Case {
+        const char* label;
+        std::function<void(test::FakeSystemCalls&)> arrange;
+        DirectoryReadError bulk;
+        DirectoryReadError posix;
+    } cases[] = {
+        {"fstat", [](test::FakeSystemCalls& c) { c.fstatError = EIO; }, {EIO, "fstat"}, {EIO, "fstat"}},
+        {"fdopendir",
+         [](test::FakeSystemCalls& c) { c.fdopendirError = ENOMEM; },
+         // The bulk reader never makes a stream unless it falls back.
+         {0, ""},
+         {ENOMEM, "fdopendir"}},
+        {"fallback fdopendir",
+         [](test::FakeSystemCalls& c) {
+             c.getdentsFailingCall = 1;
+             c.getdentsError = EINVAL;
+             c.fdopendirError = ENOMEM;
+         },
+         {ENOMEM, "fdopendir"},
+         {ENOMEM, "fdopendir"}},
+        {"open /",
+         [](test::FakeSystemCalls& c) {
+             c.openat2Error = ENOSYS;
+             c.openatError = [](const std::string& path) {
+                 return path == "/" ? std::optional(EMFILE) : std::nullopt;
+             };
+         },
+         {EMFILE, "open /"},
+         {EMFILE, "open /"}},
+        {"openat",
+         [&](test::FakeSystemCalls& c) {
+             c.openat2Error = ENAMETOOLONG;
+             c.openatError = [&](const std::string& path) {
+                 return path == componentName ? std::optional(EACCES) : std::nullopt;
+             };
+         },
+         {EACCES, "openat"},
+         {EACCES, "openat"}},
+    };
+    const int before = openDescriptorCount();
+    for (const Case& c : cases)
+        for (const ReaderCase& r : readerCases) {
+            test::FakeSystemCalls calls;
+            c.arrange(calls);
+            auto listing = r.make(calls)->list(RawPath(tree.path("dir")));
+            const DirectoryReadError& expected =
+                r.make(calls)->kind() == DirectoryReaderKind::bulk ? c.bulk : c.posix;
+            if (expected.operation.empty()) {
+                EXPECT_TRUE(listing.has_value()) << c.label << " " << r.label;
+                continue;
+            }
+            ASSERT_FALSE(listing.has_value()) << c.label << " " << r.label;
+            EXPECT_EQ(listing.error(), expected) << c.label << " " << r.label;
+        }
+    EXPECT_EQ(openDescriptorCount(), before);
+}
+
+TEST(DirectoryReaders, ABatchTheKernelCannotHaveWrittenFailsTheListing) {
+    test::TempTree tree;
+    tree.makeDirectory("dir");
+    // One linux_dirent64 record: inode, offset, record length, type, name and its zero.
+    auto record = [](uint16_t length, std::string_view name) {
+        std::string bytes(24, '\0');
+        uint64_t inode = 42;
+        std::memcpy(bytes.data(), &inode, sizeof inode);
+        std::memcpy(bytes.data() + 16, &length, sizeof length);
+        bytes[18] = static_cast<char>(DT_REG);
+        bytes.replace(19, name.size(), name);
+        return bytes;
+    };
+    struct Case {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"record length 0", record(0, "a")},
+        {"record longer than the batch", record(200, "a")},
+        {"batch shorter than a header", record(24, "a") + std::string(10, '\0')},
+        {"more than the buffer holds", std::string(BulkDirectoryReader::bufferSize + 1, '\0')},
+    };
+    for (const Case& c : cases) {
+        test::FakeSystemCalls calls;
+        calls.getdentsBytes = c.bytes;
+        auto listing = BulkDirectoryReader(calls).list(RawPath(tree.path("dir")));
+        ASSERT_FALSE(listing.has_value()) << c.label;
+        EXPECT_EQ(listing.error(), (DirectoryReadError{EIO, "getdents64"})) << c.label;
+    }
+
+    // A sound batch naming an entry that is not there lists it with its error.
+    test::FakeSystemCalls calls;
+    calls.getdentsBytes = record(24, "ghost");
+    auto listing = BulkDirectoryReader(calls).list(RawPath(tree.path("dir")));
+    ASSERT_TRUE(listing.has_value());
+    ASSERT_EQ(listing->entries.size(), 1u);
+    EXPECT_EQ(listing->entries[0].name, "ghost");
+    EXPECT_EQ(listing->entries[0].errorCode, ENOENT);
+    EXPECT_EQ(listing->entries[0].identity, (FileIdentity{listing->identity.device, 42}));
+}
+
+TEST(DirectoryReaders, AnIncompleteOrForbiddenStatusIsAskedAgainTheOlderWay) {
+    test::TempTree tree;
+    makeFixture(tree);
+    RawPath dir(tree.path("dir"));
+    auto plain = BulkDirectoryReader().list(dir);
+    ASSERT_TRUE(plain.has_value());
+
+    struct Case {
+        const char* label;
+        std::function<void(test::FakeSystemCalls&)> arrange;
+    } cases[] = {
+        {"figures left out", [](test::FakeSystemCalls& c) { c.statxMaskKept = STATX_TYPE | STATX_INO; }},
+        {"statx forbidden",
+         [](test::FakeSystemCalls& c) {
+             c.statxError = [](const std::string&) { return std::optional(EPERM); };
+         }},
+        {"no statx",
+         [](test::FakeSystemCalls& c) {
+             c.statxError = [](const std::string&) { return std::optional(ENOSYS); };
+         }},
+    };
+    for (const Case& c : cases) {
+        test::FakeSystemCalls calls;
+        c.arrange(calls);
+        auto listing = BulkDirectoryReader(calls).list(dir);
+        ASSERT_TRUE(listing.has_value()) << c.label;
+        EXPECT_EQ(calls.fstatatCalls, 9) << c.label;
+        EXPECT_EQ(byName(listing->entries), byName(plain->entries)) << c.label;
+    }
+
+    // An entry the kernel refuses to describe is not asked again: it is listed with its error.
+    test::FakeSystemCalls denied;
+    denied.statxError = [](const std::string& name) {
+        return name == "empty" ? std::optional(EACCES) : std::nullopt;
+    };
+    auto listing = BulkDirectoryReader(denied).list(dir);
+    ASSERT_TRUE(listing.has_value());
+    EXPECT_EQ(denied.fstatatCalls, 0);
+    const DirectoryEntry* folder = named(*listing, "empty");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->errorCode, EACCES);
+    EXPECT_EQ(folder->kind, NodeKind::directory);
+    EXPECT_EQ(folder->allocatedBytes, 0);
+}
+
+TEST(DirectoryReaders, CloneFactsAreNoneWhereExtentsCannotBeShared) {
+    test::TempTree tree;
+    makeFixture(tree);
+    struct Case {
+        long type;
+        std::optional<uint64_t> extendedFlags;
+    } cases[] = {
+        {EXT4_SUPER_MAGIC, 0},
+        {TMPFS_MAGIC, 0},
+        {BTRFS_SUPER_MAGIC, std::nullopt}, // may share: unknown without asking each file
+        {XFS_SUPER_MAGIC, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        test::FakeSystemCalls calls;
+        calls.fileSystemType = c.type;
+        auto listing = BulkDirectoryReader(calls).list(RawPath(tree.path("dir")));
+        ASSERT_TRUE(listing.has_value());
+        for (const DirectoryEntry& e : listing->entries) {
+            EXPECT_EQ(e.extendedFlags, c.extendedFlags) << std::hex << c.type << " " << e.name;
+            EXPECT_FALSE(e.cloneID.has_value()) << e.name;
+            EXPECT_FALSE(e.privateBytes.has_value()) << e.name;
+        }
+    }
+}
+
+namespace {
+
+// Answers an extent map of `count` extents of 4096 bytes from offset 0, every other one
+// shared, handing out as many as the request has room for from its start offset on.
+std::function<int(int, struct fiemap&)> extentMap(uint32_t count) {
+    return [count](int, struct fiemap& request) {
+        uint32_t first = static_cast<uint32_t>(request.fm_start / 4096);
+        uint32_t mapped = 0;
+        for (uint32_t k = first; k < count && mapped < request.fm_extent_count; ++k, ++mapped) {
+            struct fiemap_extent& e = request.fm_extents[mapped];
+            e.fe_logical = uint64_t{k} * 4096;
+            e.fe_physical = e.fe_logical + 1'000'000;
+            e.fe_length = 4096;
+            e.fe_flags = (k % 2 ? FIEMAP_EXTENT_SHARED : 0) | (k + 1 == count ? FIEMAP_EXTENT_LAST : 0);
+        }
+        request.fm_mapped_extents = mapped;
+        return 0;
+    };
+}
+
+} // namespace
+
+TEST(DirectoryReaders, PrivateSizeCountsTheBytesNoOtherFileShares) {
+    test::TempTree tree;
+    tree.writeFile("dir/big", std::string(600000, 'x'));
+    tree.writeFile("dir/small", std::string(100, 'x'));
+    tree.makeSymlink("dir/link", "big");
+    tree.makeDirectory("dir/sub");
+    UniqueFd dir(::open(tree.path("dir").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(dir.valid());
+    struct stat big {
+    }, small{};
+    ASSERT_EQ(::lstat(tree.path("dir/big").c_str(), &big), 0);
+    ASSERT_EQ(::lstat(tree.path("dir/small").c_str(), &small), 0);
+    const int64_t bigAllocated = big.st_blocks * 512;
+    ASSERT_GT(bigAllocated, 100 * 4096 / 2);
+
+    struct Case {
+        const char* label;
+        const char* name;
+        long type;
+        std::function<int(int, struct fiemap&)> map;
+        std::optional<int64_t> expected;
+    } cases[] = {
+        {"nothing can be shared", "big", EXT4_SUPER_MAGIC, nullptr, bigAllocated},
+        {"extents over several calls", "big", BTRFS_SUPER_MAGIC, extentMap(100), 50 * 4096},
+        {"never above the allocation", "small", XFS_SUPER_MAGIC, extentMap(10), small.st_blocks * 512},
+        {"no extents yet", "big", BTRFS_SUPER_MAGIC, extentMap(0), 0},
+        {"no extent map", "big", BTRFS_SUPER_MAGIC, [](int, struct fiemap&) { return -EOPNOTSUPP; },
+         std::nullopt},
+        {"a map that does not move on", "big", BTRFS_SUPER_MAGIC,
+         [](int, struct fiemap& request) {
+             request.fm_extents[0] = {};
+             request.fm_mapped_extents = 1;
+             return 0;
+         },
+         std::nullopt},
+        {"a link", "link", EXT4_SUPER_MAGIC, nullptr, std::nullopt},
+        {"a folder", "sub", EXT4_SUPER_MAGIC, nullptr, std::nullopt},
+        {"missing", "none", EXT4_SUPER_MAGIC, nullptr, std::nullopt},
+        {"not one name", "sub/../big", EXT4_SUPER_MAGIC, nullptr, std::nullopt},
+        {"dot-dot", "..", EXT4_SUPER_MAGIC, nullptr, std::nullopt},
+        {"empty", "", EXT4_SUPER_MAGIC, nullptr, std::nullopt},
+    };
+    const int before = openDescriptorCount();
+    for (const Case& c : cases) {
+        test::FakeSystemCalls calls;
+        calls.fileSystemType = c.type;
+        calls.fiemapAnswer = c.map;
+        EXPECT_EQ(BulkDirectoryReader::privateSize(dir.get(), c.name, calls), c.expected) << c.label;
+        if (c.type == EXT4_SUPER_MAGIC) {
+            EXPECT_EQ(calls.fiemapCalls, 0) << c.label;
+        }
+    }
+
+    // The kernel's own extent map of a file nothing shares with (where the file system
+    // under the test folder gives one): every mapped byte is private.
+    test::FakeSystemCalls sharing;
+    sharing.fileSystemType = BTRFS_SUPER_MAGIC;
+    if (std::optional<int64_t> mapped = BulkDirectoryReader::privateSize(dir.get(), "big", sharing)) {
+        EXPECT_GE(*mapped, 600000 / 4096 * 4096);
+        EXPECT_LE(*mapped, bigAllocated);
+    }
+    EXPECT_EQ(openDescriptorCount(), before);
+    EXPECT_FALSE(BulkDirectoryReader::privateSize(dir.get(), std::string_view("big\0", 4)).has_value());
 }
 
 } // namespace brevanto

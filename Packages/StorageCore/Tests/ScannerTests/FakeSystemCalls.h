@@ -1,10 +1,13 @@
 #pragma once
 // A fake kernel for the reader tests: every call goes to the real kernel unless the
-// test asked for a failure, a hook before a status call, or smaller name batches.
+// test asked for a failure, a hook before a status call, smaller name batches, an
+// incomplete status answer, another file-system type or a made-up extent map.
 
 #include "Scanner/SystemCalls.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,10 +29,28 @@ public:
     /// counting "." and "..").
     std::optional<int> streamFailingRead;
     int streamError = EIO;
+    /// When set, the first getdents64 call answers with these bytes (the next with 0).
+    std::optional<std::string> getdentsBytes;
+    /// When set, fstat of a descriptor answers with this error number.
+    std::optional<int> fstatError;
+    /// When set, fdopendir closes the descriptor and answers with this error number.
+    std::optional<int> fdopendirError;
+    /// Asked before every openat with the path it was given; an error number fails the call.
+    std::function<std::optional<int>(const std::string& path)> openatError;
+    /// Asked before every statx of a name inside a directory; an error number fails the call.
+    std::function<std::optional<int>(const std::string& name)> statxError;
+    /// When set, a successful statx reports only these bits of its mask as filled.
+    std::optional<unsigned> statxMaskKept;
+    /// When set, fstatfs reports this file-system type.
+    std::optional<long> fileSystemType;
+    /// When set, answers FS_IOC_FIEMAP in place of the kernel.
+    std::function<int(int fd, struct fiemap& request)> fiemapAnswer;
 
     int getdentsCalls = 0;
     int openat2Calls = 0;
     int fdopendirCalls = 0;
+    int fstatatCalls = 0;
+    int fiemapCalls = 0;
 
     int openat2(int dirfd, const char* path, const open_how& how) override {
         ++openat2Calls;
@@ -37,11 +58,21 @@ public:
             return -*openat2Error;
         return real().openat2(dirfd, path, how);
     }
-    int openat(int dirfd, const char* path, int flags) override { return real().openat(dirfd, path, flags); }
+    int openat(int dirfd, const char* path, int flags) override {
+        if (openatError)
+            if (std::optional<int> error = openatError(path))
+                return -*error;
+        return real().openat(dirfd, path, flags);
+    }
     int dup(int fd) override { return real().dup(fd); }
     int64_t lseek(int fd, int64_t offset, int whence) override { return real().lseek(fd, offset, whence); }
-    int fstat(int fd, struct stat& out) override { return real().fstat(fd, out); }
+    int fstat(int fd, struct stat& out) override {
+        if (fstatError)
+            return -*fstatError;
+        return real().fstat(fd, out);
+    }
     int fstatat(int dirfd, const char* name, struct stat& out, int flags) override {
+        ++fstatatCalls;
         if (beforeEntryStat)
             beforeEntryStat(dirfd, name);
         return real().fstatat(dirfd, name, out, flags);
@@ -49,19 +80,44 @@ public:
     int statx(int dirfd, const char* name, int flags, unsigned mask, struct statx& out) override {
         if (beforeEntryStat)
             beforeEntryStat(dirfd, name);
-        return real().statx(dirfd, name, flags, mask, out);
+        if (statxError)
+            if (std::optional<int> error = statxError(name))
+                return -*error;
+        int rc = real().statx(dirfd, name, flags, mask, out);
+        if (rc == 0 && statxMaskKept)
+            out.stx_mask &= *statxMaskKept;
+        return rc;
     }
-    int fstatfs(int fd, struct statfs& out) override { return real().fstatfs(fd, out); }
+    int fstatfs(int fd, struct statfs& out) override {
+        int rc = real().fstatfs(fd, out);
+        if (rc == 0 && fileSystemType)
+            out.f_type = *fileSystemType;
+        return rc;
+    }
+    int fiemap(int fd, struct fiemap& request) override {
+        ++fiemapCalls;
+        if (fiemapAnswer)
+            return fiemapAnswer(fd, request);
+        return real().fiemap(fd, request);
+    }
     int64_t getdents64(int fd, std::span<std::byte> buffer) override {
         ++getdentsCalls;
         if (getdentsFailingCall && getdentsCalls == *getdentsFailingCall)
             return -getdentsError;
+        if (getdentsBytes) {
+            if (getdentsCalls > 1)
+                return 0;
+            std::memcpy(buffer.data(), getdentsBytes->data(), std::min(buffer.size(), getdentsBytes->size()));
+            return static_cast<int64_t>(getdentsBytes->size());
+        }
         if (getdentsBufferLimit && buffer.size() > *getdentsBufferLimit)
             buffer = buffer.first(*getdentsBufferLimit);
         return real().getdents64(fd, buffer);
     }
     std::expected<std::unique_ptr<DirectoryStream>, int> fdopendir(UniqueFd fd) override {
         ++fdopendirCalls;
+        if (fdopendirError)
+            return std::unexpected(*fdopendirError); // the descriptor closes with `fd`
         auto stream = real().fdopendir(std::move(fd));
         if (!stream || !streamFailingRead)
             return stream;

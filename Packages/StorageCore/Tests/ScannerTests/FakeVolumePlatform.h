@@ -27,16 +27,22 @@ namespace brevanto::test {
 class FakeVolumePlatform : public LinuxVolumePlatform {
 public:
     explicit FakeVolumePlatform(RawPath sysRoot = RawPath("/nonexistent/sys"),
-                                RawPath devRoot = RawPath("/nonexistent/dev"))
-        : LinuxVolumePlatform(std::move(sysRoot), std::move(devRoot)) {}
+                                RawPath devRoot = RawPath("/nonexistent/dev"),
+                                RawPath mountInfo = RawPath("/nonexistent/mountinfo"))
+        : LinuxVolumePlatform(std::move(sysRoot), std::move(devRoot), std::move(mountInfo)) {}
 
     // Set up before the platform is used; read from helper threads afterwards.
     std::vector<MountEntry> entries;
+    /// The mount list is read from the mountinfo file given at construction, with the
+    /// real reading's choice of which mounts to ask for figures, instead of `entries`.
+    bool readsMountInfo = false;
     std::map<std::string, std::expected<FileSystemFigures, int>> figures;
     std::set<std::string> hanging;
     std::map<std::string, PathStatus> statuses;
 
-    std::vector<MountEntry> mountEntries() const override { return entries; }
+    std::vector<MountEntry> mountEntries() const override {
+        return readsMountInfo ? LinuxVolumePlatform::mountEntries() : entries;
+    }
 
     std::expected<FileSystemFigures, int> statistics(const RawPath& path) const override {
         std::unique_lock lock(mutex_);

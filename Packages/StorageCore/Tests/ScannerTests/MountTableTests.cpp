@@ -75,6 +75,19 @@ TEST(MountInfo, DecodesEscapesDevicesAndOptions) {
     EXPECT_TRUE(entries[7].isBrowsable()) << "tmpfs outside /run, /dev and /sys is a volume";
 }
 
+TEST(MountInfo, EmptyFieldsKeepTheOthersInPlace) {
+    // A mount made with the empty text as its source shows two spaces in a row.
+    std::vector<MountEntry> entries = parseMountInfo("31 20 0:50 / /mnt/scratch rw - tmpfs  ro,size=10k\n"
+                                                     "32 20 0:51 / /mnt/plain rw - tmpfs none rw\n");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].mountPath.bytes(), "/mnt/scratch");
+    EXPECT_EQ(entries[0].filesystemType, "tmpfs");
+    EXPECT_EQ(entries[0].deviceNode, "");
+    EXPECT_TRUE(entries[0].isReadOnly()) << "the super options are still read as such";
+    EXPECT_EQ(entries[1].deviceNode, "none");
+    EXPECT_FALSE(entries[1].isReadOnly());
+}
+
 TEST(MountInfo, TableAnswersForSpacesOverMountsAndBindMounts) {
     MountTable table(parseMountInfo(fixture), FirmlinkMap::empty());
     struct Case {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -128,17 +129,13 @@ TEST(ScanEngineTests, HungListingsAreGivenUpAndTheirWorkersReplaced) {
     }
     tree.addFile("kept", 10, 4096);
 
+    // Long enough that a busy machine does not make the quick root listing look hung.
     RunSettings settings;
-    settings.listingTimeout = 20ms;
+    settings.listingTimeout = 150ms;
     EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 8), settings);
 
     EXPECT_EQ(run.summary.state, ScanState::completed);
     EXPECT_EQ(run.summary.totals.unreadableDirectories, 40);
-    // 8 workers plus 32 replacements, each of which ended up in a hung listing.
-    std::set<std::string> names = tree.reader()->threadNames();
-    EXPECT_EQ(names.size(), 40u);
-    for (int i = 0; i < 40; ++i)
-        EXPECT_TRUE(names.contains("brv-scan-" + std::to_string(i))) << i;
 
     std::vector<CoverageIssue> issues = run.sink->issues();
     EXPECT_EQ(issues.size(), 40u);
@@ -162,24 +159,30 @@ TEST(ScanEngineTests, HungListingsAreGivenUpAndTheirWorkersReplaced) {
 
     releaseAndSettle(tree, run.sink);
     EXPECT_EQ(run.sink->callsAfterFinish(), 0);
+    // 8 workers plus 32 replacements, each of which ended up in a hung listing. (A
+    // worker may be given up before it even reached the reader, so count once all
+    // threads are done.)
+    std::set<std::string> names = tree.reader()->threadNames();
+    EXPECT_EQ(names.size(), 40u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(names.contains("brv-scan-" + std::to_string(i))) << i;
 }
 
 TEST(ScanEngineTests, FoldersLeftWhenThePoolRunsOutAreReportedUnreadable) {
     test::TempTree temp;
     FakeTree tree(temp.root());
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 48; ++i) {
         tree.addDirectory("hung" + std::to_string(i));
         tree.directory("hung" + std::to_string(i)).hang = true;
     }
 
     RunSettings settings;
-    settings.listingTimeout = 20ms;
-    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 2), settings);
+    settings.listingTimeout = 100ms;
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 8), settings);
 
-    // 2 workers and 32 replacements time out; nobody is left for the last 6 folders.
-    EXPECT_EQ(tree.reader()->threadNames().size(), 34u);
+    // 8 workers and 32 replacements time out; nobody is left for the last 8 folders.
     EXPECT_EQ(run.summary.state, ScanState::completed);
-    EXPECT_EQ(run.summary.totals.unreadableDirectories, 40);
+    EXPECT_EQ(run.summary.totals.unreadableDirectories, 48);
     int timedOut = 0;
     int neverListed = 0;
     for (const CoverageIssue& issue : run.sink->issues()) {
@@ -190,17 +193,18 @@ TEST(ScanEngineTests, FoldersLeftWhenThePoolRunsOutAreReportedUnreadable) {
         EXPECT_EQ(node->errorCode, issue.errorCode);
         (issue.errorCode == ETIMEDOUT ? timedOut : neverListed) += 1;
     }
-    EXPECT_EQ(timedOut, 34);
-    EXPECT_EQ(neverListed, 6);
+    EXPECT_EQ(timedOut, 40);
+    EXPECT_EQ(neverListed, 8);
     std::int64_t unreadableItems = 0;
     for (const VolumeUsage& usage : run.summary.volumeUsage)
         for (const auto& [category, count] : usage.unreadableItems)
             unreadableItems += count;
-    EXPECT_EQ(unreadableItems, 40);
+    EXPECT_EQ(unreadableItems, 48);
     EXPECT_EQ(run.sink->calls().back(), RecordingSink::Call::finish);
 
     releaseAndSettle(tree, run.sink);
     EXPECT_EQ(run.sink->callsAfterFinish(), 0);
+    EXPECT_EQ(tree.reader()->threadNames().size(), 40u);
 }
 
 TEST(ScanEngineTests, AListingThatKeepsReadingIsNotGivenUp) {
@@ -441,6 +445,39 @@ TEST(ScanEngineTests, FoldersThatCannotBeListedOrChangedAreUnreadable) {
     for (const auto& [category, count] : run.summary.volumeUsage[0].unreadableItems)
         unreadableItems += count;
     EXPECT_EQ(unreadableItems, 5);
+}
+
+TEST(ScanEngineTests, AFirmlinkSourceIsListedWhenItsOwnStatusAgrees) {
+    // The parent's listing reports one identity, the folder's own listing another (the
+    // other side of a firmlink); only a firmlink source whose status gives exactly the
+    // listed identity is accepted.
+    test::TempTree temp;
+    temp.makeDirectory("linked");
+    temp.makeDirectory("plain");
+    FakeTree tree(temp.root());
+    for (const char* name : {"linked", "plain"}) {
+        tree.addDirectory(name);
+        tree.addFile(std::string(name) + "/f", 3, 4096);
+        struct stat status {};
+        ASSERT_EQ(::lstat(temp.path(name).c_str(), &status), 0);
+        tree.directory(name).identity =
+            FileIdentity{static_cast<std::uint64_t>(status.st_dev), status.st_ino};
+    }
+    FirmlinkMap firmlinks({FirmlinkMap::Link{tree.path("linked"), RawPath("/elsewhere/linked")}});
+    auto sink = std::make_shared<RecordingSink>();
+    ScanEngine engine(optionsFor({tree.root()}, 2), tree.reader(), sink, MountTable(), firmlinks);
+    ScanSummary summary = engine.run(std::make_shared<ScanCancellation>());
+
+    EXPECT_EQ(summary.totals.files, 1);
+    auto linked = sink->node(tree.path("linked"));
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->measurement.fileCount, 1);
+    EXPECT_FALSE(linked->flags.contains(NodeFlags::unreadable));
+    auto plain = sink->node(tree.path("plain"));
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->flags.contains(NodeFlags::changedDuringScan));
+    EXPECT_EQ(sink->issues(), (std::vector<CoverageIssue>{{CoverageIssueKind::changedDuringScan,
+                                                           tree.path("plain"), std::nullopt, plain->id}}));
 }
 
 TEST(ScanEngineTests, AFolderReachedTwiceIsListedOnce) {

@@ -40,7 +40,10 @@ TEST(VolumeInventory, RoleOfEachKindOfLinuxMount) {
         {{"/run", "tmpfs"}, VolumeRole::pseudo},
         {{"/run/user/1000", "tmpfs"}, VolumeRole::pseudo},
         {{"/net", "autofs"}, VolumeRole::pseudo},
-        {{"/srv/hidden", "ext4", "/dev/sdc1", 0, hidden}, VolumeRole::pseudo},
+        {{"/srv/hidden", "ext4", "/dev/sdc1", 0, hidden}, VolumeRole::osManagedImage},
+        {{"/run/user/1000/gvfs", "fuse.gvfsd-fuse"}, VolumeRole::osManagedImage},
+        {{"/run/initramfs/live", "iso9660", "/dev/sr0"}, VolumeRole::osManagedImage},
+        {{"/run/media", "ext4", "/dev/sdc1"}, VolumeRole::osManagedImage},
         {{"/tmp", "tmpfs"}, VolumeRole::userVolume},
         {{"/snap/core22/1033", "squashfs"}, VolumeRole::osManagedImage},
         {{"/snap/data", "ext4"}, VolumeRole::userVolume},
@@ -202,11 +205,49 @@ TEST_F(InventoryFixture, OneFileSystemAtSeveralPlacesKeepsItsUUIDOnlyOnce) {
     EXPECT_EQ(volumes[1].id, "mount:/srv/www");
 }
 
-TEST_F(InventoryFixture, MountsWithoutFiguresAreAskedOffThreadAndAHangingOneDoesNotStallTheListing) {
+TEST_F(InventoryFixture, ALabelNamesAVolumeButNeverStandsInForItsUUID) {
+    // A label is the user's choice and two sticks may share one: without a UUID the
+    // volume is known by where it is mounted.
+    tree.makeSymlink("dev/disk/by-label/Photos\\x20Disk", "../../sda2");
+    platform->entries = {
+        test::mountEntry(
+            {"/media/u/photos", "ext4", "/dev/sda2", makedev(8, 2), local, test::figures(4096, 10, 5, 5)}),
+    };
+    std::vector<Volume> volumes = list();
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0].name, "Photos Disk");
+    EXPECT_EQ(volumes[0].id, "mount:/media/u/photos");
+}
+
+TEST_F(InventoryFixture, MountsWithoutFiguresAreAskedOffThread) {
+    platform->entries = {
+        test::mountEntry({"/", "ext4", "/dev/sda1", makedev(8, 1), local, test::figures(4096, 10, 5, 5)}),
+        test::mountEntry({"/srv/alive", "cifs", "//alive/share", makedev(0, 71), 0}),
+        test::mountEntry({"/srv/refused", "nfs4", "server:/export", makedev(0, 72), 0}),
+        test::mountEntry({"/home/u/remote", "fuse.sshfs", "u@host:", makedev(0, 73), local}),
+    };
+    platform->figures.emplace("/srv/alive", test::figures(1024, 100, 60, 50));
+    platform->figures.emplace("/srv/refused", std::unexpected(EACCES));
+    platform->figures.emplace("/home/u/remote", test::figures(512, 8, 4, 2));
+
+    std::vector<Volume> volumes = list();
+    ASSERT_EQ(volumes.size(), 4u);
+    EXPECT_EQ(volumes[1].capacity.totalBytes, 1024 * 100);
+    EXPECT_EQ(volumes[1].capacity.freeBytes, 1024 * 50);
+    EXPECT_FALSE(volumes[1].isLocal);
+    EXPECT_EQ(volumes[2].capacity.totalBytes, 0);
+    EXPECT_EQ(volumes[3].capacity.totalBytes, 512 * 8);
+    EXPECT_EQ(volumes[3].capacity.freeBytes, 512 * 2);
+
+    std::vector<std::string> asked = platform->asked();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"/home/u/remote", "/srv/alive", "/srv/refused"}));
+}
+
+TEST_F(InventoryFixture, AHangingMountDoesNotStallTheListing) {
     platform->entries = {
         test::mountEntry({"/", "ext4", "/dev/sda1", makedev(8, 1), local, test::figures(4096, 10, 5, 5)}),
         test::mountEntry({"/srv/dead", "nfs4", "dead:/export", makedev(0, 70), 0}),
-        test::mountEntry({"/srv/alive", "cifs", "//alive/share", makedev(0, 71), 0}),
         test::mountEntry({"/home/u/remote", "fuse.sshfs", "u@host:", makedev(0, 72), local}),
         test::mountEntry({"/net", "autofs", "/etc/auto.net", makedev(0, 73), local | MountFlags::dontBrowse}),
         // Hidden under the mount on top of it: its path would answer for the other.
@@ -215,29 +256,65 @@ TEST_F(InventoryFixture, MountsWithoutFiguresAreAskedOffThreadAndAHangingOneDoes
             {"/mnt/over", "ext4", "/dev/sda1", makedev(8, 1), local, test::figures(4096, 10, 5, 5)}),
     };
     platform->hanging = {"/srv/dead", "/home/u/remote"};
-    platform->figures.emplace("/srv/alive", test::figures(1024, 100, 60, 50));
     platform->figures.emplace("/srv/dead", test::figures(1024, 100, 60, 50));
+    platform->figures.emplace("/home/u/remote", test::figures(1024, 100, 60, 50));
 
+    // Both hang until the end of the test, so the figures of neither can come in.
     std::vector<Volume> volumes = list(10ms);
-    ASSERT_EQ(volumes.size(), 7u);
-    EXPECT_EQ(volumes[1].capacity.totalBytes, 0); // no answer in time
-    EXPECT_EQ(volumes[2].capacity.totalBytes, 1024 * 100);
-    EXPECT_EQ(volumes[2].capacity.freeBytes, 1024 * 50);
-    EXPECT_FALSE(volumes[2].isLocal);
+    ASSERT_EQ(volumes.size(), 6u);
+    EXPECT_EQ(volumes[0].capacity.totalBytes, 4096 * 10);
+    EXPECT_EQ(volumes[1].capacity.totalBytes, 0);
+    EXPECT_EQ(volumes[2].capacity.totalBytes, 0);
     EXPECT_EQ(volumes[3].capacity.totalBytes, 0);
     EXPECT_EQ(volumes[4].capacity.totalBytes, 0);
-    EXPECT_EQ(volumes[5].capacity.totalBytes, 0);
+    EXPECT_EQ(volumes[5].capacity.totalBytes, 4096 * 10);
 
-    std::vector<std::string> asked = platform->asked();
-    std::sort(asked.begin(), asked.end());
-    EXPECT_EQ(asked, (std::vector<std::string>{"/home/u/remote", "/srv/alive", "/srv/dead"}));
-
-    // Listing again while both still hang asks neither of them again.
+    // Listing again while both still hang asks neither of them again; the automount
+    // point and the mount hidden under another are never asked.
     platform->waitForHanging(2);
     list(10ms);
-    asked = platform->asked();
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), "/srv/dead"), 1);
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), "/home/u/remote"), 1);
+    std::vector<std::string> asked = platform->asked();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"/home/u/remote", "/srv/dead"}));
+}
+
+// The mount list as the running system's reading takes it: only types that answer from
+// this machine are asked on the calling thread.
+TEST_F(InventoryFixture, ReadingTheMountListAsksNoMountThatMayHang) {
+    std::string mountInfo =
+        tree.writeFile("mountinfo", "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                    "22 21 0:5 / /dev/shm rw,nosuid - tmpfs tmpfs rw\n"
+                                    "23 21 0:40 / /mnt/host rw,relatime - virtiofs hostshare rw\n"
+                                    "24 21 0:41 / /srv/nfs rw,relatime - nfs4 server:/x rw\n"
+                                    "25 21 0:42 / /srv/odd rw,relatime - someclusterfs node:/x rw\n"
+                                    "26 21 0:43 / /home/u/remote rw,nosuid - fuse.sshfs u@host: rw\n"
+                                    "27 21 0:44 / /net rw,relatime - autofs systemd-1 rw\n");
+    platform = std::make_shared<test::FakeVolumePlatform>(RawPath(tree.path("sys")),
+                                                          RawPath(tree.path("dev")), RawPath(mountInfo));
+    platform->readsMountInfo = true;
+    platform->hanging = {"/mnt/host", "/srv/nfs", "/srv/odd", "/home/u/remote", "/net"};
+    for (const char* path : {"/", "/dev/shm", "/mnt/host", "/srv/nfs", "/srv/odd", "/home/u/remote"})
+        platform->figures.emplace(path, test::figures(4096, 100, 50, 40));
+
+    std::vector<MountEntry> entries = platform->mountEntries();
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_EQ(entries[0].totalBlocks, 100u);
+    EXPECT_EQ(entries[1].totalBlocks, 100u);
+    for (size_t i = 2; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].mountPath.bytes());
+        EXPECT_FALSE(entries[i].totalBlocks);
+    }
+    EXPECT_EQ(platform->asked(), (std::vector<std::string>{"/", "/dev/shm"}));
+
+    // The inventory leaves those to its helper threads and does not wait for them.
+    std::vector<Volume> volumes = list(10ms);
+    ASSERT_EQ(volumes.size(), 7u);
+    EXPECT_EQ(volumes[0].capacity.totalBytes, 4096 * 100);
+    EXPECT_EQ(volumes[2].capacity.totalBytes, 0);
+    EXPECT_EQ(volumes[4].capacity.totalBytes, 0);
+    platform->waitForHanging(4);
+    std::vector<std::string> asked = platform->asked();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "/net"), 0);
 }
 
 TEST_F(InventoryFixture, HugeCountsSaturateInsteadOfOverflowing) {

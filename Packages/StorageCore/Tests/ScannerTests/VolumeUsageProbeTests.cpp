@@ -2,6 +2,7 @@
 #include "ScannerTests/FakeVolumePlatform.h"
 #include "TestSupport/TempTree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -194,27 +195,38 @@ std::optional<DfFigures> df(const std::string& path) {
     return figures;
 }
 
+// Whether `value` lies within one block of the span of two df readings.
+bool withinReadings(int64_t value, int64_t first, int64_t second, int64_t block) {
+    return value >= std::min(first, second) - block && value <= std::max(first, second) + block;
+}
+
 TEST(VolumeUsageProbeOnThisSystem, TheRootMatchesDfWithinOneBlock) {
-    // Other tests write meanwhile: accept a reading taken between two equal df readings,
-    // or between the closest pair of a few tries.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // Other processes write to "/" meanwhile, so the probe's reading is compared with
+    // the df readings taken just before and just after it: it must lie within one
+    // block of their span. A burst of writes can move the figures past both readings,
+    // so a few tries are allowed before the figures count as different.
+    struct statvfs figures {};
+    ASSERT_EQ(::statvfs("/", &figures), 0);
+    int64_t block = static_cast<int64_t>(figures.f_frsize);
+    int64_t usedMiss = 0, availableMiss = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
         std::optional<DfFigures> before = df("/");
         if (!before)
             GTEST_SKIP() << "df is not available";
         auto m = read(RawPath("/"), Date::now());
         std::optional<DfFigures> after = df("/");
         ASSERT_TRUE(m.has_value()) << m.error().description();
-        if (after != before && attempt < 4)
-            continue;
-        struct statvfs figures {};
-        ASSERT_EQ(::statvfs("/", &figures), 0);
-        int64_t block = static_cast<int64_t>(figures.f_frsize);
+        ASSERT_TRUE(after.has_value());
         EXPECT_EQ(m->sizeBytes, before->size);
-        EXPECT_LE(std::llabs(m->usedBytes - before->used), after == before ? block : 64 * block);
-        EXPECT_LE(std::llabs(m->availableBytes - before->available), after == before ? block : 64 * block);
         EXPECT_EQ(m->mountPath, RawPath("/"));
-        return;
+        if (withinReadings(m->usedBytes, before->used, after->used, block) &&
+            withinReadings(m->availableBytes, before->available, after->available, block))
+            return;
+        usedMiss = m->usedBytes - before->used;
+        availableMiss = m->availableBytes - before->available;
     }
+    ADD_FAILURE() << "the probe's figures never fell between two df readings; last differences: used "
+                  << usedMiss << ", available " << availableMiss;
 }
 
 TEST(VolumeUsageProbeOnThisSystem, AFolderIsMeasuredAsTheVolumeThatHoldsIt) {

@@ -1,5 +1,6 @@
 #include "StorageDomain/PolicyModels.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <unordered_set>
 
@@ -278,6 +279,38 @@ TEST(RiskLevel, OrderAndRawValues) {
     EXPECT_EQ(enumFromRaw<CleanupRule::Selection>("projectArtifact"),
               CleanupRule::Selection::projectArtifact);
     EXPECT_FALSE(enumFromRaw<CleanupRule::Selection>("Files"));
+}
+
+namespace {
+
+// Every case is written as its raw value and reads back; the raw value with its first
+// letter's case flipped does not read.
+template <class E>
+void expectRawValueJson() {
+    for (auto value : allCases<E>()) {
+        std::string raw(rawValue(value));
+        SCOPED_TRACE(raw);
+        EXPECT_EQ(encodeJson(value), "\"" + raw + "\"");
+        EXPECT_EQ(decodeJson<E>(encodeJson(value)), value);
+        auto flipped = raw;
+        flipped[0] = static_cast<char>(
+            std::isupper(static_cast<unsigned char>(raw[0])) ? std::tolower(raw[0]) : std::toupper(raw[0]));
+        EXPECT_FALSE(decodeJson<E>("\"" + flipped + "\""));
+    }
+    EXPECT_FALSE(decodeJson<E>("0"));
+}
+
+} // namespace
+
+TEST(CleanupRule, TextEnumerationsRoundTripThroughJson) {
+    expectRawValueJson<RiskLevel>();
+    expectRawValueJson<CleanupActionKind>();
+    expectRawValueJson<CleanupRule::Group>();
+    expectRawValueJson<CleanupRule::Selection>();
+    expectRawValueJson<SnapshotRecord::Kind>();
+    EXPECT_EQ(allCases<CleanupActionKind>().size(), 4u);
+    EXPECT_EQ(allCases<CleanupRule::Selection>().size(), 5u);
+    EXPECT_EQ(allCases<SnapshotRecord::Kind>().size(), 4u);
 }
 
 TEST(CleanupRule, MinimalObjectDecodesWithDefaults) {

@@ -1,3 +1,4 @@
+#include "StorageDomain/ProviderStorageReport.h"
 #include "StorageDomain/SystemDataReport.h"
 #include "SystemDataTestSupport.h"
 
@@ -267,4 +268,56 @@ TEST(SystemDataReport, ItemLookUpAndFlattening) {
     SystemDataReport childFirst = bareReport();
     childFirst.groups = {item("A", C::caches, {item("X", C::logs)}), item("X", C::developer)};
     EXPECT_EQ(childFirst.item("X")->category, C::logs);
+}
+
+TEST(SystemDataRecords, DerivedMembersAreNeverWritten) {
+    SystemDataReport r = fullReport();
+    r.ledgers[0].volumeSizeBytes = 1'000;
+    r.ledgers[0].independentFreeBytes = 300;
+    r.ledgers[0].independentAvailableBytes = 250;
+    r.discovery.directories = {DiscoveredDirectory{.nodeID = 5, .path = RawPath("/var/lib/x")}};
+    r.discovery.largestFiles = {DiscoveredFile{.nodeID = 6, .path = RawPath("/var/lib/x/f")}};
+    RecoveryMeasurement measurement =
+        RecoveryMeasurement::afterCleanup(r.id, r.id, RawPath("/"), Date{1}, Date{2}, 100, 300, 90, 290, 50)
+            .rechecked(Date{3}, 400, 390);
+    ProviderStorageReport provider{"docker", "Docker", ProviderAvailability::available("24"),
+                                   {},       {},       Date{4}};
+
+    struct Case {
+        const char* record;
+        Json form;
+        std::vector<const char*> derived;
+    };
+    const Case cases[] = {
+        {"report", json::write(r), {"dataLedger", "identifiedSystemDataBytes", "allItems", "item"}},
+        {"ledger",
+         json::write(r.ledgers[0]),
+         {"id", "reportedFraction", "independentFreeFraction", "independentAvailableFraction"}},
+        {"volume usage",
+         json::write(r.volumeUsage[0]),
+         {"usedFraction", "freeFraction", "availableFraction"}},
+        {"item", json::write(r.groups[0]), {"optionalChildren"}},
+        {"coverage gap", json::write(r.coverageGaps[0]), {"id"}},
+        {"snapshot", json::write(r.snapshots[0]), {"id"}},
+        {"capacity", json::write(*r.capacity), {"estimatedPurgeableBytes"}},
+        {"unlinked file", json::write(r.unlinkedFiles->files[0]), {"id", "descriptorCount"}},
+        {"unlinked report",
+         json::write(*r.unlinkedFiles),
+         {"allocatedBytes", "allocatedBytesLowerBound", "unknownAllocationCount", "processSummaries"}},
+        {"extent analysis", json::write(*r.extentAnalysis), {"sharedBytes"}},
+        {"discovery", json::write(r.discovery), {"topLevelDirectories"}},
+        {"discovered directory", json::write(r.discovery.directories[0]), {"id"}},
+        {"discovered file", json::write(r.discovery.largestFiles[0]), {"id"}},
+        {"recovery estimate", json::write(r.opportunities[0].estimatedRecovery), {"range"}},
+        {"recovery measurement",
+         json::write(measurement),
+         {"observedPhysicalFreeChange", "observedChangeSinceRecheck"}},
+        {"provider report", json::write(provider), {"id"}},
+        {"provider availability",
+         json::write(provider.availability)["available"],
+         {"description", "isAvailable"}},
+    };
+    for (const auto& c : cases)
+        for (const char* key : c.derived)
+            EXPECT_FALSE(c.form.contains(key)) << c.record << " writes " << key;
 }

@@ -165,6 +165,25 @@ TEST(IndexTreeQueries, LargestChildrenOfManyParentsInChunks) {
     EXPECT_EQ(fixture.statementsSeen(), 0);
 }
 
+TEST(IndexTreeQueries, LargestChildrenOfAParentNamedTwiceComeOnce) {
+    test::QueryFixture fixture;
+    fixture.insert(1, mixedChildren());
+    IndexTreeQueries queries(fixture.connection());
+    // Parent 1 is named first and again after 500 other identifiers, so a plain split
+    // into chunks would ask for it in two statements; 3 is named twice within one chunk.
+    std::vector<int64_t> parents{1, 3};
+    for (int64_t filler = 1000; filler < 1499; ++filler)
+        parents.push_back(filler);
+    parents.push_back(1);
+    parents.push_back(3);
+    fixture.countStatements("ROW_NUMBER()");
+    auto largest = queries.largestChildren(1, parents, SizeMetric::allocated, true, 2);
+    ASSERT_TRUE(largest.has_value()) << largest.error().text();
+    EXPECT_EQ(fixture.statementsSeen(), 2); // 501 distinct parents
+    ASSERT_EQ(largest->size(), 1u);
+    EXPECT_EQ(ids(largest->at(1)), (std::vector<int64_t>{3, 2}));
+}
+
 TEST(IndexTreeQueries, LargestChildrenLeavesHiddenChildrenAndEmptyParentsOut) {
     test::QueryFixture fixture;
     auto rows = mixedChildren();
