@@ -27,12 +27,24 @@ std::string Date::iso8601() const {
 }
 
 std::optional<Date> Date::fromIso8601(std::string_view text) {
-    int y, mo, d, h, mi, s;
-    char tail = 0;
-    std::string copy(text);
-    if (std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 7 || tail != 'Z')
+    // Exactly "YYYY-MM-DDTHH:MM:SSZ": sscanf alone would take signs and spaces for digits.
+    static constexpr std::string_view shape = "0000-00-00T00:00:00Z";
+    if (text.size() != shape.size())
         return std::nullopt;
-    if (copy.size() != 20 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        bool digit = text[i] >= '0' && text[i] <= '9';
+        if (shape[i] == '0' ? !digit : text[i] != shape[i])
+            return std::nullopt;
+    }
+    int y, mo, d, h, mi, s;
+    std::string copy(text);
+    if (std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6)
+        return std::nullopt;
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mo < 1 || mo > 12 || h > 23 || mi > 59 || s > 60)
+        return std::nullopt;
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d < 1 || d > monthDays[mo - 1] + (mo == 2 && leap ? 1 : 0))
         return std::nullopt;
     std::tm tm{};
     tm.tm_year = y - 1900;

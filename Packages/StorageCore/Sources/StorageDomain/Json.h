@@ -126,9 +126,11 @@ void read(const Json& j, T& out) {
         } else if (j.is_number_float()) {
             double d = j.get<double>();
             // Whole numbers written with a fraction part ("5.0") read; 5.5 does not.
-            if (!std::isfinite(d) || std::trunc(d) != d ||
-                d < static_cast<double>(std::numeric_limits<T>::min()) ||
-                d >= static_cast<double>(std::numeric_limits<T>::max()))
+            // The bounds are powers of two and so exact as doubles (the maximum of a
+            // 64-bit type is not); casting a value outside them would be undefined.
+            const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+            const double lowest = std::is_signed_v<T> ? -limit : 0.0;
+            if (!std::isfinite(d) || std::trunc(d) != d || d < lowest || d >= limit)
                 throw JsonReadFailure("expected a whole number");
             out = static_cast<T>(d);
         } else {
@@ -254,6 +256,8 @@ std::pair<std::string, const Json*> readTaggedCase(const Json& j, std::span<cons
 } // namespace json
 
 /// The JSON text of a value (compact, UTF-8).
+/// A text that is not well-formed UTF-8 throws `nlohmann::json::type_error`: a caller
+/// that writes texts it got from the system catches it (or writes with replacement).
 template <class T>
 std::string encodeJson(const T& value) {
     return json::write(value).dump();

@@ -1,17 +1,14 @@
 #include "StorageDomain/Volume.h"
 
-#include <limits>
+#include "StorageDomain/SaturatingArithmetic.h"
 
 namespace brevanto {
 
 std::int64_t VolumeCapacity::containerUsedBytes() const {
     if (freeBytes >= totalBytes)
         return 0;
-    std::int64_t used = 0;
     // A negative free figure could push the difference past the Int64 range.
-    if (__builtin_sub_overflow(totalBytes, freeBytes, &used))
-        return std::numeric_limits<std::int64_t>::max();
-    return used;
+    return saturatingSubtract(totalBytes, freeBytes);
 }
 
 void to_json(Json& j, const VolumeCapacity& c) {

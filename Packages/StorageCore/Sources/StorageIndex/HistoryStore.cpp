@@ -64,7 +64,11 @@ std::expected<RawPath, IndexError> HistoryStore::defaultURL() {
 }
 
 RawPath HistoryStore::urlBeside(const RawPath& indexURL) {
-    return indexURL.parent().value_or(RawPath()).appending("history.sqlite");
+    // A bare file name lies in the working folder; an empty parent would read as the
+    // root folder.
+    if (auto folder = indexURL.parent())
+        return folder->appending("history.sqlite");
+    return RawPath("history.sqlite");
 }
 
 std::expected<std::unique_ptr<HistoryStore>, IndexFailure>
@@ -213,18 +217,23 @@ auto HistoryStore::deleteSnapshot(int64_t id) -> Result<void> {
 
 auto HistoryStore::recordSample(const SpaceSample& sample) -> Result<bool> {
     std::lock_guard guard(mutex_);
-    auto latest = connection_.prepare("SELECT MAX(taken_at) FROM space_samples WHERE volume_id = ?");
-    if (!latest)
-        return std::unexpected(latest.error());
-    latest->bindText(1, std::string_view(sample.volumeID));
-    auto row = latest->step();
-    if (!row)
-        return std::unexpected(row.error());
-    if (*row)
-        if (auto last = latest->columnOptionalDouble(0))
-            // Refused on either side: a clock set back must not crowd the series either.
-            if (std::abs(sample.takenAt.secondsSince1970 - *last) < retention_.sampleInterval)
-                return false;
+    std::optional<double> last;
+    {
+        // Finished before the write: a read left open would pin an older view of the
+        // file, and a write from that view fails once another connection has written.
+        auto latest = connection_.prepare("SELECT MAX(taken_at) FROM space_samples WHERE volume_id = ?");
+        if (!latest)
+            return std::unexpected(latest.error());
+        latest->bindText(1, std::string_view(sample.volumeID));
+        auto row = latest->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (*row)
+            last = latest->columnOptionalDouble(0);
+    }
+    // Refused on either side: a clock set back must not crowd the series either.
+    if (last && std::abs(sample.takenAt.secondsSince1970 - *last) < retention_.sampleInterval)
+        return false;
 
     auto insert = connection_.prepare("INSERT OR REPLACE INTO space_samples(volume_id, taken_at, total, "
                                       "available, important) VALUES(?, ?, ?, ?, ?)");

@@ -11,6 +11,7 @@
 #include "StorageDomain/RawPath.h"
 #include "StorageDomain/RecoveryModels.h"
 #include "StorageDomain/Uuid.h"
+#include "StorageDomain/ValueHash.h"
 #include "StorageIndex/IndexError.h"
 #include "StorageIndex/SQLiteConnection.h"
 #include "StorageIndex/SQLiteError.h"
@@ -149,3 +150,10 @@ private:
 std::string historyFailureText(const IndexFailure& failure);
 
 } // namespace brevanto
+
+template <>
+struct std::hash<brevanto::Retention> {
+    size_t operator()(const brevanto::Retention& r) const noexcept {
+        return brevanto::hashValues(r.maxAge, r.maxSnapshotsPerScope, r.maxSnapshots, r.sampleInterval);
+    }
+};

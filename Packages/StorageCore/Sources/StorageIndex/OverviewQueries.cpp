@@ -1,25 +1,16 @@
 #include "StorageIndex/OverviewQueries.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
 #include "StorageIndex/IndexTreeQueries.h"
 #include "StorageIndex/NodeRows.h"
 #include "StorageIndex/Schema.h"
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 namespace brevanto {
 
 namespace {
-
-/// Sums of byte counts stop at the largest figure instead of overflowing; a damaged
-/// row with a negative count still subtracts as stored.
-int64_t addSaturating(int64_t a, int64_t b) {
-    int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    return sum;
-}
 
 constexpr NodeFlags unusableLocation{NodeFlags::dataless, NodeFlags::unreadable, NodeFlags::mountPointSkipped,
                                      NodeFlags::excluded};
@@ -46,8 +37,8 @@ auto OverviewQueries::fileTypeTotals(int64_t scan, const QueryCancellation& canc
         if (!*more)
             break;
         auto group = static_cast<size_t>(fileTypeGroupOf(statement->columnText(0)));
-        bytes[group] = addSaturating(bytes[group], statement->columnInt64(1));
-        files[group] = addSaturating(files[group], 1);
+        bytes[group] = saturatingAdd(bytes[group], statement->columnInt64(1));
+        files[group] = saturatingAdd(files[group], 1);
     }
 
     std::vector<FileTypeTotal> totals;
@@ -100,18 +91,18 @@ auto OverviewQueries::ageHistogram(int64_t scan, std::optional<int64_t> folder, 
             break;
         std::optional<double> modified = statement->columnOptionalDouble(0);
         int64_t bytes = statement->columnInt64(1);
-        histogram.totalBytes = addSaturating(histogram.totalBytes, bytes);
+        histogram.totalBytes = saturatingAdd(histogram.totalBytes, bytes);
         if (!modified || *modified > cutOff) {
-            histogram.undatedBytes = addSaturating(histogram.undatedBytes, bytes);
+            histogram.undatedBytes = saturatingAdd(histogram.undatedBytes, bytes);
             continue;
         }
         double ageDays = std::max(0.0, (nowSeconds - *modified) / 86'400);
         auto& band = histogram.bands[AgeHistogram::bandOf(ageDays)];
-        band = addSaturating(band, bytes);
+        band = saturatingAdd(band, bytes);
         if (calendar)
             if (auto month = calendar(Date::fromSecondsSince1970(*modified))) {
                 auto& sum = histogram.months[*month];
-                sum = addSaturating(sum, bytes);
+                sum = saturatingAdd(sum, bytes);
             }
     }
     return histogram;
@@ -161,8 +152,8 @@ auto OverviewQueries::quickWins(int64_t scan, const QuickWinLocations& locations
             if (!counted)
                 win.nodeID = node.id;
             counted = true;
-            win.bytes = addSaturating(win.bytes, node.measurement.allocatedBytes);
-            win.items = addSaturating(win.items, node.measurement.fileCount);
+            win.bytes = saturatingAdd(win.bytes, node.measurement.allocatedBytes);
+            win.items = saturatingAdd(win.items, node.measurement.fileCount);
             win.partial = win.partial || node.flags.contains(NodeFlags::incomplete);
         }
         if (counted && win.bytes > 0)
@@ -176,7 +167,7 @@ auto OverviewQueries::quickWins(int64_t scan, const QuickWinLocations& locations
     for (const auto& file : *largest) {
         if (file.measurement.allocatedBytes < largeFileBytes)
             continue;
-        large.bytes = addSaturating(large.bytes, file.measurement.allocatedBytes);
+        large.bytes = saturatingAdd(large.bytes, file.measurement.allocatedBytes);
         ++large.items;
     }
     if (large.items > 0) {

@@ -1,5 +1,6 @@
 #include "StorageIndex/ScanRecommendations.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
 #include "StorageIndex/ChildOrder.h"
 #include "StorageIndex/IndexTreeQueries.h"
 #include "StorageIndex/SQLiteCancellationScope.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <limits>
 #include <map>
 #include <regex>
 
@@ -27,8 +27,7 @@ constexpr std::string_view editorCaches[] = {"Cache",    "CachedData",        "C
 
 /// Byte sums of damaged rows stop at the largest figure instead of overflowing.
 void addSaturating(int64_t& sum, int64_t bytes) {
-    if (__builtin_add_overflow(sum, bytes, &sum))
-        sum = bytes > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    sum = saturatingAdd(sum, bytes);
 }
 
 std::string asciiLowercased(std::string_view text) {
@@ -283,14 +282,13 @@ auto ScanRecommendations::recommendations(const ScanSession& scan, const RawPath
                 break;
             if (cancellation.isCancelled())
                 return std::unexpected(IndexQueryError::cancelled());
-            auto chain = finder.tree().ancestors(scan.id, statement->columnInt64(0));
-            if (!chain)
-                return std::unexpected(queryFailure(chain.error(), cancellation));
-            if (chain->empty() || chain->front().parentID)
+            // Rebuilt from the ancestors; a chain that does not start at a root has no path.
+            auto rebuilt = finder.tree().path(scan.id, statement->columnInt64(0));
+            if (!rebuilt)
+                return std::unexpected(queryFailure(rebuilt.error(), cancellation));
+            if (!*rebuilt)
                 continue;
-            RawPath path(chain->front().name);
-            for (size_t i = 1; i < chain->size(); ++i)
-                path = path.appending((*chain)[i].name);
+            const RawPath& path = **rebuilt;
             auto parent = path.parent();
             if (!parent || !home.isPrefix(path) || !home.isPrefix(*parent))
                 continue;

@@ -44,15 +44,12 @@ auto ScanSnapshotBuilder::make(const ScanSession& scan, std::string title, Stora
         return std::unexpected(roots.error());
     std::vector<Item> current;
     for (const auto& root : *roots) {
-        auto chain = tree.ancestors(scan.id, root.id);
-        if (!chain)
-            return std::unexpected(chain.error());
-        if (chain->empty() || chain->front().parentID)
-            continue;
-        RawPath path(chain->front().name);
-        for (size_t i = 1; i < chain->size(); ++i)
-            path = path.appending((*chain)[i].name);
-        current.push_back({root.id, std::move(path), 0});
+        // A root whose chain does not start at a root of the scan has no path.
+        auto path = tree.path(scan.id, root.id);
+        if (!path)
+            return std::unexpected(path.error());
+        if (*path)
+            current.push_back({root.id, std::move(**path), 0});
     }
 
     auto& entries = snapshot.entries;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brevanto {
@@ -22,16 +23,22 @@ bool sameFolder(const RawPath& a, const RawPath& b) {
     return a.isPrefix(b) && b.isPrefix(a);
 }
 
-/// The whole file, or nothing when it cannot be read; a folder or a huge file is not a
-/// settings file.
+/// The whole file, or nothing when it cannot be read; anything but a regular file, or a
+/// huge one, is not a settings file.
 std::optional<std::string> readSmallFile(const RawPath& path) {
     constexpr size_t limit = 64 * 1024;
     auto cPath = path.cString();
     if (!cPath)
         return std::nullopt;
-    int fd = ::open(*cPath, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without blocking: a pipe put in the file's place must not hold the caller up.
+    int fd = ::open(*cPath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string content;
     char buffer[4096];
     while (content.size() <= limit) {

@@ -124,6 +124,21 @@ TEST(DisplayName, RenderEscapesControlAndIllFormedBytes) {
         EXPECT_EQ(DisplayName::render(input), expected) << expected;
 }
 
+TEST(RawPath, DisplayStringRendersTheBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"/home/caf\xC3\xA9", "/home/caf\xC3\xA9"},
+        {std::string("/tmp/\xFF\0x", 8), "/tmp/\\xFF\\x00x"},
+        {"/\xC3\xA9\x01", "/\xC3\xA9\\x01"},
+        {"/\x1B[0m", "/\\x1B[0m"},
+    };
+    for (const auto& [bytes, shown] : cases) {
+        RawPath path(bytes);
+        EXPECT_EQ(path.displayString(), shown);
+        EXPECT_EQ(path.displayString(), DisplayName::render(path.bytes()));
+    }
+}
+
 TEST(DisplayName, ValidUTF8) {
     EXPECT_TRUE(DisplayName::isValidUTF8(""));
     EXPECT_TRUE(RawPath("/caf\xC3\xA9").isValidUTF8());

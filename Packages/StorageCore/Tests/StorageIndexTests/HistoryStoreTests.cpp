@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
@@ -154,7 +155,80 @@ TEST(HistoryStore, DefaultLocations) {
     saved ? ::setenv("XDG_DATA_HOME", saved->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
     ASSERT_TRUE(url);
     EXPECT_EQ(*url, RawPath("/data/me/Brevanto/History/history.sqlite"));
-    EXPECT_EQ(HistoryStore::urlBeside(RawPath("/tmp/x/index.sqlite")), RawPath("/tmp/x/history.sqlite"));
+    const std::pair<RawPath, RawPath> beside[] = {
+        {RawPath("/tmp/x/index.sqlite"), RawPath("/tmp/x/history.sqlite")},
+        {RawPath("/index.sqlite"), RawPath("/history.sqlite")},
+        {RawPath("db/index.sqlite"), RawPath("db/history.sqlite")},
+        // A bare name stays in the working folder, never the root.
+        {RawPath("index.sqlite"), RawPath("history.sqlite")},
+    };
+    for (const auto& [index, history] : beside)
+        EXPECT_EQ(HistoryStore::urlBeside(index), history) << index.bytes();
+}
+
+TEST(HistoryStore, RetentionIsAValueWithEqualityAndHashing) {
+    Retention copy = Retention::extended;
+    EXPECT_EQ(copy, (Retention{366 * day, 120, 1000, hour}));
+    EXPECT_EQ(std::hash<Retention>{}(copy), std::hash<Retention>{}(Retention::extended));
+    copy.sampleInterval = 60;
+    EXPECT_NE(copy, Retention::extended);
+}
+
+TEST(HistoryStore, EveryPruningWriteDropsRowsOlderThanTheMaximumAgeButNoCheckpoint) {
+    using Trigger = std::function<bool(HistoryStore&)>;
+    const std::pair<std::string_view, Trigger> triggers[] = {
+        {"prune", [](HistoryStore& s) { return s.prune(Date{now}).has_value(); }},
+        {"setRetention", [](HistoryStore& s) { return s.setRetention(Retention::extended).has_value(); }},
+        {"record", [](HistoryStore& s) { return s.record(snapshotOf("/new", now)).has_value(); }},
+        {"recordSample",
+         [](HistoryStore& s) { return s.recordSample(sampleAt(now, "fresh")).value_or(false); }},
+        {"recordRecoveryMeasurement",
+         [](HistoryStore& s) {
+             RecoveryMeasurement m = RecoveryMeasurement::afterCleanup(
+                 *Uuid::parse("00000000-0000-4000-8000-000000000001"),
+                 *Uuid::parse("11111111-0000-4000-8000-000000000001"), RawPath("/home"), Date{now - 10},
+                 Date{now}, 100, 200, 90, 190, 100);
+             return s.recordRecoveryMeasurement(m, Date{now}).has_value();
+         }},
+    };
+    const double old = now - 367 * day;
+    const double kept = now - 365 * day;
+    for (const auto& [name, trigger] : triggers) {
+        test::TempTree tree;
+        RawPath file(tree.path("history.sqlite"));
+        auto opened = HistoryStore::open(file, Retention::extended, [] { return Date{now}; });
+        ASSERT_TRUE(opened) << historyFailureText(opened.error());
+        auto direct = SQLiteConnection::open(file, false);
+        ASSERT_TRUE(direct);
+        auto at = [](double t) { return std::to_string(t); };
+        ASSERT_TRUE(
+            direct->execute("INSERT INTO snapshots(id, scope_key, title, taken_at, complete, coverage_gaps, "
+                            "allocated, logical, "
+                            "files, threshold, source) VALUES(1, '/a', 'T', " +
+                            at(old) + ", 1, 0, 0, 0, 0, 0, 'scan'), (2, '/a', 'T', " + at(kept) +
+                            ", 1, 0, 0, 0, 0, 0, 'scan');"
+                            "INSERT INTO snapshot_entries VALUES(1, x'2f61', 1, 5), (2, x'2f61', 1, 5);"
+                            "INSERT INTO space_samples VALUES('v', " +
+                            at(old) + ", 1, 1, NULL), ('v', " + at(kept) +
+                            ", 1, 1, NULL);"
+                            "INSERT INTO recovery_measurements VALUES('OLD', 'R', " +
+                            at(old) + ", x'7b7d'), ('KEPT', 'R', " + at(kept) +
+                            ", x'7b7d');"
+                            "INSERT INTO checkpoints VALUES('UUID', 9, " +
+                            at(now - 1000 * day) + ");"));
+        ASSERT_TRUE(trigger(**opened)) << name;
+        auto count = [&](const std::string& sql) { return direct->scalarInt(sql).value().value_or(-1); };
+        const std::string older = " < " + at(kept - 1);
+        EXPECT_EQ(count("SELECT count(*) FROM snapshots WHERE taken_at" + older), 0) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM snapshot_entries WHERE snapshot_id = 1"), 0) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM space_samples WHERE taken_at" + older), 0) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM recovery_measurements WHERE recorded_at" + older), 0) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM snapshots WHERE id = 2"), 1) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM snapshot_entries WHERE snapshot_id = 2"), 1) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM space_samples WHERE taken_at = " + at(kept)), 1) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM recovery_measurements WHERE id = 'KEPT'"), 1) << name;
+        EXPECT_EQ((*opened)->checkpoint("UUID").value(), 9u) << name;
+    }
 }
 
 TEST_F(HistoryStoreTest, SnapshotsRoundTripWithTheirEntries) {
@@ -242,6 +316,27 @@ TEST_F(HistoryStoreTest, TheOldestOf121SnapshotsOfAScopeGoes) {
     ASSERT_EQ(tieKept.size(), 120u);
     EXPECT_EQ(std::find(tieKept.begin(), tieKept.end(), a), tieKept.end());
     EXPECT_EQ(count("SELECT count(*) FROM snapshot_entries WHERE snapshot_id = " + std::to_string(a)), 0);
+}
+
+TEST_F(HistoryStoreTest, OfAThousandAndOneSnapshotsOverManyScopesTheOldestGoes) {
+    // A thousand snapshots, ten in each of a hundred scopes, one minute apart; the
+    // smallest id is the newest.
+    ASSERT_TRUE(direct->execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999)\n"
+        "INSERT INTO snapshots(id, scope_key, title, taken_at, complete, coverage_gaps, allocated, logical, "
+        "files, threshold, source)\n"
+        "SELECT i + 1, '/s' || (i % 100), 'T', " +
+        std::to_string(now - hour) +
+        " - i * 60, 1, 0, 0, 0, 0, 0, 'scan' FROM n;"
+        "INSERT INTO snapshot_entries VALUES(1000, x'2f61', 1, 5);"));
+    ASSERT_EQ(snapshotIDs().size(), 1000u);
+    int64_t newest = record(snapshotOf("/new", now));
+    auto kept = snapshotIDs();
+    ASSERT_EQ(kept.size(), 1000u);
+    EXPECT_EQ(kept.front(), newest);
+    EXPECT_EQ(std::find(kept.begin(), kept.end(), 1000), kept.end());
+    EXPECT_EQ(kept.back(), 999);
+    EXPECT_EQ(count("SELECT count(*) FROM snapshot_entries WHERE snapshot_id = 1000"), 0);
 }
 
 TEST_F(HistoryStoreTest, TheOldestSnapshotsOverAllScopesGo) {

@@ -1,10 +1,15 @@
 #include "FixtureScan.h"
 #include "QueryFixture.h"
 #include "StorageIndex/OverviewQueries.h"
+#include "TestSupport/TempTree.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
+#include <sys/stat.h>
 
 namespace brevanto {
 namespace {
@@ -200,6 +205,68 @@ TEST(OverviewQueries, HistogramEdgesTimesInTheFutureAndFilesWithoutATime) {
     EXPECT_TRUE(noMonths->months.empty());
     EXPECT_EQ(noMonths->bands, bands);
     EXPECT_EQ(noMonths->totalBytes, histogram->totalBytes);
+}
+
+/// Sets the time zone for one test and puts the old one back.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            saved_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZoneScope() {
+        saved_ ? ::setenv("TZ", saved_->c_str(), 1) : ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(OverviewQueries, MonthCalendarsInUtcAndInTheLocalZone) {
+    struct Case {
+        const char* zone; // POSIX zones: "XST5" is five hours behind UTC, "YST-9" nine ahead
+        double seconds;
+        std::optional<AgeHistogram::Month> utc;
+        std::optional<AgeHistogram::Month> local;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"XST5", 1'719'799'200, AgeHistogram::Month{2024, 7},
+         AgeHistogram::Month{2024, 6}}, // 2024-07-01 02:00Z
+        {"YST-9", 1'704'052'800, AgeHistogram::Month{2023, 12},
+         AgeHistogram::Month{2024, 1}}, // 2023-12-31 20:00Z
+        {"UTC0", -1, AgeHistogram::Month{1969, 12}, AgeHistogram::Month{1969, 12}},
+        {"UTC0", 0, AgeHistogram::Month{1970, 1}, AgeHistogram::Month{1970, 1}},
+        {"XST5", 951'782'400, AgeHistogram::Month{2000, 2},
+         AgeHistogram::Month{2000, 2}}, // 2000-02-29 00:00Z
+        {"UTC0", nan, std::nullopt, std::nullopt},
+        {"UTC0", inf, std::nullopt, std::nullopt},
+        {"UTC0", -1e300, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TimeZoneScope zone(c.zone);
+        EXPECT_EQ(AgeHistogram::utcMonth(Date{c.seconds}), c.utc) << c.zone << " " << c.seconds;
+        EXPECT_EQ(AgeHistogram::localMonth(Date{c.seconds}), c.local) << c.zone << " " << c.seconds;
+    }
+
+    // The histogram takes its months from the calendar it is given.
+    QueryFixture index;
+    FixtureScan scan(1, "/r");
+    scan.add("f", 100, 1'719'799'200);
+    scan.write(index);
+    OverviewQueries queries(index.connection());
+    TimeZoneScope zone("XST5");
+    const std::pair<AgeHistogram::Calendar, AgeHistogram::Month> calendars[] = {
+        {AgeHistogram::utcMonth, {2024, 7}}, {AgeHistogram::localMonth, {2024, 6}}};
+    for (const auto& [calendar, month] : calendars) {
+        auto histogram = queries.ageHistogram(1, std::nullopt, Date{1'719'799'200 + day}, calendar);
+        ASSERT_TRUE(histogram) << histogram.error().text();
+        EXPECT_EQ(histogram->months, (std::map<AgeHistogram::Month, int64_t>{{month, 100}}));
+    }
 }
 
 TEST(OverviewQueries, HistogramOfAFolderCountsItsSubtreeOnly) {
@@ -508,6 +575,45 @@ TEST(OverviewQueries, UserDirsFile) {
         EXPECT_EQ(folders.configHome, RawPath("/home/u/.config"));
         EXPECT_EQ(folders.dataHome, RawPath("/home/u/.local/share"));
         EXPECT_EQ(folders.cacheHome, RawPath("/home/u/.cache"));
+    }
+}
+
+TEST(OverviewQueries, UserDirsFileIsReadFromTheConfigurationFolderOnlyWhenItIsAFile) {
+    enum class Shape { file, missing, folder, pipe };
+    struct Case {
+        Shape shape;
+        RawPath download;
+    };
+    const Case cases[] = {
+        {Shape::file, RawPath("/home/u/Dl")},
+        {Shape::missing, RawPath("/home/u/Downloads")},
+        {Shape::folder, RawPath("/home/u/Downloads")},
+        // A pipe in the file's place gives the default at once instead of waiting.
+        {Shape::pipe, RawPath("/home/u/Downloads")},
+    };
+    for (const auto& c : cases) {
+        test::TempTree tree;
+        std::string config = tree.makeDirectory("config");
+        switch (c.shape) {
+        case Shape::file:
+            tree.writeFile("config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\n");
+            break;
+        case Shape::missing:
+            break;
+        case Shape::folder:
+            tree.makeDirectory("config/user-dirs.dirs");
+            break;
+        case Shape::pipe:
+            ASSERT_EQ(::mkfifo(tree.path("config/user-dirs.dirs").c_str(), 0600), 0);
+            break;
+        }
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        auto folders = XdgFolders::forHome(RawPath("/home/u"));
+        saved ? ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(folders.configHome, RawPath(config));
+        EXPECT_EQ(folders.downloadFolder, c.download) << static_cast<int>(c.shape);
     }
 }
 
