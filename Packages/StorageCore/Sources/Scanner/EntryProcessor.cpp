@@ -1,5 +1,7 @@
 #include "Scanner/EntryProcessor.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -26,6 +28,12 @@ std::int64_t nonNegative(std::int64_t value) {
     return value < 0 ? 0 : value;
 }
 
+// Real listings stay far below the limits; absurd figures from a reader must still
+// give defined sums.
+void add(std::int64_t& sum, std::int64_t value) {
+    sum = saturatingAdd(sum, value);
+}
+
 bool countsAsUnreadableItem(CoverageIssueKind kind) {
     return kind == CoverageIssueKind::permissionDenied || kind == CoverageIssueKind::vanished ||
            kind == CoverageIssueKind::changedDuringScan || kind == CoverageIssueKind::ioError;
@@ -48,8 +56,8 @@ public:
         for (const DirectoryEntry& entry : listing_.entries)
             measure(entry, id++);
 
-        result_.totals.logicalBytes += result_.sums.logicalBytes;
-        result_.totals.allocatedBytes += result_.sums.allocatedBytes;
+        add(result_.totals.logicalBytes, result_.sums.logicalBytes);
+        add(result_.totals.allocatedBytes, result_.sums.allocatedBytes);
         return std::move(result_);
     }
 
@@ -110,7 +118,7 @@ private:
         emit(std::move(record));
         issue(kind, childPath, error, id);
         result_.unreadable = true;
-        result_.sums.descendantCount += 1;
+        add(result_.sums.descendantCount, 1);
         if (countsAsUnreadableItem(kind)) {
             auto category = context_.categories->child(context_.position, entry.name).category;
             VolumeUsage& usage = usageFor(entry.realDevice.value_or(directoryDevice_));
@@ -130,16 +138,16 @@ private:
         VolumeUsageRecording::record(usage, entry, contribution, duplicate, context_.position.category);
 
         const StorageMeasurement& m = contribution.measurement;
-        result_.sums.descendantCount += m.descendantCount + 1;
-        result_.sums.logicalBytes += m.logicalBytes;
-        result_.sums.allocatedBytes += m.allocatedBytes;
-        result_.sums.fileCount += m.fileCount;
+        add(result_.sums.descendantCount, saturatingAdd(m.descendantCount, 1));
+        add(result_.sums.logicalBytes, m.logicalBytes);
+        add(result_.sums.allocatedBytes, m.allocatedBytes);
+        add(result_.sums.fileCount, m.fileCount);
 
         ScanTotals& totals = result_.totals;
         switch (entry.kind) {
         case NodeKind::file:
             totals.files += 1;
-            totals.logicalBytesAllPaths += nonNegative(entry.logicalBytes);
+            add(totals.logicalBytesAllPaths, nonNegative(entry.logicalBytes));
             if (contribution.flags.contains(NodeFlags::hardLinkSecondary))
                 totals.hardLinkSecondaryPaths += 1;
             if (contribution.flags.contains(NodeFlags::dataless))
@@ -160,13 +168,20 @@ private:
                   CoverageIssueKind kind) {
         emit(node(entry, id, NodeKind::directory, flags, StorageMeasurement::zero));
         issue(kind, childPath, std::nullopt, id);
-        result_.sums.descendantCount += 1;
+        add(result_.sums.descendantCount, 1);
         result_.totals.directories += 1;
     }
 
-    bool isOtherFileSystem(const RawPath& childPath) const {
+    bool isOtherFileSystem(const DirectoryEntry& entry, const RawPath& childPath) const {
+        if (context_.crossMountPoints)
+            return false;
+        // Without a mount list (it could not be read) a device change is the only sign
+        // left; leaving a btrfs subvolume out is better than walking into /proc or a
+        // network share.
+        if (context_.mountTable->entries().empty())
+            return entry.identity.device != listing_.identity.device;
         // A device change alone is no mount: btrfs subvolumes have devices of their own.
-        return !context_.crossMountPoints && context_.mountTable->isMountPoint(childPath);
+        return context_.mountTable->isMountPoint(childPath);
     }
 
     void measureDirectory(const DirectoryEntry& entry, std::int64_t id, RawPath childPath) {
@@ -176,7 +191,7 @@ private:
         if (context_.covered->contains(childPath))
             return leaveOut(entry, id, childPath, base | NodeFlags::coveredElsewhere,
                             CoverageIssueKind::coveredByAnotherRoot);
-        if (isOtherFileSystem(childPath))
+        if (isOtherFileSystem(entry, childPath))
             return leaveOut(entry, id, childPath, base | NodeFlags::mountPointSkipped,
                             CoverageIssueKind::mountPointSkipped);
         if (base.contains(NodeFlags::dataless))

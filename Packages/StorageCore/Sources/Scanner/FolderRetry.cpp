@@ -59,7 +59,8 @@ bool qualifies(const CoverageIssue& issue, const std::vector<RawPath>& exclusion
 namespace Scanner {
 
 std::optional<ScanSummary> retryFolder(const CoverageIssue& issue, const std::vector<RawPath>& exclusions,
-                                       std::shared_ptr<ScanCancellation> cancellation) {
+                                       std::shared_ptr<ScanCancellation> cancellation,
+                                       RetryReaderFactory makeReader) {
     if (!FolderRetry::qualifies(issue, exclusions))
         return std::nullopt;
     if (!cancellation)
@@ -84,10 +85,12 @@ std::optional<ScanSummary> retryFolder(const CoverageIssue& issue, const std::ve
         FirmlinkMap firmlinks = FirmlinkMap::startupDisk("/usr/share/firmlinks");
         MountTable mountTable = MountTable::current(firmlinks);
 
-        ScanEngine engine(std::move(options),
-                          std::make_shared<BulkDirectoryReader>(ListingProgress::reportingCalls()),
-                          std::make_shared<RetrySink>(), std::move(mountTable), firmlinks,
-                          ScanEngine::defaultLiveEntryLimit, ScanEngine::defaultListingTimeout);
+        std::shared_ptr<const DirectoryReading> reader =
+            makeReader ? makeReader()
+                       : std::make_shared<BulkDirectoryReader>(ListingProgress::reportingCalls());
+        ScanEngine engine(std::move(options), std::move(reader), std::make_shared<RetrySink>(),
+                          std::move(mountTable), firmlinks, ScanEngine::defaultLiveEntryLimit,
+                          ScanEngine::defaultListingTimeout);
         result = engine.run(cancellation, std::chrono::milliseconds(150));
     });
     return result;

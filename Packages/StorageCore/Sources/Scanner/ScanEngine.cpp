@@ -7,6 +7,7 @@
 #include "Scanner/ScanThread.h"
 #include "StorageAccounting/CategoryMatcher.h"
 #include "StorageAccounting/EntryAccounting.h"
+#include "StorageDomain/SaturatingArithmetic.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,8 +31,7 @@ using Clock = std::chrono::steady_clock;
 // Counters of real file systems stay far below the limit; a reader that reports
 // absurd figures must still not make the sums undefined.
 void addSaturating(std::int64_t& sum, std::int64_t value) {
-    if (__builtin_add_overflow(sum, value, &sum))
-        sum = value < 0 ? INT64_MIN : INT64_MAX;
+    sum = saturatingAdd(sum, value);
 }
 
 void addMeasurement(StorageMeasurement& sum, const StorageMeasurement& value) {
@@ -190,8 +190,19 @@ private:
     void leaveGroupLocked();
 
     // The sink, always outside the lock and in commit order.
+    enum class Delivery {
+        /// After a listing: delivers when nobody else does, and otherwise waits while
+        /// the queue is full, so that a slow sink holds the walk back.
+        worker,
+        /// The watchdog's pass: delivers at most what is queued now, never waits, so
+        /// that the coordinator is back in time for the next pass.
+        watchdog,
+        /// Seeding and the end: waits for the thread delivering now, then empties the
+        /// queue.
+        all,
+    };
     void enqueueLocked(SinkBatch batch);
-    void deliver(bool wait);
+    void deliver(Delivery role);
 
     const ScanOptions options_;
     const std::shared_ptr<const DirectoryReading> reader_;
@@ -228,10 +239,15 @@ private:
     std::shared_ptr<ScanCancellation> workerCancellation_;
     std::map<std::uint64_t, VolumeUsage> volumeUsage_;
     std::deque<SinkBatch> deliveries_;
-
-    // Held by whichever thread is handing batches to the sink.
-    std::mutex deliveryMutex_;
+    // A thread is handing batches to the sink; only one at a time does.
+    bool delivering_ = false;
+    // Signalled when a batch has been delivered or the delivering thread stops.
+    std::condition_variable deliveryChanged_;
 };
+
+/// Batches waiting for the sink beyond which a worker waits before it lists on: the
+/// index writer's own allowance, so that the walk never runs far ahead of the sink.
+constexpr std::size_t maxQueuedBatches = 32;
 
 // MARK: - Running a scan
 
@@ -250,7 +266,7 @@ ScanSummary ScanEngineCore::run(std::shared_ptr<ScanCancellation> token, std::ch
         seeded = seedRootsLocked(batch);
         enqueueLocked(std::move(batch));
     }
-    deliver(true);
+    deliver(Delivery::all);
 
     if (seeded > 0) {
         {
@@ -291,7 +307,7 @@ ScanSummary ScanEngineCore::run(std::shared_ptr<ScanCancellation> token, std::ch
         forceFinalizeRemainingLocked(cancelled, batch);
         enqueueLocked(std::move(batch));
     }
-    deliver(true);
+    deliver(Delivery::all);
 
     if (progress) {
         ScanProgress snapshot;
@@ -515,7 +531,7 @@ void ScanEngineCore::process(const std::shared_ptr<DirTask>& task, const std::sh
         task->identity = listing.identity;
         commitLocked(task, measured, listing.usedFallback);
     }
-    deliver(false);
+    deliver(Delivery::worker);
 }
 
 void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, MeasuredListing& measured,
@@ -611,7 +627,7 @@ void ScanEngineCore::failDirectory(const std::shared_ptr<DirTask>& task, std::op
         batch.issues.push_back(std::move(issue));
         enqueueLocked(std::move(batch));
     }
-    deliver(false);
+    deliver(Delivery::worker);
 }
 
 void ScanEngineCore::skipDirectory(const std::shared_ptr<DirTask>& task, NodeFlags flag,
@@ -627,7 +643,7 @@ void ScanEngineCore::skipDirectory(const std::shared_ptr<DirTask>& task, NodeFla
         batch.issues.push_back(std::move(issue));
         enqueueLocked(std::move(batch));
     }
-    deliver(false);
+    deliver(Delivery::worker);
 }
 
 // MARK: - Finalising directories
@@ -746,7 +762,7 @@ void ScanEngineCore::abandonStalledListings(bool cancelled) {
         condition_.notify_all();
         enqueueLocked(std::move(batch));
     }
-    deliver(false);
+    deliver(Delivery::watchdog);
 }
 
 // MARK: - Counting
@@ -851,34 +867,36 @@ void ScanEngineCore::enqueueLocked(SinkBatch batch) {
         deliveries_.push_back(std::move(batch));
 }
 
-void ScanEngineCore::deliver(bool wait) {
+void ScanEngineCore::deliver(Delivery role) {
     // Batches go out one thread at a time, in the order they were committed, so a
     // directory's node always follows everything below it.
+    std::unique_lock lock(mutex_);
+    std::size_t budget = role == Delivery::watchdog ? deliveries_.size() : deliveries_.max_size();
     for (;;) {
-        std::unique_lock delivering(deliveryMutex_, std::defer_lock);
-        if (wait)
-            delivering.lock();
-        else if (!delivering.try_lock())
-            return; // the thread delivering now takes this batch too
-        for (;;) {
-            SinkBatch batch;
-            {
-                std::lock_guard lock(mutex_);
-                if (deliveries_.empty())
-                    break;
-                batch = std::move(deliveries_.front());
-                deliveries_.pop_front();
-            }
+        if (delivering_) {
+            if (role == Delivery::watchdog ||
+                (role == Delivery::worker && deliveries_.size() <= maxQueuedBatches))
+                return; // the thread delivering now takes these batches too
+            deliveryChanged_.wait(lock);
+            continue;
+        }
+        if (deliveries_.empty() || budget == 0)
+            return;
+        delivering_ = true;
+        while (!deliveries_.empty() && budget > 0) {
+            SinkBatch batch = std::move(deliveries_.front());
+            deliveries_.pop_front();
+            --budget;
+            lock.unlock();
             if (!batch.nodes.empty())
                 sink_->accept(batch.nodes);
             if (!batch.issues.empty())
                 sink_->accept(batch.issues);
+            lock.lock();
+            deliveryChanged_.notify_all();
         }
-        delivering.unlock();
-        // A batch queued while this thread held the delivery lock would otherwise wait.
-        std::lock_guard lock(mutex_);
-        if (deliveries_.empty())
-            return;
+        delivering_ = false;
+        deliveryChanged_.notify_all();
     }
 }
 

@@ -27,10 +27,16 @@ ScanSummary scan(const ScanOptions& options, std::shared_ptr<ScanSink> sink, con
                  const FirmlinkMap& firmlinks, std::shared_ptr<ScanCancellation> cancellation,
                  std::function<void(const ScanProgress&)> progress = {});
 
+/// Makes the reader of a retry's scan.
+using RetryReaderFactory = std::function<std::shared_ptr<const DirectoryReading>()>;
+
 /// Measures again the folder of one coverage issue and tells whether it can be
 /// measured now; the nodes are thrown away. None when the issue does not qualify, the
 /// folder still cannot be opened, or `cancellation` is set before the scan starts.
+/// `makeReader` is called once the folder has been opened, just before its scan; the
+/// bulk reader when absent.
 std::optional<ScanSummary> retryFolder(const CoverageIssue& issue, const std::vector<RawPath>& exclusions,
-                                       std::shared_ptr<ScanCancellation> cancellation = {});
+                                       std::shared_ptr<ScanCancellation> cancellation = {},
+                                       RetryReaderFactory makeReader = {});
 
 } // namespace brevanto::Scanner

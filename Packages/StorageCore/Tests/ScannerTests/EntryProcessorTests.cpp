@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace brevanto {
 namespace {
@@ -120,6 +121,10 @@ TEST(EntryProcessorTests, DirectoriesLeftOutTakeTheFirstMatchingRow) {
         std::uint32_t bsdFlags;
         std::optional<NodeFlags> flag; // absent: descended
         std::optional<CoverageIssueKind> kind;
+        /// The child lies on another device than the folder listed.
+        bool otherDevice = false;
+        /// A mount list was read, though it does not name the child.
+        bool mountListRead = false;
     };
     const Case cases[] = {
         {"plain", false, false, false, false, 0, std::nullopt, std::nullopt},
@@ -134,6 +139,12 @@ TEST(EntryProcessorTests, DirectoriesLeftOutTakeTheFirstMatchingRow) {
         {"crossed mount", false, false, true, true, 0, std::nullopt, std::nullopt},
         {"dataless", false, false, false, false, 0x40000000, NodeFlags::dataless,
          CoverageIssueKind::cloudPlaceholderNotTraversed},
+        // With a mount list, a device change alone (a btrfs subvolume) is descended;
+        // without one it is the only sign of another file system.
+        {"subvolume", false, false, false, false, 0, std::nullopt, std::nullopt, true, true},
+        {"other device, no mount list", false, false, false, false, 0, NodeFlags::mountPointSkipped,
+         CoverageIssueKind::mountPointSkipped, true, false},
+        {"other device crossed", false, false, false, true, 0, std::nullopt, std::nullopt, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,9 +159,16 @@ TEST(EntryProcessorTests, DirectoriesLeftOutTakeTheFirstMatchingRow) {
             mount.mountPath = childPath;
             mount.deviceID = device + 1;
             scan.mountTable = MountTable({mount}, FirmlinkMap());
+        } else if (c.mountListRead) {
+            MountEntry top;
+            top.mountPath = RawPath("/");
+            top.deviceID = device;
+            scan.mountTable = MountTable({top}, FirmlinkMap());
         }
         scan.crossMountPoints = c.crossMountPoints;
         DirectoryEntry child = entry("child", NodeKind::directory, 9);
+        if (c.otherDevice)
+            child.identity.device = device + 7;
         child.bsdFlags = c.bsdFlags;
         MeasuredListing m = measureListing(scan.context(20), listingOf({child}));
 
@@ -241,6 +259,19 @@ TEST(EntryProcessorTests, ARootListingShowsEveryChildLive) {
 
     MeasuredListing inner = measureListing(scan.context(2, false), listingOf({file("f", 9, 10, 4096)}));
     EXPECT_TRUE(inner.rootChildren.empty());
+}
+
+TEST(EntryProcessorTests, AbsurdSizesSaturateInsteadOfOverflowing) {
+    Scan scan;
+    constexpr std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+    MeasuredListing m =
+        measureListing(scan.context(1), listingOf({file("a", 1, huge, huge), file("b", 2, huge, huge)}));
+    EXPECT_EQ(m.sums.logicalBytes, huge);
+    EXPECT_EQ(m.sums.allocatedBytes, huge);
+    EXPECT_EQ(m.totals.logicalBytes, huge);
+    EXPECT_EQ(m.totals.allocatedBytes, huge);
+    EXPECT_EQ(m.totals.logicalBytesAllPaths, huge);
+    EXPECT_EQ(m.sums.fileCount, 2);
 }
 
 TEST(EntryProcessorTests, ErrorNumbersMapToIssueKinds) {

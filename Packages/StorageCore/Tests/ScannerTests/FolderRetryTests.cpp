@@ -1,8 +1,11 @@
+#include "FakeDirectoryReader.h"
 #include "Scanner/FolderRetry.h"
 #include "Scanner/Scanner.h"
 #include "TestSupport/TempTree.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace brevanto {
 namespace {
@@ -101,6 +104,57 @@ TEST(FolderRetryTests, NothingIsRetriedThatCannotBeOpenedOrWasCancelled) {
     cancelled->cancel();
     EXPECT_FALSE(retry("box", cancelled));
     EXPECT_TRUE(retry("box"));
+}
+
+TEST(FolderRetryTests, TroubleOnceTheFolderIsOpenIsInTheSummary) {
+    enum class Trouble { listingFails, cancelledWhileScanning, vanishesBeforeTheScan };
+    struct Case {
+        const char* name;
+        Trouble trouble;
+        ScanState state;
+        std::optional<CoverageIssueKind> issueKind;
+        std::optional<std::int32_t> errorCode;
+    };
+    const Case cases[] = {
+        {"listing fails", Trouble::listingFails, ScanState::completed, CoverageIssueKind::permissionDenied,
+         EACCES},
+        {"cancelled while scanning", Trouble::cancelledWhileScanning, ScanState::cancelled, std::nullopt,
+         std::nullopt},
+        {"vanishes before the scan", Trouble::vanishesBeforeTheScan, ScanState::failed,
+         CoverageIssueKind::vanished, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempTree temp;
+        std::string box = temp.makeDirectory("box");
+        test::FakeTree tree(box);
+        tree.addFile("f", 3, 4096);
+        auto token = std::make_shared<ScanCancellation>();
+        if (c.trouble == Trouble::listingFails)
+            tree.directory("").error = DirectoryReadError{EACCES, "open"};
+        if (c.trouble == Trouble::cancelledWhileScanning)
+            tree.directory("").cancelOnList = token;
+        bool madeReader = false;
+        auto summary = Scanner::retryFolder(issueFor(CoverageIssueKind::permissionDenied, RawPath(box)), {},
+                                            token, [&]() -> std::shared_ptr<const DirectoryReading> {
+                                                madeReader = true;
+                                                if (c.trouble == Trouble::vanishesBeforeTheScan) {
+                                                    EXPECT_EQ(::rmdir(box.c_str()), 0);
+                                                }
+                                                return tree.reader();
+                                            });
+        EXPECT_TRUE(madeReader);
+        ASSERT_TRUE(summary);
+        EXPECT_EQ(summary->state, c.state);
+        EXPECT_EQ(summary->rootNodeIDs, std::vector<std::int64_t>{1});
+        if (c.issueKind) {
+            EXPECT_EQ(summary->totals.files, 0);
+            EXPECT_EQ(summary->issues,
+                      (std::vector<CoverageIssue>{{*c.issueKind, RawPath(box), c.errorCode, 1}}));
+        } else {
+            EXPECT_TRUE(summary->issues.empty());
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "TestSupport/TempTree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -118,6 +119,72 @@ TEST(ScanEngineTests, NodesReachTheSinkChildrenFirstWithUniqueIdentifiers) {
     EXPECT_EQ(run.summary.rootNodeIDs, std::vector<std::int64_t>{1});
     EXPECT_EQ(run.sink->finishCount(), 1);
     EXPECT_EQ(run.sink->calls().back(), RecordingSink::Call::finish);
+}
+
+/// A sink whose first node batch waits until the reader has been asked for `listings`
+/// listings, or a short while when the walk never gets that far; it notes how far the
+/// walk ever ran ahead of what it had been given.
+class HoldingSink final : public ScanSink {
+public:
+    HoldingSink(std::shared_ptr<const test::FakeDirectoryReader> reader, int listings)
+        : reader_(std::move(reader))
+        , listings_(listings) {}
+
+    void accept(const std::vector<NodeRecord>& nodes) override {
+        if (first_.exchange(false)) {
+            auto giveUp = std::chrono::steady_clock::now() + 300ms;
+            while (reader_->calls() < listings_ && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(1ms);
+        }
+        std::lock_guard lock(mutex_);
+        maxAhead_ = std::max(maxAhead_, reader_->calls() - delivered_);
+        ++delivered_;
+        nodes_.insert(nodes_.end(), nodes.begin(), nodes.end());
+    }
+    void accept(const std::vector<CoverageIssue>&) override {}
+    bool finish(const ScanSummary&) override { return true; }
+
+    int maxAhead() const {
+        std::lock_guard lock(mutex_);
+        return maxAhead_;
+    }
+    std::vector<NodeRecord> nodes() const {
+        std::lock_guard lock(mutex_);
+        return nodes_;
+    }
+
+private:
+    const std::shared_ptr<const test::FakeDirectoryReader> reader_;
+    const int listings_;
+    std::atomic<bool> first_{true};
+    mutable std::mutex mutex_;
+    int delivered_ = 0;
+    int maxAhead_ = 0;
+    std::vector<NodeRecord> nodes_;
+};
+
+TEST(ScanEngineTests, ASinkThatFallsBehindHoldsTheWalkBack) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    const int folders = 300;
+    for (int i = 0; i < folders; ++i) {
+        tree.addDirectory("d" + std::to_string(i));
+        tree.addFile("d" + std::to_string(i) + "/f", 1, 4096);
+    }
+    const int workers = 4;
+    auto sink = std::make_shared<HoldingSink>(tree.reader(), folders + 1);
+    ScanEngine engine(optionsFor({tree.root()}, workers), tree.reader(), sink, MountTable(), FirmlinkMap());
+    ScanSummary summary = engine.run(std::make_shared<ScanCancellation>());
+
+    EXPECT_EQ(summary.state, ScanState::completed);
+    EXPECT_EQ(summary.totals.files, folders);
+    std::vector<NodeRecord> nodes = sink->nodes();
+    EXPECT_EQ(nodes.size(), static_cast<std::size_t>(2 * folders + 1));
+    expectChildrenBeforeParents(nodes);
+    // Each listing of a folder gives one batch. While the sink sits on one, the walk
+    // may run ahead by the batches the engine queues (32), one more per worker, the
+    // listings in progress and the root's own listing, which gives no batch.
+    EXPECT_LE(sink->maxAhead(), 32 + 2 * workers + 2);
 }
 
 TEST(ScanEngineTests, HungListingsAreGivenUpAndTheirWorkersReplaced) {
