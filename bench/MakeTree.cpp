@@ -36,14 +36,29 @@ struct Random {
 };
 
 struct Folder {
-    int fd = -1;
     int depth = 0;
-    std::string path; // relative to the tree's root
+    std::string path; // relative to the tree's root, "" for the root itself
 };
+
+/// A folder's entry `name` as a path relative to the tree's root. Folders are reached
+/// through the root's descriptor rather than one descriptor each, so a tree of any size
+/// stays inside the descriptor limit.
+std::string inside(const Folder& folder, const std::string& name) {
+    return folder.path.empty() ? name : folder.path + "/" + name;
+}
 
 const char* const syllables[] = {"ka", "lo",  "mi",  "ra", "to",  "ven", "dor", "sil",
                                  "ex", "pro", "na",  "qu", "bel", "zu",  "ti",  "mar",
                                  "on", "sa",  "lin", "ux", "cor", "de",  "fi",  "gra"};
+// Accented, wide and non-Latin pieces, so some names need the full search-key folding.
+const char* const foreignSyllables[] = {"\xC3\xA9t\xC3\xA9",
+                                        "m\xC3\xBCl",
+                                        "stra\xC3\x9F",
+                                        "\xC3\x85ngstr",
+                                        "\xEF\xBC\xA1\xEF\xBC\xA2",
+                                        "\xE6\x97\xA5\xE6\x9C\xAC",
+                                        "\xD0\xB4\xD0\xBE\xD0\xBC",
+                                        "Caf\xC3\xA9"};
 const char* const extensions[] = {"",     ".txt", ".jpg", ".png", ".mp4", ".json", ".c",      ".h",   ".py",
                                   ".js",  ".so",  ".o",   ".log", ".pdf", ".zip",  ".tar.gz", ".dat", ".html",
                                   ".css", ".mp3", ".cpp", ".rs",  ".md",  ".db",   ".svg"};
@@ -65,7 +80,10 @@ std::string makeName(Random& r, std::uint64_t serial, bool isFolder) {
     for (int i = 0; i < parts; ++i) {
         if (i > 0 && r.chance(0.3))
             name.push_back(r.chance(0.5) ? '-' : '_');
-        name += syllables[r.below(std::size(syllables))];
+        if (r.chance(0.01))
+            name += foreignSyllables[r.below(std::size(foreignSyllables))];
+        else
+            name += syllables[r.below(std::size(syllables))];
     }
     name.push_back('_');
     name += base36(serial); // keeps names unique within a folder
@@ -118,7 +136,7 @@ int main(int argc, char** argv) {
     }
 
     Random r{seed};
-    std::vector<Folder> folders{{rootFd, 0, ""}};
+    std::vector<Folder> folders{{0, ""}};
     std::int64_t entries = 0, files = 0, hardLinks = 0, symlinks = 0;
     std::int64_t logical = 0;
     std::uint64_t serial = 0;
@@ -133,13 +151,10 @@ int main(int argc, char** argv) {
             parent = r.chance(0.5) ? folders.size() - 1 - r.below(std::min<std::size_t>(folders.size(), 64))
                                    : static_cast<std::size_t>(std::pow(r.unit(), 2.0) * folders.size());
         } while (folders[parent].depth >= 12);
-        std::string name = makeName(r, serial++, true);
-        if (::mkdirat(folders[parent].fd, name.c_str(), 0755) != 0)
-            die("mkdir " + folders[parent].path + "/" + name);
-        int fd = ::openat(folders[parent].fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            die("open " + name);
-        folders.push_back({fd, folders[parent].depth + 1, folders[parent].path + "/" + name});
+        std::string path = inside(folders[parent], makeName(r, serial++, true));
+        if (::mkdirat(rootFd, path.c_str(), 0755) != 0)
+            die("mkdir " + path);
+        folders.push_back({folders[parent].depth + 1, path});
         ++entries;
     }
 
@@ -155,18 +170,20 @@ int main(int argc, char** argv) {
         double kind = r.unit();
         if (kind < 0.01 && !linkable.empty()) {
             const auto& [fromFolder, fromName] = linkable[r.below(linkable.size())];
-            if (::linkat(folders[fromFolder].fd, fromName.c_str(), folder.fd, name.c_str(), 0) != 0)
+            if (::linkat(rootFd, inside(folders[fromFolder], fromName).c_str(), rootFd,
+                         inside(folder, name).c_str(), 0) != 0)
                 die("link " + name);
             ++hardLinks;
         } else if (kind < 0.02) {
             std::string target = r.chance(0.5) ? "../" + makeName(r, serial++, false) : "/nonexistent/target";
-            if (::symlinkat(target.c_str(), folder.fd, name.c_str()) != 0)
+            if (::symlinkat(target.c_str(), rootFd, inside(folder, name).c_str()) != 0)
                 die("symlink " + name);
             ++symlinks;
         } else {
-            int fd = ::openat(folder.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            int fd =
+                ::openat(rootFd, inside(folder, name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd < 0)
-                die("create " + folder.path + "/" + name);
+                die("create " + inside(folder, name));
             std::int64_t size = makeSize(r);
             // A few small files hold real bytes so allocated sizes are not all zero.
             if (size > 0 && size <= 4096 && r.chance(0.05)) {
@@ -193,8 +210,7 @@ int main(int argc, char** argv) {
         auto index = static_cast<std::size_t>(std::pow(r.unit(), 3.0) * static_cast<double>(folders.size()));
         addFile(std::min(index, folders.size() - 1));
     }
-    for (auto& folder : folders)
-        ::close(folder.fd);
+    ::close(rootFd);
 
     std::printf("{\"entries\":%lld,\"directories\":%lld,\"files\":%lld,\"hard_links\":%lld,\"symlinks\":%lld,"
                 "\"large_folders\":%zu,\"logical_bytes\":%lld}\n",

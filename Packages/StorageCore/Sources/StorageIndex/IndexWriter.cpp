@@ -38,7 +38,68 @@ int refuseCommitHook(void* hooks) {
     return self->refuseCommit && self->refuseCommit() ? 1 : 0;
 }
 
+/// Appends the search key of `name` to `out`. Printable ASCII, which most names are,
+/// renders as itself and folds to lower case alone, so it needs no text of its own;
+/// everything else goes through the full folding.
+void appendSearchKey(std::string& out, std::string_view name) {
+    bool plain = true;
+    for (unsigned char c : name)
+        if (c < 0x20 || c >= 0x7F) {
+            plain = false;
+            break;
+        }
+    if (!plain) {
+        out += DisplayName::searchKey(name);
+        return;
+    }
+    size_t start = out.size();
+    out.append(name);
+    for (size_t i = start; i < out.size(); ++i)
+        if (out[i] >= 'A' && out[i] <= 'Z')
+            out[i] = static_cast<char>(out[i] - 'A' + 'a');
+}
+
 } // namespace
+
+IndexWriter::NodeBatch IndexWriter::pack(const std::vector<NodeRecord>& nodes) {
+    NodeBatch batch;
+    batch.rows.resize(nodes.size());
+    size_t textBytes = 0;
+    for (const NodeRecord& node : nodes)
+        textBytes += 2 * node.name.size();
+    batch.text.reserve(textBytes);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const NodeRecord& node = nodes[i];
+        NodeRow& row = batch.rows[i];
+        row.id = node.id;
+        row.hasParent = node.parentID.has_value();
+        row.parentID = node.parentID.value_or(0);
+        row.kind = static_cast<uint8_t>(rawValue(node.kind));
+        row.flags = node.flags.rawValue;
+        row.logicalBytes = node.measurement.logicalBytes;
+        row.allocatedBytes = node.measurement.allocatedBytes;
+        row.descendantCount = node.measurement.descendantCount;
+        row.fileCount = node.measurement.fileCount;
+        row.device = node.identity.device;
+        row.inode = node.identity.inode;
+        row.linkCount = node.linkCount;
+        row.hasModificationTime = node.modificationTime.has_value();
+        row.modificationTime = node.modificationTime.value_or(0);
+        row.hasErrorCode = node.errorCode.has_value();
+        row.errorCode = node.errorCode.value_or(0);
+        row.depth = node.depth;
+        row.nameOffset = batch.text.size();
+        row.nameLength = node.name.size();
+        batch.text += node.name;
+        // A root's name is its whole path; it is found by its last component.
+        if (node.parentID)
+            appendSearchKey(batch.text, node.name);
+        else
+            batch.text += DisplayName::searchKey(RawPath(node.name).lastComponent());
+        row.keyLength = batch.text.size() - row.nameOffset - row.nameLength;
+    }
+    return batch;
+}
 
 std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const RawPath& url, int64_t scanID,
                                                                            IndexSpacePolicy space,
@@ -50,6 +111,14 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
     // The index object has migrated the file already; the writer only sets up its connection.
     if (auto configured = Schema::configure(*connection); !configured)
         return std::unexpected(configured.error());
+    // The writer's own settings, on top of every connection's: a page cache that holds
+    // the index pages a scan keeps coming back to, and a checkpoint only every
+    // `checkpointPages` pages of journal rather than after every commit, which copies a
+    // page that several transactions changed once instead of once for each.
+    if (auto tuned = connection->execute("PRAGMA cache_size = -" + std::to_string(pageCacheKiB) +
+                                         "; PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
+        !tuned)
+        return std::unexpected(tuned.error());
     auto insertNode = connection->prepare(insertNodeSQL);
     if (!insertNode)
         return std::unexpected(insertNode.error());
@@ -87,7 +156,17 @@ IndexWriter::~IndexWriter() {
         thread_.join();
 }
 
-void IndexWriter::submit(std::function<void()> job) {
+void IndexWriter::reserveSlot() {
+    if (backpressure_.try_acquire())
+        return;
+    auto waitStarted = std::chrono::steady_clock::now();
+    backpressure_.acquire();
+    auto waited = std::chrono::steady_clock::now() - waitStarted;
+    backpressureWaitNanoseconds_.fetch_add(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count(), std::memory_order_relaxed);
+}
+
+void IndexWriter::submit(Job job) {
     {
         std::lock_guard guard(queueMutex_);
         jobs_.push_back(std::move(job));
@@ -98,16 +177,24 @@ void IndexWriter::submit(std::function<void()> job) {
 void IndexWriter::run() {
     pthread_setname_np(pthread_self(), "brv-idx-writer");
     while (true) {
-        std::function<void()> job;
+        std::optional<Job> job;
         {
             std::unique_lock lock(queueMutex_);
             queueChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
             if (jobs_.empty())
                 break;
-            job = std::move(jobs_.front());
+            job.emplace(std::move(jobs_.front()));
             jobs_.pop_front();
         }
-        job();
+        if (auto* nodes = std::get_if<NodeBatch>(&*job)) {
+            writeNodes(*nodes);
+            backpressure_.release();
+        } else if (auto* issues = std::get_if<std::vector<CoverageIssue>>(&*job)) {
+            writeIssues(*issues);
+            backpressure_.release();
+        } else {
+            std::get<std::function<void()>> (*job)();
+        }
     }
     // A writer dropped without `finish` keeps what it wrote.
     if (inTransaction_ && !failure_)
@@ -115,42 +202,38 @@ void IndexWriter::run() {
 }
 
 void IndexWriter::accept(const std::vector<NodeRecord>& nodes) {
-    backpressure_.acquire();
-    submit([this, batch = nodes] {
-        writeNodes(batch);
-        backpressure_.release();
-    });
+    // Packed before waiting for a slot, so that the work overlaps the writer's.
+    NodeBatch batch = pack(nodes);
+    reserveSlot();
+    submit(std::move(batch));
 }
 
 void IndexWriter::accept(const std::vector<CoverageIssue>& issues) {
-    backpressure_.acquire();
-    submit([this, batch = issues] {
-        writeIssues(batch);
-        backpressure_.release();
-    });
+    reserveSlot();
+    submit(issues);
 }
 
 bool IndexWriter::finish(const ScanSummary& summary) {
     std::promise<bool> stored;
     std::future<bool> answer = stored.get_future();
-    submit([&] { stored.set_value(finishOnQueue(summary)); });
+    submit(std::function<void()>([&] { stored.set_value(finishOnQueue(summary)); }));
     return answer.get();
 }
 
 std::optional<std::string> IndexWriter::writeFailure() {
     std::promise<std::optional<std::string>> value;
     auto answer = value.get_future();
-    submit([&] { value.set_value(failure_); });
+    submit(std::function<void()>([&] { value.set_value(failure_); }));
     return answer.get();
 }
 
-void IndexWriter::writeNodes(const std::vector<NodeRecord>& nodes) {
+void IndexWriter::writeNodes(const NodeBatch& nodes) {
     if (failure_)
         return;
-    for (const NodeRecord& node : nodes) {
+    for (const NodeRow& row : nodes.rows) {
         std::expected<void, SQLiteError> written = beginIfNeeded();
         if (written)
-            written = insertNodeRow(node);
+            written = insertNodeRow(row, nodes.text);
         if (written)
             written = rowWritten();
         if (!written)
@@ -183,35 +266,46 @@ void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
         fail(*lowSpace);
 }
 
-std::expected<void, SQLiteError> IndexWriter::insertNodeRow(const NodeRecord& node) {
-    SQLiteStatement& s = insertNode_;
-    auto reset = s.resetOnExit();
-    s.bindInt64(1, scanID_);
-    s.bindInt64(2, node.id);
-    s.bindInt64(3, node.parentID);
-    s.bindBlob(4, node.name);
-    // A root's name is its whole path; it is found by its last component.
-    if (node.parentID)
-        s.bindText(5, DisplayName::searchKey(node.name));
-    else
-        s.bindText(5, DisplayName::searchKey(RawPath(node.name).lastComponent()));
-    s.bindInt64(6, int64_t{rawValue(node.kind)});
-    s.bindInt64(7, int64_t{node.flags.rawValue});
-    s.bindInt64(8, node.measurement.logicalBytes);
-    s.bindInt64(9, node.measurement.allocatedBytes);
-    s.bindInt64(10, node.measurement.descendantCount);
-    s.bindInt64(11, node.measurement.fileCount);
+std::expected<void, SQLiteError> IndexWriter::insertNodeRow(const NodeRow& row, const std::string& text) {
+    sqlite3_stmt* s = insertNode_.handle();
+    // The name and key are bound without a copy: the batch outlives the step, and the
+    // bindings are cleared right after it.
+    static const char empty = 0;
+    const char* name = row.nameLength ? text.data() + row.nameOffset : &empty;
+    const char* key = text.data() + row.nameOffset + row.nameLength;
+    int bound = SQLITE_OK;
+    auto note = [&bound](int result) {
+        if (bound == SQLITE_OK)
+            bound = result;
+    };
+    note(sqlite3_bind_int64(s, 1, scanID_));
+    note(sqlite3_bind_int64(s, 2, row.id));
+    note(row.hasParent ? sqlite3_bind_int64(s, 3, row.parentID) : sqlite3_bind_null(s, 3));
+    // A zero-length blob is still a blob, not NULL: the column refuses NULL.
+    note(sqlite3_bind_blob64(s, 4, name, row.nameLength, SQLITE_STATIC));
+    note(sqlite3_bind_text64(s, 5, row.keyLength ? key : &empty, row.keyLength, SQLITE_STATIC, SQLITE_UTF8));
+    note(sqlite3_bind_int64(s, 6, int64_t{row.kind}));
+    note(sqlite3_bind_int64(s, 7, int64_t{row.flags}));
+    note(sqlite3_bind_int64(s, 8, row.logicalBytes));
+    note(sqlite3_bind_int64(s, 9, row.allocatedBytes));
+    note(sqlite3_bind_int64(s, 10, row.descendantCount));
+    note(sqlite3_bind_int64(s, 11, row.fileCount));
     // The 64 bits of device and inode numbers, stored as the signed value with the same bits.
-    s.bindInt64(12, static_cast<int64_t>(node.identity.device));
-    s.bindInt64(13, static_cast<int64_t>(node.identity.inode));
-    s.bindInt64(14, int64_t{node.linkCount});
-    s.bindDouble(15, node.modificationTime);
-    s.bindInt64(16, widened(node.errorCode));
-    s.bindInt64(17, int64_t{node.depth});
-    auto done = s.step();
-    if (!done)
-        return std::unexpected(done.error());
-    return {};
+    note(sqlite3_bind_int64(s, 12, static_cast<int64_t>(row.device)));
+    note(sqlite3_bind_int64(s, 13, static_cast<int64_t>(row.inode)));
+    note(sqlite3_bind_int64(s, 14, int64_t{row.linkCount}));
+    note(row.hasModificationTime ? sqlite3_bind_double(s, 15, row.modificationTime)
+                                 : sqlite3_bind_null(s, 15));
+    note(row.hasErrorCode ? sqlite3_bind_int64(s, 16, int64_t{row.errorCode}) : sqlite3_bind_null(s, 16));
+    note(sqlite3_bind_int64(s, 17, int64_t{row.depth}));
+    int stepped = bound == SQLITE_OK ? sqlite3_step(s) : bound;
+    std::expected<void, SQLiteError> result;
+    if (stepped != SQLITE_DONE)
+        result = std::unexpected(bound == SQLITE_OK ? connection_.error(stepped)
+                                                    : SQLiteError{bound, sqlite3_errstr(bound)});
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return result;
 }
 
 std::expected<void, SQLiteError> IndexWriter::insertIssueRow(const CoverageIssue& issue) {
@@ -333,6 +427,12 @@ bool IndexWriter::finishOnQueue(const ScanSummary& summary) {
         record(done.error().text());
         return false;
     }
+    // Leave the journal empty: copy what is left in it and truncate it, without waiting
+    // for a reader (a busy answer only means a later checkpoint does it).
+    sqlite3_busy_timeout(connection_.handle(), 0);
+    (void)sqlite3_wal_checkpoint_v2(connection_.handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                    nullptr);
+    sqlite3_busy_timeout(connection_.handle(), SQLiteConnection::busyTimeoutMilliseconds);
     return !failure_;
 }
 

@@ -5,12 +5,18 @@
 // write failure, or the index volume running low, stops all further writing: what was
 // written stays, the failure is reported once, and `finish` still closes the scan row
 // as 'failed'.
+//
+// The writer's thread is what limits a scan, so everything that can be done elsewhere
+// is: the scan thread that hands over a batch also folds its search keys and packs its
+// rows, so that the writer's thread only binds and steps.
 
 #include "StorageDomain/Interfaces.h"
 #include "StorageDomain/ScanModels.h"
 #include "StorageIndex/IndexSpacePolicy.h"
 #include "StorageIndex/SQLiteConnection.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,6 +28,7 @@
 #include <semaphore>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace brevanto {
@@ -32,6 +39,11 @@ public:
     static constexpr int64_t maxPersistedIssues = 100'000;
     static constexpr int64_t spaceCheckInterval = 10'000;
     static constexpr std::ptrdiff_t maxOutstandingBatches = 32;
+    /// The writer connection's page cache: enough for the parts of the three secondary
+    /// indexes that a scan of a few million objects keeps touching.
+    static constexpr int64_t pageCacheKiB = 32 * 1024;
+    /// Journal pages after which a commit copies the journal into the database (64 MiB).
+    static constexpr int64_t checkpointPages = 16'384;
 
     /// Called once, on the writer's thread, with the first failure's text. It must not
     /// call `finish` or `writeFailure` (the application's handler cancels the scan).
@@ -68,18 +80,61 @@ public:
     /// The recorded failure, after every batch queued before the call.
     std::optional<std::string> writeFailure();
 
+    /// How long callers of `accept` have waited for a free batch slot so far, summed
+    /// over all of them: the time the database held the scan back.
+    std::chrono::nanoseconds backpressureWait() const {
+        return std::chrono::nanoseconds(backpressureWaitNanoseconds_.load(std::memory_order_relaxed));
+    }
+
+    /// One node as the writer's thread binds it: the record's numbers, with its name and
+    /// search key in the batch's shared text.
+    struct NodeRow {
+        int64_t id = 0;
+        int64_t parentID = 0;
+        int64_t logicalBytes = 0;
+        int64_t allocatedBytes = 0;
+        int64_t descendantCount = 0;
+        int64_t fileCount = 0;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        double modificationTime = 0;
+        size_t nameOffset = 0; // the name, then at once its search key
+        size_t nameLength = 0;
+        size_t keyLength = 0;
+        uint32_t flags = 0;
+        uint32_t linkCount = 0;
+        int32_t errorCode = 0;
+        int32_t depth = 0;
+        uint8_t kind = 0;
+        bool hasParent = false;
+        bool hasModificationTime = false;
+        bool hasErrorCode = false;
+    };
+
+    /// A node batch packed on the scan thread that hands it over: two allocations
+    /// instead of several per node, and nothing left for the writer's thread to compute.
+    struct NodeBatch {
+        std::vector<NodeRow> rows;
+        std::string text;
+    };
+    static NodeBatch pack(const std::vector<NodeRecord>& nodes);
+
 private:
+    using Job = std::variant<NodeBatch, std::vector<CoverageIssue>, std::function<void()>>;
+
     IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, FailureHandler failureHandler,
                 TestHooks hooks, SQLiteConnection connection, SQLiteStatement insertNode,
                 SQLiteStatement insertIssue);
 
-    void submit(std::function<void()> job);
+    /// Takes a batch slot, counting the time spent waiting for one.
+    void reserveSlot();
+    void submit(Job job);
     void run();
 
     // Everything below runs on the writer's thread only.
-    void writeNodes(const std::vector<NodeRecord>& nodes);
+    void writeNodes(const NodeBatch& nodes);
     void writeIssues(const std::vector<CoverageIssue>& issues);
-    std::expected<void, SQLiteError> insertNodeRow(const NodeRecord& node);
+    std::expected<void, SQLiteError> insertNodeRow(const NodeRow& row, const std::string& text);
     std::expected<void, SQLiteError> insertIssueRow(const CoverageIssue& issue);
     std::expected<void, SQLiteError> beginIfNeeded();
     /// Counts one written row and commits once the transaction is full.
@@ -107,11 +162,12 @@ private:
 
     // At most this many batches are queued or being written.
     std::counting_semaphore<maxOutstandingBatches> backpressure_{maxOutstandingBatches};
+    std::atomic<int64_t> backpressureWaitNanoseconds_{0};
 
     // Guards `jobs_` and `stopping_`.
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Job> jobs_;
     bool stopping_ = false;
     // Last, so that everything it uses exists before it starts.
     std::thread thread_;

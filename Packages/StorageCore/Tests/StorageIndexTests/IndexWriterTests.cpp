@@ -4,10 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace brevanto {
@@ -52,6 +56,17 @@ ScanSummary summary(ScanState state = ScanState::completed) {
     usage.allocatedBytes = 99;
     s.volumeUsage = {usage};
     return s;
+}
+
+/// Whether the thread `tid` of this process is blocked (state S in its stat line).
+bool isAsleep(pid_t tid) {
+    if (tid == 0)
+        return false;
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
 }
 
 /// Runs `producers` threads that each call `work(threadIndex)`, and waits for all.
@@ -373,6 +388,98 @@ TEST_F(IndexWriterTest, TheIndexMakesWritersForItsOwnFile) {
     ASSERT_TRUE(latest.has_value());
     EXPECT_EQ(latest->id, scanID);
     EXPECT_EQ(latest->state, ScanState::completed);
+}
+
+TEST_F(IndexWriterTest, SearchKeysFoldEveryKindOfNameAsTheDisplayRulesDo) {
+    // The writer folds plain names itself and hands the rest to the display rules; every
+    // kind of name must come out as those rules say.
+    const std::string names[] = {
+        "plain.txt",
+        "MiXeD Case_~!.PDF",
+        "",
+        "R\xC3\xA9sum\xC3\xA9.PDF",
+        "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3", // full-width ABC
+        "STRA\xC3\x9F"
+        "E",
+        "tab\there",
+        "del\x7F",
+        "bad\xFF\xFE"
+        "bytes",
+        "\xE6\x97\xA5\xE6\x9C\xAC",
+    };
+    std::vector<NodeRecord> batch;
+    for (const std::string& name : names)
+        batch.push_back(node(static_cast<int64_t>(batch.size()) + 2, 1, name));
+    batch.push_back(node(1, std::nullopt, "/tmp/\xC3\x89T\xC3\x89", NodeKind::directory));
+    auto writer = makeWriter();
+    writer->accept(batch);
+    EXPECT_TRUE(writer->finish(summary()));
+
+    auto row = direct->prepare("SELECT id, name, search_key FROM nodes WHERE scan_id = ? ORDER BY id");
+    row->bindInt64(1, scanID);
+    ASSERT_TRUE(row->step().value());
+    EXPECT_EQ(row->columnText(2), DisplayName::searchKey("\xC3\x89T\xC3\x89"));
+    for (const std::string& name : names) {
+        ASSERT_TRUE(row->step().value()) << name;
+        EXPECT_EQ(row->columnBlob(1), name);
+        EXPECT_EQ(row->columnText(2), DisplayName::searchKey(name)) << name;
+    }
+    EXPECT_FALSE(row->step().value());
+    auto empty =
+        direct->prepare("SELECT typeof(name), typeof(search_key) FROM nodes WHERE scan_id = ? AND id = 4");
+    empty->bindInt64(1, scanID);
+    ASSERT_TRUE(empty->step().value());
+    EXPECT_EQ(empty->columnText(0), "blob");
+    EXPECT_EQ(empty->columnText(1), "text");
+}
+
+TEST_F(IndexWriterTest, TheTimeProducersWaitedIsCountedOnlyWhenTheyWaited) {
+    auto writer = makeWriter();
+    for (int b = 0; b < 4; ++b)
+        writer->accept(nodeBatch(1 + b * 10, 10));
+    EXPECT_TRUE(writer->finish(summary()));
+    // Four batches never fill 32 slots.
+    EXPECT_EQ(writer->backpressureWait().count(), 0);
+
+    IndexSpacePolicy space = IndexSpacePolicy::standard();
+    space.availableBytes = [](const RawPath&) { return std::optional<int64_t>{0}; };
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> entered;
+    auto held = IndexWriter::open(path, scanID, space, [&](const std::string&) {
+                    entered.set_value();
+                    released.wait();
+                }).value();
+    held->accept(nodeBatch(1, IndexWriter::spaceCheckInterval));
+    entered.get_future().wait();
+    std::atomic<int> returned{1};
+    std::atomic<pid_t> producerThread{0};
+    std::thread producer([&] {
+        producerThread = static_cast<pid_t>(::syscall(SYS_gettid));
+        for (int b = 0; b < IndexWriter::maxOutstandingBatches; ++b) {
+            held->accept(nodeBatch(100'000 + b, 1));
+            ++returned;
+        }
+    });
+    // Once every slot is taken, the producer's next call can only block; release the
+    // writer only when the producer's thread is asleep in it.
+    while (returned.load() < IndexWriter::maxOutstandingBatches || !isAsleep(producerThread.load()))
+        std::this_thread::yield();
+    release.set_value();
+    producer.join();
+    EXPECT_FALSE(held->finish(summary()));
+    EXPECT_GT(held->backpressureWait().count(), 0);
+}
+
+TEST_F(IndexWriterTest, FinishLeavesTheJournalEmpty) {
+    auto writer = makeWriter();
+    for (int b = 0; b < 12; ++b)
+        writer->accept(nodeBatch(1 + b * 5'000, 5'000));
+    EXPECT_TRUE(writer->finish(summary()));
+    struct stat journal {};
+    ASSERT_EQ(::stat((path.bytes() + "-wal").c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_size, 0);
+    EXPECT_EQ(nodesStored(), 60'000);
 }
 
 } // namespace

@@ -1,0 +1,474 @@
+// How fast can node rows go into the index? Walks a folder once into node batches shaped
+// like the scan engine's (one batch per listing: its entries with consecutive
+// identifiers, then the directories that listing finished), keeps them in memory, and
+// then writes the same batches into fresh index files in several ways, timing only the
+// writing. Each way keeps the stored format; the ones marked "reference" do not and
+// only show what a cost is.
+//
+//   writer-study DIR [RUNS] [VARIANT...]
+//
+// VARIANT is "writer" (the real IndexWriter, fed from one thread) or a raw loop spelled
+// as comma-separated settings, e.g. "key=pre,bind=static,cache=65536,ckpt=end". With no
+// variant the whole ladder below runs.
+
+#include "Scanner/BulkDirectoryReader.h"
+#include "StorageAccounting/EntryAccounting.h"
+#include "StorageDomain/RawPath.h"
+#include "StorageIndex/IndexSpacePolicy.h"
+#include "StorageIndex/IndexWriter.h"
+#include "StorageIndex/Schema.h"
+#include "StorageIndex/StorageIndex.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace brevanto;
+using Clock = std::chrono::steady_clock;
+using Batch = std::vector<NodeRecord>;
+
+void add(StorageMeasurement& total, const StorageMeasurement& part) {
+    total.logicalBytes += part.logicalBytes;
+    total.allocatedBytes += part.allocatedBytes;
+    total.descendantCount += part.descendantCount + 1;
+    total.fileCount += part.fileCount;
+}
+
+/// Depth-first, last in first out, as the engine walks: every listing reserves one block
+/// of identifiers, and a directory's node follows its whole subtree.
+std::vector<Batch> collect(const RawPath& root) {
+    BulkDirectoryReader reader;
+    struct Task {
+        int64_t id;
+        std::optional<int64_t> parent;
+        RawPath path;
+        std::string name;
+        int32_t depth;
+        size_t open = 1; // own listing plus unfinished subdirectories
+        NodeRecord node;
+        size_t parentTask = SIZE_MAX;
+    };
+    std::vector<Task> tasks;
+    std::vector<size_t> stack;
+    std::vector<Batch> batches;
+    int64_t nextID = 1;
+    tasks.push_back({nextID++, std::nullopt, root, root.bytes(), 0, 1, {}, SIZE_MAX});
+    tasks.back().node.kind = NodeKind::directory;
+    stack.push_back(0);
+    while (!stack.empty()) {
+        size_t t = stack.back();
+        stack.pop_back();
+        Batch batch;
+        auto listing = reader.list(tasks[t].path);
+        int64_t first = nextID;
+        if (listing) {
+            nextID += static_cast<int64_t>(listing->entries.size());
+            int64_t i = 0;
+            for (const DirectoryEntry& e : listing->entries) {
+                NodeRecord n;
+                n.id = first + i++;
+                n.parentID = tasks[t].id;
+                n.name = e.name;
+                n.kind = e.kind;
+                n.flags = EntryAccounting::baseFlags(e);
+                n.measurement = {e.logicalBytes, e.allocatedBytes, 0, e.kind == NodeKind::file ? 1 : 0};
+                n.identity = e.identity;
+                n.linkCount = e.linkCount;
+                n.modificationTime = e.modificationTime;
+                n.errorCode = e.errorCode;
+                n.depth = tasks[t].depth + 1;
+                if (e.kind == NodeKind::directory) {
+                    Task child{n.id, tasks[t].id, tasks[t].path.appending(e.name), e.name, n.depth, 1, n, t};
+                    tasks.push_back(std::move(child));
+                    ++tasks[t].open;
+                    stack.push_back(tasks.size() - 1);
+                } else {
+                    add(tasks[t].node.measurement, n.measurement);
+                    batch.push_back(std::move(n));
+                }
+            }
+        }
+        // This listing is done; finish every directory whose last piece it was.
+        for (size_t f = t; f != SIZE_MAX && --tasks[f].open == 0; f = tasks[f].parentTask) {
+            NodeRecord n = tasks[f].node;
+            n.id = tasks[f].id;
+            n.parentID = tasks[f].parent;
+            n.name = tasks[f].name;
+            n.kind = NodeKind::directory;
+            n.depth = tasks[f].depth;
+            if (tasks[f].parentTask != SIZE_MAX)
+                add(tasks[tasks[f].parentTask].node.measurement, n.measurement);
+            batch.push_back(std::move(n));
+        }
+        if (!batch.empty())
+            batches.push_back(std::move(batch));
+        tasks[t].path = RawPath();
+    }
+    return batches;
+}
+
+struct Raw {
+    bool precomputedKeys = false; // search keys made before the writer sees the rows
+    bool staticBinds = false;     // texts and blobs bound without a copy
+    int cacheKiB = 16000;
+    // auto (every 1000 pages), end (only at the end), bg (a second connection on a thread
+    // of its own copies after every commit), or a page count for the automatic one
+    std::string checkpoint = "auto";
+    std::string conflict = "replace";
+    bool sortByID = false; // each batch in identifier order
+    bool secondaryIndexes = true;
+    std::string synchronous = "NORMAL";
+    int64_t mmapBytes = 0;
+};
+
+Raw parseRaw(const std::string& text) {
+    Raw raw;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string item = text.substr(start, end - start);
+        start = end + 1;
+        size_t eq = item.find('=');
+        std::string key = item.substr(0, eq), value = eq == std::string::npos ? "" : item.substr(eq + 1);
+        if (key == "key")
+            raw.precomputedKeys = value == "pre";
+        else if (key == "bind")
+            raw.staticBinds = value == "static";
+        else if (key == "cache")
+            raw.cacheKiB = std::atoi(value.c_str());
+        else if (key == "ckpt")
+            raw.checkpoint = value;
+        else if (key == "conflict")
+            raw.conflict = value;
+        else if (key == "sort")
+            raw.sortByID = value == "id";
+        else if (key == "idx")
+            raw.secondaryIndexes = value != "none";
+        else if (key == "sync")
+            raw.synchronous = value;
+        else if (key == "mmap")
+            raw.mmapBytes = std::atoll(value.c_str());
+        else {
+            std::fprintf(stderr, "writer-study: unknown setting %s\n", key.c_str());
+            std::exit(2);
+        }
+    }
+    return raw;
+}
+
+void check(bool ok, const char* what, sqlite3* db) {
+    if (!ok) {
+        std::fprintf(stderr, "writer-study: %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+    check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, sql.c_str(), db);
+}
+
+std::string searchKeyOf(const NodeRecord& n) {
+    return n.parentID ? DisplayName::searchKey(n.name)
+                      : DisplayName::searchKey(RawPath(n.name).lastComponent());
+}
+
+int64_t fileBytes(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+/// The journal's size before the last checkpoint of a raw run: the journal never shrinks
+/// while it is written, so this is the most it held.
+int64_t walPeakBytes = 0;
+/// Wall seconds of a raw run's commits (each with its checkpoint, when one runs then) and
+/// of the last commit and checkpoint.
+double commitSeconds = 0;
+
+/// Copies committed pages from the WAL into the database on a thread and connection of
+/// its own, so that the writing thread never stops for it. Does nothing for an empty path.
+class BackgroundCheckpoint {
+public:
+    explicit BackgroundCheckpoint(const RawPath& path) {
+        if (path.bytes().empty())
+            return;
+        check(sqlite3_open_v2(*path.cString(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+                  SQLITE_OK,
+              "open", db_);
+        thread_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            while (true) {
+                changed_.wait(lock, [this] { return pending_ || stopping_; });
+                if (stopping_)
+                    return;
+                pending_ = false;
+                lock.unlock();
+                sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                lock.lock();
+            }
+        });
+    }
+    ~BackgroundCheckpoint() { stop(); }
+    void committed() {
+        if (!db_)
+            return;
+        std::lock_guard guard(mutex_);
+        pending_ = true;
+        changed_.notify_one();
+    }
+    void stop() {
+        if (!db_)
+            return;
+        {
+            std::lock_guard guard(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_one();
+        thread_.join();
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_; // guards pending_ and stopping_
+    std::condition_variable changed_;
+    bool pending_ = false, stopping_ = false;
+    std::thread thread_;
+};
+
+/// The writer's work as a plain loop on this thread, with one setting changed at a time.
+void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& batches,
+              const std::vector<std::vector<std::string>>& keys, const Raw& raw) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(*path.cString(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+              SQLITE_OK,
+          "open", db);
+    exec(db, "PRAGMA journal_mode = WAL");
+    exec(db, "PRAGMA synchronous = " + raw.synchronous);
+    exec(db, "PRAGMA temp_store = MEMORY");
+    exec(db, "PRAGMA cache_size = -" + std::to_string(raw.cacheKiB));
+    if (raw.mmapBytes)
+        exec(db, "PRAGMA mmap_size = " + std::to_string(raw.mmapBytes));
+    if (raw.checkpoint == "end" || raw.checkpoint == "bg")
+        exec(db, "PRAGMA wal_autocheckpoint = 0");
+    else if (raw.checkpoint != "auto")
+        exec(db, "PRAGMA wal_autocheckpoint = " + raw.checkpoint);
+    BackgroundCheckpoint background(raw.checkpoint == "bg" ? path : RawPath());
+    std::string verb = raw.conflict == "replace" ? "INSERT OR REPLACE" : "INSERT";
+    std::string sql = verb +
+                      " INTO nodes(scan_id, id, parent_id, name, search_key, kind, flags, logical_bytes, "
+                      "allocated_bytes, descendant_count, file_count, device, inode, link_count, mtime, "
+                      "error_code, depth) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    if (raw.conflict == "upsert")
+        sql += " ON CONFLICT(scan_id, id) DO UPDATE SET parent_id=excluded.parent_id, name=excluded.name, "
+               "search_key=excluded.search_key, kind=excluded.kind, flags=excluded.flags, "
+               "logical_bytes=excluded.logical_bytes, allocated_bytes=excluded.allocated_bytes, "
+               "descendant_count=excluded.descendant_count, file_count=excluded.file_count, "
+               "device=excluded.device, inode=excluded.inode, link_count=excluded.link_count, "
+               "mtime=excluded.mtime, error_code=excluded.error_code, depth=excluded.depth";
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) == SQLITE_OK,
+          "prepare", db);
+    auto destructor = raw.staticBinds ? SQLITE_STATIC : SQLITE_TRANSIENT;
+    int64_t inTransaction = 0;
+    std::vector<size_t> order;
+    for (size_t b = 0; b < batches.size(); ++b) {
+        const Batch& batch = batches[b];
+        order.resize(batch.size());
+        for (size_t i = 0; i < batch.size(); ++i)
+            order[i] = i;
+        if (raw.sortByID)
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t l, size_t r) { return batch[l].id < batch[r].id; });
+        if (inTransaction == 0)
+            exec(db, "BEGIN");
+        for (size_t i : order) {
+            const NodeRecord& n = batch[i];
+            std::string computed;
+            const std::string* key;
+            if (raw.precomputedKeys) {
+                key = &keys[b][i];
+            } else {
+                computed = searchKeyOf(n);
+                key = &computed;
+            }
+            sqlite3_bind_int64(s, 1, scanID);
+            sqlite3_bind_int64(s, 2, n.id);
+            n.parentID ? sqlite3_bind_int64(s, 3, *n.parentID) : sqlite3_bind_null(s, 3);
+            sqlite3_bind_blob64(s, 4, n.name.data(), n.name.size(), destructor);
+            sqlite3_bind_text64(s, 5, key->data(), key->size(), destructor, SQLITE_UTF8);
+            sqlite3_bind_int64(s, 6, int64_t{rawValue(n.kind)});
+            sqlite3_bind_int64(s, 7, int64_t{n.flags.rawValue});
+            sqlite3_bind_int64(s, 8, n.measurement.logicalBytes);
+            sqlite3_bind_int64(s, 9, n.measurement.allocatedBytes);
+            sqlite3_bind_int64(s, 10, n.measurement.descendantCount);
+            sqlite3_bind_int64(s, 11, n.measurement.fileCount);
+            sqlite3_bind_int64(s, 12, static_cast<int64_t>(n.identity.device));
+            sqlite3_bind_int64(s, 13, static_cast<int64_t>(n.identity.inode));
+            sqlite3_bind_int64(s, 14, int64_t{n.linkCount});
+            n.modificationTime ? sqlite3_bind_double(s, 15, *n.modificationTime) : sqlite3_bind_null(s, 15);
+            n.errorCode ? sqlite3_bind_int64(s, 16, *n.errorCode) : sqlite3_bind_null(s, 16);
+            sqlite3_bind_int64(s, 17, n.depth);
+            check(sqlite3_step(s) == SQLITE_DONE, "insert", db);
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+        inTransaction += static_cast<int64_t>(batch.size());
+        if (inTransaction >= IndexWriter::rowsPerTransaction) {
+            auto c0 = Clock::now();
+            exec(db, "COMMIT");
+            commitSeconds += std::chrono::duration<double>(Clock::now() - c0).count();
+            background.committed();
+            inTransaction = 0;
+        }
+    }
+    auto c0 = Clock::now();
+    if (inTransaction)
+        exec(db, "COMMIT");
+    sqlite3_finalize(s);
+    // The file is left as the writer leaves it: a WAL that holds only what the last
+    // automatic checkpoint had not yet copied, or, for a deferred one, nothing.
+    background.stop();
+    walPeakBytes = fileBytes(path.bytes() + "-wal");
+    if (raw.checkpoint == "end" || raw.checkpoint == "bg")
+        exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3_close(db);
+    commitSeconds += std::chrono::duration<double>(Clock::now() - c0).count();
+}
+
+void writeWithWriter(const RawPath& path, int64_t scanID, const std::vector<Batch>& batches) {
+    auto writer = IndexWriter::open(path, scanID, IndexSpacePolicy::standard());
+    if (!writer) {
+        std::fprintf(stderr, "writer-study: %s\n", writer.error().text().c_str());
+        std::exit(1);
+    }
+    for (const Batch& batch : batches)
+        (*writer)->accept(batch);
+    ScanSummary summary;
+    summary.state = ScanState::completed;
+    summary.finishedAt = Date::now();
+    if (!(*writer)->finish(summary)) {
+        std::fprintf(stderr, "writer-study: finish failed\n");
+        std::exit(1);
+    }
+}
+
+double processCPUSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: writer-study DIR [RUNS] [VARIANT...]\n");
+        return 2;
+    }
+    int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::vector<std::string> variants;
+    for (int i = 3; i < argc; ++i)
+        variants.emplace_back(argv[i]);
+    if (variants.empty())
+        variants = {
+            "idx=none",                                 // reference: no secondary indexes
+            "",                                         // the naive writer
+            "key=pre",                                  // search keys made by the scan threads
+            "key=pre,bind=static",                      // and bound without copies
+            "key=pre,bind=static,cache=65536",          // a larger page cache
+            "key=pre,bind=static,cache=65536,ckpt=end", // checkpoint once, at the end
+            "key=pre,bind=static,cache=65536,ckpt=end,conflict=upsert",
+            "key=pre,bind=static,cache=65536,ckpt=end,sort=id",
+            "key=pre,bind=static,cache=65536,ckpt=end,idx=none", // reference
+            "writer",                                            // the IndexWriter as built
+        };
+
+    auto started = Clock::now();
+    std::vector<Batch> batches = collect(RawPath(std::string(argv[1])));
+    size_t rows = 0;
+    std::vector<std::vector<std::string>> keys(batches.size());
+    for (size_t b = 0; b < batches.size(); ++b) {
+        rows += batches[b].size();
+        for (const NodeRecord& n : batches[b])
+            keys[b].push_back(searchKeyOf(n));
+    }
+    std::fprintf(stderr, "collected %zu rows in %zu batches in %.2f s\n", rows, batches.size(),
+                 std::chrono::duration<double>(Clock::now() - started).count());
+
+    std::string scratch =
+        (std::filesystem::temp_directory_path() / ("writer-study-" + std::to_string(getpid()))).string();
+    // Runs go round the variants in turn, so that a change in the machine's load during
+    // the study touches every variant alike.
+    std::vector<std::vector<double>> times(variants.size()), cpu(variants.size()), commits(variants.size());
+    std::vector<int64_t> bytes(variants.size()), walPeak(variants.size());
+    for (int run = 0; run < runs; ++run)
+        for (size_t v = 0; v < variants.size(); ++v) {
+            const std::string& variant = variants[v];
+            std::filesystem::remove_all(scratch);
+            std::filesystem::create_directories(scratch);
+            RawPath path(scratch + "/index.sqlite");
+            auto index = StorageIndex::open(path);
+            if (!index) {
+                std::fprintf(stderr, "writer-study: cannot open the index\n");
+                return 1;
+            }
+            Raw raw = variant == "writer" ? Raw{} : parseRaw(variant);
+            if (!raw.secondaryIndexes)
+                (*index)->withConnection([](const SQLiteConnection& c) {
+                    (void)c.execute("DROP INDEX nodes_parent; DROP INDEX nodes_files_allocated; "
+                                    "DROP INDEX nodes_dirs_allocated;");
+                });
+            ScanOptions options({ScanRoot{RawPath(std::string(argv[1])), ScanRoot::Purpose::selected, {}}},
+                                DirectoryReaderKind::bulk, 8, false, {});
+            int64_t scanID = (*index)->beginScan(options, std::nullopt).value();
+            commitSeconds = 0;
+            auto t0 = Clock::now();
+            double c0 = processCPUSeconds();
+            if (variant == "writer")
+                writeWithWriter(path, scanID, batches);
+            else
+                writeRaw(path, scanID, batches, keys, raw);
+            times[v].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+            cpu[v].push_back(processCPUSeconds() - c0);
+            bytes[v] = fileBytes(path.bytes()) + fileBytes(path.bytes() + "-wal");
+            walPeak[v] = variant == "writer" ? 0 : walPeakBytes;
+            commits[v].push_back(commitSeconds);
+        }
+
+    // The machine may be shared: CPU seconds (all of this process's threads) are steadier
+    // than wall seconds there, and rows/s is given for both.
+    std::printf("%-58s %7s %9s %7s %10s %10s %6s %10s %8s\n", "variant", "wall s", "rows/s", "cpu s",
+                "rows/cpu-s", "bytes", "B/row", "WAL peak", "commit s");
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    for (size_t v = 0; v < variants.size(); ++v) {
+        double wall = median(times[v]), used = median(cpu[v]);
+        std::printf("%-58s %7.3f %9.0f %7.3f %10.0f %10lld %6.1f %10lld %8.3f\n",
+                    variants[v].empty() ? "naive" : variants[v].c_str(), wall,
+                    static_cast<double>(rows) / wall, used, static_cast<double>(rows) / used,
+                    static_cast<long long>(bytes[v]),
+                    static_cast<double>(bytes[v]) / static_cast<double>(rows),
+                    static_cast<long long>(walPeak[v]), median(commits[v]));
+    }
+    std::filesystem::remove_all(scratch);
+    return 0;
+}
