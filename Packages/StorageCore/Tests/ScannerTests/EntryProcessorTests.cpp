@@ -228,6 +228,24 @@ TEST(EntryProcessorTests, HardLinkedFilesCarryTheirBytesOnce) {
     EXPECT_EQ(m.nodes[1].measurement.allocatedBytes, 0);
 }
 
+TEST(EntryProcessorTests, AFullCloneAlreadyClaimedOnItsDeviceIsMarkedADuplicate) {
+    Scan scan;
+    auto clone = [](std::string name, std::uint64_t inode) {
+        DirectoryEntry e = file(std::move(name), inode, 1000, 8192);
+        e.cloneID = 99;
+        e.extendedFlags = ExtendedFileFlags::mayShareBlocks | ExtendedFileFlags::sharesAllBlocks;
+        return e;
+    };
+    MeasuredListing m = measureListing(scan.context(1), listingOf({clone("first", 1), clone("second", 2)}));
+    ASSERT_EQ(m.nodes.size(), 2u);
+    EXPECT_FALSE(m.nodes[0].flags.contains(NodeFlags::cloneDuplicate));
+    EXPECT_TRUE(m.nodes[1].flags.contains(NodeFlags::cloneDuplicate));
+    const VolumeUsage& usage = m.usage.at(device);
+    EXPECT_EQ(usage.fullCloneDuplicateFiles, 1);
+    EXPECT_EQ(usage.fullCloneDuplicateBytes, 8192);
+    EXPECT_EQ(m.totals.files, 2);
+}
+
 TEST(EntryProcessorTests, OtherObjectsAddAllocationButNoFile) {
     Scan scan;
     DirectoryEntry fifo = entry("pipe", NodeKind::other, 3);

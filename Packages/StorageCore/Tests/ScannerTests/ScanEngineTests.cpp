@@ -187,6 +187,36 @@ TEST(ScanEngineTests, ASinkThatFallsBehindHoldsTheWalkBack) {
     EXPECT_LE(sink->maxAhead(), 32 + 2 * workers + 2);
 }
 
+TEST(ScanEngineTests, OneWorkerWalksDepthFirstAndNumbersEachListingAsABlock) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    tree.addDirectory("empty");
+    tree.addDirectory("full");
+    tree.addFile("g", 1, 4096);
+    tree.addDirectory("full/inner");
+    tree.addFile("full/f", 1, 4096);
+    tree.addFile("full/inner/h", 1, 4096);
+
+    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}, 1));
+    ASSERT_EQ(run.summary.state, ScanState::completed);
+    // The folder pushed last is listed first, and a folder's subfolders before its
+    // siblings.
+    EXPECT_EQ(tree.reader()->listed(), (std::vector<RawPath>{tree.root(), tree.path("full"),
+                                                             tree.path("full/inner"), tree.path("empty")}));
+    // The root listing takes 2...4, "full" 5...6, "full/inner" 7; the empty folder
+    // reserves nothing.
+    const std::pair<const char*, std::int64_t> ids[] = {
+        {"", 1}, {"empty", 2}, {"full", 3}, {"g", 4}, {"full/inner", 5}, {"full/f", 6}, {"full/inner/h", 7},
+    };
+    for (const auto& [relative, id] : ids) {
+        auto node = run.sink->node(tree.path(relative));
+        ASSERT_TRUE(node) << relative;
+        EXPECT_EQ(node->id, id) << relative;
+    }
+    EXPECT_EQ(run.sink->nodes().size(), std::size(ids));
+    expectChildrenBeforeParents(run.sink->nodes());
+}
+
 TEST(ScanEngineTests, HungListingsAreGivenUpAndTheirWorkersReplaced) {
     test::TempTree temp;
     FakeTree tree(temp.root());
