@@ -5,7 +5,7 @@
 // writing. Each way keeps the stored format; the ones marked "reference" do not and
 // only show what a cost is.
 //
-//   writer-study DIR [RUNS] [VARIANT...]
+//   writer-study [--no-memstatus] DIR [RUNS] [VARIANT...]
 //
 // VARIANT is "writer" (the real IndexWriter, fed from one thread) or a raw loop spelled
 // as comma-separated settings, e.g. "key=pre,bind=static,cache=65536,ckpt=end". With no
@@ -133,6 +133,7 @@ struct Raw {
     bool secondaryIndexes = true;
     std::string synchronous = "NORMAL";
     int64_t mmapBytes = 0;
+    int rowsPerStatement = 1;
 };
 
 Raw parseRaw(const std::string& text) {
@@ -162,6 +163,8 @@ Raw parseRaw(const std::string& text) {
             raw.secondaryIndexes = value != "none";
         else if (key == "sync")
             raw.synchronous = value;
+        else if (key == "rows")
+            raw.rowsPerStatement = std::max(1, std::atoi(value.c_str()));
         else if (key == "mmap")
             raw.mmapBytes = std::atoll(value.c_str());
         else {
@@ -287,6 +290,19 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
           "prepare", db);
     auto destructor = raw.staticBinds ? SQLITE_STATIC : SQLITE_TRANSIENT;
     int64_t inTransaction = 0;
+    // Several rows per statement: one execution opens each b-tree's cursor once for all
+    // of them, instead of once per row.
+    sqlite3_stmt* multi = nullptr;
+    if (raw.rowsPerStatement > 1) {
+        std::string many = sql.substr(0, sql.find("VALUES(") + 6);
+        for (int r = 0; r < raw.rowsPerStatement; ++r)
+            many += std::string(r ? "," : "") + "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        many += sql.substr(sql.find("VALUES(") + 6 + 35);
+        check(sqlite3_prepare_v3(db, many.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &multi, nullptr) ==
+                  SQLITE_OK,
+              "prepare", db);
+    }
+    std::string computedKey;
     std::vector<size_t> order;
     for (size_t b = 0; b < batches.size(); ++b) {
         const Batch& batch = batches[b];
@@ -298,33 +314,47 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
                              [&](size_t l, size_t r) { return batch[l].id < batch[r].id; });
         if (inTransaction == 0)
             exec(db, "BEGIN");
-        for (size_t i : order) {
+        auto bind = [&](sqlite3_stmt* st, int base, size_t i) {
             const NodeRecord& n = batch[i];
-            std::string computed;
             const std::string* key;
             if (raw.precomputedKeys) {
                 key = &keys[b][i];
             } else {
-                computed = searchKeyOf(n);
-                key = &computed;
+                computedKey = searchKeyOf(n);
+                key = &computedKey;
             }
-            sqlite3_bind_int64(s, 1, scanID);
-            sqlite3_bind_int64(s, 2, n.id);
-            n.parentID ? sqlite3_bind_int64(s, 3, *n.parentID) : sqlite3_bind_null(s, 3);
-            sqlite3_bind_blob64(s, 4, n.name.data(), n.name.size(), destructor);
-            sqlite3_bind_text64(s, 5, key->data(), key->size(), destructor, SQLITE_UTF8);
-            sqlite3_bind_int64(s, 6, int64_t{rawValue(n.kind)});
-            sqlite3_bind_int64(s, 7, int64_t{n.flags.rawValue});
-            sqlite3_bind_int64(s, 8, n.measurement.logicalBytes);
-            sqlite3_bind_int64(s, 9, n.measurement.allocatedBytes);
-            sqlite3_bind_int64(s, 10, n.measurement.descendantCount);
-            sqlite3_bind_int64(s, 11, n.measurement.fileCount);
-            sqlite3_bind_int64(s, 12, static_cast<int64_t>(n.identity.device));
-            sqlite3_bind_int64(s, 13, static_cast<int64_t>(n.identity.inode));
-            sqlite3_bind_int64(s, 14, int64_t{n.linkCount});
-            n.modificationTime ? sqlite3_bind_double(s, 15, *n.modificationTime) : sqlite3_bind_null(s, 15);
-            n.errorCode ? sqlite3_bind_int64(s, 16, *n.errorCode) : sqlite3_bind_null(s, 16);
-            sqlite3_bind_int64(s, 17, n.depth);
+            sqlite3_bind_int64(st, base + 1, scanID);
+            sqlite3_bind_int64(st, base + 2, n.id);
+            n.parentID ? sqlite3_bind_int64(st, base + 3, *n.parentID) : sqlite3_bind_null(st, base + 3);
+            sqlite3_bind_blob64(st, base + 4, n.name.data(), n.name.size(), destructor);
+            // A key made here lives only until the next row: the library must copy it.
+            sqlite3_bind_text64(st, base + 5, key->data(), key->size(),
+                                raw.precomputedKeys ? destructor : SQLITE_TRANSIENT, SQLITE_UTF8);
+            sqlite3_bind_int64(st, base + 6, int64_t{rawValue(n.kind)});
+            sqlite3_bind_int64(st, base + 7, int64_t{n.flags.rawValue});
+            sqlite3_bind_int64(st, base + 8, n.measurement.logicalBytes);
+            sqlite3_bind_int64(st, base + 9, n.measurement.allocatedBytes);
+            sqlite3_bind_int64(st, base + 10, n.measurement.descendantCount);
+            sqlite3_bind_int64(st, base + 11, n.measurement.fileCount);
+            sqlite3_bind_int64(st, base + 12, static_cast<int64_t>(n.identity.device));
+            sqlite3_bind_int64(st, base + 13, static_cast<int64_t>(n.identity.inode));
+            sqlite3_bind_int64(st, base + 14, int64_t{n.linkCount});
+            n.modificationTime ? sqlite3_bind_double(st, base + 15, *n.modificationTime)
+                               : sqlite3_bind_null(st, base + 15);
+            n.errorCode ? sqlite3_bind_int64(st, base + 16, *n.errorCode) : sqlite3_bind_null(st, base + 16);
+            sqlite3_bind_int64(st, base + 17, n.depth);
+        };
+        size_t k = 0;
+        if (multi)
+            for (; k + static_cast<size_t>(raw.rowsPerStatement) <= order.size(); k += raw.rowsPerStatement) {
+                for (int r = 0; r < raw.rowsPerStatement; ++r)
+                    bind(multi, r * 17, order[k + static_cast<size_t>(r)]);
+                check(sqlite3_step(multi) == SQLITE_DONE, "insert", db);
+                sqlite3_reset(multi);
+                sqlite3_clear_bindings(multi);
+            }
+        for (; k < order.size(); ++k) {
+            bind(s, 0, order[k]);
             check(sqlite3_step(s) == SQLITE_DONE, "insert", db);
             sqlite3_reset(s);
             sqlite3_clear_bindings(s);
@@ -342,6 +372,7 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
     if (inTransaction)
         exec(db, "COMMIT");
     sqlite3_finalize(s);
+    sqlite3_finalize(multi);
     // The file is left as the writer leaves it: a WAL that holds only what the last
     // automatic checkpoint had not yet copied, or, for a deferred one, nothing.
     background.stop();
@@ -378,8 +409,15 @@ double processCPUSeconds() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The library keeps memory statistics under a global lock on every allocation unless
+    // told otherwise before its first use; this measures what that costs.
+    if (argc > 1 && std::string(argv[1]) == "--no-memstatus") {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: writer-study DIR [RUNS] [VARIANT...]\n");
+        std::fprintf(stderr, "usage: writer-study [--no-memstatus] DIR [RUNS] [VARIANT...]\n");
         return 2;
     }
     int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
@@ -388,16 +426,21 @@ int main(int argc, char** argv) {
         variants.emplace_back(argv[i]);
     if (variants.empty())
         variants = {
-            "idx=none",                                 // reference: no secondary indexes
-            "",                                         // the naive writer
-            "key=pre",                                  // search keys made by the scan threads
-            "key=pre,bind=static",                      // and bound without copies
-            "key=pre,bind=static,cache=65536",          // a larger page cache
-            "key=pre,bind=static,cache=65536,ckpt=end", // checkpoint once, at the end
-            "key=pre,bind=static,cache=65536,ckpt=end,conflict=upsert",
-            "key=pre,bind=static,cache=65536,ckpt=end,sort=id",
-            "key=pre,bind=static,cache=65536,ckpt=end,idx=none", // reference
-            "writer",                                            // the IndexWriter as built
+            "idx=none",                                           // reference: no secondary indexes
+            "",                                                   // the naive writer
+            "key=pre",                                            // search keys made by the scan threads
+            "key=pre,bind=static",                                // and bound without copies
+            "key=pre,bind=static,cache=32768",                    // a 32 MiB page cache
+            "key=pre,bind=static,cache=32768,ckpt=16384",         // a checkpoint every 64 MiB of journal
+            "key=pre,bind=static,cache=32768,ckpt=16384,rows=4",  // four rows per statement
+            "key=pre,bind=static,cache=32768,ckpt=16384,rows=16", // sixteen rows per statement
+            "key=pre,bind=static,cache=65536,ckpt=16384,rows=16", // a 64 MiB page cache
+            "key=pre,bind=static,cache=32768,ckpt=end,rows=16",   // one checkpoint at the end (journal
+                                                                  // unbounded)
+            "key=pre,bind=static,cache=32768,ckpt=16384,rows=16,conflict=upsert", // upsert instead of replace
+            "key=pre,bind=static,cache=32768,ckpt=16384,rows=16,sort=id",  // each batch in identifier order
+            "key=pre,bind=static,cache=32768,ckpt=16384,rows=16,idx=none", // reference
+            "writer",                                                      // the IndexWriter as built
         };
 
     auto started = Clock::now();

@@ -10,7 +10,10 @@ IndexSpacePolicy IndexSpacePolicy::standard() {
     return IndexSpacePolicy{
         .minimumFreeBytes = 1'000'000'000,
         .warningFreeBytes = 5'000'000'000,
-        .bytesPerObject = 160,
+        // What one node adds to the index, as bench/scan measures it: 110 bytes on a
+        // generated tree whose names average 15 bytes, 119 on /usr (19 bytes); each byte
+        // of name costs about two more (the name and its search key).
+        .bytesPerObject = 120,
         .availableBytes = &IndexSpacePolicy::statfsAvailableBytes,
     };
 }

@@ -4,6 +4,7 @@
 #include "StorageIndex/Schema.h"
 #include "StorageIndex/StorageIndex.h"
 
+#include <algorithm>
 #include <future>
 #include <pthread.h>
 #include <sqlite3.h>
@@ -17,6 +18,20 @@ constexpr std::string_view insertNodeSQL =
     "INSERT OR REPLACE INTO nodes(scan_id, id, parent_id, name, search_key, kind, flags, logical_bytes, "
     "allocated_bytes, descendant_count, file_count, device, inode, link_count, mtime, error_code, depth) "
     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+/// The node insert for `rows` rows at once: the same statement with one list of values
+/// per row, which the library runs as that many inserts in order.
+std::string insertNodesSQL(size_t rows) {
+    std::string_view single = insertNodeSQL;
+    size_t values = single.find("VALUES") + 6;
+    std::string text(single.substr(0, values));
+    for (size_t r = 0; r < rows; ++r) {
+        if (r > 0)
+            text += ',';
+        text += single.substr(values);
+    }
+    return text;
+}
 
 constexpr std::string_view insertIssueSQL =
     "INSERT INTO coverage_issues(scan_id, seq, kind, path, error_code, node_id) VALUES(?,?,?,?,?,?)";
@@ -119,19 +134,23 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
                                          "; PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
         !tuned)
         return std::unexpected(tuned.error());
-    auto insertNode = connection->prepare(insertNodeSQL);
-    if (!insertNode)
-        return std::unexpected(insertNode.error());
+    std::vector<NodeInsert> nodeInserts;
+    for (size_t rows : nodeInsertSizes) {
+        auto statement = connection->prepare(insertNodesSQL(rows));
+        if (!statement)
+            return std::unexpected(statement.error());
+        nodeInserts.push_back(NodeInsert{rows, std::move(*statement)});
+    }
     auto insertIssue = connection->prepare(insertIssueSQL);
     if (!insertIssue)
         return std::unexpected(insertIssue.error());
     return std::shared_ptr<IndexWriter>(
         new IndexWriter(url, scanID, std::move(space), std::move(failureHandler), std::move(hooks),
-                        std::move(*connection), std::move(*insertNode), std::move(*insertIssue)));
+                        std::move(*connection), std::move(nodeInserts), std::move(*insertIssue)));
 }
 
 IndexWriter::IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, FailureHandler failureHandler,
-                         TestHooks hooks, SQLiteConnection connection, SQLiteStatement insertNode,
+                         TestHooks hooks, SQLiteConnection connection, std::vector<NodeInsert> nodeInserts,
                          SQLiteStatement insertIssue)
     : url_(std::move(url))
     , scanID_(scanID)
@@ -139,7 +158,7 @@ IndexWriter::IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, Fa
     , failureHandler_(std::move(failureHandler))
     , hooks_(std::move(hooks))
     , connection_(std::move(connection))
-    , insertNode_(std::move(insertNode))
+    , nodeInserts_(std::move(nodeInserts))
     , insertIssue_(std::move(insertIssue)) {
     if (hooks_.refuseCommit)
         sqlite3_commit_hook(connection_.handle(), refuseCommitHook, const_cast<TestHooks*>(&hooks_));
@@ -230,14 +249,35 @@ std::optional<std::string> IndexWriter::writeFailure() {
 void IndexWriter::writeNodes(const NodeBatch& nodes) {
     if (failure_)
         return;
-    for (const NodeRow& row : nodes.rows) {
-        std::expected<void, SQLiteError> written = beginIfNeeded();
-        if (written)
-            written = insertNodeRow(row, nodes.text);
-        if (written)
-            written = rowWritten();
-        if (!written)
-            return fail(written.error().text());
+    size_t next = 0;
+    while (next < nodes.rows.size()) {
+        if (auto begun = beginIfNeeded(); !begun)
+            return fail(begun.error().text());
+        // The largest statement that fits both the rest of the batch and the rest of the
+        // transaction, so that a transaction still ends at its limit exactly.
+        size_t room =
+            std::min(nodes.rows.size() - next, static_cast<size_t>(rowsPerTransaction - rowsInTransaction_));
+        NodeInsert* insert = &nodeInserts_.back();
+        for (NodeInsert& candidate : nodeInserts_)
+            if (candidate.rows <= room) {
+                insert = &candidate;
+                break;
+            }
+        std::span<const NodeRow> rows(nodes.rows.data() + next, insert->rows);
+        if (auto written = insertNodeRows(*insert, rows, nodes.text); !written) {
+            // The library undid the whole statement. While the transaction stands, go
+            // through its rows one at a time, so that every row before the one that fails
+            // is kept, as when each row has a statement of its own.
+            if (insert->rows == 1 || !connection_.inTransaction())
+                return fail(written.error().text());
+            for (const NodeRow& row : rows)
+                if (auto single = insertNodeRows(nodeInserts_.back(), std::span(&row, 1), nodes.text);
+                    !single)
+                    return fail(single.error().text());
+        }
+        next += insert->rows;
+        if (auto counted = rowsWritten(static_cast<int64_t>(insert->rows)); !counted)
+            return fail(counted.error().text());
     }
     if (auto lowSpace = checkSpace())
         fail(*lowSpace);
@@ -256,7 +296,7 @@ void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
         if (written)
             written = insertIssueRow(issue);
         if (written)
-            written = rowWritten();
+            written = rowsWritten(1);
         if (!written)
             fail(written.error().text());
     }
@@ -266,38 +306,44 @@ void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
         fail(*lowSpace);
 }
 
-std::expected<void, SQLiteError> IndexWriter::insertNodeRow(const NodeRow& row, const std::string& text) {
-    sqlite3_stmt* s = insertNode_.handle();
-    // The name and key are bound without a copy: the batch outlives the step, and the
+std::expected<void, SQLiteError>
+IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const NodeRow> rows, const std::string& text) {
+    sqlite3_stmt* s = insert.statement.handle();
+    // Names and keys are bound without a copy: the batch outlives the step, and the
     // bindings are cleared right after it.
     static const char empty = 0;
-    const char* name = row.nameLength ? text.data() + row.nameOffset : &empty;
-    const char* key = text.data() + row.nameOffset + row.nameLength;
     int bound = SQLITE_OK;
     auto note = [&bound](int result) {
         if (bound == SQLITE_OK)
             bound = result;
     };
-    note(sqlite3_bind_int64(s, 1, scanID_));
-    note(sqlite3_bind_int64(s, 2, row.id));
-    note(row.hasParent ? sqlite3_bind_int64(s, 3, row.parentID) : sqlite3_bind_null(s, 3));
-    // A zero-length blob is still a blob, not NULL: the column refuses NULL.
-    note(sqlite3_bind_blob64(s, 4, name, row.nameLength, SQLITE_STATIC));
-    note(sqlite3_bind_text64(s, 5, row.keyLength ? key : &empty, row.keyLength, SQLITE_STATIC, SQLITE_UTF8));
-    note(sqlite3_bind_int64(s, 6, int64_t{row.kind}));
-    note(sqlite3_bind_int64(s, 7, int64_t{row.flags}));
-    note(sqlite3_bind_int64(s, 8, row.logicalBytes));
-    note(sqlite3_bind_int64(s, 9, row.allocatedBytes));
-    note(sqlite3_bind_int64(s, 10, row.descendantCount));
-    note(sqlite3_bind_int64(s, 11, row.fileCount));
-    // The 64 bits of device and inode numbers, stored as the signed value with the same bits.
-    note(sqlite3_bind_int64(s, 12, static_cast<int64_t>(row.device)));
-    note(sqlite3_bind_int64(s, 13, static_cast<int64_t>(row.inode)));
-    note(sqlite3_bind_int64(s, 14, int64_t{row.linkCount}));
-    note(row.hasModificationTime ? sqlite3_bind_double(s, 15, row.modificationTime)
-                                 : sqlite3_bind_null(s, 15));
-    note(row.hasErrorCode ? sqlite3_bind_int64(s, 16, int64_t{row.errorCode}) : sqlite3_bind_null(s, 16));
-    note(sqlite3_bind_int64(s, 17, int64_t{row.depth}));
+    int base = 0;
+    for (const NodeRow& row : rows) {
+        const char* name = row.nameLength ? text.data() + row.nameOffset : &empty;
+        const char* key = row.keyLength ? text.data() + row.nameOffset + row.nameLength : &empty;
+        note(sqlite3_bind_int64(s, base + 1, scanID_));
+        note(sqlite3_bind_int64(s, base + 2, row.id));
+        note(row.hasParent ? sqlite3_bind_int64(s, base + 3, row.parentID) : sqlite3_bind_null(s, base + 3));
+        // A zero-length blob is still a blob, not NULL: the column refuses NULL.
+        note(sqlite3_bind_blob64(s, base + 4, name, row.nameLength, SQLITE_STATIC));
+        note(sqlite3_bind_text64(s, base + 5, key, row.keyLength, SQLITE_STATIC, SQLITE_UTF8));
+        note(sqlite3_bind_int64(s, base + 6, int64_t{row.kind}));
+        note(sqlite3_bind_int64(s, base + 7, int64_t{row.flags}));
+        note(sqlite3_bind_int64(s, base + 8, row.logicalBytes));
+        note(sqlite3_bind_int64(s, base + 9, row.allocatedBytes));
+        note(sqlite3_bind_int64(s, base + 10, row.descendantCount));
+        note(sqlite3_bind_int64(s, base + 11, row.fileCount));
+        // The 64 bits of device and inode numbers, stored as the signed value with the same bits.
+        note(sqlite3_bind_int64(s, base + 12, static_cast<int64_t>(row.device)));
+        note(sqlite3_bind_int64(s, base + 13, static_cast<int64_t>(row.inode)));
+        note(sqlite3_bind_int64(s, base + 14, int64_t{row.linkCount}));
+        note(row.hasModificationTime ? sqlite3_bind_double(s, base + 15, row.modificationTime)
+                                     : sqlite3_bind_null(s, base + 15));
+        note(row.hasErrorCode ? sqlite3_bind_int64(s, base + 16, int64_t{row.errorCode})
+                              : sqlite3_bind_null(s, base + 16));
+        note(sqlite3_bind_int64(s, base + 17, int64_t{row.depth}));
+        base += columnsPerRow;
+    }
     int stepped = bound == SQLITE_OK ? sqlite3_step(s) : bound;
     std::expected<void, SQLiteError> result;
     if (stepped != SQLITE_DONE)
@@ -333,9 +379,9 @@ std::expected<void, SQLiteError> IndexWriter::beginIfNeeded() {
     return {};
 }
 
-std::expected<void, SQLiteError> IndexWriter::rowWritten() {
-    ++rowsInTransaction_;
-    ++rowsSinceSpaceCheck_;
+std::expected<void, SQLiteError> IndexWriter::rowsWritten(int64_t rows) {
+    rowsInTransaction_ += rows;
+    rowsSinceSpaceCheck_ += rows;
     // Committing inside a batch keeps every transaction at the limit or below, whatever
     // the batch sizes.
     if (rowsInTransaction_ >= rowsPerTransaction)

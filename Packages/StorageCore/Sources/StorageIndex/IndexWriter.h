@@ -15,6 +15,7 @@
 #include "StorageIndex/IndexSpacePolicy.h"
 #include "StorageIndex/SQLiteConnection.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <semaphore>
+#include <span>
 #include <string>
 #include <thread>
 #include <variant>
@@ -42,6 +44,10 @@ public:
     /// The writer connection's page cache: enough for the parts of the three secondary
     /// indexes that a scan of a few million objects keeps touching.
     static constexpr int64_t pageCacheKiB = 32 * 1024;
+    /// Node rows per insert statement, largest first: a statement that inserts several
+    /// rows opens each b-tree's cursor once for all of them, and the last one, a single
+    /// row, takes what is left.
+    static constexpr std::array<size_t, 3> nodeInsertSizes{16, 4, 1};
     /// Journal pages after which a commit copies the journal into the database (64 MiB).
     static constexpr int64_t checkpointPages = 16'384;
 
@@ -121,9 +127,14 @@ public:
 
 private:
     using Job = std::variant<NodeBatch, std::vector<CoverageIssue>, std::function<void()>>;
+    struct NodeInsert {
+        size_t rows;
+        SQLiteStatement statement;
+    };
+    static constexpr int columnsPerRow = 17;
 
     IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, FailureHandler failureHandler,
-                TestHooks hooks, SQLiteConnection connection, SQLiteStatement insertNode,
+                TestHooks hooks, SQLiteConnection connection, std::vector<NodeInsert> nodeInserts,
                 SQLiteStatement insertIssue);
 
     /// Takes a batch slot, counting the time spent waiting for one.
@@ -134,11 +145,13 @@ private:
     // Everything below runs on the writer's thread only.
     void writeNodes(const NodeBatch& nodes);
     void writeIssues(const std::vector<CoverageIssue>& issues);
-    std::expected<void, SQLiteError> insertNodeRow(const NodeRow& row, const std::string& text);
+    /// Inserts `rows` (as many as the statement takes) with one step.
+    std::expected<void, SQLiteError> insertNodeRows(NodeInsert& insert, std::span<const NodeRow> rows,
+                                                    const std::string& text);
     std::expected<void, SQLiteError> insertIssueRow(const CoverageIssue& issue);
     std::expected<void, SQLiteError> beginIfNeeded();
-    /// Counts one written row and commits once the transaction is full.
-    std::expected<void, SQLiteError> rowWritten();
+    /// Counts written rows and commits once the transaction is full.
+    std::expected<void, SQLiteError> rowsWritten(int64_t rows);
     std::expected<void, SQLiteError> commit();
     std::optional<std::string> checkSpace();
     void fail(const std::string& text);
@@ -151,7 +164,7 @@ private:
     const TestHooks hooks_;
 
     SQLiteConnection connection_;
-    SQLiteStatement insertNode_;
+    std::vector<NodeInsert> nodeInserts_; // in the order of `nodeInsertSizes`
     SQLiteStatement insertIssue_;
     int64_t rowsInTransaction_ = 0;
     bool inTransaction_ = false;

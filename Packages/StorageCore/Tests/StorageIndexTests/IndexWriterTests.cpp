@@ -433,6 +433,26 @@ TEST_F(IndexWriterTest, SearchKeysFoldEveryKindOfNameAsTheDisplayRulesDo) {
     EXPECT_EQ(empty->columnText(1), "text");
 }
 
+TEST_F(IndexWriterTest, WithinOneBatchTheLaterOfTwoRecordsForAnIdentifierIsKept) {
+    // Rows of a batch go in several at a time; a repeated identifier among them must
+    // still leave the later record, whatever statement each lands in.
+    std::vector<NodeRecord> batch = nodeBatch(1, 40);
+    for (size_t at : {size_t{5}, size_t{17}, size_t{38}}) {
+        NodeRecord again = batch[at - 3];
+        again.measurement.logicalBytes = 7'000 + static_cast<int64_t>(at);
+        batch.insert(batch.begin() + static_cast<std::ptrdiff_t>(at), again);
+    }
+    auto writer = makeWriter();
+    writer->accept(batch);
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(nodesStored(), 40);
+    std::string scan = std::to_string(scanID);
+    for (size_t at : {size_t{5}, size_t{17}, size_t{38}})
+        EXPECT_EQ(count("SELECT logical_bytes FROM nodes WHERE scan_id = " + scan +
+                        " AND id = " + std::to_string(batch[at].id)),
+                  7'000 + static_cast<int64_t>(at));
+}
+
 TEST_F(IndexWriterTest, TheTimeProducersWaitedIsCountedOnlyWhenTheyWaited) {
     auto writer = makeWriter();
     for (int b = 0; b < 4; ++b)
