@@ -1,6 +1,6 @@
 // Scans one folder into an index the way the application does, and prints what it cost.
 //
-//   scan-benchmark [--scan-only] DIR [INDEX]
+//   scan-benchmark [--scan-only] [--workers=N] DIR [INDEX]
 //
 // The road is the application's: resolve the folder into scan roots, estimate the
 // objects and ask the index's space policy, open the index and begin a scan, scan with
@@ -10,6 +10,7 @@
 // The last line of output is one JSON object; progress goes to standard error.
 // `--scan-only` hands the nodes to a sink that keeps nothing, for the scan's own cost;
 // the index is still opened and the scan row begun and left, as the road goes.
+// `--workers=N` replaces the application's worker count (the processors, within 2...8).
 
 #include "Scanner/CollectingSinks.h"
 #include "Scanner/MountTable.h"
@@ -22,6 +23,7 @@
 #include "StorageIndex/IndexWriter.h"
 #include "StorageIndex/StorageIndex.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,13 +55,21 @@ double secondsSince(Clock::time_point start) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool scanOnly = argc > 1 && std::string(argv[1]) == "--scan-only";
-    if (scanOnly) {
+    bool scanOnly = false;
+    std::optional<int64_t> workers;
+    while (argc > 1 && std::string(argv[1]).starts_with("--")) {
+        std::string flag = argv[1];
+        if (flag == "--scan-only")
+            scanOnly = true;
+        else if (flag.starts_with("--workers="))
+            workers = std::max<int64_t>(1, std::atoll(flag.c_str() + 10));
+        else
+            break;
         --argc;
         ++argv;
     }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: scan [--scan-only] DIR [INDEX]\n");
+        std::fprintf(stderr, "usage: scan [--scan-only] [--workers=N] DIR [INDEX]\n");
         return 2;
     }
     std::string scratch;
@@ -93,7 +103,8 @@ int main(int argc, char** argv) {
         fail("cannot open the index " + indexPath.bytes());
     std::unique_ptr<StorageIndex> index = std::move(*opened);
     (void)index->markInterruptedScans();
-    ScanOptions options(*roots, DirectoryReaderKind::bulk, Scanner::defaultWorkerCount(), false, {});
+    ScanOptions options(*roots, DirectoryReaderKind::bulk, workers.value_or(Scanner::defaultWorkerCount()),
+                        false, {});
     auto scanID = index->beginScan(options, std::nullopt);
     if (!scanID)
         fail(scanID.error().text());
