@@ -1,3 +1,4 @@
+#include "LayoutDescription.h"
 #include "StorageVisualization/CirclePacking.h"
 
 #include <cmath>
@@ -6,27 +7,12 @@
 #include <vector>
 
 using namespace brevanto;
+using brevanto::layouttest::describe;
 
 namespace {
 
 using Node = PackNode<std::int64_t>;
 using Circle = PackedCircle<std::int64_t>;
-
-/// "d:id" for an item circle, "d:+n@parent" for a folded one, in list order.
-std::vector<std::string> describe(const std::vector<Circle>& circles) {
-    std::vector<std::string> out;
-    for (const Circle& circle : circles) {
-        std::string text = std::to_string(circle.depth) + ":";
-        if (const auto* item = std::get_if<LayoutItem<std::int64_t>>(&circle.content))
-            text += std::to_string(item->id);
-        else {
-            const auto& folded = std::get<LayoutAggregate<std::int64_t>>(circle.content);
-            text += "+" + std::to_string(folded.count) + "@" + std::to_string(folded.parent);
-        }
-        out.push_back(text);
-    }
-    return out;
-}
 
 double distance(LayoutPoint a, LayoutPoint b) {
     return std::hypot(a.x - b.x, a.y - b.y);

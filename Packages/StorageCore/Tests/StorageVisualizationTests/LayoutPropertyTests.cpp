@@ -110,6 +110,14 @@ std::int64_t itemID(const Content& content) {
     return std::get<LayoutItem<std::int64_t>>(content).id;
 }
 
+/// The identifier of the node whose children an item or a folded entry belongs to.
+template <class Content>
+std::int64_t parentOf(const Content& content, const Tree& tree) {
+    if (const auto* folded = std::get_if<LayoutAggregate<std::int64_t>>(&content))
+        return folded->parent;
+    return tree.parentOf.at(itemID(content));
+}
+
 class LayoutProperties : public ::testing::Test {
 protected:
     static constexpr int treeCount = 300;
@@ -176,11 +184,7 @@ TEST_F(LayoutProperties, SunburstArcsStayInTheirParentsSpanApartFromTheirSibling
         for (const auto& arc : arcs) {
             ASSERT_LE(arc.startAngle, arc.endAngle) << where;
             ASSERT_LE(arc.depth, maxDepth) << where;
-            std::int64_t parent = 0;
-            if (const auto* folded = std::get_if<LayoutAggregate<std::int64_t>>(&arc.content))
-                parent = folded->parent;
-            else
-                parent = tree.parentOf.at(itemID(arc.content));
+            const std::int64_t parent = parentOf(arc.content, tree);
             // Depth first: the parent's arc came earlier.
             ASSERT_TRUE(spanOf.contains(parent)) << where;
             const auto [start, end] = spanOf[parent];
@@ -219,11 +223,7 @@ TEST_F(LayoutProperties, PackedCirclesStayInsideTheirParentApartFromTheirSibling
         std::map<std::int64_t, std::vector<const PackedCircle<std::int64_t>*>> siblings;
         for (const auto& circle : circles) {
             ASSERT_LE(circle.depth, maxDepth) << where;
-            std::int64_t parent = 0;
-            if (const auto* folded = std::get_if<LayoutAggregate<std::int64_t>>(&circle.content))
-                parent = folded->parent;
-            else
-                parent = tree.parentOf.at(itemID(circle.content));
+            const std::int64_t parent = parentOf(circle.content, tree);
             ASSERT_TRUE(groupOf.contains(parent)) << where;
             const auto [center, radius] = groupOf[parent];
             const double tolerance = 1e-6 * radius + 1e-9;
@@ -278,14 +278,46 @@ TEST_F(LayoutProperties, RadialNodesPointBackToTheirParentsOnTheirRing) {
                         return std::int64_t{-1};
                 },
                 parent.content);
-            if (const auto* folded = std::get_if<LayoutAggregate<std::int64_t>>(&node.content)) {
-                EXPECT_EQ(folded->parent, parentID) << where;
-            } else {
-                EXPECT_EQ(tree.parentOf.at(itemID(node.content)), parentID) << where;
-            }
+            EXPECT_EQ(parentOf(node.content, tree), parentID) << where;
             const double distance = std::hypot(node.position.x - center.x, node.position.y - center.y);
             EXPECT_NEAR(distance, node.depth * step, 1e-9 * std::max(1.0, node.depth * step)) << where;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+template <class Entry>
+std::size_t hashAll(const std::vector<Entry>& entries) {
+    std::size_t seed = entries.size();
+    for (const Entry& entry : entries)
+        hashCombine(seed, std::hash<Entry>{}(entry));
+    return seed;
+}
+
+TEST_F(LayoutProperties, TheSameTreeGivesEqualResultsThatHashEqual) {
+    // Panes cache pictures by value; a layout must not depend on anything but its input.
+    for (int t = 0; t < 20; ++t) {
+        const Tree tree = randomTree(random);
+        const LayoutRect rect = randomRect(random);
+        std::vector<WeightedItem<std::int64_t>> items;
+        for (const Node& child : tree.root.children)
+            items.push_back({child.id, child.weight});
+        const auto tiles = TreemapLayout::tiles(items, rect, 1, 300);
+        const auto arcs = SunburstLayout::arcs(tree.root, 3, 0.012);
+        const auto circles = CirclePacking::circles(tree.root, rect, 3, 80, 2.5, 3);
+        const auto nodes = RadialTreeLayout::nodes(tree.root, rect, 3, 12, 0.05, 26, 3);
+        const Tree copy = tree;
+        EXPECT_EQ(TreemapLayout::tiles(items, rect, 1, 300), tiles);
+        EXPECT_EQ(SunburstLayout::arcs(copy.root, 3, 0.012), arcs);
+        EXPECT_EQ(CirclePacking::circles(copy.root, rect, 3, 80, 2.5, 3), circles);
+        EXPECT_EQ(RadialTreeLayout::nodes(copy.root, rect, 3, 12, 0.05, 26, 3), nodes);
+        EXPECT_EQ(hashAll(TreemapLayout::tiles(items, rect, 1, 300)), hashAll(tiles));
+        EXPECT_EQ(hashAll(SunburstLayout::arcs(copy.root, 3, 0.012)), hashAll(arcs));
+        EXPECT_EQ(hashAll(CirclePacking::circles(copy.root, rect, 3, 80, 2.5, 3)), hashAll(circles));
+        EXPECT_EQ(hashAll(RadialTreeLayout::nodes(copy.root, rect, 3, 12, 0.05, 26, 3)), hashAll(nodes));
     }
 }
 

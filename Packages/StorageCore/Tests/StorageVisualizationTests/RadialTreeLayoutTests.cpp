@@ -1,3 +1,4 @@
+#include "LayoutDescription.h"
 #include "StorageVisualization/RadialTreeLayout.h"
 
 #include <cmath>
@@ -7,30 +8,13 @@
 #include <vector>
 
 using namespace brevanto;
+using brevanto::layouttest::describe;
 
 namespace {
 
 using Node = SunburstNode<std::int64_t>;
 using RadialNode = RadialTreeNode<std::int64_t>;
 constexpr double pi = std::numbers::pi;
-
-/// "d:id" for the root or an item, "d:+n@parent" for a folded node, in list order.
-std::vector<std::string> describe(const std::vector<RadialNode>& nodes) {
-    std::vector<std::string> out;
-    for (const RadialNode& node : nodes) {
-        std::string text = std::to_string(node.depth) + ":";
-        if (const auto* root = std::get_if<LayoutRoot<std::int64_t>>(&node.content))
-            text += "root " + std::to_string(root->id);
-        else if (const auto* item = std::get_if<LayoutItem<std::int64_t>>(&node.content))
-            text += std::to_string(item->id);
-        else {
-            const auto& folded = std::get<LayoutAggregate<std::int64_t>>(node.content);
-            text += "+" + std::to_string(folded.count) + "@" + std::to_string(folded.parent);
-        }
-        out.push_back(text);
-    }
-    return out;
-}
 
 std::vector<RadialNode> layOut(const Node& root, int maxDepth = 3, std::int64_t maxChildren = 12,
                                double minimumAngle = 0.05) {

@@ -1,3 +1,4 @@
+#include "LayoutDescription.h"
 #include "StorageVisualization/SunburstLayout.h"
 
 #include <gtest/gtest.h>
@@ -7,28 +8,13 @@
 #include <vector>
 
 using namespace brevanto;
+using brevanto::layouttest::describe;
 
 namespace {
 
 using Node = SunburstNode<std::int64_t>;
 using Arc = SunburstArc<std::int64_t>;
 constexpr double pi = std::numbers::pi;
-
-/// "d:id" for an item arc, "d:+n@parent" for a folded one, in list order.
-std::vector<std::string> describe(const std::vector<Arc>& arcs) {
-    std::vector<std::string> out;
-    for (const Arc& arc : arcs) {
-        std::string text = std::to_string(arc.depth) + ":";
-        if (const auto* item = std::get_if<LayoutItem<std::int64_t>>(&arc.content))
-            text += std::to_string(item->id);
-        else {
-            const auto& folded = std::get<LayoutAggregate<std::int64_t>>(arc.content);
-            text += "+" + std::to_string(folded.count) + "@" + std::to_string(folded.parent);
-        }
-        out.push_back(text);
-    }
-    return out;
-}
 
 TEST(SunburstLayout, NothingForAnEmptyRootOrNoRings) {
     const Node child{2, 10, {}};
