@@ -1,6 +1,7 @@
 #include "Scanner/MemoryFileSystems.h"
 
 #include <array>
+#include <linux/magic.h>
 
 namespace brevanto {
 
@@ -10,6 +11,11 @@ bool isMemoryOnlyFileSystem(std::string_view type) {
         if (type == t)
             return true;
     return false;
+}
+
+bool isMemoryOnlyFileSystem(long magic) {
+    // devtmpfs reports the magic of tmpfs (or of ramfs on a kernel without shmem).
+    return magic == TMPFS_MAGIC || magic == RAMFS_MAGIC || magic == HUGETLBFS_MAGIC;
 }
 
 } // namespace brevanto

@@ -9,4 +9,8 @@ namespace brevanto {
 /// By the type name the mount list gives ("tmpfs").
 bool isMemoryOnlyFileSystem(std::string_view type);
 
+/// By statfs's f_type; memfd files and System V shared memory are on such a file
+/// system too, one the mount list does not show.
+bool isMemoryOnlyFileSystem(long magic);
+
 } // namespace brevanto

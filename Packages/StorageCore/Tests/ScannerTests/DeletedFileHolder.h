@@ -11,8 +11,10 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace brevanto::test {
 
@@ -36,6 +38,9 @@ public:
             *fd = aboveDescriptorsInUse(*fd);
         if (::write(memory, "memory", 6) != 6)
             throw std::runtime_error("cannot fill the memfd");
+        struct stat st {};
+        ::fstat(file, &st);
+        identity_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
         ::unlink(path_.c_str());
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -71,6 +76,8 @@ public:
 
     pid_t pid() const { return pid_; }
     const std::string& path() const { return path_; }
+    /// The deleted file's device and inode.
+    std::pair<uint64_t, uint64_t> identity() const { return identity_; }
 
 private:
     static int aboveDescriptorsInUse(int fd) {
@@ -80,6 +87,7 @@ private:
     }
 
     std::string path_;
+    std::pair<uint64_t, uint64_t> identity_;
     pid_t pid_ = -1;
     int release_[2] = {-1, -1};
 };
