@@ -1,5 +1,6 @@
 #include "PropertyList/PropertyList.h"
 
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <plist/plist.h>

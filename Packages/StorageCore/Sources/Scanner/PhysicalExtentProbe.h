@@ -124,3 +124,21 @@ struct std::hash<brevanto::PhysicalExtent> {
         return brevanto::hashValues(e.addressSpace, e.logicalOffset, e.physicalOffset, e.length);
     }
 };
+template <>
+struct std::hash<brevanto::ExtentMeasurement> {
+    size_t operator()(const brevanto::ExtentMeasurement& m) const noexcept {
+        const std::string* reason = nullptr;
+        if (const auto* partial = std::get_if<brevanto::ExtentMeasurement::Partial>(&m.state))
+            reason = &partial->reason;
+        else if (const auto* unavailable = std::get_if<brevanto::ExtentMeasurement::Unavailable>(&m.state))
+            reason = &unavailable->reason;
+        return brevanto::hashValues(m.path, m.identity, m.logicalBytes, m.allocatedBytes, m.blockSize,
+                                    m.extents, m.state.index(), reason ? *reason : std::string());
+    }
+};
+template <>
+struct std::hash<brevanto::PhysicalExtentProbe::Limits> {
+    size_t operator()(const brevanto::PhysicalExtentProbe::Limits& l) const noexcept {
+        return brevanto::hashValues(l.maxExtents, static_cast<std::int64_t>(l.timeLimit.count()));
+    }
+};
