@@ -363,9 +363,9 @@ TEST(VolumeInventoryOnThisSystem, InUseOfTheRootIsWhatDfCallsUsed) {
                 return v.capacity.inUseBytes;
         return std::nullopt;
     };
-    // Other programs write to this file system meanwhile: the reading must be what df
-    // says just before or after it, or lie between the two while the figure moves. The
-    // reserve that total minus available would count is far larger than such a change.
+    // Other programs write to this file system meanwhile: the reading must lie between
+    // what df says just before and just after it. The reserve that total minus available
+    // would count is far larger than what changes in between.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::optional<int64_t> before = dfUsed();
         if (!before)
@@ -374,14 +374,10 @@ TEST(VolumeInventoryOnThisSystem, InUseOfTheRootIsWhatDfCallsUsed) {
         std::optional<int64_t> after = dfUsed();
         if (!ours || !after)
             continue;
-        if (before == after) {
-            EXPECT_EQ(*ours, *before);
-            return;
-        }
         if (*ours >= std::min(*before, *after) && *ours <= std::max(*before, *after))
             return;
     }
-    GTEST_SKIP() << "the root file system never stood still long enough";
+    ADD_FAILURE() << "no reading of the root lay between df's figures before and after it";
 }
 
 std::string decodeFindmnt(std::string_view text) {
