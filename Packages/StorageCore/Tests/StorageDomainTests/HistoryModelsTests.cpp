@@ -1,9 +1,9 @@
+#include "CalendarTestSupport.h"
 #include "StorageDomain/HistoryModels.h"
 #include "TestSupport/TimeZoneScope.h"
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <unordered_set>
@@ -45,23 +45,16 @@ const char* const rangeCaveat = "Folders below the recording threshold are shown
                                 "the change that is certain is "
                                 "counted.";
 
+using brevanto::test::haveZone;
+using brevanto::test::LocalDate;
+using brevanto::test::localDate;
 using brevanto::test::TimeZoneScope;
+using brevanto::test::utc;
 
 // Europe/Berlin from the zone database, or the same rules written out where the
 // database is not installed.
 const char* berlin() {
-    return std::filesystem::exists("/usr/share/zoneinfo/Europe/Berlin") ? "Europe/Berlin"
-                                                                        : "CET-1CEST,M3.5.0,M10.5.0/3";
-}
-
-Date utc(int year, int month, int day, int hour = 0, int minute = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    return Date::fromSecondsSince1970(static_cast<double>(timegm(&tm)));
+    return haveZone("Europe/Berlin") ? "Europe/Berlin" : "CET-1CEST,M3.5.0,M10.5.0/3";
 }
 
 CleanupReceipt::Entry moved(std::uint64_t inode, std::optional<std::int64_t> bytes, bool complete = true,
@@ -392,23 +385,6 @@ TEST(GivenBackWeek, WeeksStayOnLocalMidnightAcrossDaylightSavingChanges) {
 
 namespace {
 
-// A local date by the C library alone: days since 1970 and the weekday (0 = Sunday).
-struct LocalDate {
-    std::int64_t day;
-    int weekday;
-};
-
-LocalDate localDate(std::int64_t t) {
-    std::time_t time = static_cast<std::time_t>(t);
-    std::tm tm{};
-    localtime_r(&time, &tm);
-    std::tm date{};
-    date.tm_year = tm.tm_year;
-    date.tm_mon = tm.tm_mon;
-    date.tm_mday = tm.tm_mday;
-    return {static_cast<std::int64_t>(timegm(&date)) / 86'400, tm.tm_wday};
-}
-
 long offsetAt(std::int64_t t) {
     std::time_t time = static_cast<std::time_t>(t);
     std::tm tm{};
@@ -444,7 +420,7 @@ TEST(GivenBackWeek, EveryReceiptLandsInTheWeekOfItsLocalDate) {
     constexpr std::int64_t week = 7 * 86'400;
     for (const char* name : {"UTC", "Europe/Berlin", "America/Havana", "Pacific/Apia", "Asia/Gaza"}) {
         SCOPED_TRACE(name);
-        if (!std::filesystem::exists(std::string("/usr/share/zoneinfo/") + name)) {
+        if (!haveZone(name)) {
             GTEST_SKIP() << "no zone " << name;
         }
         TimeZoneScope zone(name);

@@ -1,9 +1,9 @@
+#include "CalendarTestSupport.h"
 #include "StorageDomain/WeekCalendar.h"
 #include "TestSupport/TimeZoneScope.h"
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -12,40 +12,10 @@ using namespace brevanto;
 
 namespace {
 
+using brevanto::test::haveZone;
+using brevanto::test::localDate;
 using brevanto::test::TimeZoneScope;
-
-std::tm local(Date d) {
-    std::time_t t = static_cast<std::time_t>(d.secondsSince1970);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
-
-// Whether the zone database holds the zone; tests that need one are skipped without it.
-bool haveZone(const char* name) {
-    return std::filesystem::exists(std::string("/usr/share/zoneinfo/") + name);
-}
-
-Date utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return Date::fromSecondsSince1970(static_cast<double>(timegm(&tm)));
-}
-
-// Days since 1970 of the local date of `d`, by the C library alone.
-std::int64_t localDate(Date d) {
-    auto tm = local(d);
-    std::tm date{};
-    date.tm_year = tm.tm_year;
-    date.tm_mon = tm.tm_mon;
-    date.tm_mday = tm.tm_mday;
-    return static_cast<std::int64_t>(timegm(&date)) / 86'400;
-}
+using brevanto::test::utc;
 
 // Checks, week by week over a span of years, that moving the first week's start gives
 // exactly the start of the week holding a time inside it, and that every start is the
@@ -62,9 +32,9 @@ void checkAgreement(const WeekCalendar& calendar, Date from, int weeks) {
             ASSERT_EQ(calendar.startOfWeek(moved->adding(offset)), moved) << k << " +" << offset;
         auto day = localDate(*moved);
         auto before = localDate(moved->adding(-1));
-        ASSERT_LT(before, day) << k;
-        if (day - before == 1) {
-            ASSERT_EQ(local(*moved).tm_wday, calendar.firstWeekday - 1) << k;
+        ASSERT_LT(before.day, day.day) << k;
+        if (day.day - before.day == 1) {
+            ASSERT_EQ(day.weekday, calendar.firstWeekday - 1) << k;
         }
         ASSERT_EQ(calendar.weekStart(*moved, -k), first) << k;
     }
