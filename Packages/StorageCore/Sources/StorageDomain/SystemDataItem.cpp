@@ -111,9 +111,9 @@ void from_json(const Json& j, SystemDataItem& root) {
                 throw JsonReadFailure("items are nested deeper than " +
                                       std::to_string(SystemDataItem::maximumDecodingDepth) + " levels");
             const Json& children = readMembers(form, item);
+            // An open item's own list grows only while it is the last one open, and the
+            // items above it stay where they are until it is done.
             item.children.clear();
-            // Reserved up front, so the open items' addresses stay valid while their
-            // siblings are added.
             item.children.reserve(children.size());
             open.push_back(Open{&children, &item, 0});
         } catch (const JsonReadFailure& failure) {
