@@ -93,6 +93,7 @@ inline QFuture<void> readyFuture() {
 /// cancelled future calls nothing.
 template <class T, class Handler>
 void whenReady(QFuture<T> future, QObject* receiver, Handler handler) {
+    static_assert(std::is_void_v<T> || std::is_copy_constructible_v<T>, "results are handed over as copies");
     QPointer<QObject> guard(receiver);
     if constexpr (std::is_void_v<T>) {
         future.then([guard, handler = std::move(handler)]() mutable {
@@ -101,8 +102,10 @@ void whenReady(QFuture<T> future, QObject* receiver, Handler handler) {
         });
     } else {
         future.then([guard, handler = std::move(handler)](QFuture<T> done) mutable {
+            // A copy: taking the result out of the future that runs this continuation
+            // breaks Qt 6.4's continuation state.
             if (guard && done.resultCount() > 0)
-                handler(done.takeResult());
+                handler(done.result());
         });
     }
 }
