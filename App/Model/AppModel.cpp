@@ -7,7 +7,6 @@
 #include "StorageDomain/Json.h"
 
 #include <QPointer>
-
 #include <algorithm>
 
 namespace brevanto {
@@ -48,7 +47,8 @@ AppModel::AppModel(AppServices services, QObject* parent)
     overview_ = std::make_unique<OverviewModel>();
     explorer_ = pages.makeExplorer();
     space_ = pages.makeSpace();
-    defaults_ = services.preferences ? std::move(services.preferences) : std::make_shared<MemoryPreferences>();
+    defaults_ =
+        services.preferences ? std::move(services.preferences) : std::make_shared<MemoryPreferences>();
     systemData_ = pages.makeSystemData(defaults_);
     applications_ = pages.makeApplications();
     updater_ = pages.makeUpdater();
@@ -57,9 +57,10 @@ AppModel::AppModel(AppServices services, QObject* parent)
     monitor_ = pages.makeMonitor();
     // The resolver and the inventory each read the firmlink list of their own.
     resolver_ = ScanScopeResolver(FirmlinkMap::startupDisk(services.firmlinkFile));
-    inventory_ = services.inventory ? std::move(services.inventory)
-                                    : std::make_shared<VolumeInventory>(
-                                          FirmlinkMap::startupDisk(services.firmlinkFile), true);
+    inventory_ =
+        services.inventory
+            ? std::move(services.inventory)
+            : std::make_shared<VolumeInventory>(FirmlinkMap::startupDisk(services.firmlinkFile), true);
     cleanup_ = pages.makeCleanup(defaults_);
     smartCleanup_ = pages.makeSmartCleanup(*cleanup_, defaults_);
     // Without a launch folder or a home folder, change tracking has no default folder.
@@ -122,7 +123,8 @@ ExclusionList AppModel::readExclusions() {
     // goes, and the user is told.
     if (defaults_->value(exclusionsBackupKey) != stored)
         defaults_->setValue(exclusionsBackupKey, stored);
-    noticeMessage_ = QStringLiteral("The saved exclusions could not be read; none are applied. A copy is kept.");
+    noticeMessage_ =
+        QStringLiteral("The saved exclusions could not be read; none are applied. A copy is kept.");
     return {};
 }
 
@@ -181,9 +183,11 @@ void AppModel::installCallbacks() {
 void AppModel::reviewSystemDataRequests(CleanupRequestList requests) {
     QString title = QStringLiteral("Clean up ") + plural(static_cast<std::int64_t>(requests.size()), "item");
     QStringList guidance{
-        QStringLiteral("Every item listed here goes to the Trash, not straight to deletion. Untick anything you "
-                       "want to keep."),
-        QStringLiteral("Caches and build data are rebuilt when needed; quit an app before cleaning the data it uses."),
+        QStringLiteral(
+            "Every item listed here goes to the Trash, not straight to deletion. Untick anything you "
+            "want to keep."),
+        QStringLiteral(
+            "Caches and build data are rebuilt when needed; quit an app before cleaning the data it uses."),
     };
     cleanup_->review(title, std::move(requests), {}, guidance, false);
 }
@@ -194,14 +198,15 @@ void AppModel::exclude(const RawPath& path) {
     // Observers hear of the list whether or not it changed.
     emit exclusionsChanged();
     if (!result.isAdded()) {
-        setNoticeMessage(QStringLiteral("Already excluded through ") + text(result.alreadyCoveredBy->displayString()) +
-                         QLatin1Char('.'));
+        setNoticeMessage(QStringLiteral("Already excluded through ") +
+                         text(result.alreadyCoveredBy->displayString()) + QLatin1Char('.'));
         return;
     }
     persistExclusions();
-    setNoticeMessage(QStringLiteral("\u201C") + text(DisplayName::render(path.lastComponent())) +
-                     QStringLiteral("\u201D will be skipped from the next scan. Current results are unchanged. "
-                                    "Manage exclusions in Settings."));
+    setNoticeMessage(
+        QStringLiteral("\u201C") + text(DisplayName::render(path.lastComponent())) +
+        QStringLiteral("\u201D will be skipped from the next scan. Current results are unchanged. "
+                       "Manage exclusions in Settings."));
 }
 
 void AppModel::cleanupFinished(const CleanupReceiptSummary& receipt) {
@@ -223,8 +228,8 @@ void AppModel::cleanupFinished(const CleanupReceiptSummary& receipt) {
             if (selection_ && selection_->isFolder() && canScan())
                 requestScan();
             else
-                setNoticeMessage(
-                    QStringLiteral("The scan on screen was made before the cleanup. Scan again to see the change."));
+                setNoticeMessage(QStringLiteral(
+                    "The scan on screen was made before the cleanup. Scan again to see the change."));
             return;
         }
     }
@@ -422,8 +427,8 @@ void AppModel::setMetric(SizeMetric metric) {
 
 void AppModel::setUnitStyle(ByteUnitStyle style) {
     assign(unitStyle_, style, &AppModel::unitStyleChanged);
-    defaults_->setValue(unitStyleKey,
-                        style == ByteUnitStyle::binary ? QStringLiteral("binary") : QStringLiteral("decimal"));
+    defaults_->setValue(unitStyleKey, style == ByteUnitStyle::binary ? QStringLiteral("binary")
+                                                                     : QStringLiteral("decimal"));
 }
 
 void AppModel::setShowHiddenByDefault(bool show) {

@@ -40,7 +40,6 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
-
 #include <map>
 #include <memory>
 #include <optional>

@@ -13,7 +13,6 @@
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
-
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -19,14 +19,14 @@ struct CleanupReceiptSummary {
     enum class Outcome { movedToTrash, skipped, failed, unknown };
 
     struct Entry {
-        RawPath path{};                    // the item's full path (its scoped location's)
-        bool isManualSelection = false;    // the user picked the item directly
-        std::optional<Outcome> outcome{};  // absent: the journal holds no result for it
+        RawPath path{};                   // the item's full path (its scoped location's)
+        bool isManualSelection = false;   // the user picked the item directly
+        std::optional<Outcome> outcome{}; // absent: the journal holds no result for it
 
         bool operator==(const Entry&) const = default;
     };
 
-    Uuid id{};                  // the job's identifier, which restore takes
+    Uuid id{}; // the job's identifier, which restore takes
     std::string planTitle{};
     std::vector<Entry> entries{}; // in plan order
     std::int64_t movedCount = 0;

@@ -1,7 +1,6 @@
 #include "Model/Clock.h"
 
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>

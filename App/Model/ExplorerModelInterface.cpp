@@ -44,7 +44,8 @@ std::string_view ExplorerModelInterface::title(Mode mode) {
     return "List";
 }
 
-std::optional<ExplorerModelInterface::Mode> ExplorerModelInterface::modeForLaunchTitle(std::string_view text) {
+std::optional<ExplorerModelInterface::Mode>
+ExplorerModelInterface::modeForLaunchTitle(std::string_view text) {
     std::string wanted = launchForm(text);
     for (Mode mode : modes)
         if (launchForm(title(mode)) == wanted)

@@ -9,7 +9,6 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -26,10 +25,21 @@ class ExplorerModelInterface : public QObject {
 
 public:
     /// The ten view modes, in menu order.
-    enum class Mode { list, columns, treemap, sunburst, largestFiles, cards, bubbles, mindMap, topSizes, ageMap };
-    static constexpr std::array<Mode, 10> modes{Mode::list,    Mode::columns,  Mode::treemap, Mode::sunburst,
-                                                Mode::largestFiles, Mode::cards, Mode::bubbles, Mode::mindMap,
-                                                Mode::topSizes, Mode::ageMap};
+    enum class Mode {
+        list,
+        columns,
+        treemap,
+        sunburst,
+        largestFiles,
+        cards,
+        bubbles,
+        mindMap,
+        topSizes,
+        ageMap
+    };
+    static constexpr std::array<Mode, 10> modes{
+        Mode::list,  Mode::columns, Mode::treemap, Mode::sunburst, Mode::largestFiles,
+        Mode::cards, Mode::bubbles, Mode::mindMap, Mode::topSizes, Mode::ageMap};
 
     /// The title menus show: "List", "Columns", "Treemap", "Sunburst", "All Files",
     /// "Folder Cards", "Bubbles", "Mind Map", "Top Sizes", "Age Map".
@@ -67,7 +77,8 @@ public:
     virtual void setOnExclude(std::function<void(const RawPath&)> onExclude) = 0;
 
     /// Adopts the index, the scan and the metric and opens the scan's first root.
-    virtual QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID, SizeMetric metric) = 0;
+    virtual QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
+                               SizeMetric metric) = 0;
     /// Shows the nodes selected in the file manager.
     virtual QFuture<void> reveal(std::vector<FileNode> nodes) = 0;
 

@@ -46,19 +46,22 @@ QFuture<HistoryStoreInterface::Result<bool>> HistoryStoreAdapter::recordSample(S
     return work_.run([store = store_, sample = std::move(sample)] { return store->recordSample(sample); });
 }
 
-QFuture<HistoryStoreInterface::Result<std::vector<SpaceSample>>> HistoryStoreAdapter::samples(std::string volumeID,
-                                                                                             Date since) {
+QFuture<HistoryStoreInterface::Result<std::vector<SpaceSample>>>
+HistoryStoreAdapter::samples(std::string volumeID, Date since) {
     return work_.run(
         [store = store_, volumeID = std::move(volumeID), since] { return store->samples(volumeID, since); });
 }
 
-QFuture<HistoryStoreInterface::Result<std::optional<StorageSnapshot>>> HistoryStoreAdapter::snapshot(int64_t id) {
+QFuture<HistoryStoreInterface::Result<std::optional<StorageSnapshot>>>
+HistoryStoreAdapter::snapshot(int64_t id) {
     return work_.run([store = store_, id] { return store->snapshot(id); });
 }
 
 QFuture<HistoryStoreInterface::Result<std::vector<StorageSnapshot>>>
 HistoryStoreAdapter::snapshots(std::optional<std::string> scopeKey, int64_t limit) {
-    return work_.run([store = store_, scopeKey = std::move(scopeKey), limit] { return store->snapshots(scopeKey, limit); });
+    return work_.run([store = store_, scopeKey = std::move(scopeKey), limit] {
+        return store->snapshots(scopeKey, limit);
+    });
 }
 
 } // namespace brevanto

@@ -29,8 +29,8 @@ public:
     QFuture<Result<void>> clear() override;
     QFuture<Result<void>> prune(Date now) override;
     QFuture<Result<int64_t>> record(StorageSnapshot snapshot) override;
-    QFuture<std::expected<void, HistoryWriteFailure>> recordRecoveryMeasurement(RecoveryMeasurement measurement,
-                                                                               Date recordedAt) override;
+    QFuture<std::expected<void, HistoryWriteFailure>>
+    recordRecoveryMeasurement(RecoveryMeasurement measurement, Date recordedAt) override;
     QFuture<Result<bool>> recordSample(SpaceSample sample) override;
     QFuture<Result<std::vector<SpaceSample>>> samples(std::string volumeID, Date since) override;
     QFuture<Result<std::optional<StorageSnapshot>>> snapshot(int64_t id) override;

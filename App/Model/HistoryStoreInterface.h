@@ -12,7 +12,6 @@
 #include "StorageIndex/SQLiteError.h"
 
 #include <QFuture>
-
 #include <cstdint>
 #include <expected>
 #include <memory>

@@ -173,7 +173,8 @@ std::unique_ptr<SpaceModelInterface> InertPageModelFactory::makeSpace() {
     return std::make_unique<InertSpaceModel>();
 }
 
-std::unique_ptr<SystemDataModelInterface> InertPageModelFactory::makeSystemData(std::shared_ptr<Preferences>) {
+std::unique_ptr<SystemDataModelInterface>
+InertPageModelFactory::makeSystemData(std::shared_ptr<Preferences>) {
     return std::make_unique<InertSystemDataModel>();
 }
 
@@ -193,8 +194,8 @@ std::unique_ptr<CleanupModelInterface> InertPageModelFactory::makeCleanup(std::s
     return std::make_unique<InertCleanupModel>();
 }
 
-std::unique_ptr<SmartCleanupModelInterface> InertPageModelFactory::makeSmartCleanup(CleanupModelInterface&,
-                                                                                    std::shared_ptr<Preferences>) {
+std::unique_ptr<SmartCleanupModelInterface>
+InertPageModelFactory::makeSmartCleanup(CleanupModelInterface&, std::shared_ptr<Preferences>) {
     return std::make_unique<InertSmartCleanupModel>();
 }
 

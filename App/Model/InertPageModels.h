@@ -27,8 +27,11 @@ public:
     void setMode(Mode mode) override;
     QFuture<void> navigate(const FileNode& node, bool recordHistory, std::optional<int64_t> select,
                            int64_t pageLimit) override;
-    void setOnExclude(std::function<void(const RawPath&)> onExclude) override { onExclude_ = std::move(onExclude); }
-    QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID, SizeMetric metric) override;
+    void setOnExclude(std::function<void(const RawPath&)> onExclude) override {
+        onExclude_ = std::move(onExclude);
+    }
+    QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
+                       SizeMetric metric) override;
     QFuture<void> reveal(std::vector<FileNode> nodes) override;
     std::optional<int64_t> scanID() const override { return scanID_; }
     QString searchText() const override { return searchText_; }
@@ -71,7 +74,9 @@ public:
     void setOnManual(std::function<QFuture<void>(std::vector<RawPath>)> onManual) override {
         onManual_ = std::move(onManual);
     }
-    void setOnReview(std::function<void(CleanupRequestList)> onReview) override { onReview_ = std::move(onReview); }
+    void setOnReview(std::function<void(CleanupRequestList)> onReview) override {
+        onReview_ = std::move(onReview);
+    }
     QFuture<bool> refresh(std::shared_ptr<StorageIndexInterface> index, std::vector<ScanRoot> startupRoots,
                           std::vector<Volume> volumes, RawPath home) override;
     bool rerunRequested() const override { return rerunRequested_; }
@@ -142,8 +147,8 @@ public:
         onFinished_ = std::move(onFinished);
     }
     QFuture<void> restore(Uuid job, std::optional<std::vector<int64_t>> items) override;
-    QFuture<void> review(QString title, CleanupRequestList requests, std::set<RawPath> optIn, QStringList guidance,
-                         bool closesWhenDone) override;
+    QFuture<void> review(QString title, CleanupRequestList requests, std::set<RawPath> optIn,
+                         QStringList guidance, bool closesWhenDone) override;
     QFuture<void> reviewManualSelection(std::vector<RawPath> paths) override;
     std::optional<Stage> sessionStage() const override { return std::nullopt; }
 
@@ -213,8 +218,8 @@ public:
     std::unique_ptr<UpdaterModelInterface> makeUpdater() override;
     std::unique_ptr<MonitorModelInterface> makeMonitor() override;
     std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override;
-    std::unique_ptr<SmartCleanupModelInterface> makeSmartCleanup(CleanupModelInterface& cleanup,
-                                                                 std::shared_ptr<Preferences> defaults) override;
+    std::unique_ptr<SmartCleanupModelInterface>
+    makeSmartCleanup(CleanupModelInterface& cleanup, std::shared_ptr<Preferences> defaults) override;
     std::unique_ptr<TrackingModelInterface> makeTracking(std::shared_ptr<Preferences> defaults,
                                                          RawPath defaultFolder) override;
 };

@@ -7,7 +7,6 @@
 #include "StorageDomain/RawPath.h"
 
 #include <QSettings>
-
 #include <memory>
 #include <optional>
 #include <string_view>

@@ -28,7 +28,8 @@ LaunchKeys LaunchKeys::fromArguments(const std::vector<std::string>& arguments) 
 }
 
 std::optional<std::string> LaunchKeys::text(std::string_view key) const {
-    auto found = std::find_if(pairs_.rbegin(), pairs_.rend(), [&](const auto& pair) { return pair.first == key; });
+    auto found =
+        std::find_if(pairs_.rbegin(), pairs_.rend(), [&](const auto& pair) { return pair.first == key; });
     if (found == pairs_.rend())
         return std::nullopt;
     return found->second;
@@ -39,7 +40,8 @@ std::optional<bool> LaunchKeys::boolean(std::string_view key) const {
     if (!value)
         return std::nullopt;
     std::string lower(*value);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (lower == "yes" || lower == "true")
         return true;
     long long number = 0;

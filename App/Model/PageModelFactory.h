@@ -27,14 +27,15 @@ public:
     virtual std::unique_ptr<ExplorerModelInterface> makeExplorer() = 0;
     /// Not loading, with no layout, breakdown, basis or startup volume.
     virtual std::unique_ptr<SpaceModelInterface> makeSpace() = 0;
-    virtual std::unique_ptr<SystemDataModelInterface> makeSystemData(std::shared_ptr<Preferences> defaults) = 0;
+    virtual std::unique_ptr<SystemDataModelInterface>
+    makeSystemData(std::shared_ptr<Preferences> defaults) = 0;
     virtual std::unique_ptr<ApplicationsModelInterface> makeApplications() = 0;
     virtual std::unique_ptr<UpdaterModelInterface> makeUpdater() = 0;
     /// Samples nothing until a monitor view asks.
     virtual std::unique_ptr<MonitorModelInterface> makeMonitor() = 0;
     virtual std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) = 0;
-    virtual std::unique_ptr<SmartCleanupModelInterface> makeSmartCleanup(CleanupModelInterface& cleanup,
-                                                                         std::shared_ptr<Preferences> defaults) = 0;
+    virtual std::unique_ptr<SmartCleanupModelInterface>
+    makeSmartCleanup(CleanupModelInterface& cleanup, std::shared_ptr<Preferences> defaults) = 0;
     /// Reads its settings from the store; tracks `defaultFolder` alone when the store
     /// holds no folder list.
     virtual std::unique_ptr<TrackingModelInterface> makeTracking(std::shared_ptr<Preferences> defaults,

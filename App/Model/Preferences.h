@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
-
 #include <map>
 #include <optional>
 

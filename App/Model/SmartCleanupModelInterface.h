@@ -6,7 +6,6 @@
 #include "StorageDomain/RawPath.h"
 
 #include <QObject>
-
 #include <cstdint>
 #include <optional>
 #include <utility>

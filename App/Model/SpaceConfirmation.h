@@ -13,9 +13,9 @@
 namespace brevanto {
 
 struct SpaceConfirmation {
-    Uuid id{};                     // fresh for every request
-    SpacePreflight preflight{};    // the index space policy's answer
-    std::vector<ScanRoot> roots{}; // the resolved roots of the requested scan
+    Uuid id{};                      // fresh for every request
+    SpacePreflight preflight{};     // the index space policy's answer
+    std::vector<ScanRoot> roots{};  // the resolved roots of the requested scan
     std::optional<Volume> volume{}; // the volume scanned; absent for a folder
     bool estimateIsUpperBound = false;
 

@@ -51,16 +51,17 @@ RawPath StorageIndexAdapter::url() const {
     return index_->url();
 }
 
-QFuture<StorageIndexInterface::Result<int64_t>> StorageIndexAdapter::beginScan(const ScanOptions& options,
-                                                                                const std::optional<Volume>& volume) {
+QFuture<StorageIndexInterface::Result<int64_t>>
+StorageIndexAdapter::beginScan(const ScanOptions& options, const std::optional<Volume>& volume) {
     return work_.run([index = index_, options, volume] { return index->beginScan(options, volume); });
 }
 
 QFuture<StorageIndexInterface::Result<std::unordered_map<int64_t, int64_t>>>
 StorageIndexAdapter::cloneDuplicateBytes(int64_t scanID) {
     return work_.run([index = index_, scanID] {
-        return index->withConnection(
-            [&](const SQLiteConnection& connection) { return IndexTreeQueries(connection).cloneDuplicateBytes(scanID); });
+        return index->withConnection([&](const SQLiteConnection& connection) {
+            return IndexTreeQueries(connection).cloneDuplicateBytes(scanID);
+        });
     });
 }
 
@@ -86,13 +87,14 @@ StorageIndexAdapter::issues(int64_t scanID, std::optional<CoverageIssueKind> kin
 QFuture<StorageIndexInterface::Result<std::unordered_map<int64_t, StorageIndexInterface::NodeList>>>
 StorageIndexAdapter::largestChildren(int64_t scanID, std::vector<int64_t> parentIDs, SizeMetric metric,
                                      bool includeHidden, int64_t limitPerParent) {
-    return work_.run([index = index_, scanID, parentIDs = std::move(parentIDs), metric, includeHidden,
-                      limitPerParent] {
-        return index->withConnection([&](const SQLiteConnection& connection) {
-            return IndexTreeQueries(connection)
-                .largestChildren(scanID, std::span<const int64_t>(parentIDs), metric, includeHidden, limitPerParent);
+    return work_.run(
+        [index = index_, scanID, parentIDs = std::move(parentIDs), metric, includeHidden, limitPerParent] {
+            return index->withConnection([&](const SQLiteConnection& connection) {
+                return IndexTreeQueries(connection)
+                    .largestChildren(scanID, std::span<const int64_t>(parentIDs), metric, includeHidden,
+                                     limitPerParent);
+            });
         });
-    });
 }
 
 QFuture<StorageIndexInterface::Result<std::optional<ScanSession>>>
@@ -101,8 +103,8 @@ StorageIndexAdapter::latestScan(std::vector<ScanRoot> roots) {
 }
 
 QFuture<StorageIndexInterface::Result<std::optional<StorageSnapshot>>>
-StorageIndexAdapter::makeSnapshot(int64_t scanID, std::string title, StorageSnapshot::Source source, int maxDepth,
-                                  int64_t maxEntries) {
+StorageIndexAdapter::makeSnapshot(int64_t scanID, std::string title, StorageSnapshot::Source source,
+                                  int maxDepth, int64_t maxEntries) {
     return work_.run([index = index_, scanID, title = std::move(title), source, maxDepth, maxEntries] {
         return brevanto::makeSnapshot(*index, scanID, title, source, maxDepth, maxEntries);
     });
@@ -124,16 +126,18 @@ QFuture<StorageIndexInterface::Result<int64_t>> StorageIndexAdapter::markInterru
 QFuture<StorageIndexInterface::Result<std::optional<FileNode>>> StorageIndexAdapter::node(int64_t scanID,
                                                                                           RawPath path) {
     return work_.run([index = index_, scanID, path = std::move(path)] {
-        return index->withConnection(
-            [&](const SQLiteConnection& connection) { return IndexTreeQueries(connection).node(scanID, path); });
+        return index->withConnection([&](const SQLiteConnection& connection) {
+            return IndexTreeQueries(connection).node(scanID, path);
+        });
     });
 }
 
 QFuture<StorageIndexInterface::Result<std::optional<RawPath>>> StorageIndexAdapter::path(int64_t scanID,
                                                                                          int64_t nodeID) {
     return work_.run([index = index_, scanID, nodeID] {
-        return index->withConnection(
-            [&](const SQLiteConnection& connection) { return IndexTreeQueries(connection).path(scanID, nodeID); });
+        return index->withConnection([&](const SQLiteConnection& connection) {
+            return IndexTreeQueries(connection).path(scanID, nodeID);
+        });
     });
 }
 
@@ -164,8 +168,9 @@ QFuture<StorageIndexInterface::Result<void>> StorageIndexAdapter::resetIndex() {
 QFuture<StorageIndexInterface::Result<StorageIndexInterface::NodeList>>
 StorageIndexAdapter::rootNodes(int64_t scanID) {
     return work_.run([index = index_, scanID] {
-        return index->withConnection(
-            [&](const SQLiteConnection& connection) { return IndexTreeQueries(connection).rootNodes(scanID); });
+        return index->withConnection([&](const SQLiteConnection& connection) {
+            return IndexTreeQueries(connection).rootNodes(scanID);
+        });
     });
 }
 

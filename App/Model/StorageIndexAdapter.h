@@ -28,28 +28,30 @@ public:
     };
 
     RawPath url() const override;
-    QFuture<Result<int64_t>> beginScan(const ScanOptions& options, const std::optional<Volume>& volume) override;
+    QFuture<Result<int64_t>> beginScan(const ScanOptions& options,
+                                       const std::optional<Volume>& volume) override;
     QFuture<Result<std::unordered_map<int64_t, int64_t>>> cloneDuplicateBytes(int64_t scanID) override;
     QFuture<std::expected<ScanCoverage, IndexFailure>> coverage(int64_t scanID, int64_t sampleLimit) override;
     QFuture<QueryResult<std::vector<FileTypeTotal>>> fileTypeTotals(int64_t scanID,
                                                                     Cancellation cancellation) override;
     QFuture<Result<std::vector<CoverageIssue>>> issues(int64_t scanID, std::optional<CoverageIssueKind> kind,
                                                        int64_t limit) override;
-    QFuture<Result<std::unordered_map<int64_t, NodeList>>> largestChildren(int64_t scanID,
-                                                                           std::vector<int64_t> parentIDs,
-                                                                           SizeMetric metric, bool includeHidden,
-                                                                           int64_t limitPerParent) override;
+    QFuture<Result<std::unordered_map<int64_t, NodeList>>>
+    largestChildren(int64_t scanID, std::vector<int64_t> parentIDs, SizeMetric metric, bool includeHidden,
+                    int64_t limitPerParent) override;
     QFuture<Result<std::optional<ScanSession>>> latestScan(std::vector<ScanRoot> roots) override;
     QFuture<Result<std::optional<StorageSnapshot>>> makeSnapshot(int64_t scanID, std::string title,
-                                                                StorageSnapshot::Source source, int maxDepth,
-                                                                int64_t maxEntries) override;
-    Result<std::shared_ptr<ScanWriter>> makeWriter(int64_t scanID, IndexSpacePolicy space,
-                                                   std::function<void(const std::string&)> onFailure) override;
+                                                                 StorageSnapshot::Source source, int maxDepth,
+                                                                 int64_t maxEntries) override;
+    Result<std::shared_ptr<ScanWriter>>
+    makeWriter(int64_t scanID, IndexSpacePolicy space,
+               std::function<void(const std::string&)> onFailure) override;
     QFuture<Result<int64_t>> markInterruptedScans() override;
     QFuture<Result<std::optional<FileNode>>> node(int64_t scanID, RawPath path) override;
     QFuture<Result<std::optional<RawPath>>> path(int64_t scanID, int64_t nodeID) override;
     QFuture<Result<int64_t>> pruneScans(int64_t keepingLatest) override;
-    QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home, int64_t largeFileBytes) override;
+    QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home,
+                                                     int64_t largeFileBytes) override;
     QFuture<QueryResult<std::vector<ScanRecommendation>>> recommendations(int64_t scanID, RawPath home,
                                                                           Cancellation cancellation) override;
     QFuture<Result<void>> resetIndex() override;

@@ -19,7 +19,6 @@
 #include "StorageIndex/ScanRecommendations.h"
 
 #include <QFuture>
-
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -54,12 +53,14 @@ public:
     /// Where the index file was opened.
     virtual RawPath url() const = 0;
 
-    virtual QFuture<Result<int64_t>> beginScan(const ScanOptions& options, const std::optional<Volume>& volume) = 0;
+    virtual QFuture<Result<int64_t>> beginScan(const ScanOptions& options,
+                                               const std::optional<Volume>& volume) = 0;
     /// The bytes of clone duplicates, summed onto their depth-1 ancestors.
     virtual QFuture<Result<std::unordered_map<int64_t, int64_t>>> cloneDuplicateBytes(int64_t scanID) = 0;
-    virtual QFuture<std::expected<ScanCoverage, IndexFailure>> coverage(int64_t scanID, int64_t sampleLimit) = 0;
-    virtual QFuture<QueryResult<std::vector<FileTypeTotal>>> fileTypeTotals(int64_t scanID,
-                                                                            Cancellation cancellation = {}) = 0;
+    virtual QFuture<std::expected<ScanCoverage, IndexFailure>> coverage(int64_t scanID,
+                                                                        int64_t sampleLimit) = 0;
+    virtual QFuture<QueryResult<std::vector<FileTypeTotal>>>
+    fileTypeTotals(int64_t scanID, Cancellation cancellation = {}) = 0;
     virtual QFuture<Result<std::vector<CoverageIssue>>>
     issues(int64_t scanID, std::optional<CoverageIssueKind> kind, int64_t limit) = 0;
     virtual QFuture<Result<std::unordered_map<int64_t, NodeList>>>
@@ -67,8 +68,9 @@ public:
                     int64_t limitPerParent) = 0;
     virtual QFuture<Result<std::optional<ScanSession>>> latestScan(std::vector<ScanRoot> roots) = 0;
     virtual QFuture<Result<std::optional<StorageSnapshot>>> makeSnapshot(int64_t scanID, std::string title,
-                                                                        StorageSnapshot::Source source,
-                                                                        int maxDepth, int64_t maxEntries) = 0;
+                                                                         StorageSnapshot::Source source,
+                                                                         int maxDepth,
+                                                                         int64_t maxEntries) = 0;
     /// Synchronous and callable from any thread: a writer on a connection of its own.
     virtual Result<std::shared_ptr<ScanWriter>>
     makeWriter(int64_t scanID, IndexSpacePolicy space, std::function<void(const std::string&)> onFailure) = 0;

@@ -10,7 +10,6 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,8 +33,9 @@ public:
 
     /// Runs one System Data pass and answers true; while one runs, marks a rerun and
     /// answers false at once.
-    virtual QFuture<bool> refresh(std::shared_ptr<StorageIndexInterface> index, std::vector<ScanRoot> startupRoots,
-                                  std::vector<Volume> volumes, RawPath home) = 0;
+    virtual QFuture<bool> refresh(std::shared_ptr<StorageIndexInterface> index,
+                                  std::vector<ScanRoot> startupRoots, std::vector<Volume> volumes,
+                                  RawPath home) = 0;
     virtual bool rerunRequested() const = 0;
     virtual void setRerunRequested(bool requested) = 0;
     /// While true, the main window's search field edits `filter`.

@@ -5,7 +5,6 @@
 #include "StorageDomain/Uuid.h"
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 

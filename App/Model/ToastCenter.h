@@ -7,7 +7,6 @@
 #include "Model/Toast.h"
 
 #include <QObject>
-
 #include <memory>
 #include <optional>
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QThread>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -44,7 +43,8 @@ QString SingleInstance::baseName(const RawPath& indexPath) {
     return QStringLiteral("brevanto-") + QString::fromLatin1(digest.toHex().left(16));
 }
 
-SingleInstance::SingleInstance(std::optional<RawPath> runtimeFolder, const RawPath& indexPath, QObject* parent)
+SingleInstance::SingleInstance(std::optional<RawPath> runtimeFolder, const RawPath& indexPath,
+                               QObject* parent)
     : QObject(parent)
     , folder_(std::move(runtimeFolder))
     , base_(baseName(indexPath)) {}
@@ -78,7 +78,8 @@ SingleInstance::Start SingleInstance::start() {
 QString SingleInstance::startText(Start start) {
     switch (start) {
     case Start::handedOver:
-        return QStringLiteral("Brevanto is already running for this index; its window was brought to the front.");
+        return QStringLiteral(
+            "Brevanto is already running for this index; its window was brought to the front.");
     case Start::otherDidNotAnswer:
         return QStringLiteral("Brevanto is already running for this index, but it did not answer.");
     case Start::first:

@@ -10,7 +10,6 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
-
 #include <memory>
 #include <optional>
 

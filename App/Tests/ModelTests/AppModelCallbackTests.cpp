@@ -5,7 +5,6 @@
 #include "TestSupport/AppModelFixture.h"
 
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 namespace brevanto {
@@ -54,8 +53,9 @@ TEST_F(CallbackTest, ExcludingAFolderFromTheExplorer) {
     EXPECT_TRUE(added.excludeFromCleanup);
     EXPECT_EQ(added.createdAt, fixture.clock->now());
     EXPECT_EQ(exclusionWrites(), 1);
-    EXPECT_EQ(model->noticeMessage(), QStringLiteral("\u201COld\u201D will be skipped from the next scan. Current "
-                                                     "results are unchanged. Manage exclusions in Settings."));
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("\u201COld\u201D will be skipped from the next scan. Current "
+                             "results are unchanged. Manage exclusions in Settings."));
 }
 
 TEST_F(CallbackTest, ExcludingInsideAnExclusionWritesNothing) {
@@ -97,14 +97,14 @@ TEST_F(CallbackTest, TheToastAfterACleanup) {
                   {"/c", Outcome::movedToTrash},
                   {"/d", Outcome::skipped},
                   {"/e", std::nullopt}}),
-         Toast::Kind::warning, "Moved to the Trash", "3 items, 1.50 KB moved to the Trash \u00B7 1 not moved", true,
-         10},
+         Toast::Kind::warning, "Moved to the Trash", "3 items, 1.50 KB moved to the Trash \u00B7 1 not moved",
+         true, 10},
         {"one moved", receipt({{"/a", Outcome::movedToTrash}}), Toast::Kind::success, "Moved to the Trash",
          "1 item, 1.50 KB moved to the Trash", true, 10},
         {"an uninstall", receipt({{"/a", Outcome::movedToTrash}}, "Uninstall Foo"), Toast::Kind::success,
          "Foo uninstalled", "1 item, 1.50 KB moved to the Trash", true, 10},
-        {"a title without the space", receipt({{"/a", Outcome::movedToTrash}}, "Uninstaller"), Toast::Kind::success,
-         "Moved to the Trash", "1 item, 1.50 KB moved to the Trash", true, 10},
+        {"a title without the space", receipt({{"/a", Outcome::movedToTrash}}, "Uninstaller"),
+         Toast::Kind::success, "Moved to the Trash", "1 item, 1.50 KB moved to the Trash", true, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,23 +171,25 @@ TEST_F(CallbackTest, AFinishedCleanupAndTheScanOnScreen) {
     };
     const ScanTarget volumeTarget = ScanTarget::volume(Volume{});
     const ScanTarget folderTarget = ScanTarget::folder(RawPath("/data"));
-    const QString stale = QStringLiteral("The scan on screen was made before the cleanup. Scan again to see the change.");
+    const QString stale =
+        QStringLiteral("The scan on screen was made before the cleanup. Scan again to see the change.");
     const Case cases[] = {
-        {"nothing moved", receipt({{"/data/a", Outcome::skipped}}, "t", false), volumeTarget, true, Page::overview, 0,
-         false},
-        {"manual items outside the scan", receipt({{"/elsewhere/a", Outcome::movedToTrash}}), volumeTarget, true,
-         Page::cleanup, 0, false},
-        {"manual items on the Applications page", receipt({{"/elsewhere/a", Outcome::movedToTrash}}), volumeTarget,
-         true, Page::applications, 1, false},
+        {"nothing moved", receipt({{"/data/a", Outcome::skipped}}, "t", false), volumeTarget, true,
+         Page::overview, 0, false},
+        {"manual items outside the scan", receipt({{"/elsewhere/a", Outcome::movedToTrash}}), volumeTarget,
+         true, Page::cleanup, 0, false},
+        {"manual items on the Applications page", receipt({{"/elsewhere/a", Outcome::movedToTrash}}),
+         volumeTarget, true, Page::applications, 1, false},
         {"rule items", receipt({{"/elsewhere/a", Outcome::movedToTrash}}, "t", false), volumeTarget, true,
          Page::overview, 1, false},
-        {"under a scanned volume", receipt({{"/data/a", Outcome::movedToTrash}}), volumeTarget, true, Page::overview,
-         0, true},
-        {"under a folder that cannot be scanned now", receipt({{"/data/a", Outcome::movedToTrash}}), folderTarget,
-         false, Page::overview, 0, true},
+        {"under a scanned volume", receipt({{"/data/a", Outcome::movedToTrash}}), volumeTarget, true,
+         Page::overview, 0, true},
+        {"under a folder that cannot be scanned now", receipt({{"/data/a", Outcome::movedToTrash}}),
+         folderTarget, false, Page::overview, 0, true},
         {"under a selected folder", receipt({{"/data/a", Outcome::movedToTrash}}), folderTarget, true,
          Page::overview, 0, false},
-        {"no selection", receipt({{"/data/a", Outcome::movedToTrash}}), std::nullopt, true, Page::overview, 0, true},
+        {"no selection", receipt({{"/data/a", Outcome::movedToTrash}}), std::nullopt, true, Page::overview, 0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,15 +220,17 @@ TEST_F(CallbackTest, SystemDataItemsGoToTheCleanupReview) {
         std::vector<int> requests(count, 7);
         fixture.pages->systemData->review(CleanupRequestList(requests));
         const auto& review = cleanup.reviews.back();
-        EXPECT_EQ(review.title, count == 1 ? QStringLiteral("Clean up 1 item") : QStringLiteral("Clean up 3 items"));
+        EXPECT_EQ(review.title,
+                  count == 1 ? QStringLiteral("Clean up 1 item") : QStringLiteral("Clean up 3 items"));
         ASSERT_NE(review.requests.as<int>(), nullptr);
         EXPECT_EQ(*review.requests.as<int>(), requests);
         EXPECT_TRUE(review.optIn.empty());
-        EXPECT_EQ(review.guidance,
-                  (QStringList{QStringLiteral("Every item listed here goes to the Trash, not straight to deletion. "
-                                              "Untick anything you want to keep."),
-                               QStringLiteral("Caches and build data are rebuilt when needed; quit an app before "
-                                              "cleaning the data it uses.")}));
+        EXPECT_EQ(
+            review.guidance,
+            (QStringList{QStringLiteral("Every item listed here goes to the Trash, not straight to deletion. "
+                                        "Untick anything you want to keep."),
+                         QStringLiteral("Caches and build data are rebuilt when needed; quit an app before "
+                                        "cleaning the data it uses.")}));
         EXPECT_FALSE(review.closesWhenDone);
     }
 }

@@ -1,7 +1,6 @@
 #include "TestSupport/AppModelFixture.h"
 
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 namespace brevanto {
@@ -43,9 +42,9 @@ TEST(AppModelState, AFreshModel) {
 TEST(AppModelState, PageModelsAreMadeInOrderAndWired) {
     AppModelFixture fixture;
     auto model = fixture.make();
-    EXPECT_EQ(fixture.pages->made, (std::vector<const char*>{"explorer", "space", "systemData", "applications",
-                                                             "updater", "monitor", "cleanup", "smartCleanup",
-                                                             "tracking"}));
+    EXPECT_EQ(fixture.pages->made,
+              (std::vector<const char*>{"explorer", "space", "systemData", "applications", "updater",
+                                        "monitor", "cleanup", "smartCleanup", "tracking"}));
     EXPECT_TRUE(fixture.pages->explorer->hasOnExclude());
     EXPECT_TRUE(fixture.pages->cleanup->hasCallbacks());
     EXPECT_EQ(fixture.pages->cleanup->history(), &model->history());
@@ -70,7 +69,8 @@ TEST(AppModelState, MetricGoesToTheExplorerOnEveryAssignment) {
     model->setMetric(SizeMetric::logical);
     model->setMetric(SizeMetric::logical);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(fixture.pages->explorer->metricsSet, (std::vector<SizeMetric>{SizeMetric::logical, SizeMetric::logical}));
+    EXPECT_EQ(fixture.pages->explorer->metricsSet,
+              (std::vector<SizeMetric>{SizeMetric::logical, SizeMetric::logical}));
 }
 
 TEST(AppModelState, EverySessionAssignmentClearsTheDerivedResults) {

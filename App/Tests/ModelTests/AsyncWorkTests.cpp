@@ -1,10 +1,8 @@
 #include "Model/AsyncWork.h"
 
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <latch>
 #include <memory>
 #include <thread>

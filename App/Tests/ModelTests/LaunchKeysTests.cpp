@@ -3,7 +3,6 @@
 #include "TestSupport/AppModelFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace brevanto {
@@ -12,8 +11,15 @@ namespace {
 using Mode = ExplorerModelInterface::Mode;
 
 TEST(LaunchKeys, PairsComeFromTheRawArguments) {
-    const char* argv[] = {"brevanto", "-BrevantoSelectFolder", "/tmp/caf\xc3\xa9\xff", "stray", "-BrevantoOpenPage",
-                          "-explorer", "-BrevantoOpenPage", "drives", "-BrevantoIndexPath"};
+    const char* argv[] = {"brevanto",
+                          "-BrevantoSelectFolder",
+                          "/tmp/caf\xc3\xa9\xff",
+                          "stray",
+                          "-BrevantoOpenPage",
+                          "-explorer",
+                          "-BrevantoOpenPage",
+                          "drives",
+                          "-BrevantoIndexPath"};
     LaunchKeys keys = LaunchKeys::parse(9, argv);
     EXPECT_EQ(keys.folderOverride(), RawPath(std::string("/tmp/caf\xc3\xa9\xff")));
     // A value may begin with a hyphen; a key given twice takes its last value; a key
@@ -21,7 +27,8 @@ TEST(LaunchKeys, PairsComeFromTheRawArguments) {
     EXPECT_EQ(keys.text("BrevantoOpenPage"), "drives");
     EXPECT_EQ(keys.text("BrevantoIndexPath"), std::nullopt);
     EXPECT_EQ(keys.text("stray"), std::nullopt);
-    EXPECT_EQ(LaunchKeys::fromArguments({"-BrevantoOpenPage", "-explorer"}).text("BrevantoOpenPage"), "-explorer");
+    EXPECT_EQ(LaunchKeys::fromArguments({"-BrevantoOpenPage", "-explorer"}).text("BrevantoOpenPage"),
+              "-explorer");
 }
 
 TEST(LaunchKeys, BooleanValues) {
@@ -29,7 +36,7 @@ TEST(LaunchKeys, BooleanValues) {
         const char* value;
         bool expected;
     };
-    const Case cases[] = {{"YES", true}, {"yes", true}, {"true", true}, {"TRUE", true}, {"1", true},
+    const Case cases[] = {{"YES", true}, {"yes", true}, {"true", true}, {"TRUE", true},   {"1", true},
                           {"-3", true},  {"NO", false}, {"0", false},   {"maybe", false}, {"", false}};
     for (const Case& c : cases)
         EXPECT_EQ(LaunchKeys::fromArguments({"-K", c.value}).boolean("K"), c.expected) << c.value;
@@ -83,9 +90,9 @@ TEST(LaunchKeys, ExplorerModesByTitleWithoutCaseOrSpaces) {
         std::optional<Mode> mode;
     };
     const Case cases[] = {
-        {"top sizes", Mode::topSizes},     {"TopSizes", Mode::topSizes}, {"allfiles", Mode::largestFiles},
-        {"FOLDER CARDS", Mode::cards},     {"Age  Map", Mode::ageMap},   {"List", Mode::list},
-        {"folder-cards", std::nullopt},    {"largestFiles", std::nullopt}, {"cards", std::nullopt},
+        {"top sizes", Mode::topSizes},  {"TopSizes", Mode::topSizes},   {"allfiles", Mode::largestFiles},
+        {"FOLDER CARDS", Mode::cards},  {"Age  Map", Mode::ageMap},     {"List", Mode::list},
+        {"folder-cards", std::nullopt}, {"largestFiles", std::nullopt}, {"cards", std::nullopt},
         {"top\tsizes", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -9,9 +9,7 @@
 #include "TestSupport/TempTree.h"
 
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 namespace brevanto {
@@ -35,9 +33,10 @@ TEST(ModelRoad, AnExcludedFolderWithANameThatIsNotUtf8ComesBackByteForByte) {
         fixture.preferences = AppModel::openPreferences(LaunchKeys());
         auto model = fixture.make();
         model->exclude(RawPath(folder));
-        EXPECT_EQ(model->noticeMessage(), QStringLiteral("\u201CFotos \\xE9t\\xE9\u201D will be skipped from the next "
-                                                         "scan. Current results are unchanged. Manage exclusions in "
-                                                         "Settings."));
+        EXPECT_EQ(model->noticeMessage(),
+                  QStringLiteral("\u201CFotos \\xE9t\\xE9\u201D will be skipped from the next "
+                                 "scan. Current results are unchanged. Manage exclusions in "
+                                 "Settings."));
     };
     exclude();
 

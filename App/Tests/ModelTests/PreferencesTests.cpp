@@ -7,9 +7,8 @@
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/TempTree.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -26,7 +25,8 @@ struct StoreKind {
 const StoreKind stores[] = {
     {"ini",
      [](const test::TempTree& tree) {
-         return std::make_shared<IniPreferences>(IniPreferences::fileFor(RawPath(tree.path("config")), std::nullopt));
+         return std::make_shared<IniPreferences>(
+             IniPreferences::fileFor(RawPath(tree.path("config")), std::nullopt));
      }},
     {"memory", [](const test::TempTree&) { return std::make_shared<MemoryPreferences>(); }},
 };
@@ -100,8 +100,9 @@ TEST_P(PreferencesOnStore, ExclusionsThatCannotBeReadAreKeptAsideAndTheUserIsTol
         store->setValue(QStringLiteral("Exclusions"), stored);
         auto app = model();
         EXPECT_TRUE(app->exclusions().items().empty());
-        EXPECT_EQ(app->noticeMessage(),
-                  QStringLiteral("The saved exclusions could not be read; none are applied. A copy is kept."));
+        EXPECT_EQ(
+            app->noticeMessage(),
+            QStringLiteral("The saved exclusions could not be read; none are applied. A copy is kept."));
         EXPECT_EQ(store->value(QStringLiteral("ExclusionsBackup")), stored);
         // The stored list itself stays until the list is changed.
         EXPECT_EQ(store->value(QStringLiteral("Exclusions")), stored);
@@ -188,14 +189,15 @@ TEST(IniPreferences, ASuiteWritesOnlyItsOwnFilePrivately) {
         const char* file;
     };
     const Case cases[] = {
-        {"s", "s.ini"},           {"../s", "Brevanto.ini"}, {"a/b", "Brevanto.ini"}, {".", "Brevanto.ini"},
-        {"..", "Brevanto.ini"},   {"", "Brevanto.ini"},     {"..s", "..s.ini"},
+        {"s", "s.ini"},         {"../s", "Brevanto.ini"}, {"a/b", "Brevanto.ini"}, {".", "Brevanto.ini"},
+        {"..", "Brevanto.ini"}, {"", "Brevanto.ini"},     {"..s", "..s.ini"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suite);
         test::TempTree cleanFolder; // keeps each case's files apart
         test::ScopedEnvironment caseConfig("XDG_CONFIG_HOME", cleanFolder.path("config"));
-        auto store = AppModel::openPreferences(LaunchKeys::fromArguments({"-BrevantoDefaultsSuite", c.suite}));
+        auto store =
+            AppModel::openPreferences(LaunchKeys::fromArguments({"-BrevantoDefaultsSuite", c.suite}));
         // Reading creates nothing.
         EXPECT_FALSE(store->contains(QStringLiteral("UnitStyle")));
         struct stat st {};

@@ -2,7 +2,6 @@
 #include "TestSupport/FakeClock.h"
 
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 namespace brevanto {

@@ -8,7 +8,9 @@ namespace {
 
 class NoVolumes final : public VolumeInventoryProviding {
 public:
-    std::expected<std::vector<Volume>, InterfaceError> mountedVolumes() override { return std::vector<Volume>{}; }
+    std::expected<std::vector<Volume>, InterfaceError> mountedVolumes() override {
+        return std::vector<Volume>{};
+    }
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 // QCoreApplication, so that models get their event loop, queued calls and signals.
 
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {

@@ -32,7 +32,7 @@ public:
         return recordCall();
     }
     QFuture<std::expected<void, HistoryWriteFailure>> recordRecoveryMeasurement(RecoveryMeasurement,
-                                                                               Date) override {
+                                                                                Date) override {
         return recordRecoveryMeasurementCall();
     }
     QFuture<Result<bool>> recordSample(SpaceSample sample) override {

@@ -30,7 +30,8 @@ public:
     FakeCall<Result<NodeList>> rootNodesCall;
     FakeCall<Result<std::optional<ScanSession>>> scanCall;
     /// What `makeWriter` answers; a failure unless a test gives a writer.
-    Result<std::shared_ptr<ScanWriter>> writer = std::unexpected(SQLiteError{14, "unable to open database file"});
+    Result<std::shared_ptr<ScanWriter>> writer =
+        std::unexpected(SQLiteError{14, "unable to open database file"});
 
     std::optional<int64_t> lastScanID;
     std::vector<ScanRoot> lastRoots;
@@ -57,8 +58,8 @@ public:
         lastScanID = scanID;
         return issuesCall();
     }
-    QFuture<Result<std::unordered_map<int64_t, NodeList>>> largestChildren(int64_t scanID, std::vector<int64_t>,
-                                                                           SizeMetric, bool, int64_t) override {
+    QFuture<Result<std::unordered_map<int64_t, NodeList>>>
+    largestChildren(int64_t scanID, std::vector<int64_t>, SizeMetric, bool, int64_t) override {
         lastScanID = scanID;
         return largestChildrenCall();
     }
@@ -66,8 +67,8 @@ public:
         lastRoots = std::move(roots);
         return latestScanCall();
     }
-    QFuture<Result<std::optional<StorageSnapshot>>> makeSnapshot(int64_t scanID, std::string, StorageSnapshot::Source,
-                                                                int, int64_t) override {
+    QFuture<Result<std::optional<StorageSnapshot>>>
+    makeSnapshot(int64_t scanID, std::string, StorageSnapshot::Source, int, int64_t) override {
         lastScanID = scanID;
         return makeSnapshotCall();
     }

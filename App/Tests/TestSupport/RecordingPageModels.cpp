@@ -14,7 +14,8 @@ std::unique_ptr<SpaceModelInterface> RecordingPageModelFactory::makeSpace() {
     return InertPageModelFactory::makeSpace();
 }
 
-std::unique_ptr<SystemDataModelInterface> RecordingPageModelFactory::makeSystemData(std::shared_ptr<Preferences>) {
+std::unique_ptr<SystemDataModelInterface>
+RecordingPageModelFactory::makeSystemData(std::shared_ptr<Preferences>) {
     made.push_back("systemData");
     auto model = std::make_unique<RecordingSystemDataModel>();
     systemData = model.get();
@@ -45,8 +46,8 @@ std::unique_ptr<CleanupModelInterface> RecordingPageModelFactory::makeCleanup(st
     return model;
 }
 
-std::unique_ptr<SmartCleanupModelInterface> RecordingPageModelFactory::makeSmartCleanup(CleanupModelInterface&,
-                                                                                        std::shared_ptr<Preferences>) {
+std::unique_ptr<SmartCleanupModelInterface>
+RecordingPageModelFactory::makeSmartCleanup(CleanupModelInterface&, std::shared_ptr<Preferences>) {
     made.push_back("smartCleanup");
     auto model = std::make_unique<RecordingSmartCleanupModel>();
     smartCleanup = model.get();

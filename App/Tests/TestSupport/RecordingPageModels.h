@@ -7,7 +7,6 @@
 #include "TestSupport/FakeCall.h"
 
 #include <QPointer>
-
 #include <vector>
 
 namespace brevanto::test {
@@ -67,10 +66,10 @@ public:
     FakeCall<void> restoreCall;
     std::optional<QString> message;
 
-    QFuture<void> review(QString title, CleanupRequestList requests, std::set<RawPath> optIn, QStringList guidance,
-                         bool closesWhenDone) override {
-        reviews.push_back({std::move(title), std::move(requests), std::move(optIn), std::move(guidance),
-                           closesWhenDone});
+    QFuture<void> review(QString title, CleanupRequestList requests, std::set<RawPath> optIn,
+                         QStringList guidance, bool closesWhenDone) override {
+        reviews.push_back(
+            {std::move(title), std::move(requests), std::move(optIn), std::move(guidance), closesWhenDone});
         return readyFuture();
     }
     QFuture<void> reviewManualSelection(std::vector<RawPath> paths) override {
@@ -129,8 +128,8 @@ public:
     std::unique_ptr<UpdaterModelInterface> makeUpdater() override;
     std::unique_ptr<MonitorModelInterface> makeMonitor() override;
     std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override;
-    std::unique_ptr<SmartCleanupModelInterface> makeSmartCleanup(CleanupModelInterface& cleanup,
-                                                                 std::shared_ptr<Preferences> defaults) override;
+    std::unique_ptr<SmartCleanupModelInterface>
+    makeSmartCleanup(CleanupModelInterface& cleanup, std::shared_ptr<Preferences> defaults) override;
     std::unique_ptr<TrackingModelInterface> makeTracking(std::shared_ptr<Preferences> defaults,
                                                          RawPath defaultFolder) override;
 };
