@@ -43,7 +43,7 @@ TEST(AppModelState, PageModelsAreMadeInOrderAndWired) {
     AppModelFixture fixture;
     auto model = fixture.make();
     EXPECT_EQ(fixture.pages->made,
-              (std::vector<const char*>{"explorer", "space", "systemData", "applications", "updater",
+              (std::vector<std::string>{"explorer", "space", "systemData", "applications", "updater",
                                         "monitor", "cleanup", "smartCleanup", "tracking"}));
     EXPECT_TRUE(fixture.pages->explorer->hasOnExclude());
     EXPECT_TRUE(fixture.pages->cleanup->hasCallbacks());

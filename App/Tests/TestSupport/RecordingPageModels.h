@@ -7,6 +7,7 @@
 #include "TestSupport/FakeCall.h"
 
 #include <QPointer>
+#include <string>
 #include <vector>
 
 namespace brevanto::test {
@@ -119,7 +120,7 @@ public:
     QPointer<RecordingCleanupModel> cleanup;
     QPointer<RecordingSmartCleanupModel> smartCleanup;
     QPointer<RecordingTrackingModel> tracking;
-    std::vector<const char*> made; // the order in which the models were made
+    std::vector<std::string> made; // the order in which the models were made
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
