@@ -9,12 +9,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace brevanto {
@@ -26,18 +26,19 @@ std::string privateFolder(const test::TempTree& tree, const char* name) {
     return folder;
 }
 
-/// Runs a later start on its own thread while the GUI thread goes on answering.
+/// Runs a later start on its own thread while the GUI thread goes on answering. A start
+/// that becomes the first there listens without an event loop (Qt says so); the tests
+/// only ask which start it was.
 SingleInstance::Start startElsewhere(const std::string& folder, const RawPath& index) {
     std::atomic<bool> done = false;
     SingleInstance::Start result{};
-    std::unique_ptr<QThread> later(QThread::create([&] {
+    std::thread later([&] {
         SingleInstance second(RawPath(folder), index);
         result = second.start();
         done = true;
-    }));
-    later->start();
+    });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 60'000));
-    later->wait();
+    later.join();
     return result;
 }
 
