@@ -1,0 +1,310 @@
+#pragma once
+// The one root model of the application, created once by the application entry and
+// living on the GUI thread for the whole run. It holds what more than one page needs:
+// the page on screen, the scan targets and the selected one, the running scan's
+// lifecycle, the scan on screen and what is derived from it, the open index, the
+// preferences as live values, the banner messages, and one instance of every page
+// model, which it wires to itself through callbacks.
+//
+// Every observed field has a getter, a setter that tells observers only when the value
+// really changes, and a signal of its own. Two setters act on every assignment, equal
+// or not: `setMetric` forwards the metric to the explorer, and `setSession` rebuilds
+// the results derived from the scan on screen.
+
+#include "Model/AsyncWork.h"
+#include "Model/CleanupReceiptSummary.h"
+#include "Model/Clock.h"
+#include "Model/HistoryModel.h"
+#include "Model/HistoryStoreInterface.h"
+#include "Model/LaunchKeys.h"
+#include "Model/OverviewModel.h"
+#include "Model/Page.h"
+#include "Model/PageModelFactory.h"
+#include "Model/Preferences.h"
+#include "Model/ScanTarget.h"
+#include "Model/SettingsTab.h"
+#include "Model/SpaceConfirmation.h"
+#include "Model/StorageIndexInterface.h"
+#include "Model/ToastCenter.h"
+#include "Scanner/ScanCancellation.h"
+#include "Scanner/ScanScopeResolver.h"
+#include "StorageDomain/ByteFormatting.h"
+#include "StorageDomain/FileNode.h"
+#include "StorageDomain/Interfaces.h"
+#include "StorageDomain/PolicyModels.h"
+#include "StorageDomain/ScanModels.h"
+#include "StorageDomain/Volume.h"
+#include "StorageIndex/OverviewRecords.h"
+#include "StorageIndex/ScanRecommendations.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brevanto {
+
+/// What the application model is built from: the run's launch keys and preferences
+/// store, the clock, the pool, the maker of page models, and the seams to the index,
+/// the history store and the volume list.
+struct AppServices {
+    LaunchKeys launchKeys;
+    /// The store chosen for this run (`AppModel::openPreferences`).
+    std::shared_ptr<Preferences> preferences;
+    std::shared_ptr<Clock> clock;
+    /// The application's pool; it outlives the model.
+    AsyncWork* work = nullptr;
+    std::shared_ptr<PageModelFactory> pages;
+    std::shared_ptr<StorageIndexOpener> indexOpener;
+    std::shared_ptr<HistoryStoreOpener> historyOpener;
+    /// The volume lister; absent: the system's, over the startup disk's firmlinks.
+    std::shared_ptr<VolumeInventoryProviding> inventory;
+    std::string firmlinkFile = "/usr/share/firmlinks";
+    /// The user's home folder (`UserFolders::home()`); absent when none is known.
+    std::optional<RawPath> home;
+};
+
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    /// The lifecycle of the foreground scan.
+    enum class Activity { idle, scanning, cancelling };
+    /// The answer of the Full Disk Access probe.
+    enum class FullDiskAccessStatus { granted, denied, unknown };
+
+    /// The preference keys of this model.
+    static inline const QString unitStyleKey = QStringLiteral("UnitStyle");
+    static inline const QString showHiddenItemsKey = QStringLiteral("ShowHiddenItems");
+    static inline const QString exclusionsKey = QStringLiteral("Exclusions");
+    static inline const QString exclusionsBackupKey = QStringLiteral("ExclusionsBackup");
+    static inline const QString folderTargetsKey = QStringLiteral("FolderTargets");
+    static inline const QString onboardingCompletedKey = QStringLiteral("OnboardingCompleted");
+
+    /// The preferences store of this run: the INI file of the suite that
+    /// `BrevantoDefaultsSuite` names, else the standard one; in memory only when no
+    /// configuration folder is known.
+    static std::shared_ptr<Preferences> openPreferences(const LaunchKeys& launchKeys);
+
+    /// Builds every page model, reads the launch keys and preferences and installs the
+    /// page models' callbacks. Reads no file but the firmlink list and the preferences.
+    explicit AppModel(AppServices services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // Observed fields, in declaration order.
+    Page page() const { return page_; }
+    void setPage(Page page);
+    bool showFind() const { return showFind_; }
+    void setShowFind(bool show);
+    bool showWorkspaces() const { return showWorkspaces_; }
+    void setShowWorkspaces(bool show);
+    const std::vector<Volume>& volumes() const { return volumes_; }
+    void setVolumes(std::vector<Volume> volumes);
+    const std::vector<Volume>& allVolumes() const { return allVolumes_; }
+    void setAllVolumes(std::vector<Volume> volumes);
+    const std::vector<RawPath>& folderTargets() const { return folderTargets_; }
+    /// Stores only: the operations that change the targets persist them.
+    void setFolderTargets(std::vector<RawPath> targets);
+    const std::optional<ScanTarget>& selection() const { return selection_; }
+    void setSelection(std::optional<ScanTarget> selection);
+    Activity activity() const { return activity_; }
+    void setActivity(Activity activity);
+    const std::optional<ScanProgress>& progress() const { return progress_; }
+    void setProgress(std::optional<ScanProgress> progress);
+    const std::optional<ScanSession>& session() const { return session_; }
+    /// Stores the scan on screen and, on every assignment, rebuilds what is derived
+    /// from it.
+    void setSession(std::optional<ScanSession> session);
+    const std::vector<ScanRecommendation>& recommendations() const { return recommendations_; }
+    void setRecommendations(std::vector<ScanRecommendation> recommendations);
+    const std::vector<QuickWin>& quickWins() const { return quickWins_; }
+    void setQuickWins(std::vector<QuickWin> quickWins);
+    const std::vector<FileTypeTotal>& fileTypes() const { return fileTypes_; }
+    void setFileTypes(std::vector<FileTypeTotal> fileTypes);
+    const std::optional<QString>& recommendationError() const { return recommendationError_; }
+    void setRecommendationError(std::optional<QString> error);
+    const std::optional<ScanCoverage>& coverage() const { return coverage_; }
+    void setCoverage(std::optional<ScanCoverage> coverage);
+    OverviewModel& overview() const { return *overview_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<QString> message);
+    const std::optional<QString>& noticeMessage() const { return noticeMessage_; }
+    void setNoticeMessage(std::optional<QString> message);
+    const std::shared_ptr<StorageIndexInterface>& index() const { return index_; }
+    void setIndex(std::shared_ptr<StorageIndexInterface> index);
+    bool indexAttempted() const { return indexAttempted_; }
+    void setIndexAttempted(bool attempted);
+    const std::map<std::string, ScanSession>& latestScanByVolume() const { return latestScanByVolume_; }
+    void setLatestScanByVolume(std::map<std::string, ScanSession> scans);
+    FullDiskAccessStatus fullDiskAccess() const { return fullDiskAccess_; }
+    void setFullDiskAccess(FullDiskAccessStatus status);
+    const ExclusionList& exclusions() const { return exclusions_; }
+    /// Stores only: the operations that change the list persist it.
+    void setExclusions(ExclusionList exclusions);
+    const std::optional<SpaceConfirmation>& spaceConfirmation() const { return spaceConfirmation_; }
+    void setSpaceConfirmation(std::optional<SpaceConfirmation> confirmation);
+    bool showOnboarding() const { return showOnboarding_; }
+    void setShowOnboarding(bool show);
+    SizeMetric metric() const { return metric_; }
+    /// Stores the metric and hands it to the explorer on every assignment.
+    void setMetric(SizeMetric metric);
+    ByteUnitStyle unitStyle() const { return unitStyle_; }
+    /// Stores the style and writes it to the preferences.
+    void setUnitStyle(ByteUnitStyle style);
+    bool showHiddenByDefault() const { return showHiddenByDefault_; }
+    /// Stores the value and writes it to the preferences; the explorer's current
+    /// setting stays as it is.
+    void setShowHiddenByDefault(bool show);
+    ExplorerModelInterface& explorer() const { return *explorer_; }
+    SpaceModelInterface& space() const { return *space_; }
+    SystemDataModelInterface& systemData() const { return *systemData_; }
+    ApplicationsModelInterface& applications() const { return *applications_; }
+    UpdaterModelInterface& updater() const { return *updater_; }
+    CleanupModelInterface& cleanup() const { return *cleanup_; }
+    SmartCleanupModelInterface& smartCleanup() const { return *smartCleanup_; }
+    HistoryModel& history() const { return *history_; }
+    ToastCenter& toasts() const { return *toasts_; }
+    SettingsTab settingsTab() const { return settingsTab_; }
+    void setSettingsTab(SettingsTab tab);
+    TrackingModelInterface& tracking() const { return *tracking_; }
+    MonitorModelInterface& monitor() const { return *monitor_; }
+    bool isBackgroundScanning() const { return isBackgroundScanning_; }
+    void setIsBackgroundScanning(bool scanning);
+    const ScanScopeResolver& resolver() const { return resolver_; }
+    VolumeInventoryProviding& inventory() const { return *inventory_; }
+    Preferences& defaults() const { return *defaults_; }
+
+    /// The index file `BrevantoIndexPath` names, read on each use.
+    std::optional<RawPath> indexOverride() const { return launchKeys_.indexOverride(); }
+    /// The folder `BrevantoSelectFolder` names, read on each use.
+    std::optional<RawPath> folderOverride() const { return launchKeys_.folderOverride(); }
+
+    /// A target is selected, the index is open and no foreground scan runs.
+    bool canScan() const;
+    /// Scans the selected target when `canScan` holds.
+    void requestScan();
+    /// Lists the mounted volumes again.
+    void refreshVolumes();
+
+    /// Keeps `path` out of later scans and cleanups, and says so on the notice banner.
+    void exclude(const RawPath& path);
+    void dismissError();
+    void dismissNotice();
+    /// Puts the unit style, the hidden-items default, the exclusions and the folder
+    /// targets back to their defaults.
+    void resetPreferences();
+
+signals:
+    void pageChanged();
+    void showFindChanged();
+    void showWorkspacesChanged();
+    void volumesChanged();
+    void allVolumesChanged();
+    void folderTargetsChanged();
+    void selectionChanged();
+    void activityChanged();
+    void progressChanged();
+    void sessionChanged();
+    void recommendationsChanged();
+    void quickWinsChanged();
+    void fileTypesChanged();
+    void recommendationErrorChanged();
+    void coverageChanged();
+    void errorMessageChanged();
+    void noticeMessageChanged();
+    void indexChanged();
+    void indexAttemptedChanged();
+    void latestScanByVolumeChanged();
+    void fullDiskAccessChanged();
+    void exclusionsChanged();
+    void spaceConfirmationChanged();
+    void showOnboardingChanged();
+    void metricChanged();
+    void unitStyleChanged();
+    void showHiddenByDefaultChanged();
+    void settingsTabChanged();
+    void isBackgroundScanningChanged();
+
+private:
+    /// Stores `value` in `field` and emits `changed` when they differ.
+    template <class T>
+    void assign(T& field, T value, void (AppModel::*changed)());
+
+    void readLaunchKeysAndPreferences();
+    ExclusionList readExclusions();
+    void installCallbacks();
+
+    void persistExclusions();
+    void cleanupFinished(const CleanupReceiptSummary& receipt);
+    void announce(const CleanupReceiptSummary& receipt);
+    void undoCleanup(const Uuid& job);
+    void reviewSystemDataRequests(CleanupRequestList requests);
+    /// Throws away the results derived from the previous scan on screen.
+    void rebuildSessionResults();
+    QFuture<std::optional<ScanSession>> backgroundRescan(const RawPath& folder);
+    std::optional<Volume> startupDataVolume() const;
+
+    const LaunchKeys launchKeys_;
+    std::shared_ptr<Clock> clock_;
+    AsyncWork* work_;
+    std::shared_ptr<StorageIndexOpener> indexOpener_;
+    std::shared_ptr<HistoryStoreOpener> historyOpener_;
+    std::optional<RawPath> home_;
+
+    Page page_ = Page::overview;
+    bool showFind_ = false;
+    bool showWorkspaces_ = false;
+    std::vector<Volume> volumes_;
+    std::vector<Volume> allVolumes_;
+    std::vector<RawPath> folderTargets_;
+    std::optional<ScanTarget> selection_;
+    Activity activity_ = Activity::idle;
+    std::optional<ScanProgress> progress_;
+    std::optional<ScanSession> session_;
+    QFuture<void> recommendationTask_;
+    std::shared_ptr<ScanCancellation> recommendationCancellation_;
+    std::vector<ScanRecommendation> recommendations_;
+    std::vector<QuickWin> quickWins_;
+    std::vector<FileTypeTotal> fileTypes_;
+    std::optional<QString> recommendationError_;
+    std::optional<ScanCoverage> coverage_;
+    std::unique_ptr<OverviewModel> overview_;
+    std::optional<QString> errorMessage_;
+    std::optional<QString> noticeMessage_;
+    std::shared_ptr<StorageIndexInterface> index_;
+    bool indexAttempted_ = false;
+    std::map<std::string, ScanSession> latestScanByVolume_;
+    FullDiskAccessStatus fullDiskAccess_ = FullDiskAccessStatus::unknown;
+    ExclusionList exclusions_;
+    std::optional<SpaceConfirmation> spaceConfirmation_;
+    bool showOnboarding_ = false;
+    SizeMetric metric_ = SizeMetric::allocated;
+    ByteUnitStyle unitStyle_ = ByteUnitStyle::decimal;
+    bool showHiddenByDefault_ = true;
+    std::unique_ptr<ExplorerModelInterface> explorer_;
+    std::unique_ptr<SpaceModelInterface> space_;
+    std::unique_ptr<SystemDataModelInterface> systemData_;
+    std::unique_ptr<ApplicationsModelInterface> applications_;
+    std::unique_ptr<UpdaterModelInterface> updater_;
+    std::unique_ptr<HistoryModel> history_;
+    std::unique_ptr<ToastCenter> toasts_;
+    SettingsTab settingsTab_ = SettingsTab::general;
+    std::unique_ptr<MonitorModelInterface> monitor_;
+    bool isBackgroundScanning_ = false;
+    QFuture<std::optional<ScanSession>> backgroundTask_;
+    std::shared_ptr<ScanCancellation> backgroundCancellation_;
+    ScanScopeResolver resolver_;
+    std::shared_ptr<VolumeInventoryProviding> inventory_;
+    std::shared_ptr<Preferences> defaults_;
+    QFuture<void> scanTask_;
+    std::shared_ptr<ScanCancellation> cancellation_;
+    std::unique_ptr<CleanupModelInterface> cleanup_;
+    std::unique_ptr<SmartCleanupModelInterface> smartCleanup_;
+    std::unique_ptr<TrackingModelInterface> tracking_;
+};
+
+} // namespace brevanto

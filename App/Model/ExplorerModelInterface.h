@@ -1,0 +1,108 @@
+#pragma once
+// What the application model and the menus use of the Explorer page's model. The
+// Explorer's own model implements it; until it does, the application has an inert one.
+
+#include "Model/StorageIndexInterface.h"
+#include "StorageDomain/FileNode.h"
+#include "StorageDomain/RawPath.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace brevanto {
+
+class ExplorerModelInterface : public QObject {
+    Q_OBJECT
+
+public:
+    /// The ten view modes, in menu order.
+    enum class Mode {
+        list,
+        columns,
+        treemap,
+        sunburst,
+        largestFiles,
+        cards,
+        bubbles,
+        mindMap,
+        topSizes,
+        ageMap
+    };
+    static constexpr std::array<Mode, 10> modes{
+        Mode::list,  Mode::columns, Mode::treemap, Mode::sunburst, Mode::largestFiles,
+        Mode::cards, Mode::bubbles, Mode::mindMap, Mode::topSizes, Mode::ageMap};
+
+    /// The title menus show: "List", "Columns", "Treemap", "Sunburst", "All Files",
+    /// "Folder Cards", "Bubbles", "Mind Map", "Top Sizes", "Age Map".
+    static std::string_view title(Mode mode);
+    /// The first mode whose title equals `text` once both are lower-cased and stripped of
+    /// every space (U+0020; other white space stays): "top sizes", "TopSizes" and
+    /// "TOP SIZES" name `topSizes`; "top-sizes" and "largestFiles" name nothing.
+    static std::optional<Mode> modeForLaunchTitle(std::string_view text);
+
+    using QObject::QObject;
+
+    /// Whether the back and forward histories hold a place.
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+
+    /// Detaches the explorer from its scan.
+    virtual void clear() = 0;
+    virtual QFuture<void> goBack() = 0;
+    virtual QFuture<void> goForward() = 0;
+    virtual QFuture<void> goUp() = 0;
+
+    virtual bool includeHidden() const = 0;
+    virtual void setIncludeHidden(bool include) = 0;
+
+    virtual std::shared_ptr<StorageIndexInterface> index() const = 0;
+
+    virtual Mode mode() const = 0;
+    virtual void setMode(Mode mode) = 0;
+
+    /// Makes `node` the current folder, recording the previous place for Back when asked.
+    virtual QFuture<void> navigate(const FileNode& node, bool recordHistory, std::optional<int64_t> select,
+                                   int64_t pageLimit) = 0;
+
+    /// The Exclude action's callback.
+    virtual void setOnExclude(std::function<void(const RawPath&)> onExclude) = 0;
+
+    /// Adopts the index, the scan and the metric and opens the scan's first root.
+    virtual QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
+                               SizeMetric metric) = 0;
+    /// Shows the nodes selected in the file manager.
+    virtual QFuture<void> reveal(std::vector<FileNode> nodes) = 0;
+
+    virtual std::optional<int64_t> scanID() const = 0;
+
+    virtual QString searchText() const = 0;
+    virtual void setSearchText(const QString& text) = 0;
+
+    virtual std::set<int64_t> selection() const = 0;
+    virtual std::vector<FileNode> selectedNodes() const = 0;
+
+    /// Stores the metric and reloads, on every call.
+    virtual void setMetric(SizeMetric metric) = 0;
+    virtual QFuture<void> toggleQuickLook() = 0;
+    /// From the scan root down to the folder shown.
+    virtual std::vector<FileNode> trail() const = 0;
+
+signals:
+    void historyChanged();
+    void includeHiddenChanged();
+    void modeChanged();
+    void searchTextChanged();
+    void selectionChanged();
+    void trailChanged();
+};
+
+} // namespace brevanto

@@ -1,0 +1,227 @@
+#pragma once
+// Page models that keep what they are given and do nothing else: the application's
+// page models until each page's own model exists. Setters store (telling observers of
+// a change), callbacks are kept, and every asynchronous operation is finished at once.
+// Their state is protected so that recording fakes can build on them.
+
+#include "Model/PageModelFactory.h"
+
+namespace brevanto {
+
+class InertExplorerModel : public ExplorerModelInterface {
+    Q_OBJECT
+
+public:
+    using ExplorerModelInterface::ExplorerModelInterface;
+
+    bool canGoBack() const override { return false; }
+    bool canGoForward() const override { return false; }
+    void clear() override;
+    QFuture<void> goBack() override;
+    QFuture<void> goForward() override;
+    QFuture<void> goUp() override;
+    bool includeHidden() const override { return includeHidden_; }
+    void setIncludeHidden(bool include) override;
+    std::shared_ptr<StorageIndexInterface> index() const override { return index_; }
+    Mode mode() const override { return mode_; }
+    void setMode(Mode mode) override;
+    QFuture<void> navigate(const FileNode& node, bool recordHistory, std::optional<int64_t> select,
+                           int64_t pageLimit) override;
+    void setOnExclude(std::function<void(const RawPath&)> onExclude) override {
+        onExclude_ = std::move(onExclude);
+    }
+    QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
+                       SizeMetric metric) override;
+    QFuture<void> reveal(std::vector<FileNode> nodes) override;
+    std::optional<int64_t> scanID() const override { return scanID_; }
+    QString searchText() const override { return searchText_; }
+    void setSearchText(const QString& text) override;
+    std::set<int64_t> selection() const override { return {}; }
+    std::vector<FileNode> selectedNodes() const override { return {}; }
+    void setMetric(SizeMetric metric) override { metric_ = metric; }
+    QFuture<void> toggleQuickLook() override;
+    std::vector<FileNode> trail() const override { return {}; }
+
+protected:
+    bool includeHidden_ = false;
+    Mode mode_ = Mode::list;
+    SizeMetric metric_ = SizeMetric::allocated;
+    QString searchText_;
+    std::shared_ptr<StorageIndexInterface> index_;
+    std::optional<int64_t> scanID_;
+    std::function<void(const RawPath&)> onExclude_;
+};
+
+class InertSpaceModel : public SpaceModelInterface {
+    Q_OBJECT
+
+public:
+    using SpaceModelInterface::SpaceModelInterface;
+
+    std::optional<ScanSession> basis() const override { return std::nullopt; }
+    std::optional<StorageLayout> layout() const override { return std::nullopt; }
+    QFuture<void> refresh(std::optional<ScanSession> session, std::vector<Volume> volumes) override;
+};
+
+class InertSystemDataModel : public SystemDataModelInterface {
+    Q_OBJECT
+
+public:
+    using SystemDataModelInterface::SystemDataModelInterface;
+
+    QString filter() const override { return filter_; }
+    void setFilter(const QString& text) override;
+    void setOnManual(std::function<QFuture<void>(std::vector<RawPath>)> onManual) override {
+        onManual_ = std::move(onManual);
+    }
+    void setOnReview(std::function<void(CleanupRequestList)> onReview) override {
+        onReview_ = std::move(onReview);
+    }
+    QFuture<bool> refresh(std::shared_ptr<StorageIndexInterface> index, std::vector<ScanRoot> startupRoots,
+                          std::vector<Volume> volumes, RawPath home) override;
+    bool rerunRequested() const override { return rerunRequested_; }
+    void setRerunRequested(bool requested) override { rerunRequested_ = requested; }
+    bool searchesLocations() const override { return false; }
+
+protected:
+    QString filter_;
+    bool rerunRequested_ = false;
+    std::function<QFuture<void>(std::vector<RawPath>)> onManual_;
+    std::function<void(CleanupRequestList)> onReview_;
+};
+
+class InertApplicationsModel : public ApplicationsModelInterface {
+    Q_OBJECT
+
+public:
+    using ApplicationsModelInterface::ApplicationsModelInterface;
+
+    QString filterText() const override { return filterText_; }
+    void setFilterText(const QString& text) override;
+    QFuture<void> refresh() override;
+
+protected:
+    QString filterText_;
+};
+
+class InertUpdaterModel : public UpdaterModelInterface {
+    Q_OBJECT
+
+public:
+    using UpdaterModelInterface::UpdaterModelInterface;
+
+    bool canCheckForUpdates() const override { return false; }
+    void checkForUpdates() override {}
+};
+
+class InertMonitorModel : public MonitorModelInterface {
+    Q_OBJECT
+
+public:
+    using MonitorModelInterface::MonitorModelInterface;
+
+    QString search() const override { return search_; }
+    void setSearch(const QString& text) override;
+
+protected:
+    QString search_;
+};
+
+class InertCleanupModel : public CleanupModelInterface {
+    Q_OBJECT
+
+public:
+    using CleanupModelInterface::CleanupModelInterface;
+
+    void dismiss() override {}
+    std::optional<RawPath> fixtureRoot() const override { return std::nullopt; }
+    QPointer<HistoryModel> history() const override { return history_; }
+    void setHistory(QPointer<HistoryModel> history) override { history_ = std::move(history); }
+    std::optional<QString> historyMessage() const override { return std::nullopt; }
+    bool isPlanning() const override { return false; }
+    QFuture<void> loadHistory() override;
+    void setOnCompleted(std::function<void(const CleanupReceiptSummary&)> onCompleted) override {
+        onCompleted_ = std::move(onCompleted);
+    }
+    void setOnFinished(std::function<void(const CleanupReceiptSummary&)> onFinished) override {
+        onFinished_ = std::move(onFinished);
+    }
+    QFuture<void> restore(Uuid job, std::optional<std::vector<int64_t>> items) override;
+    QFuture<void> review(QString title, CleanupRequestList requests, std::set<RawPath> optIn,
+                         QStringList guidance, bool closesWhenDone) override;
+    QFuture<void> reviewManualSelection(std::vector<RawPath> paths) override;
+    std::optional<Stage> sessionStage() const override { return std::nullopt; }
+
+protected:
+    QPointer<HistoryModel> history_;
+    std::function<void(const CleanupReceiptSummary&)> onCompleted_;
+    std::function<void(const CleanupReceiptSummary&)> onFinished_;
+};
+
+class InertSmartCleanupModel : public SmartCleanupModelInterface {
+    Q_OBJECT
+
+public:
+    using SmartCleanupModelInterface::SmartCleanupModelInterface;
+
+    void cleanupFinished(const CleanupReceiptSummary&) override {}
+    void stage(std::vector<StagedPath>) override {}
+    void startScheduler() override {}
+};
+
+class InertTrackingModel : public TrackingModelInterface {
+    Q_OBJECT
+
+public:
+    explicit InertTrackingModel(RawPath defaultFolder, QObject* parent = nullptr);
+
+    bool isEnabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override;
+    Interval interval() const override { return interval_; }
+    void setInterval(Interval interval) override;
+    std::vector<RawPath> folders() const override { return folders_; }
+    bool lowSpaceAlerts() const override { return lowSpaceAlerts_; }
+    void setLowSpaceAlerts(bool on) override;
+    bool showMenuBarExtra() const override { return showMenuBarExtra_; }
+    void setShowMenuBarExtra(bool show) override;
+    std::optional<bool> notificationsAllowed() const override { return std::nullopt; }
+    LaunchAtLoginStatus launchAtLoginStatus() const override { return LaunchAtLoginStatus::notRegistered; }
+    std::optional<QString> launchAtLoginProblem() const override { return std::nullopt; }
+    void addFolder(const RawPath& folder) override;
+    void removeFolder(const RawPath& folder) override;
+    QPointer<HistoryModel> history() const override { return history_; }
+    void setHistory(QPointer<HistoryModel> history) override { history_ = std::move(history); }
+    void setRescan(Rescan rescan) override { rescan_ = std::move(rescan); }
+    void setStartupVolume(std::function<std::optional<Volume>()> startupVolume) override {
+        startupVolume_ = std::move(startupVolume);
+    }
+    void setLaunchAtLogin(bool) override {}
+    void start() override {}
+
+protected:
+    bool enabled_ = false;
+    Interval interval_ = Interval::daily;
+    std::vector<RawPath> folders_;
+    bool lowSpaceAlerts_ = false;
+    bool showMenuBarExtra_ = false;
+    QPointer<HistoryModel> history_;
+    Rescan rescan_;
+    std::function<std::optional<Volume>()> startupVolume_;
+};
+
+class InertPageModelFactory : public PageModelFactory {
+public:
+    std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
+    std::unique_ptr<SpaceModelInterface> makeSpace() override;
+    std::unique_ptr<SystemDataModelInterface> makeSystemData(std::shared_ptr<Preferences> defaults) override;
+    std::unique_ptr<ApplicationsModelInterface> makeApplications() override;
+    std::unique_ptr<UpdaterModelInterface> makeUpdater() override;
+    std::unique_ptr<MonitorModelInterface> makeMonitor() override;
+    std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override;
+    std::unique_ptr<SmartCleanupModelInterface>
+    makeSmartCleanup(CleanupModelInterface& cleanup, std::shared_ptr<Preferences> defaults) override;
+    std::unique_ptr<TrackingModelInterface> makeTracking(std::shared_ptr<Preferences> defaults,
+                                                         RawPath defaultFolder) override;
+};
+
+} // namespace brevanto

@@ -1,0 +1,65 @@
+#include "TestSupport/RecordingPageModels.h"
+
+namespace brevanto::test {
+
+std::unique_ptr<ExplorerModelInterface> RecordingPageModelFactory::makeExplorer() {
+    made.push_back("explorer");
+    auto model = std::make_unique<RecordingExplorerModel>();
+    explorer = model.get();
+    return model;
+}
+
+std::unique_ptr<SpaceModelInterface> RecordingPageModelFactory::makeSpace() {
+    made.push_back("space");
+    return InertPageModelFactory::makeSpace();
+}
+
+std::unique_ptr<SystemDataModelInterface>
+RecordingPageModelFactory::makeSystemData(std::shared_ptr<Preferences>) {
+    made.push_back("systemData");
+    auto model = std::make_unique<RecordingSystemDataModel>();
+    systemData = model.get();
+    return model;
+}
+
+std::unique_ptr<ApplicationsModelInterface> RecordingPageModelFactory::makeApplications() {
+    made.push_back("applications");
+    auto model = std::make_unique<RecordingApplicationsModel>();
+    applications = model.get();
+    return model;
+}
+
+std::unique_ptr<UpdaterModelInterface> RecordingPageModelFactory::makeUpdater() {
+    made.push_back("updater");
+    return InertPageModelFactory::makeUpdater();
+}
+
+std::unique_ptr<MonitorModelInterface> RecordingPageModelFactory::makeMonitor() {
+    made.push_back("monitor");
+    return InertPageModelFactory::makeMonitor();
+}
+
+std::unique_ptr<CleanupModelInterface> RecordingPageModelFactory::makeCleanup(std::shared_ptr<Preferences>) {
+    made.push_back("cleanup");
+    auto model = std::make_unique<RecordingCleanupModel>();
+    cleanup = model.get();
+    return model;
+}
+
+std::unique_ptr<SmartCleanupModelInterface>
+RecordingPageModelFactory::makeSmartCleanup(CleanupModelInterface&, std::shared_ptr<Preferences>) {
+    made.push_back("smartCleanup");
+    auto model = std::make_unique<RecordingSmartCleanupModel>();
+    smartCleanup = model.get();
+    return model;
+}
+
+std::unique_ptr<TrackingModelInterface> RecordingPageModelFactory::makeTracking(std::shared_ptr<Preferences>,
+                                                                                RawPath defaultFolder) {
+    made.push_back("tracking");
+    auto model = std::make_unique<RecordingTrackingModel>(std::move(defaultFolder));
+    tracking = model.get();
+    return model;
+}
+
+} // namespace brevanto::test
