@@ -1,0 +1,98 @@
+#include "Design/RowButton.h"
+
+#include "Design/Appearance.h"
+#include "Design/Theme.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace brevanto {
+
+RowButtonStyle::Look RowButtonStyle::look(bool hovered, bool pressed, bool enabled) {
+    if (!enabled)
+        return {0.0, 0.5};
+    return {pressed ? 0.16 : hovered ? 0.08 : 0.0, pressed ? 0.8 : 1.0};
+}
+
+void RowButtonStyle::paintHighlight(QPainter& painter, const QRectF& rect, double radius,
+                                    double tintOpacity) {
+    if (tintOpacity <= 0)
+        return;
+    QPainterPath shape;
+    shape.addRoundedRect(rect, radius, radius);
+    painter.fillPath(shape, Theme::accent.color(tintOpacity));
+}
+
+RowButton::RowButton(RowButtonStyle style, QWidget* parent)
+    : QAbstractButton(parent)
+    , style_(style)
+    , content_(new QHBoxLayout(this))
+    , opacityEffect_(new QGraphicsOpacityEffect(this))
+    , tint_(0, this, [this] { update(); })
+    , opacity_(1, this, [this] {
+        opacityEffect_->setOpacity(opacity_.value());
+        opacityEffect_->setEnabled(opacity_.value() < 1);
+    }) {
+    content_->setContentsMargins(0, 0, 0, 0);
+    opacityEffect_->setEnabled(false);
+    setGraphicsEffect(opacityEffect_);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(this, &QAbstractButton::pressed, this, [this] { refresh(true); });
+    connect(this, &QAbstractButton::released, this, [this] { refresh(true); });
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] { refresh(false); });
+}
+
+void RowButton::addWidget(QWidget* widget, int stretch) {
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    content_->addWidget(widget, stretch);
+}
+
+RowButtonStyle::Look RowButton::target() const {
+    return RowButtonStyle::look(hovered_, isDown(), isEnabled());
+}
+
+void RowButton::refresh(bool animate) {
+    RowButtonStyle::Look look = target();
+    tint_.setTarget(look.tintOpacity, animate);
+    opacity_.setTarget(look.opacity, animate);
+}
+
+QSize RowButton::sizeHint() const {
+    return content_->sizeHint();
+}
+
+QSize RowButton::minimumSizeHint() const {
+    return content_->minimumSize();
+}
+
+bool RowButton::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Enter:
+        hovered_ = true;
+        refresh(true);
+        break;
+    case QEvent::Leave:
+    case QEvent::Hide:
+        hovered_ = false;
+        refresh(true);
+        break;
+    case QEvent::EnabledChange:
+        refresh(true);
+        break;
+    default:
+        break;
+    }
+    return QAbstractButton::event(event);
+}
+
+void RowButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A disabled row never shows a tint, even one still fading out.
+    if (isEnabled())
+        RowButtonStyle::paintHighlight(painter, QRectF(rect()), style_.radius, tint_.value());
+}
+
+} // namespace brevanto

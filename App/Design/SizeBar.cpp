@@ -1,0 +1,50 @@
+#include "Design/SizeBar.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace brevanto {
+
+SizeBar::SizeBar(std::optional<double> fraction, DynamicColor color, double height, QWidget* parent)
+    : QWidget(parent)
+    , fraction_(fraction)
+    , color_(color)
+    , height_(height) {
+    Accessibility::install();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(static_cast<int>(std::ceil(height)));
+}
+
+void SizeBar::setFraction(std::optional<double> fraction) {
+    fraction_ = fraction;
+    update();
+}
+
+std::optional<double> SizeBar::fillWidth(double width, double height, std::optional<double> fraction) {
+    // Not a number is "not greater than 0" as well.
+    if (!fraction || !(*fraction > 0))
+        return std::nullopt;
+    double fill = *fraction < 1 ? width * *fraction : width;
+    return std::max(fill, height);
+}
+
+QSize SizeBar::sizeHint() const {
+    return {static_cast<int>(std::ceil(height_ * 8)), static_cast<int>(std::ceil(height_))};
+}
+
+void SizeBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    double radius = height_ / 2;
+    QPainterPath track;
+    track.addRoundedRect(QRectF(0, 0, width(), height_), radius, radius);
+    painter.fillPath(track, Theme::track.color());
+    if (auto fill = fillWidth(width(), height_, fraction_)) {
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(0, 0, *fill, height_), radius, radius);
+        painter.fillPath(bar, color_.color());
+    }
+}
+
+} // namespace brevanto
