@@ -9,14 +9,17 @@
 
 namespace brevanto {
 
-Appearance& Appearance::shared() {
-    static Appearance* appearance = new Appearance();
+Appearance& Appearance::shared(std::unique_ptr<DesktopSettings> initial) {
+    // Lives as long as the process: colours are resolved until the last paint.
+    static Appearance* appearance =
+        new Appearance(initial ? std::move(initial) : std::make_unique<PortalDesktopSettings>());
     return *appearance;
 }
 
-Appearance::Appearance() {
-    qApp->installEventFilter(this);
-    setDesktopSettings(std::make_unique<PortalDesktopSettings>());
+Appearance::Appearance(std::unique_ptr<DesktopSettings> settings) {
+    if (qApp)
+        qApp->installEventFilter(this);
+    setDesktopSettings(std::move(settings));
 }
 
 bool Appearance::paletteIsDark(const QPalette& palette) {
@@ -43,8 +46,10 @@ void Appearance::setDesktopSettings(std::unique_ptr<DesktopSettings> settings) {
 }
 
 bool Appearance::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange) &&
-        watched == qApp && !applyingPalette_)
+    // The palette's change is told to the application, the theme's to each window.
+    bool palette = event->type() == QEvent::ApplicationPaletteChange && watched == qApp;
+    bool theme = event->type() == QEvent::ThemeChange && watched->isWindowType();
+    if ((palette || theme) && !applyingPalette_)
         reread();
     return false;
 }

@@ -25,8 +25,9 @@ class Appearance final : public QObject {
     Q_OBJECT
 
 public:
-    /// The application's service, made on first use over the desktop portal. GUI thread.
-    static Appearance& shared();
+    /// The application's service, made on first use (GUI thread, once the QApplication
+    /// exists) over `initial`, or over the desktop portal when none is given then.
+    static Appearance& shared(std::unique_ptr<DesktopSettings> initial = nullptr);
 
     /// Whether a scheme and a palette ask for the dark values.
     static bool isDark(std::optional<std::uint32_t> colorScheme, const QPalette& palette);
@@ -50,7 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Appearance();
+    explicit Appearance(std::unique_ptr<DesktopSettings> settings);
     void reread();
 
     std::unique_ptr<DesktopSettings> settings_;

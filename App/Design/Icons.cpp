@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <algorithm>
 #include <array>
@@ -198,6 +199,16 @@ QString resourcePath(const Entry& entry) {
 QPixmap pixmap(std::string_view symbol, double edge, const QColor& color, double devicePixelRatio) {
     const Entry* entry = find(symbol);
     int pixels = std::max(1, static_cast<int>(std::ceil(edge * devicePixelRatio)));
+    // Lists paint the same few symbols over and over: parse and tint each once.
+    QString key = QStringLiteral("brevanto-symbol:%1:%2:%3")
+                      .arg(QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())))
+                      .arg(pixels)
+                      .arg(color.rgba(), 8, 16, QLatin1Char('0'));
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) {
+        cached.setDevicePixelRatio(devicePixelRatio);
+        return cached;
+    }
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     if (QSvgRenderer* svg = entry ? renderer(*entry) : nullptr) {
@@ -214,6 +225,7 @@ QPixmap pixmap(std::string_view symbol, double edge, const QColor& color, double
         painter.fillRect(image.rect(), color);
     }
     QPixmap result = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, result);
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "Design/PlainButton.h"
 
+#include "Design/FocusRing.h"
 #include "Design/Icons.h"
 
 #include <QFontMetricsF>
@@ -62,6 +63,8 @@ void PlainButton::paintEvent(QPaintEvent*) {
         painter.drawText(QPointF(x + edge + gap, middle + (metrics.ascent() - metrics.descent()) / 2),
                          text());
     }
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), 4);
 }
 
 } // namespace brevanto

@@ -22,7 +22,7 @@ const QString animationFactorKey = QStringLiteral("AnimationDurationFactor");
 
 /// The portal's `Read` wraps the value in a second variant; `ReadOne` does not.
 QVariant unwrap(QVariant value) {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value;
 }
@@ -34,6 +34,9 @@ PortalDesktopSettings::PortalDesktopSettings(QDBusConnection bus, QObject* paren
     , bus_(std::move(bus)) {
     if (!bus_.isConnected())
         return;
+    // QtDBus finds the slot's parameter types by name, and Qt registers a type's name
+    // only once something asks for it.
+    qRegisterMetaType<QDBusVariant>();
     bus_.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
                  SLOT(settingChanged(QString, QString, QDBusVariant)));
     read(appearanceGroup, colorSchemeKey);

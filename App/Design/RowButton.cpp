@@ -1,6 +1,7 @@
 #include "Design/RowButton.h"
 
 #include "Design/Appearance.h"
+#include "Design/FocusRing.h"
 #include "Design/Theme.h"
 
 #include <QEvent>
@@ -46,7 +47,7 @@ RowButton::RowButton(RowButtonStyle style, QWidget* parent)
 
 void RowButton::addWidget(QWidget* widget, int stretch) {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    content_->addWidget(widget, stretch);
+    content_->addWidget(widget, stretch, Qt::AlignVCenter);
 }
 
 RowButtonStyle::Look RowButton::target() const {
@@ -93,6 +94,8 @@ void RowButton::paintEvent(QPaintEvent*) {
     // A disabled row never shows a tint, even one still fading out.
     if (isEnabled())
         RowButtonStyle::paintHighlight(painter, QRectF(rect()), style_.radius, tint_.value());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), style_.radius);
 }
 
 } // namespace brevanto

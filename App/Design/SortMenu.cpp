@@ -32,6 +32,8 @@ SortMenuButton::SortMenuButton(QWidget* parent)
     setPopupMode(QToolButton::InstantPopup);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMenu(menu_);
+    // The icon alone: no menu arrow beside it.
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     connect(menu_, &QMenu::aboutToShow, this, &SortMenuButton::rebuildMenu);
     connect(&Appearance::shared(), &Appearance::changed, this, &SortMenuButton::refreshIcon);
     refreshIcon();

@@ -1,5 +1,6 @@
 #include "Design/StackedBar.h"
 
+#include "Design/FocusRing.h"
 #include "Design/Typography.h"
 #include "Design/WrapLayout.h"
 
@@ -253,6 +254,8 @@ protected:
         painter.setFont(bytesFont());
         painter.setPen(Foreground::secondary());
         painter.drawText(QPointF(x, baseline), bytesText());
+        if (FocusRing::shown(*this))
+            FocusRing::paint(painter, box, radius);
     }
 
     void enterEvent(QEnterEvent*) override { owner_.hover(segment_.id, true); }

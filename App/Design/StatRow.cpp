@@ -57,7 +57,9 @@ QSize StatRow::sizeHint() const {
 }
 
 QSize StatRow::minimumSizeHint() const {
-    return {static_cast<int>(minimumGap) * 4, heightForWidth(static_cast<int>(minimumGap) * 4)};
+    // One line: the height at a narrower width comes from heightForWidth, not from here,
+    // or a long value would make its whole window tall.
+    return {static_cast<int>(minimumGap) * 4, heightForWidth(sizeHint().width())};
 }
 
 int StatRow::heightForWidth(int width) const {

@@ -1,6 +1,7 @@
 #include "Design/StyledButton.h"
 
 #include "Design/ActionFeedback.h"
+#include "Design/FocusRing.h"
 #include "Design/Icons.h"
 #include "Design/Typography.h"
 
@@ -132,6 +133,8 @@ void StyledButton::paintEvent(QPaintEvent*) {
 
     painter.setOpacity(1.0);
     feedback_->paintOutline(painter, box);
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, box, cornerRadius);
 }
 
 } // namespace brevanto
