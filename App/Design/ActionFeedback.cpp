@@ -1,12 +1,12 @@
 #include "Design/ActionFeedback.h"
 
 #include "Design/Appearance.h"
+#include "Design/Shapes.h"
 #include "Design/Theme.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWidget>
 
 namespace brevanto {
@@ -69,35 +69,20 @@ void ActionFeedback::refresh(bool animate) {
 }
 
 bool ActionFeedback::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == control_) {
-        switch (event->type()) {
-        case QEvent::Enter:
-            hovered_ = true;
-            refresh(true);
-            break;
-        case QEvent::Leave:
-        case QEvent::Hide:
-            hovered_ = false;
-            refresh(true);
-            break;
-        case QEvent::EnabledChange:
-            refresh(true);
-            break;
-        default:
-            break;
-        }
-    }
+    if (watched != control_)
+        return false;
+    HoverEvent hover = HoverEvent::of(*event);
+    if (hover.hovered)
+        hovered_ = *hover.hovered;
+    if (hover.refresh)
+        refresh(true);
     return false;
 }
 
 void ActionFeedback::paintOutline(QPainter& painter, const QRectF& rect) const {
     if (outline_.value() <= 0)
         return;
-    QPainterPath outline;
-    outline.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    painter.setPen(QPen(Theme::accent.color(outline_.value()), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(outline);
+    Shapes::strokeInside(painter, rect, cornerRadius, Theme::accent.color(outline_.value()));
 }
 
 } // namespace brevanto

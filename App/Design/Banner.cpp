@@ -2,13 +2,13 @@
 
 #include "Design/Icons.h"
 #include "Design/PlainButton.h"
+#include "Design/Shapes.h"
 #include "Design/SymbolImage.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace brevanto {
 
@@ -87,9 +87,7 @@ void Banner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF box = QRectF(rect()).marginsRemoved(kind_ == Kind::error ? QMarginsF(errorOuter) : QMarginsF());
-    QPainterPath shape;
-    shape.addRoundedRect(box, cornerRadius, cornerRadius);
-    painter.fillPath(shape, color(kind_).color(washOpacity));
+    Shapes::fill(painter, box, cornerRadius, color(kind_).color(washOpacity));
 }
 
 } // namespace brevanto

@@ -1,7 +1,8 @@
 #include "Design/CapacityBar.h"
 
+#include "Design/Shapes.h"
+
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace brevanto {
@@ -40,15 +41,11 @@ void CapacityBar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF box(rect());
     double radius = box.height() / 2;
-    QPainterPath track;
-    track.addRoundedRect(box, radius, radius);
-    painter.fillPath(track, PlatformColor::faintTrack.color());
+    Shapes::fill(painter, box, radius, PlatformColor::faintTrack.color());
     double share = fraction();
-    if (share <= 0)
-        return;
-    QPainterPath fill;
-    fill.addRoundedRect(QRectF(0, 0, box.width() * share, box.height()), radius, radius);
-    painter.fillPath(fill, fillColor(share, warnAbove_).color());
+    if (share > 0)
+        Shapes::fill(painter, QRectF(0, 0, box.width() * share, box.height()), radius,
+                     fillColor(share, warnAbove_).color());
 }
 
 } // namespace brevanto

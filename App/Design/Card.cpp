@@ -1,9 +1,9 @@
 #include "Design/Card.h"
 
+#include "Design/Shapes.h"
 #include "Design/Theme.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace brevanto {
@@ -35,15 +35,7 @@ void Card::addLayout(QLayout* layout) {
 void Card::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, Theme::card.color());
-    // A 1-point border inside the same shape.
-    QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
-                          cornerRadius - 0.5);
-    painter.setPen(QPen(Theme::hairline.color(), 1));
-    painter.drawPath(border);
+    Shapes::cardSurface(painter, QRectF(rect()), cornerRadius);
 }
 
 } // namespace brevanto

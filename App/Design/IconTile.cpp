@@ -1,10 +1,10 @@
 #include "Design/IconTile.h"
 
 #include "Design/Icons.h"
+#include "Design/Shapes.h"
 #include "Design/Typography.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace brevanto {
@@ -29,9 +29,7 @@ void IconTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF box(0, 0, size_, size_);
-    QPainterPath tile;
-    tile.addRoundedRect(box, cornerRadius(size_), cornerRadius(size_));
-    painter.fillPath(tile, color_.color(washOpacity));
+    Shapes::fill(painter, box, cornerRadius(size_), color_.color(washOpacity));
     double edge = Icons::edge(Typography::font(symbolPointSize(size_), QFont::Medium));
     Icons::paint(painter, QRectF(box.center().x() - edge / 2, box.center().y() - edge / 2, edge, edge),
                  systemImage_, color_.color());

@@ -2,10 +2,26 @@
 
 #include "Design/Appearance.h"
 
+#include <QEvent>
+
 namespace brevanto {
 
 bool Motion::allowed() {
     return !Appearance::shared().reduceMotion();
+}
+
+HoverEvent HoverEvent::of(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::Enter:
+        return {true, true};
+    case QEvent::Leave:
+    case QEvent::Hide:
+        return {false, true};
+    case QEvent::EnabledChange:
+        return {std::nullopt, true};
+    default:
+        return {};
+    }
 }
 
 AnimatedValue::AnimatedValue(double initial, QObject* owner, std::function<void()> changed)

@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QVariantAnimation>
 #include <functional>
+#include <optional>
+
+class QEvent;
 
 namespace brevanto {
 
@@ -15,6 +18,16 @@ inline constexpr int easeOutMilliseconds = 200;
 /// Whether animations may run now (`Appearance::reduceMotion` is off).
 bool allowed();
 } // namespace Motion
+
+/// What an event means for a control's pointer feedback: the hover it now has (the
+/// pointer entered, left, or the control was hidden) and whether its look must be
+/// worked out again (also when it was enabled or disabled).
+struct HoverEvent {
+    std::optional<bool> hovered;
+    bool refresh = false;
+
+    static HoverEvent of(const QEvent& event);
+};
 
 /// One number that follows its target: eased over 0.2 seconds, or at once under reduced
 /// motion. `changed` runs at every step (usually the owner's `update()`). A child of its

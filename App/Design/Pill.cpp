@@ -1,11 +1,11 @@
 #include "Design/Pill.h"
 
 #include "Design/Icons.h"
+#include "Design/Shapes.h"
 #include "Design/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace brevanto {
@@ -69,9 +69,7 @@ void Pill::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF box(rect());
     QColor tone = color(tone_).color();
-    QPainterPath capsule;
-    capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.fillPath(capsule, color(tone_).color(washOpacity));
+    Shapes::fill(painter, box, box.height() / 2, color(tone_).color(washOpacity));
 
     QFontMetricsF metrics(font());
     double x = horizontalPadding;

@@ -2,12 +2,12 @@
 
 #include "Design/Appearance.h"
 #include "Design/FocusRing.h"
+#include "Design/Shapes.h"
 #include "Design/Theme.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace brevanto {
 
@@ -21,9 +21,7 @@ void RowButtonStyle::paintHighlight(QPainter& painter, const QRectF& rect, doubl
                                     double tintOpacity) {
     if (tintOpacity <= 0)
         return;
-    QPainterPath shape;
-    shape.addRoundedRect(rect, radius, radius);
-    painter.fillPath(shape, Theme::accent.color(tintOpacity));
+    Shapes::fill(painter, rect, radius, Theme::accent.color(tintOpacity));
 }
 
 RowButton::RowButton(RowButtonStyle style, QWidget* parent)
@@ -69,22 +67,11 @@ QSize RowButton::minimumSizeHint() const {
 }
 
 bool RowButton::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Enter:
-        hovered_ = true;
+    HoverEvent hover = HoverEvent::of(*event);
+    if (hover.hovered)
+        hovered_ = *hover.hovered;
+    if (hover.refresh)
         refresh(true);
-        break;
-    case QEvent::Leave:
-    case QEvent::Hide:
-        hovered_ = false;
-        refresh(true);
-        break;
-    case QEvent::EnabledChange:
-        refresh(true);
-        break;
-    default:
-        break;
-    }
     return QAbstractButton::event(event);
 }
 

@@ -1,7 +1,8 @@
 #include "Design/SizeBar.h"
 
+#include "Design/Shapes.h"
+
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace brevanto {
@@ -37,14 +38,9 @@ void SizeBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     double radius = height_ / 2;
-    QPainterPath track;
-    track.addRoundedRect(QRectF(0, 0, width(), height_), radius, radius);
-    painter.fillPath(track, Theme::track.color());
-    if (auto fill = fillWidth(width(), height_, fraction_)) {
-        QPainterPath bar;
-        bar.addRoundedRect(QRectF(0, 0, *fill, height_), radius, radius);
-        painter.fillPath(bar, color_.color());
-    }
+    Shapes::fill(painter, QRectF(0, 0, width(), height_), radius, Theme::track.color());
+    if (auto fill = fillWidth(width(), height_, fraction_))
+        Shapes::fill(painter, QRectF(0, 0, *fill, height_), radius, color_.color());
 }
 
 } // namespace brevanto

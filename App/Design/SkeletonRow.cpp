@@ -2,10 +2,10 @@
 
 #include "Design/Appearance.h"
 #include "Design/Motion.h"
+#include "Design/Shapes.h"
 #include "Design/Theme.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 #include <numbers>
 
@@ -60,14 +60,8 @@ void SkeletonRow::paintEvent(QPaintEvent*) {
     painter.setOpacity(opacity_);
     QColor track = Theme::track.color();
     double middle = height() / 2.0;
-    auto capsule = [&](QRectF box) {
-        QPainterPath path;
-        path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.fillPath(path, track);
-    };
-    QPainterPath square;
-    square.addRoundedRect(QRectF(0, middle - 16, 32, 32), 7, 7);
-    painter.fillPath(square, track);
+    auto capsule = [&](QRectF box) { Shapes::fill(painter, box, box.height() / 2, track); };
+    Shapes::fill(painter, QRectF(0, middle - 16, 32, 32), 7, track);
     // The two lines stacked 6 apart, centred as a block.
     double top = middle - (9 + 6 + 7) / 2.0;
     capsule(QRectF(44, top, 160, 9));

@@ -69,35 +69,31 @@ void SortMenuButton::rebuildMenu() {
     menu_->clear();
     qDeleteAll(menu_->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly));
     menu_->addSection(QStringLiteral("Sort By"));
+    // One checkable item of a group; choosing it writes its value and reads the
+    // bindings back.
+    auto choice = [this](QActionGroup* group, const QString& title, bool checked,
+                         std::function<void()> choose) {
+        QAction* action = menu_->addAction(title);
+        action->setCheckable(true);
+        action->setChecked(checked);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, choose = std::move(choose)] {
+            choose();
+            refresh();
+        });
+    };
     auto* keys = new QActionGroup(menu_);
     QStringList titles = keyTitles();
     std::optional<int> current = currentKeyIndex();
-    for (int i = 0; i < titles.size(); ++i) {
-        QAction* action = menu_->addAction(titles[i]);
-        action->setCheckable(true);
-        action->setChecked(current == i);
-        keys->addAction(action);
-        connect(action, &QAction::triggered, this, [this, i] {
-            chooseKey(i);
-            refresh();
-        });
-    }
+    for (int i = 0; i < titles.size(); ++i)
+        choice(keys, titles[i], current == i, [this, i] { chooseKey(i); });
     menu_->addSeparator();
     // The directions' group is named "Order"; its heading is not shown.
     auto* order = new QActionGroup(menu_);
     order->setObjectName(QStringLiteral("Order"));
     bool up = ascending();
-    for (bool direction : {true, false}) {
-        QAction* action =
-            menu_->addAction(direction ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
-        action->setCheckable(true);
-        action->setChecked(direction == up);
-        order->addAction(action);
-        connect(action, &QAction::triggered, this, [this, direction] {
-            chooseAscending(direction);
-            refresh();
-        });
-    }
+    choice(order, QStringLiteral("Ascending"), up, [this] { chooseAscending(true); });
+    choice(order, QStringLiteral("Descending"), !up, [this] { chooseAscending(false); });
 }
 
 } // namespace brevanto

@@ -1,6 +1,7 @@
 #include "Design/StackedBar.h"
 
 #include "Design/FocusRing.h"
+#include "Design/Shapes.h"
 #include "Design/Typography.h"
 #include "Design/WrapLayout.h"
 
@@ -228,17 +229,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QRectF box(rect());
         double radius = box.height() / 2;
-        if (wash_.value() > 0) {
-            QPainterPath capsule;
-            capsule.addRoundedRect(box, radius, radius);
-            painter.fillPath(capsule, Theme::wash.color(wash_.value()));
-        }
-        if (isChecked()) {
-            QPainterPath border;
-            border.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-            painter.setPen(QPen(Theme::accent.color(), 1));
-            painter.drawPath(border);
-        }
+        if (wash_.value() > 0)
+            Shapes::fill(painter, box, radius, Theme::wash.color(wash_.value()));
+        if (isChecked())
+            Shapes::strokeInside(painter, box, radius, Theme::accent.color());
         QFontMetricsF title(titleFont());
         double middle = box.height() / 2;
         double x = 6;

@@ -3,6 +3,7 @@
 #include "Design/ActionFeedback.h"
 #include "Design/FocusRing.h"
 #include "Design/Icons.h"
+#include "Design/Shapes.h"
 #include "Design/Typography.h"
 
 #include <QFontMetricsF>
@@ -103,18 +104,13 @@ void StyledButton::paintEvent(QPaintEvent*) {
         painter.translate(-box.center());
     }
 
-    QPainterPath shape;
-    shape.addRoundedRect(box, cornerRadius, cornerRadius);
     QColor labelColor;
     if (const auto* style = std::get_if<PrimaryButtonStyle>(&style_)) {
-        painter.fillPath(shape, style->tint.color());
+        Shapes::fill(painter, box, cornerRadius, style->tint.color());
         labelColor = PrimaryButtonStyle::labelColor(style->tint).color();
     } else {
-        painter.fillPath(shape, SecondaryButtonStyle::background(isDown()).color());
-        QPainterPath border;
-        border.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-        painter.setPen(QPen(Theme::hairline.color(), 1));
-        painter.drawPath(border);
+        Shapes::fill(painter, box, cornerRadius, SecondaryButtonStyle::background(isDown()).color());
+        Shapes::strokeInside(painter, box, cornerRadius, Theme::hairline.color());
         labelColor = Foreground::primary();
     }
 

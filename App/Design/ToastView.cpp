@@ -2,6 +2,7 @@
 
 #include "Design/Icons.h"
 #include "Design/PlainButton.h"
+#include "Design/Shapes.h"
 #include "Design/StyledButton.h"
 #include "Design/SymbolImage.h"
 #include "Design/Typography.h"
@@ -198,14 +199,7 @@ void ToastView::place(const QRect& geometry, double opacity) {
 void ToastView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, Theme::card.color());
-    QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
-                          cornerRadius - 0.5);
-    painter.setPen(QPen(Theme::hairline.color(), 1));
-    painter.drawPath(border);
+    Shapes::cardSurface(painter, QRectF(rect()), cornerRadius);
 }
 
 } // namespace brevanto
