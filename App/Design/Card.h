@@ -1,6 +1,6 @@
 #pragma once
 // The rounded panel that holds one group of a page's content: its views stacked
-// top to bottom, 12 points apart, inside `padding` points on every side, on the `card`
+// top to bottom, 12 pixels apart, inside `padding` pixels on every side, on the `card`
 // surface with a hairline border (corner radius 12). A card takes the full width it is
 // offered; with `fillHeight` it also takes the full height, its content kept at the top.
 

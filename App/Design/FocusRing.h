@@ -1,5 +1,5 @@
 #pragma once
-// The keyboard focus of the components that paint themselves: a 2-point accent ring
+// The keyboard focus of the components that paint themselves: a 2-pixel accent ring
 // inside their shape, shown only while the focus came from the keyboard (as Qt's own
 // controls do), so that a person moving with Tab sees where they are.
 

@@ -251,7 +251,7 @@ QIcon icon(std::string_view symbol, double edge, const QColor& color) {
 double edge(const QFont& font, double scale) {
     // A symbol set in a text style stands a little taller than the text's size; the
     // Phosphor shapes fill about 80 % of their square.
-    return std::round(Typography::designSize(font) * 1.1 / 0.8 * scale);
+    return std::round(Typography::pixels(font) * 1.1 / 0.8 * scale);
 }
 
 } // namespace brevanto::Icons

@@ -42,10 +42,10 @@ QString resourcePath(const Entry& entry);
 /// Paints `symbol` into `rect` (kept square, centred) in `color`. A name the table
 /// does not hold paints nothing.
 void paint(QPainter& painter, const QRectF& rect, std::string_view symbol, const QColor& color);
-/// `symbol` as a pixmap of `edge` × `edge` design points at `devicePixelRatio`.
+/// `symbol` as a pixmap of `edge` × `edge` device-independent pixels at `devicePixelRatio`.
 QPixmap pixmap(std::string_view symbol, double edge, const QColor& color, double devicePixelRatio = 1.0);
 
-/// `symbol` as an icon for Qt's own buttons and menus, at one and two pixels per point.
+/// `symbol` as an icon for Qt's own buttons and menus, at one and two device pixels per pixel.
 QIcon icon(std::string_view symbol, double edge, const QColor& color);
 
 /// The edge of a symbol drawn beside text of `font`: its shape about 1.1 times the

@@ -130,7 +130,7 @@ protected:
             painter.setOpacity(owner_.opacityOf(segment.id));
             painter.fillRect(box, segment.color.color());
             if (segment.emphasized || active == segment.id) {
-                // A 2-point border inside the segment's edges.
+                // A 2-pixel border inside the segment's edges.
                 painter.setPen(QPen(Theme::ink.color(), 2));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(box.adjusted(1, 1, -1, -1));

@@ -1,7 +1,7 @@
 #pragma once
 // A bar of coloured segments with an interactive legend: the overview's file types and
 // every other "what is this total made of" figure. Each segment is as wide as its share
-// of `total` (at least 2 points, 2 points apart); hovering a segment or its legend item
+// of `total` (at least 2 pixels, 2 pixels apart); hovering a segment or its legend item
 // highlights it (the others dim to 0.4), and clicking pins the highlight until clicked
 // again. Segments of 0 bytes or fewer are neither drawn nor listed. Without a legend the
 // bar only shows tooltips.
@@ -65,7 +65,7 @@ namespace StackedBarRules {
 /// The segments that are drawn: those of more than 0 bytes, in order.
 std::vector<StackSegment> visible(const std::vector<StackSegment>& segments);
 /// The width of each visible segment in a bar `width` wide: its share of `total` of the
-/// width the 2-point gaps leave, at least 2 points. Not rescaled when the minimums push
+/// width the 2-pixel gaps leave, at least 2 pixels. Not rescaled when the minimums push
 /// the row past the bar.
 std::vector<double> widths(const std::vector<StackSegment>& visible, std::int64_t total, double width);
 /// What assistive technologies read for the bar: "title bytes" per visible segment,

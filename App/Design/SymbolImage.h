@@ -1,5 +1,5 @@
 #pragma once
-// One symbol image as a widget: a square of `edge` design points showing the symbol in
+// One symbol image as a widget: a square of `edge` device-independent pixels showing the symbol in
 // a colour that follows the appearance. For symbols beside text in rows and labels.
 
 #include "Design/Accessibility.h"

@@ -2,7 +2,7 @@
 // One toast as drawn at the bottom of the window: the kind's symbol in its colour, the
 // title (and detail), the toast's action as a secondary button when it has both a title
 // and an action, and a close button read as "Dismiss", on a `card` surface with a
-// hairline border and a soft shadow, 340 to 520 points wide. A notification of separate
+// hairline border and a soft shadow, 340 to 520 pixels wide. A notification of separate
 // elements for assistive technologies.
 //
 // The view covers only the toast; its shadow is a sibling beneath it that lets the

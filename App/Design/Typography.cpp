@@ -24,19 +24,19 @@ const StyleSize& size(TextStyle style) {
     return styles[5];
 }
 
-void setDesignSize(QFont& font, double designPoints) {
-    font.setPointSizeF(designPoints * 72.0 / logicalDpi());
+void setPixels(QFont& font, double pixels) {
+    font.setPointSizeF(pixels * 72.0 / logicalDpi());
 }
 
-double designSize(const QFont& font) {
+double pixels(const QFont& font) {
     if (font.pixelSize() > 0)
         return font.pixelSize();
     return font.pointSizeF() * logicalDpi() / 72.0;
 }
 
 double scale() {
-    double desktop = designSize(QApplication::font());
-    return desktop > 0 ? desktop / bodyPoints : 1.0;
+    double desktop = pixels(QApplication::font());
+    return desktop > 0 ? desktop / bodyPixels : 1.0;
 }
 
 bool hasEqualDigits(const QFont& font) {
@@ -48,14 +48,14 @@ bool hasEqualDigits(const QFont& font) {
     return true;
 }
 
-QFont font(double designPoints, QFont::Weight weight, bool equalDigits) {
+QFont font(double pixels, QFont::Weight weight, bool equalDigits) {
     QFont font = QApplication::font();
     font.setWeight(weight);
-    setDesignSize(font, designPoints);
+    setPixels(font, pixels);
     if (equalDigits && !hasEqualDigits(font)) {
         QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         fixed.setWeight(weight);
-        setDesignSize(fixed, designPoints);
+        setPixels(fixed, pixels);
         return fixed;
     }
     return font;
@@ -66,7 +66,7 @@ QFont font(TextStyle style, bool equalDigits) {
 }
 
 QFont font(TextStyle style, QFont::Weight weight, bool equalDigits) {
-    return font(size(style).points * scale(), weight, equalDigits);
+    return font(size(style).pixels * scale(), weight, equalDigits);
 }
 
 } // namespace brevanto::Typography

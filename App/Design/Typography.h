@@ -1,8 +1,8 @@
 #pragma once
 // The text styles of the application (caption, callout, title 3, ...) as one table of
-// sizes in design points, scaled from the desktop's own font so that a user who chose
-// larger text gets larger text everywhere. A design point is one device-independent
-// pixel (a widget coordinate).
+// sizes, scaled from the desktop's own font so that a user who chose larger text gets
+// larger text everywhere. Every size here, as every length of the components, is in
+// device-independent pixels (widget coordinates): Qt scales them for the screen.
 
 #include <QFont>
 #include <array>
@@ -28,13 +28,13 @@ namespace Typography {
 
 struct StyleSize {
     TextStyle style;
-    /// The size at a desktop font of `bodyPoints`.
-    double points;
+    /// The size at a desktop font of `bodyPixels`.
+    double pixels;
     QFont::Weight weight;
 };
 
-/// The size of every style at a body text of 13 design points.
-inline constexpr double bodyPoints = 13;
+/// The size of every style at a body text of 13 pixels.
+inline constexpr double bodyPixels = 13;
 inline constexpr std::array<StyleSize, 11> styles{{
     {TextStyle::largeTitle, 26, QFont::Normal},
     {TextStyle::title, 22, QFont::Normal},
@@ -54,12 +54,12 @@ const StyleSize& size(TextStyle style);
 /// Desktop font size ÷ body size: what every style's size is multiplied by.
 double scale();
 
-/// The desktop font at `designPoints` (already scaled by the caller, or a fixed size
+/// The desktop font `pixels` tall (already scaled by the caller, or a fixed size
 /// such as a fraction of a gauge's diameter) and `weight`. With `equalDigits`, a font
 /// whose ten digits share one advance: the desktop font when its digits already do,
 /// else the desktop's fixed-pitch font (Qt offers no font features to ask for tabular
 /// figures).
-QFont font(double designPoints, QFont::Weight weight, bool equalDigits = false);
+QFont font(double pixels, QFont::Weight weight, bool equalDigits = false);
 /// A text style, scaled, in its own weight or the one given.
 QFont font(TextStyle style, bool equalDigits = false);
 QFont font(TextStyle style, QFont::Weight weight, bool equalDigits = false);
@@ -67,10 +67,10 @@ QFont font(TextStyle style, QFont::Weight weight, bool equalDigits = false);
 /// Whether the ten digits of `font` have one advance.
 bool hasEqualDigits(const QFont& font);
 
-/// Sets the pixel-exact size of `font` in design points.
-void setDesignSize(QFont& font, double designPoints);
-/// The size of `font` in design points.
-double designSize(const QFont& font);
+/// Sets the size of `font` in device-independent pixels.
+void setPixels(QFont& font, double pixels);
+/// The size of `font` in device-independent pixels.
+double pixels(const QFont& font);
 
 } // namespace Typography
 

@@ -29,7 +29,7 @@ public:
     void setMaximumLines(int lines);
     /// Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight.
     void setTextAlignment(Qt::Alignment alignment);
-    /// The widest the text grows before it wraps, in design points; 0: no limit.
+    /// The widest the text grows before it wraps, in device-independent pixels; 0: no limit.
     void setMaximumTextWidth(double width);
     /// Left out for assistive technologies, when a container speaks for it.
     void setAccessibleHidden(bool hidden) { accessibleHidden_ = hidden; }

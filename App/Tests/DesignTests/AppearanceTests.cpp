@@ -131,11 +131,11 @@ TEST(PortalSettings, ValuesAsThePortalSendsThem) {
 TEST(TypographyScale, StylesFollowTheDesktopFont) {
     QFont original = QApplication::font();
     QFont desktop = original;
-    Typography::setDesignSize(desktop, 26);
+    Typography::setPixels(desktop, 26);
     QApplication::setFont(desktop);
     EXPECT_DOUBLE_EQ(Typography::scale(), 2.0);
-    EXPECT_NEAR(Typography::designSize(Typography::font(TextStyle::callout)), 24, 0.01);
-    EXPECT_NEAR(Typography::designSize(Typography::font(TextStyle::largeTitle)), 52, 0.01);
+    EXPECT_NEAR(Typography::pixels(Typography::font(TextStyle::callout)), 24, 0.01);
+    EXPECT_NEAR(Typography::pixels(Typography::font(TextStyle::largeTitle)), 52, 0.01);
     EXPECT_EQ(Typography::font(TextStyle::headline).weight(), QFont::Bold);
     QApplication::setFont(original);
     EXPECT_TRUE(Typography::hasEqualDigits(Typography::font(TextStyle::title3, QFont::DemiBold, true)));
