@@ -53,6 +53,24 @@ ObjectState objectState(const struct statx& status) {
     return state;
 }
 
+MountFacts mountFacts(const struct statx& status) {
+    MountFacts facts;
+    if (status.stx_mask & STATX_MNT_ID)
+        facts.mountID = status.stx_mnt_id;
+    if (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        facts.isMountRoot = (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return facts;
+}
+
+bool MountFacts::staysOn(const MountFacts& folder) const {
+    if (isMountRoot.value_or(false))
+        return false;
+    if (mountID && folder.mountID)
+        return *mountID == *folder.mountID;
+    // Without the identifiers only the attribute can tell, where it is known.
+    return isMountRoot.has_value();
+}
+
 std::expected<DirectoryHandle, FSError> DirectoryHandle::open(const RawPath& path,
                                                               FileOperations& operations) {
     if (!isPlainAbsolutePath(path))
@@ -94,16 +112,24 @@ std::expected<DirectoryHandle, FSError> DirectoryHandle::child(std::string_view 
 }
 
 std::expected<ObjectState, FSError> DirectoryHandle::state(std::string_view name) const {
+    auto both = stateAndMount(name);
+    if (!both)
+        return std::unexpected(both.error());
+    return both->first;
+}
+
+std::expected<std::pair<ObjectState, MountFacts>, FSError>
+DirectoryHandle::stateAndMount(std::string_view name) const {
     if (!ScopedLocation::isPlainName(name))
         return failure(EINVAL);
     struct statx status {};
     int result = operations_->statx(fd_.get(), std::string(name).c_str(),
-                                    AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, stateMask, status);
+                                    AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, stateMask | STATX_MNT_ID, status);
     if (result < 0)
         return failure(-result);
     if ((status.stx_mask & stateMask) != stateMask)
         return failure(EIO);
-    return objectState(status);
+    return std::pair(objectState(status), mountFacts(status));
 }
 
 std::expected<FileIdentity, FSError> DirectoryHandle::identity() const {
@@ -117,16 +143,22 @@ std::expected<FileIdentity, FSError> DirectoryHandle::identity() const {
     return FileIdentity{statconv::device(status), status.stx_ino};
 }
 
-std::optional<VolumeSpace> DirectoryHandle::volume() const {
+std::optional<MountFacts> DirectoryHandle::mount() const {
     struct statx status {};
-    if (operations_->statx(fd_.get(), "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_MNT_ID, status) < 0 ||
-        (status.stx_mask & STATX_MNT_ID) == 0)
+    if (operations_->statx(fd_.get(), "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_MNT_ID, status) < 0)
         return std::nullopt;
-    std::optional<RawPath> mount = operations_->mountPath(status.stx_mnt_id);
+    return mountFacts(status);
+}
+
+std::optional<VolumeSpace> DirectoryHandle::volume() const {
+    std::optional<MountFacts> facts = mount();
+    if (!facts || !facts->mountID)
+        return std::nullopt;
+    std::optional<RawPath> mountPath = operations_->mountPath(*facts->mountID);
     struct statvfs figures {};
-    if (!mount || operations_->fstatvfs(fd_.get(), figures) < 0)
+    if (!mountPath || operations_->fstatvfs(fd_.get(), figures) < 0)
         return std::nullopt;
-    return VolumeSpace{std::move(*mount), bytes(figures.f_bavail, figures.f_frsize),
+    return VolumeSpace{std::move(*mountPath), bytes(figures.f_bavail, figures.f_frsize),
                        bytes(figures.f_bfree, figures.f_frsize)};
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace brevanto {
 
@@ -46,6 +47,21 @@ inline constexpr std::uint32_t protective =
 /// 64-bit number the scanner records, so scanned and live identities compare.
 ObjectState objectState(const struct statx& status);
 
+/// Which mount an object lies on, as far as the kernel tells; each fact is absent where
+/// the file system does not report it.
+struct MountFacts {
+    std::optional<std::uint64_t> mountID;
+    std::optional<bool> isMountRoot; // something is mounted on it
+
+    /// Whether an object with these facts lies on the mount of `folder` without being a
+    /// mount of its own. Where neither fact is known, it cannot be told and is refused.
+    bool staysOn(const MountFacts& folder) const;
+    bool operator==(const MountFacts&) const = default;
+};
+
+/// The mount facts of a status read with STATX_MNT_ID.
+MountFacts mountFacts(const struct statx& status);
+
 /// The volume that holds a folder and its space, in bytes.
 struct VolumeSpace {
     RawPath mount;
@@ -69,10 +85,14 @@ public:
     std::expected<DirectoryHandle, FSError> child(std::string_view name) const;
     /// The status of the entry of that name; a link is described, not followed.
     std::expected<ObjectState, FSError> state(std::string_view name) const;
+    /// The same with the mount facts of the entry, from one status call.
+    std::expected<std::pair<ObjectState, MountFacts>, FSError> stateAndMount(std::string_view name) const;
     /// The device and inode of this folder itself.
     std::expected<FileIdentity, FSError> identity() const;
     /// The volume of this folder; absent when its mount or its figures cannot be read.
     std::optional<VolumeSpace> volume() const;
+    /// The mount facts of this folder itself; absent when its status cannot be read.
+    std::optional<MountFacts> mount() const;
 
     int fd() const { return fd_.get(); }
     FileOperations& operations() const { return *operations_; }

@@ -7,10 +7,14 @@
 // Conventions (those of the scanner's calls): a call that returns a number gives a
 // non-negative result or the negated error number; callers never read `errno`.
 
+#include "Scanner/SystemCalls.h"
+#include "Scanner/UniqueFd.h"
 #include "StorageDomain/RawPath.h"
 
 #include <cstdint>
+#include <expected>
 #include <linux/openat2.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -27,6 +31,8 @@ public:
     virtual int fstatvfs(int fd, struct statvfs& out) = 0;
     virtual int renameat2(int fromDirfd, const char* fromName, int toDirfd, const char* toName,
                           unsigned flags) = 0;
+    /// Turns a readable folder descriptor into a stream that owns it (closed on failure).
+    virtual std::expected<std::unique_ptr<DirectoryStream>, int> fdopendir(UniqueFd fd) = 0;
     /// Where the mount with this identifier (statx's `stx_mnt_id`) is mounted now; absent
     /// when the mount list cannot be read or does not hold it.
     virtual std::optional<RawPath> mountPath(std::uint64_t mountID) = 0;

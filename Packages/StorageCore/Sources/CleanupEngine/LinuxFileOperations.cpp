@@ -30,6 +30,9 @@ public:
                   unsigned flags) override {
         return ::renameat2(fromDirfd, fromName, toDirfd, toName, flags) == 0 ? 0 : -errno;
     }
+    std::expected<std::unique_ptr<DirectoryStream>, int> fdopendir(UniqueFd fd) override {
+        return SystemCalls::real().fdopendir(std::move(fd));
+    }
     std::optional<RawPath> mountPath(std::uint64_t mountID) override {
         MountTable table = MountTable::current(FirmlinkMap::empty());
         for (const MountEntry& entry : table.entries())
