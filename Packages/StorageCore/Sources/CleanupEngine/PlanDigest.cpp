@@ -151,6 +151,9 @@ std::optional<std::string> canonicalPlanText(const CleanupPlan& plan) {
         return out;
     } catch (const Unencodable&) {
         return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        // The record's own form refuses a value too (a non-finite number): no text either.
+        return std::nullopt;
     }
 }
 
