@@ -120,11 +120,9 @@ public:
 private:
     std::string listingFailedNote(const RawPath& path) const;
     /// Lists the folder and every folder below it, depth first, links never followed, and
-    /// hands each entry to `visit` with the folder that holds it. False when a folder
-    /// cannot be listed, the tree holds more than `treeEntryBudget` entries, or `visit`
-    /// answers false.
-    bool visitTree(const RawPath& path,
-                   const std::function<bool(const RawPath& folder, const ListedEntry& entry)>& visit) const;
+    /// hands each entry to `visit`. False when a folder cannot be listed, the tree holds
+    /// more than `treeEntryBudget` entries, or `visit` answers false.
+    bool visitTree(const RawPath& path, const std::function<bool(const ListedEntry& entry)>& visit) const;
     std::optional<std::string> ruleRefusal(const CleanupOrigin::Rule& origin, const ScopedLocation& location,
                                            const ObjectState& state, bool scheduled) const;
 };

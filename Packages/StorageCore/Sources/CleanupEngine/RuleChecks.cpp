@@ -50,9 +50,8 @@ std::optional<std::vector<std::string>> CleanupDetector::verifiedOwners(const Cl
     return std::nullopt;
 }
 
-bool CleanupDetector::visitTree(
-    const RawPath& path,
-    const std::function<bool(const RawPath& folder, const ListedEntry& entry)>& visit) const {
+bool CleanupDetector::visitTree(const RawPath& path,
+                                const std::function<bool(const ListedEntry& entry)>& visit) const {
     std::vector<RawPath> stack{path};
     std::int64_t budget = treeEntryBudget;
     while (!stack.empty()) {
@@ -63,7 +62,7 @@ bool CleanupDetector::visitTree(
             return false;
         budget -= static_cast<std::int64_t>(entries->size());
         for (const auto& entry : *entries) {
-            if (!visit(folder, entry))
+            if (!visit(entry))
                 return false;
             if (entry.state.kind == NodeKind::directory)
                 stack.push_back(folder.appending(entry.name));
@@ -90,7 +89,7 @@ bool CleanupDetector::safeTree(const RawPath& path, const ObjectState& state, co
         for (const auto& pattern : rule->protectedDescendantPatterns)
             patterns.push_back(ProtectedPathPolicy::fold(pattern));
 
-    return visitTree(path, [&](const RawPath&, const ListedEntry& entry) {
+    return visitTree(path, [&](const ListedEntry& entry) {
         if (entry.state.identity.device != state.identity.device || !entry.mount.staysOn(*topMount))
             return false;
         if (entry.state.bsdFlags & FileFlags::protective)
@@ -117,7 +116,7 @@ std::optional<double> CleanupDetector::newestChange(const RawPath& path, const O
     if (!own || !own->changeTime || own->state.identity != state.identity)
         return std::nullopt;
     double newest = std::max(state.modificationTime, *own->changeTime);
-    bool complete = visitTree(path, [&](const RawPath&, const ListedEntry& entry) {
+    bool complete = visitTree(path, [&](const ListedEntry& entry) {
         if (!entry.changeTime)
             return false;
         newest = std::max({newest, entry.state.modificationTime, *entry.changeTime});
