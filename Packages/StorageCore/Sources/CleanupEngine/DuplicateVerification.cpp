@@ -213,31 +213,35 @@ std::expected<std::vector<Group>, Cancelled> groups(const std::vector<Copy>& cop
         bySize.add(node.measurement.logicalBytes, &copy);
     }
 
+    // The copies by one of their digests; absent when the caller gave up.
+    auto byDigest = [&](const std::vector<const Copy*>& some,
+                        bool prefixOnly) -> std::optional<Buckets<Digest>> {
+        Buckets<Digest> out;
+        for (const Copy* copy : some) {
+            if (cancellation.isCancelled())
+                return std::nullopt;
+            if (auto d = digestOn(copy->path, root, copy->node.identity, prefixOnly, cancellation, operations,
+                                  mounts))
+                out.add(*d, copy);
+        }
+        return out;
+    };
+
     std::vector<Group> out;
     for (const auto& [size, sameSize] : bySize.all()) {
         if (sameSize.size() < 2)
             continue;
-        Buckets<Digest> byPrefix;
-        for (const Copy* copy : sameSize) {
-            if (cancellation.isCancelled())
-                return std::unexpected(Cancelled{});
-            if (auto d =
-                    digestOn(copy->path, root, copy->node.identity, true, cancellation, operations, mounts))
-                byPrefix.add(*d, copy);
-        }
-        for (const auto& [prefix, samePrefix] : byPrefix.all()) {
+        std::optional<Buckets<Digest>> byPrefix = byDigest(sameSize, true);
+        if (!byPrefix)
+            return std::unexpected(Cancelled{});
+        for (const auto& [prefix, samePrefix] : byPrefix->all()) {
             if (samePrefix.size() < 2)
                 continue;
             // Read whole even when the prefix was all of the file: it may have changed since.
-            Buckets<Digest> byContent;
-            for (const Copy* copy : samePrefix) {
-                if (cancellation.isCancelled())
-                    return std::unexpected(Cancelled{});
-                if (auto d = digestOn(copy->path, root, copy->node.identity, false, cancellation, operations,
-                                      mounts))
-                    byContent.add(*d, copy);
-            }
-            for (const auto& [content, identical] : byContent.all()) {
+            std::optional<Buckets<Digest>> byContent = byDigest(samePrefix, false);
+            if (!byContent)
+                return std::unexpected(Cancelled{});
+            for (const auto& [content, identical] : byContent->all()) {
                 if (identical.size() < 2)
                     continue;
                 Group group{content, {}};
