@@ -12,7 +12,8 @@ auto DuplicateCandidateCursor::open(const RawPath& indexFile, int64_t scan)
     if (!connection)
         return std::unexpected(connection.error());
     auto keys = connection->prepare(
-        "SELECT logical_bytes, id FROM nodes\nWHERE scan_id=?1 AND kind=1 AND link_count=1 AND logical_bytes IN (\n"
+        "SELECT logical_bytes, id FROM nodes\nWHERE scan_id=?1 AND kind=1 AND link_count=1 AND logical_bytes "
+        "IN (\n"
         "  SELECT logical_bytes FROM nodes WHERE scan_id=?1 AND kind=1 AND link_count=1 AND logical_bytes>0\n"
         "  GROUP BY logical_bytes HAVING count(*)>1\n) ORDER BY logical_bytes DESC,id");
     if (!keys)
@@ -28,7 +29,8 @@ auto DuplicateCandidateCursor::open(const RawPath& indexFile, int64_t scan)
     return cursor;
 }
 
-std::expected<void, IndexQueryError> DuplicateCandidateCursor::readKeys(const QueryCancellation& cancellation) {
+std::expected<void, IndexQueryError>
+DuplicateCandidateCursor::readKeys(const QueryCancellation& cancellation) {
     // The first step groups every file of the scan by size before it yields a key: the
     // progress handler keeps even that step cancellable.
     SQLiteCancellationScope interruptible(connection_, cancellation);
@@ -55,14 +57,21 @@ auto DuplicateCandidateCursor::nextBatch(int64_t target, const QueryCancellation
         if (auto read = readKeys(cancellation); !read)
             return std::unexpected(read.error());
     const std::vector<Key>& keys = *keys_;
+    // One read for the whole batch rather than one a row (each takes the file's locks),
+    // and none beyond this call.
+    if (auto begun = connection_.execute("BEGIN"); !begun)
+        return std::unexpected(queryFailure(begun.error(), cancellation));
+    struct EndRead {
+        const SQLiteConnection& connection;
+        ~EndRead() { (void)connection.execute("COMMIT"); }
+    } endRead{connection_};
     std::vector<FileNode> batch;
     size_t next = position_;
     while (next < keys.size()) {
         // At least the target, then on to the end of the last key's size group.
         size_t end = next;
-        while (end < keys.size() &&
-               (static_cast<int64_t>(batch.size() + end - next) < target ||
-                keys[end].logicalBytes == keys[end - 1].logicalBytes))
+        while (end < keys.size() && (static_cast<int64_t>(batch.size() + end - next) < target ||
+                                     keys[end].logicalBytes == keys[end - 1].logicalBytes))
             ++end;
         for (size_t k = next; k < end; ++k) {
             if (cancellation.isCancelled())

@@ -1,8 +1,8 @@
 #include "StorageIndex/IndexError.h"
 
-#include <system_error>
-
 #include "StorageDomain/ByteFormatting.h"
+
+#include <system_error>
 
 namespace brevanto {
 

@@ -327,7 +327,8 @@ auto IndexTreeQueries::path(int64_t scan, int64_t id) const -> Result<std::optio
 }
 
 auto IndexTreeQueries::largestFiles(int64_t scan, SizeMetric metric, bool includeHidden, int64_t limit,
-                                    const QueryCancellation& cancellation) const -> CancellableResult<NodeList> {
+                                    const QueryCancellation& cancellation) const
+    -> CancellableResult<NodeList> {
     return orderedNodes(scan, "kind = 1", {}, sizeColumn(metric), includeHidden, limit, cancellation);
 }
 
@@ -343,7 +344,8 @@ auto IndexTreeQueries::search(int64_t scan, std::string_view query, bool include
 auto IndexTreeQueries::orderedNodes(int64_t scan, std::string_view filter,
                                     const std::vector<std::string>& bindings, std::string_view orderColumn,
                                     bool includeHidden, int64_t limit,
-                                    const QueryCancellation& cancellation) const -> CancellableResult<NodeList> {
+                                    const QueryCancellation& cancellation) const
+    -> CancellableResult<NodeList> {
     if (limit < 1)
         return NodeList{};
     if (cancellation.isCancelled())
@@ -351,7 +353,9 @@ auto IndexTreeQueries::orderedNodes(int64_t scan, std::string_view filter,
     // Without an index for the order, the first step reads and sorts every row that
     // matches; the progress handler lets a cancellation end it there.
     SQLiteCancellationScope interruptible(connection_, cancellation);
-    auto failed = [&](const SQLiteError& error) { return std::unexpected(queryFailure(error, cancellation)); };
+    auto failed = [&](const SQLiteError& error) {
+        return std::unexpected(queryFailure(error, cancellation));
+    };
     std::string text = selectNodes() + " FROM nodes WHERE scan_id = ? AND " + std::string(filter) +
                        "\nORDER BY " + std::string(orderColumn) + " DESC, id ASC LIMIT ? OFFSET ?";
     auto statement = connection_.prepare(text);

@@ -118,14 +118,12 @@ std::expected<JournalCheckpoint, SQLiteError> SQLiteConnection::checkpointJourna
     // The truncating checkpoint calls the busy handler while readers are in the journal;
     // without one it copies what it can and answers busy at once.
     sqlite3_busy_timeout(handle(), 0);
-    int journal = 0;
-    int copied = 0;
-    int result = sqlite3_wal_checkpoint_v2(handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, &journal, &copied);
+    int result = sqlite3_wal_checkpoint_v2(handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     SQLiteError failure = error(result);
     sqlite3_busy_timeout(handle(), busyTimeoutMilliseconds);
     if (result != SQLITE_OK && result != SQLITE_BUSY)
         return std::unexpected(std::move(failure));
-    return JournalCheckpoint{result == SQLITE_OK, journal, copied};
+    return JournalCheckpoint{result == SQLITE_OK};
 }
 
 SQLiteError SQLiteConnection::error(int code) const {

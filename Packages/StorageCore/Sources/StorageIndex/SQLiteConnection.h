@@ -22,9 +22,6 @@ struct JournalCheckpoint {
     /// Every page of the journal was copied into the database and the journal emptied.
     /// False when a reader still used pages of it.
     bool finished = true;
-    /// Pages in the journal when the checkpoint began, and how many of them it copied.
-    int64_t journalPages = 0;
-    int64_t copiedPages = 0;
 
     bool operator==(const JournalCheckpoint&) const = default;
 };

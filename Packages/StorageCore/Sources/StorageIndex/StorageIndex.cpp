@@ -53,8 +53,9 @@ std::optional<std::string> IndexMaintenance::notice() const {
     if (checkpointFinished)
         return std::nullopt;
     // Every scan's writer empties the journal when it finishes.
-    return std::string("Part of the index's disk space could not be given back yet, because the index is being "
-                       "read elsewhere. It is given back after the next scan.");
+    return std::string(
+        "Part of the index's disk space could not be given back yet, because the index is being "
+        "read elsewhere. It is given back after the next scan.");
 }
 
 class StorageIndex::HeldWriters {

@@ -71,7 +71,9 @@ public:
                                                   const std::optional<Volume>& volume);
 
     /// The sink that stores scan `scanID`, on its own connection and thread. The index
-    /// keeps track of it for as long as it lives.
+    /// keeps track of it for as long as it lives. The failure handler runs on the
+    /// writer's thread, also while a call of this object waits for the writer to stop,
+    /// so it must not call back into the index (the application's only cancels the scan).
     std::expected<std::shared_ptr<IndexWriter>, SQLiteError>
     makeWriter(int64_t scanID, IndexSpacePolicy space,
                std::function<void(const std::string&)> failureHandler = {});

@@ -283,15 +283,19 @@ TEST_F(IndexWriterTest, ARefusedCommitIsRolledBackAndTheScanEndsFailed) {
     EXPECT_EQ(count("SELECT reader_fallbacks FROM scans WHERE id = " + std::to_string(scanID)), 11);
 }
 
-TEST_F(IndexWriterTest, ACommitRefusedInsideFinishStillClosesTheRow) {
+TEST_F(IndexWriterTest, ARefusedLastCommitStillClosesTheRow) {
     std::atomic<int> commitsSeen{0};
     auto writer = makeWriter(std::nullopt, [&] { return commitsSeen.fetch_add(1) == 0; });
     writer->accept(nodeBatch(1, 20));
     EXPECT_FALSE(writer->finish(summary()));
-    EXPECT_TRUE(reports.empty()); // the handler belongs to failures during the scan
     auto failure = writer->writeFailure();
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->rfind("SQLite error 19: ", 0), 0u);
+    // The commit comes once the queue runs empty or inside `finish`, as the threads' pace
+    // has it; only the first is a failure during the scan, for the handler.
+    if (!reports.empty()) {
+        EXPECT_EQ(reports, std::vector<std::string>{*failure});
+    }
     EXPECT_EQ(storedState(), "failed");
     EXPECT_EQ(nodesStored(), 0);
 }
@@ -564,7 +568,9 @@ TEST_F(IndexWriterTest, ATransactionIsCommittedOnceHalfASecondOld) {
     // Each reading of the clock is 200 ms after the one before: the transaction begun at
     // one batch is 600 ms old after the third.
     auto ticks = std::make_shared<std::atomic<int64_t>>(0);
-    clock = [ticks] { return std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(200 * (*ticks)++); };
+    clock = [ticks] {
+        return std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(200 * (*ticks)++);
+    };
     auto writer = makeWriter();
     writer->hold();
     for (int b = 0; b < 10; ++b)
@@ -578,9 +584,10 @@ TEST_F(IndexWriterTest, ASlowProducerNeverKeepsTheWriteLock) {
     // A batch every 200 ms, and between them another connection deletes a row: with the
     // writer holding its transaction open until 50,000 rows, each delete would wait five
     // seconds for the lock and fail.
-    int64_t other = index->beginScan(ScanOptions({ScanRoot{RawPath("/b"), ScanRoot::Purpose::selected, {}}},
-                                                 DirectoryReaderKind::bulk, 8, false, {}),
-                                     std::nullopt)
+    int64_t other = index
+                        ->beginScan(ScanOptions({ScanRoot{RawPath("/b"), ScanRoot::Purpose::selected, {}}},
+                                                DirectoryReaderKind::bulk, 8, false, {}),
+                                    std::nullopt)
                         .value();
     auto writer = makeWriter();
     auto side = SQLiteConnection::open(path, false).value();

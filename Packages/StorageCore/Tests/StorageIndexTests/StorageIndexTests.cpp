@@ -11,8 +11,8 @@
 #include <linux/capability.h>
 #include <sqlite3.h>
 #include <string>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -514,8 +514,9 @@ TEST_F(StorageIndexTest, AReadInProgressLeavesThePruningCheckpointUnfinishedWith
     ASSERT_TRUE(pruned.has_value()) << pruned.error().text();
     EXPECT_EQ(pruned->scansDeleted, 3);
     EXPECT_FALSE(pruned->checkpointFinished);
-    EXPECT_EQ(pruned->notice(), "Part of the index's disk space could not be given back yet, because the index "
-                                "is being read elsewhere. It is given back after the next scan.");
+    EXPECT_EQ(pruned->notice(),
+              "Part of the index's disk space could not be given back yet, because the index "
+              "is being read elsewhere. It is given back after the next scan.");
     EXPECT_GT(sizeOf(path + "-wal"), 0);
 
     ASSERT_TRUE(reader.execute("COMMIT"));

@@ -20,8 +20,8 @@ namespace brevanto {
 namespace {
 
 ScanOptions optionsFor(const char* root) {
-    return ScanOptions({ScanRoot{RawPath(root), ScanRoot::Purpose::selected, {}}}, DirectoryReaderKind::bulk, 4,
-                       false, {});
+    return ScanOptions({ScanRoot{RawPath(root), ScanRoot::Purpose::selected, {}}}, DirectoryReaderKind::bulk,
+                       4, false, {});
 }
 
 ScanSummary completed() {
@@ -99,8 +99,9 @@ TEST_P(WhileAScanIsBeingWritten, NoRowGoesAstrayAndEveryCallSucceeds) {
     constexpr int64_t rowsPerBatch = 250;
     int64_t scan = index->beginScan(optionsFor("/first"), std::nullopt).value();
     std::vector<std::string> failures;
-    auto writer = index->makeWriter(scan, IndexSpacePolicy::standard(),
-                                    [&](const std::string& text) { failures.push_back(text); })
+    auto writer = index
+                      ->makeWriter(scan, IndexSpacePolicy::standard(),
+                                   [&](const std::string& text) { failures.push_back(text); })
                       .value();
     std::promise<void> underWay;
     std::thread producer([&] {
@@ -167,8 +168,9 @@ TEST_P(WhileAScanIsBeingWritten, NoRowGoesAstrayAndEveryCallSucceeds) {
     nextWriter->accept(nodes("next", 1, 10));
     EXPECT_TRUE(nextWriter->finish(completed()));
     EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(next)), 10);
-    EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(next) + " AND parent_id = 1"),
-              9);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(next) + " AND parent_id = 1"),
+        9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
