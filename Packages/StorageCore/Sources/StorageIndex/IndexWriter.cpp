@@ -42,8 +42,6 @@ constexpr std::string_view summarySQL =
     "dataless_files=?, unreadable_directories=?, issue_count=?, gap_count=?, reader_fallbacks=?, "
     "volume_usage_json=? WHERE id=?";
 
-constexpr std::string_view scanRowMissing = "The scan is no longer in the index.";
-
 std::optional<int64_t> widened(std::optional<int32_t> value) {
     if (!value)
         return std::nullopt;
@@ -268,7 +266,9 @@ void IndexWriter::run() {
         std::optional<Job> job;
         {
             std::unique_lock lock(queueMutex_);
-            if (jobs_.empty() && inTransaction_) {
+            if (jobs_.empty() && inTransaction_ && !queueChanged_.wait_for(lock, idleCommitDelay, [this] {
+                    return stopping_ || !jobs_.empty();
+                })) {
                 // Nothing more to write for now: give the write lock up until there is.
                 lock.unlock();
                 commitOrFail();

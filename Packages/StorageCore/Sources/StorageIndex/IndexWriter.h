@@ -7,7 +7,7 @@
 // as 'failed'.
 //
 // The index file has one write lock, and the writer gives it up often: it commits when
-// its queue runs empty and once a transaction is half a second old, and the index
+// its queue has run empty and once a transaction is half a second old, and the index
 // object can hold it still (`hold`) or stop it for good (`abandon`) before it writes
 // itself, so that no call of the index waits for a scan.
 //
@@ -34,6 +34,7 @@
 #include <semaphore>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -58,6 +59,14 @@ public:
     /// A transaction is committed after the batch that finds it this old, however few
     /// rows it holds, so that a slow scan never keeps the write lock for long.
     static constexpr std::chrono::milliseconds maxTransactionAge{500};
+    /// A transaction is committed once the queue has stayed empty this long. A running
+    /// scan hands batches over far more often; committing at every moment the writer
+    /// catches up with it would make thousands of small transactions, each writing the
+    /// pages it touched to the journal again.
+    static constexpr std::chrono::milliseconds idleCommitDelay{50};
+
+    /// The failure of a writer whose scan row has gone from the index.
+    static constexpr std::string_view scanRowMissing = "The scan is no longer in the index.";
 
     /// Called once, on the writer's thread, with the first failure's text. It must not
     /// call `finish` or `writeFailure` (the application's handler cancels the scan).

@@ -45,7 +45,6 @@ std::string canonicallyComposed(const std::string& text) {
 /// The failure texts of a writer stopped because its scan's rows went away.
 constexpr std::string_view scanDeleted = "The scan was deleted from the index while it was being saved.";
 constexpr std::string_view indexReset = "The index was reset while the scan was being saved.";
-constexpr std::string_view identifierReused = "The scan is no longer in the index.";
 
 } // namespace
 
@@ -185,9 +184,10 @@ std::expected<int64_t, SQLiteError> StorageIndex::beginScan(const ScanOptions& o
             return std::unexpected(done.error());
         scanID = connection_.lastInsertRowID();
         // The identifier of the newest scan comes back once that scan is deleted. Rows
-        // still stored under it (written by a build that let a writer outlive its scan's
-        // deletion) belong to no scan and would otherwise show up in this one.
-        abandonWritersLocked(scanID, std::string(identifierReused));
+        // still stored under it (left by a writer that went on after its scan's deletion,
+        // as older versions allowed) belong to no scan and would otherwise show up in this
+        // one.
+        abandonWritersLocked(scanID, std::string(IndexWriter::scanRowMissing));
         return deleteScanRowsLocked(scanID, false);
     });
     if (!begun)

@@ -291,7 +291,7 @@ TEST_F(IndexWriterTest, ARefusedLastCommitStillClosesTheRow) {
     auto failure = writer->writeFailure();
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->rfind("SQLite error 19: ", 0), 0u);
-    // The commit comes once the queue runs empty or inside `finish`, as the threads' pace
+    // The commit comes once the queue has stayed empty or inside `finish`, as the threads' pace
     // has it; only the first is a failure during the scan, for the handler.
     if (!reports.empty()) {
         EXPECT_EQ(reports, std::vector<std::string>{*failure});
