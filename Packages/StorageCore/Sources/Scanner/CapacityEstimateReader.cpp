@@ -4,7 +4,8 @@
 
 namespace brevanto::CapacityEstimateReader {
 
-CapacityEstimate read(const RawPath& volumePath, Date now, const std::shared_ptr<const VolumePlatform>& platform) {
+CapacityEstimate read(const RawPath& volumePath, Date now,
+                      const std::shared_ptr<const VolumePlatform>& platform) {
     CapacityEstimate estimate;
     estimate.volumePath = volumePath;
     estimate.observedAt = now;

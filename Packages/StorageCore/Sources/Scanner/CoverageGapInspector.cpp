@@ -72,23 +72,10 @@ void decide(StorageCoverageGap& gap, CoverageReason reason, EvidenceConfidence c
     gap.suggestedAction = action;
 }
 
-// The kinds that stand for bytes a scan failed to see; the others are its own choices.
+// The places whose bytes a scan did not see: its gaps, and the cloud placeholders it
+// chose not to download, whose contents are just as unknown.
 bool isReportedGap(CoverageIssueKind kind) {
-    switch (kind) {
-    case CoverageIssueKind::permissionDenied:
-    case CoverageIssueKind::cloudPlaceholderNotTraversed:
-    case CoverageIssueKind::vanished:
-    case CoverageIssueKind::changedDuringScan:
-    case CoverageIssueKind::ioError:
-    case CoverageIssueKind::timedOut:
-        return true;
-    case CoverageIssueKind::mountPointSkipped:
-    case CoverageIssueKind::coveredByAnotherRoot:
-    case CoverageIssueKind::alreadyVisited:
-    case CoverageIssueKind::excluded:
-        return false;
-    }
-    return false;
+    return isGap(kind) || kind == CoverageIssueKind::cloudPlaceholderNotTraversed;
 }
 
 std::int64_t sortSize(const StorageCoverageGap& gap) {
@@ -136,9 +123,9 @@ const CoverageLocations& CoverageLocations::platformLocations() {
 #endif
 }
 
-CoverageGapInspector::CoverageGapInspector(std::uint32_t userID, RawPath home, FullDiskAccessStatus fullDiskAccess,
-                                           MetadataReader metadata, CategoryMatcher matcher,
-                                           const CoverageLocations& locations)
+CoverageGapInspector::CoverageGapInspector(std::uint32_t userID, RawPath home,
+                                           FullDiskAccessStatus fullDiskAccess, MetadataReader metadata,
+                                           CategoryMatcher matcher, const CoverageLocations& locations)
     : userID_(userID)
     , home_(std::move(home))
     , fullDiskAccess_(fullDiskAccess)
@@ -149,7 +136,8 @@ CoverageGapInspector::CoverageGapInspector(std::uint32_t userID, RawPath home, F
 RawPath CoverageGapInspector::plainForm(const RawPath& path) const {
     if (locations_->dataRoot.empty())
         return path;
-    std::optional<std::vector<std::string_view>> below = RawPath(locations_->dataRoot).relativeComponents(path);
+    std::optional<std::vector<std::string_view>> below =
+        RawPath(locations_->dataRoot).relativeComponents(path);
     if (!below || below->empty())
         return path;
     std::string plain;
@@ -164,7 +152,8 @@ bool CoverageGapInspector::isOtherUsersHome(const RawPath& path) const {
     const std::vector<std::string_view> components = path.components();
     // The component after the prefix, when the path goes on past it.
     auto userAfter = [&](const std::vector<std::string_view>& prefix) -> std::optional<std::string_view> {
-        if (components.size() <= prefix.size() || !std::equal(prefix.begin(), prefix.end(), components.begin()))
+        if (components.size() <= prefix.size() ||
+            !std::equal(prefix.begin(), prefix.end(), components.begin()))
             return std::nullopt;
         return components[prefix.size()];
     };
@@ -200,7 +189,8 @@ void CoverageGapInspector::judgeRefusal(StorageCoverageGap& gap, const std::opti
                                         bool restricted) const {
     if (isOtherUsersHome(gap.path)) {
         gap.evidence.emplace_back(otherUsersHomeEvidence);
-        return decide(gap, CoverageReason::otherUser, EvidenceConfidence::inferred, CoverageAction::noneAvailable);
+        return decide(gap, CoverageReason::otherUser, EvidenceConfidence::inferred,
+                      CoverageAction::noneAvailable);
     }
     if (restricted)
         return decide(gap, CoverageReason::systemProtected, EvidenceConfidence::measured,
@@ -232,7 +222,8 @@ void CoverageGapInspector::judgeRefusal(StorageCoverageGap& gap, const std::opti
         return decide(gap, CoverageReason::privacyRestricted, EvidenceConfidence::inferred,
                       CoverageAction::grantFullDiskAccess);
     }
-    decide(gap, CoverageReason::accessRefused, EvidenceConfidence::unknown, CoverageAction::grantFullDiskAccess);
+    decide(gap, CoverageReason::accessRefused, EvidenceConfidence::unknown,
+           CoverageAction::grantFullDiskAccess);
 }
 
 StorageCoverageGap CoverageGapInspector::gap(const CoverageIssue& issue) const {
@@ -282,10 +273,12 @@ StorageCoverageGap CoverageGapInspector::gap(const CoverageIssue& issue) const {
         decide(gap, CoverageReason::dataless, EvidenceConfidence::measured, CoverageAction::noneNeeded);
         break;
     case Kind::changedDuringScan:
-        decide(gap, CoverageReason::changedDuringScan, EvidenceConfidence::measured, CoverageAction::scanAgain);
+        decide(gap, CoverageReason::changedDuringScan, EvidenceConfidence::measured,
+               CoverageAction::scanAgain);
         break;
     case Kind::excluded:
-        decide(gap, CoverageReason::userExcluded, EvidenceConfidence::measured, CoverageAction::reviewExclusions);
+        decide(gap, CoverageReason::userExcluded, EvidenceConfidence::measured,
+               CoverageAction::reviewExclusions);
         break;
     case Kind::ioError:
         decide(gap, CoverageReason::ioError, EvidenceConfidence::measured, CoverageAction::scanAgain);

@@ -85,7 +85,8 @@ private:
     RawPath plainForm(const RawPath& path) const;
     bool isOtherUsersHome(const RawPath& path) const;
     bool isPrivacyProtected(const RawPath& path) const;
-    void judgeRefusal(StorageCoverageGap& gap, const std::optional<Metadata>& metadata, bool restricted) const;
+    void judgeRefusal(StorageCoverageGap& gap, const std::optional<Metadata>& metadata,
+                      bool restricted) const;
 
     std::uint32_t userID_;
     RawPath home_;

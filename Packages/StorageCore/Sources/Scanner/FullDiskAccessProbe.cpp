@@ -47,7 +47,8 @@ FullDiskAccessProbe FullDiskAccessProbe::standard(const RawPath& home) {
 FullDiskAccessProbe FullDiskAccessProbe::standard(const RawPath& home, std::span<const Candidate> table) {
     FullDiskAccessProbe probe;
     for (const Candidate& candidate : table)
-        probe.candidates.push_back(candidate.inHome ? home.appending(candidate.path) : RawPath(candidate.path));
+        probe.candidates.push_back(candidate.inHome ? home.appending(candidate.path)
+                                                    : RawPath(candidate.path));
     return probe;
 }
 
@@ -56,7 +57,8 @@ FullDiskAccessStatus FullDiskAccessProbe::check(SystemCalls& calls) const {
     for (const RawPath& candidate : candidates) {
         std::expected<const char*, std::errc> name = candidate.cString();
         struct stat status {};
-        if (!name || calls.fstatat(AT_FDCWD, *name, status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
+        if (!name || calls.fstatat(AT_FDCWD, *name, status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(status.st_mode))
             continue;
         int outcome = readOutcome(candidate, calls);
         if (outcome == 0)

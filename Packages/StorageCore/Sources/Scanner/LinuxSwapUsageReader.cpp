@@ -10,7 +10,8 @@
 
 namespace brevanto::SwapUsageReader {
 
-bool isEncrypted(const SwapArea& area, const std::vector<MountEntry>& mounts, const LinuxVolumeFacts& devices) {
+bool isEncrypted(const SwapArea& area, const std::vector<MountEntry>& mounts,
+                 const LinuxVolumeFacts& devices) {
     if (area.isPartition)
         return devices.facts(0, area.path.bytes()).isEncrypted == true;
     MountTable table(mounts, FirmlinkMap::empty());

@@ -2,9 +2,9 @@
 
 namespace brevanto {
 
-std::vector<SnapshotMeasurement> ListedSnapshotProvider::inspect(const APFSVolume& volume,
-                                                                 const std::optional<SnapshotListing>& listing,
-                                                                 Date observedAt) const {
+std::vector<SnapshotMeasurement>
+ListedSnapshotProvider::inspect(const APFSVolume& volume, const std::optional<SnapshotListing>& listing,
+                                Date observedAt) const {
     std::vector<SnapshotMeasurement> result;
     const std::vector<APFSSnapshot>* snapshots = listing ? listing->snapshots() : nullptr;
     if (!snapshots)

@@ -29,7 +29,8 @@ struct ListedSnapshotProvider final : SnapshotMeasurementProviding {
 
     /// One measurement per listed snapshot, in list order, with both sizes absent and
     /// confidence `unknown`; none when the listing is absent or unavailable.
-    std::vector<SnapshotMeasurement> inspect(const APFSVolume& volume, const std::optional<SnapshotListing>& listing,
+    std::vector<SnapshotMeasurement> inspect(const APFSVolume& volume,
+                                             const std::optional<SnapshotListing>& listing,
                                              Date observedAt) const override;
 
     bool operator==(const ListedSnapshotProvider&) const { return true; }

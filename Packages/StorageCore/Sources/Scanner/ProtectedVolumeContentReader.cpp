@@ -11,9 +11,10 @@ namespace brevanto {
 
 namespace {
 
-constexpr std::string_view sumNote = "Sum of per-file allocation; blocks shared by clones or snapshots can be "
-                                     "counted more than once, so it is not comparable with the volume's own "
-                                     "consumption.";
+constexpr std::string_view sumNote =
+    "Sum of per-file allocation; blocks shared by clones or snapshots can be "
+    "counted more than once, so it is not comparable with the volume's own "
+    "consumption.";
 constexpr std::string_view notReadableNote =
     "Not readable by this process; only the volume's own consumption is reported.";
 constexpr std::string_view stoppedFirstNote =
@@ -49,7 +50,8 @@ std::string note(const Tally& tally, std::int64_t cap) {
     if (tally.foreignFilesystem)
         return std::string(foreignNote);
     if (tally.listed >= cap)
-        return "Readable; the traversal stopped after " + std::to_string(cap) + " items. " + std::string(sumNote);
+        return "Readable; the traversal stopped after " + std::to_string(cap) + " items. " +
+               std::string(sumNote);
     return "Readable; visited " + visitedText(tally) + ". " + std::string(sumNote);
 }
 

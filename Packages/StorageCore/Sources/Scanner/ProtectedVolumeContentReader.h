@@ -74,9 +74,9 @@ namespace ProtectedVolumeContentProvider {
 /// Walks the volumes one after another, skipping "System" volumes; the result of each
 /// walk is kept under the volume's device identifier (a later volume with the same
 /// identifier replaces an earlier one).
-std::map<std::string, ProtectedVolumeContent>
-read(const std::vector<ProtectedVolumeUsage>& volumes, const ScanCancellation* cancellation = nullptr,
-     const ProtectedVolumeContentReader::WalkSetup& setup = {});
+std::map<std::string, ProtectedVolumeContent> read(const std::vector<ProtectedVolumeUsage>& volumes,
+                                                   const ScanCancellation* cancellation = nullptr,
+                                                   const ProtectedVolumeContentReader::WalkSetup& setup = {});
 
 } // namespace ProtectedVolumeContentProvider
 
@@ -86,6 +86,7 @@ template <>
 struct std::hash<brevanto::ProtectedVolumeContent> {
     size_t operator()(const brevanto::ProtectedVolumeContent& v) const noexcept {
         return brevanto::hashValues(v.volume, v.mountPath, v.allocatedBytes, v.logicalBytes, v.files,
-                                    v.directories, v.unreadableFolders, v.readable, v.skippedMountPoints, v.note);
+                                    v.directories, v.unreadableFolders, v.readable, v.skippedMountPoints,
+                                    v.note);
     }
 };

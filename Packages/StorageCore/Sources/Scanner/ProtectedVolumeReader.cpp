@@ -12,10 +12,10 @@ bool ProtectedVolumeReader::isProtected(const APFSVolume& volume) {
     });
 }
 
-std::vector<ProtectedVolumeUsage> ProtectedVolumeReader::read(const StorageLayout& layout,
-                                                              const std::vector<MountEntry>& mounts,
-                                                              const std::optional<std::set<std::string>>& containers,
-                                                              const std::shared_ptr<const VolumePlatform>& platform) {
+std::vector<ProtectedVolumeUsage>
+ProtectedVolumeReader::read(const StorageLayout& layout, const std::vector<MountEntry>& mounts,
+                            const std::optional<std::set<std::string>>& containers,
+                            const std::shared_ptr<const VolumePlatform>& platform) {
     std::vector<ProtectedVolumeUsage> result;
     for (const APFSContainer& container : layout.containers) {
         if (containers && !containers->contains(container.reference))

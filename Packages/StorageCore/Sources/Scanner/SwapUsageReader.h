@@ -35,7 +35,8 @@ std::optional<std::vector<SwapArea>> parse(std::string_view text);
 
 /// Whether the area's data lies on dm-crypt: a partition by its device node, a file by
 /// the block device of the mount that holds it.
-bool isEncrypted(const SwapArea& area, const std::vector<MountEntry>& mounts, const LinuxVolumeFacts& devices);
+bool isEncrypted(const SwapArea& area, const std::vector<MountEntry>& mounts,
+                 const LinuxVolumeFacts& devices);
 
 /// The swap figures now: sizes summed (available = total − used); encrypted when there
 /// is at least one area and every one is. Absent when the list cannot be read or parsed.
