@@ -12,7 +12,7 @@ CapacityEstimate read(const RawPath& volumePath, Date now,
     // The figures of a volume that cannot be measured stay absent; why is not part of
     // an estimate.
     if (std::expected<VolumeUsageMeasurement, VolumeUsageProbe::Failure> usage =
-            VolumeUsageProbe::read(volumePath, Date::now(), platform)) {
+            VolumeUsageProbe::read(volumePath, now, platform)) {
         estimate.freeBytes = usage->freeBytes;
         estimate.availableBytes = usage->availableBytes;
     }

@@ -39,21 +39,27 @@ TEST(CapacityEstimateReaderOnThisSystem, AvailableOfTheRootIsWhatDfCallsAvail) {
             return std::nullopt;
         return std::stoll(rows[1]);
     };
-    // Other programs write to this file system meanwhile: compare only when df says the
-    // same just before and just after the reading.
+    // Other programs write to this file system meanwhile: the reading must be what df
+    // says just before and after it, or lie between the two while the figure moves.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::optional<int64_t> before = dfAvailable();
         if (!before)
             GTEST_SKIP() << "df is not available";
         CapacityEstimate estimate = CapacityEstimateReader::read(RawPath("/"), Date::now());
-        if (dfAvailable() != before)
-            continue;
-        EXPECT_EQ(estimate.availableBytes, before);
-        ASSERT_TRUE(estimate.freeBytes);
+        std::optional<int64_t> after = dfAvailable();
+        ASSERT_TRUE(estimate.availableBytes && estimate.freeBytes);
         EXPECT_GE(*estimate.freeBytes, *estimate.availableBytes); // f_bfree counts the reserve too
         EXPECT_EQ(estimate.availableForImportantUsage, std::nullopt);
         EXPECT_EQ(estimate.availableForOpportunisticUsage, std::nullopt);
-        return;
+        if (!after)
+            continue;
+        if (before == after) {
+            EXPECT_EQ(estimate.availableBytes, before);
+            return;
+        }
+        if (*estimate.availableBytes >= std::min(*before, *after) &&
+            *estimate.availableBytes <= std::max(*before, *after))
+            return;
     }
     GTEST_SKIP() << "the free space of / kept changing";
 }
