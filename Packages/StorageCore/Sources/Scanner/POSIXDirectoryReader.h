@@ -23,4 +23,13 @@ private:
     SystemCalls* calls_;
 };
 
+/// Fills `entry`, whose name is set, with the status of that name in the open directory,
+/// never following a final link and never triggering an automount: one statx, or the
+/// older fstatat where statx is missing, forbidden or leaves a needed figure out. Both
+/// readers take every entry through here, so they report the same facts. On failure
+/// the entry keeps what the directory itself said (its type byte and inode, on the
+/// directory's device) and carries the error number; the result is false then.
+bool readEntryStatus(SystemCalls& calls, int directory, DirectoryEntry& entry, unsigned char direntType,
+                     uint64_t inode, uint64_t directoryDevice);
+
 } // namespace brevanto

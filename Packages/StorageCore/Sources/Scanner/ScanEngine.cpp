@@ -2,6 +2,7 @@
 
 #include "Scanner/EngineIO.h"
 #include "Scanner/EntryProcessor.h"
+#include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/ListingProgress.h"
 #include "Scanner/PlatformIO.h"
 #include "Scanner/ScanThread.h"
@@ -168,6 +169,9 @@ private:
     void forceFinalizeRemainingLocked(bool cancelled, SinkBatch& batch);
     ScanProgress snapshotLocked(Clock::duration elapsed) const;
     std::vector<VolumeUsage> resolvedVolumeUsageLocked() const;
+    /// The mount whose path and source name a device's usage; none when no mount
+    /// holds the device.
+    const MountEntry* namingMount(std::uint64_t device, const std::optional<RawPath>& samplePath) const;
 
     // Workers.
     void startWorkerLocked();
@@ -830,25 +834,46 @@ ScanProgress ScanEngineCore::snapshotLocked(Clock::duration elapsed) const {
     return progress;
 }
 
+const MountEntry* ScanEngineCore::namingMount(std::uint64_t device,
+                                              const std::optional<RawPath>& samplePath) const {
+    const std::vector<MountEntry>& entries = mountTable_.entries();
+    const MountEntry* firstVisible = nullptr;
+    const MountEntry* firstHidden = nullptr;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const MountEntry& entry = entries[i];
+        if (entry.deviceID != device)
+            continue;
+        if (!mountTable_.isVisible(i)) {
+            if (!firstHidden)
+                firstHidden = &entry;
+            continue;
+        }
+        // The file system's own mount, "/" included, names it before any bind mount of
+        // one of its folders.
+        if (entry.mountRoot.bytes() == "/")
+            return &entry;
+        if (!firstVisible)
+            firstVisible = &entry;
+    }
+    if (firstVisible)
+        return firstVisible;
+    if (firstHidden)
+        return firstHidden;
+    // No mount holds the device. A btrfs subvolume still lies in the file system mounted
+    // around its first path; anything else (a mount made after the table was read) must
+    // not take another volume's name.
+    if (samplePath)
+        if (const MountEntry* around = mountTable_.mount(*samplePath);
+            around && numbersSubvolumesApart(around->filesystemType))
+            return around;
+    return nullptr;
+}
+
 std::vector<VolumeUsage> ScanEngineCore::resolvedVolumeUsageLocked() const {
     std::vector<VolumeUsage> result;
     for (const auto& [device, stored] : volumeUsage_) {
         VolumeUsage usage = stored;
-        const MountEntry* found = nullptr;
-        for (const MountEntry& entry : mountTable_.entries())
-            if (entry.deviceID == device && entry.mountPath != RawPath("/")) {
-                found = &entry;
-                break;
-            }
-        if (!found)
-            for (const MountEntry& entry : mountTable_.entries())
-                if (entry.deviceID == device) {
-                    found = &entry;
-                    break;
-                }
-        if (!found && usage.samplePath)
-            found = mountTable_.mount(*usage.samplePath);
-        if (found) {
+        if (const MountEntry* found = namingMount(device, usage.samplePath)) {
             usage.deviceNode = found->deviceNode;
             usage.mountPath = found->mountPath;
         }

@@ -112,9 +112,10 @@ TEST(MountInfo, TableAnswersForSpacesOverMountsAndBindMounts) {
     }
     EXPECT_EQ(containing(table, "/home/anna/photos").mountRoot.bytes(), "/photos/2024");
 
-    for (const char* path : {"/mnt/My Disk", "/srv", "/home/anna/photos", "/data/a", "/data", "/mnt/nfs"})
+    for (const char* path : {"/mnt/My Disk", "/srv", "/home/anna/photos", "/data", "/mnt/nfs"})
         EXPECT_TRUE(table.isMountPoint(RawPath(path))) << path;
-    for (const char* path : {"/", "/mnt", "/srv/", "/home/anna"})
+    // /data/a is a plain folder of the tmpfs on /data now: the mount below is out of reach.
+    for (const char* path : {"/", "/mnt", "/srv/", "/home/anna", "/data/a"})
         EXPECT_FALSE(table.isMountPoint(RawPath(path))) << path;
 
     EXPECT_FALSE(table.isVisible(3)) << "the first /srv is covered by the second";
