@@ -91,7 +91,8 @@ std::optional<int64_t> unsharedExtentBytes(int fd, SystemCalls& calls) {
 
 std::expected<DirectoryListing, DirectoryReadError>
 BulkDirectoryReader::list(const RawPath& directory) const {
-    std::expected<UniqueFd, DirectoryReadError> opened = PlatformIO::openDirectory(directory, *calls_);
+    std::expected<UniqueFd, DirectoryReadError> opened =
+        PlatformIO::openDirectory(directory, *calls_, descriptors_.get());
     if (!opened)
         return std::unexpected(opened.error());
     UniqueFd fd = std::move(*opened);

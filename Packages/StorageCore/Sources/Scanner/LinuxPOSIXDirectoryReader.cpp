@@ -79,7 +79,8 @@ bool readEntryStatus(SystemCalls& calls, int directory, DirectoryEntry& entry, u
 
 std::expected<DirectoryListing, DirectoryReadError>
 POSIXDirectoryReader::list(const RawPath& directory) const {
-    std::expected<UniqueFd, DirectoryReadError> fd = PlatformIO::openDirectory(directory, *calls_);
+    std::expected<UniqueFd, DirectoryReadError> fd =
+        PlatformIO::openDirectory(directory, *calls_, descriptors_.get());
     if (!fd)
         return std::unexpected(fd.error());
     return list(std::move(*fd));

@@ -64,11 +64,15 @@ struct RootContext {
     bool taken = false;
 };
 
-/// One directory to be listed. The fields set at creation never change afterwards;
-/// the rest is guarded by the engine's mutex.
+/// One directory to be listed. The fields set at creation never change afterwards,
+/// except `path`; the rest is guarded by the engine's mutex.
 struct DirTask {
     std::int64_t id = 0;
     std::shared_ptr<DirTask> parent;
+    /// Let go once the listing is committed (under the mutex, by the worker that listed
+    /// it): only the listing and its failure reports need it, and a folder waits for its
+    /// subtree with every ancestor, so in a deep tree the paths alone would grow with
+    /// the square of the depth.
     RawPath path;
     std::string name;
     std::int32_t depth = 0;
@@ -433,8 +437,10 @@ void ScanEngineCore::workerMain(const std::shared_ptr<WorkerSlot>& slot) {
             return; // the watchdog left the group for this worker
         slot->task.reset();
         slot->listingSince.reset();
-        --activeWorkers_;
-        condition_.notify_all();
+        // Idle workers wait for new folders (announced when pushed) or for the end;
+        // folders still waiting, this worker takes the next itself.
+        if (--activeWorkers_ == 0 && stack_.empty())
+            condition_.notify_all();
     }
     std::lock_guard lock(mutex_);
     if (!slot->abandoned)
@@ -534,6 +540,8 @@ void ScanEngineCore::process(const std::shared_ptr<DirTask>& task, const std::sh
         std::lock_guard lock(mutex_);
         task->identity = listing.identity;
         commitLocked(task, measured, listing.usedFallback);
+        // Moved out (not assigned over), so that its bytes are freed.
+        RawPath released = std::move(task->path);
     }
     deliver(Delivery::worker);
 }
@@ -599,7 +607,10 @@ void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, Measured
     batch.issues = std::move(measured.issues);
     task->pending += static_cast<std::int64_t>(measured.directories.size()) - 1;
     finalizeCascadeLocked(task, batch.nodes);
-    if (!measured.directories.empty())
+    // The worker that listed the folder takes the last child itself: only further ones
+    // need another worker. Waking every idle worker for a folder's only subfolder would
+    // hand a deep chain from thread to thread at every step.
+    if (measured.directories.size() > 1)
         condition_.notify_all();
     enqueueLocked(std::move(batch));
 }
