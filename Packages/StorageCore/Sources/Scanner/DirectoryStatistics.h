@@ -35,10 +35,10 @@ struct DirectoryStatistics {
 
 namespace DirectoryStatisticsProbe {
 
-/// The limitation text as the design gives it, and the one shown on this platform (the
-/// design's names the other operating system).
+/// The limitation text as macOS words it, and the one shown on this platform (the macOS
+/// text names that operating system).
 struct LimitationText {
-    std::string_view design;
+    std::string_view darwin;
     std::string_view shown;
 };
 inline constexpr LimitationText limitationTexts{

@@ -6,6 +6,7 @@
 
 #include "Scanner/MountTable.h"
 #include "Scanner/ScanCancellation.h"
+#include "StorageAccounting/ScanIssueRetention.h"
 #include "StorageDomain/Interfaces.h"
 #include "StorageDomain/ScanModels.h"
 
@@ -23,7 +24,7 @@ class ScanEngineCore;
 class ScanEngine {
 public:
     /// Issues kept in the summary; every issue still reaches the sink.
-    static constexpr std::size_t retainedIssueLimit = 10000;
+    static constexpr std::size_t retainedIssueLimit = ScanIssueRetention::sampleLimit;
     /// Workers given up by the watchdog that are replaced; later ones are not.
     static constexpr int maxAbandonedWorkers = 32;
     static constexpr int defaultLiveEntryLimit = 200;

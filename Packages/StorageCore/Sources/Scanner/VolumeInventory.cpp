@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unordered_set>
@@ -38,13 +39,20 @@ bool isEngineImage(std::string_view path, std::string_view type) {
 struct Capacity {
     int64_t totalBytes = 0;
     int64_t freeBytes = 0;
+    std::optional<int64_t> inUseBytes;
 };
 
-Capacity capacityOf(uint64_t blockSize, uint64_t totalBlocks, uint64_t availableBlocks) {
+Capacity capacityOf(uint64_t blockSize, uint64_t totalBlocks, uint64_t availableBlocks,
+                    std::optional<uint64_t> freeBlocks) {
     // Free space as a volume offers it is what ordinary processes can use: the blocks
-    // available to them, not the free blocks that include the root reserve.
-    return {BlockArithmetic::bytes(blockSize, totalBlocks),
-            BlockArithmetic::bytes(blockSize, availableBlocks)};
+    // available to them, not the free blocks that include the root reserve. In use is
+    // counted from the free blocks, so that the reserve is not taken for used space.
+    Capacity capacity{BlockArithmetic::bytes(blockSize, totalBlocks),
+                      BlockArithmetic::bytes(blockSize, availableBlocks), std::nullopt};
+    if (freeBlocks)
+        capacity.inUseBytes =
+            BlockArithmetic::bytes(blockSize, BlockArithmetic::used(totalBlocks, *freeBlocks));
+    return capacity;
 }
 
 std::string nameOf(const MountEntry& entry, const BlockDeviceFacts& facts) {
@@ -115,13 +123,13 @@ std::expected<std::vector<Volume>, InterfaceError> VolumeInventory::mountedVolum
         const MountEntry& entry = entries[i];
         if (entry.blockSize && entry.totalBlocks && entry.availableBlocks)
             capacities[i] = capacityOf(static_cast<uint64_t>(std::max<int64_t>(*entry.blockSize, 0)),
-                                       *entry.totalBlocks, *entry.availableBlocks);
+                                       *entry.totalBlocks, *entry.availableBlocks, entry.freeBlocks);
     }
     for (size_t k = 0; k < asked.size(); ++k)
         if (answers[k] && answers[k]->has_value()) {
             const FileSystemFigures& figures = answers[k]->value();
-            capacities[asked[k]] =
-                capacityOf(figures.fragmentSize, figures.totalBlocks, figures.availableBlocks);
+            capacities[asked[k]] = capacityOf(figures.fragmentSize, figures.totalBlocks,
+                                              figures.availableBlocks, figures.freeBlocks);
         }
 
     std::vector<Volume> volumes;
@@ -142,6 +150,7 @@ std::expected<std::vector<Volume>, InterfaceError> VolumeInventory::mountedVolum
         }
         volume.capacity.totalBytes = capacities[i].totalBytes;
         volume.capacity.freeBytes = capacities[i].freeBytes;
+        volume.capacity.inUseBytes = capacities[i].inUseBytes;
         volume.name = nameOf(entry, facts);
         if (facts.uuid && uuidsTaken.insert(*facts.uuid).second)
             volume.id = "uuid:" + *facts.uuid;

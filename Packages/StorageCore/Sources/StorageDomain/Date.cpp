@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace brevanto {
 
@@ -16,10 +17,19 @@ Date Date::now() {
     return Date{std::chrono::duration<double>(since).count()};
 }
 
-std::string Date::iso8601() const {
-    std::time_t t = static_cast<std::time_t>(std::floor(secondsSince1970));
+std::optional<std::string> Date::iso8601() const {
+    // 0000-01-01T00:00:00Z up to, not including, 10000-01-01T00:00:00Z: the four-digit
+    // years the reader takes back. Checked before the cast, which would be undefined
+    // for a value beyond time_t (or NaN).
+    constexpr double earliest = -62'167'219'200.0;
+    constexpr double end = 253'402'300'800.0;
+    double seconds = std::floor(secondsSince1970);
+    if (!(seconds >= earliest && seconds < end))
+        return std::nullopt;
+    std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
-    gmtime_r(&t, &tm);
+    if (!gmtime_r(&t, &tm))
+        return std::nullopt;
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
@@ -56,21 +66,32 @@ std::optional<Date> Date::fromIso8601(std::string_view text) {
     return Date{static_cast<double>(timegm(&tm))};
 }
 
-JsonDateStyleScope::JsonDateStyleScope(JsonDateStyle style) : previous_(currentStyle) { currentStyle = style; }
-JsonDateStyleScope::~JsonDateStyleScope() { currentStyle = previous_; }
-JsonDateStyle JsonDateStyleScope::current() { return currentStyle; }
+JsonDateStyleScope::JsonDateStyleScope(JsonDateStyle style)
+    : previous_(currentStyle) {
+    currentStyle = style;
+}
+JsonDateStyleScope::~JsonDateStyleScope() {
+    currentStyle = previous_;
+}
+JsonDateStyle JsonDateStyleScope::current() {
+    return currentStyle;
+}
 
 void to_json(Json& j, const Date& date) {
     switch (currentStyle) {
     case JsonDateStyle::secondsSinceReferenceDate:
-        j = date.secondsSinceReferenceDate();
+        j = json::finiteNumber(date.secondsSinceReferenceDate());
         break;
     case JsonDateStyle::secondsSince1970:
-        j = date.secondsSince1970;
+        j = json::finiteNumber(date.secondsSince1970);
         break;
-    case JsonDateStyle::iso8601:
-        j = date.iso8601();
+    case JsonDateStyle::iso8601: {
+        auto text = date.iso8601();
+        if (!text)
+            throw JsonWriteFailure("a date outside the years 0000 to 9999 has no ISO 8601 form");
+        j = std::move(*text);
         break;
+    }
     }
 }
 
@@ -87,6 +108,8 @@ void from_json(const Json& j, Date& date) {
     if (!j.is_number())
         throw JsonReadFailure("expected a date as a number");
     double s = j.get<double>();
+    if (!std::isfinite(s))
+        throw JsonReadFailure("expected a date as a finite number");
     date = currentStyle == JsonDateStyle::secondsSince1970 ? Date::fromSecondsSince1970(s)
                                                            : Date::fromSecondsSinceReferenceDate(s);
 }

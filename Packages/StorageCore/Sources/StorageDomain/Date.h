@@ -1,12 +1,12 @@
 #pragma once
 // A point in time with sub-second precision, and the ways a JSON form writes it.
 
+#include "StorageDomain/Json.h"
+
 #include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "StorageDomain/Json.h"
 
 namespace brevanto {
 
@@ -24,8 +24,9 @@ struct Date {
     Date adding(double seconds) const { return Date{secondsSince1970 + seconds}; }
     double secondsSince(Date other) const { return secondsSince1970 - other.secondsSince1970; }
 
-    /// "2026-12-26T08:26:36Z" (whole seconds, UTC).
-    std::string iso8601() const;
+    /// "2026-12-26T08:26:36Z" (whole seconds, UTC); absent outside the years 0000 to
+    /// 9999, which the form cannot spell.
+    std::optional<std::string> iso8601() const;
     static std::optional<Date> fromIso8601(std::string_view text);
 
     auto operator<=>(const Date&) const = default;
@@ -60,5 +61,7 @@ void from_json(const Json& j, Date& date);
 
 template <>
 struct std::hash<brevanto::Date> {
-    size_t operator()(const brevanto::Date& d) const noexcept { return std::hash<double>{}(d.secondsSince1970); }
+    size_t operator()(const brevanto::Date& d) const noexcept {
+        return std::hash<double>{}(d.secondsSince1970);
+    }
 };

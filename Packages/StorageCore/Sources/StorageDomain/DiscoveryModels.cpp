@@ -7,9 +7,12 @@ namespace brevanto {
 std::vector<DiscoveredDirectory> DynamicDiscoveryReport::topLevelDirectories() const {
     std::vector<DiscoveredDirectory> result;
     for (const auto& entry : directories) {
+        // Only a path with fewer components contains another: "/x/" and "/x" are one
+        // folder, and each stays like two entries of one path.
+        auto depth = entry.path.components().size();
         bool contained =
             std::any_of(directories.begin(), directories.end(), [&](const DiscoveredDirectory& other) {
-                return other.path != entry.path && other.path.isPrefix(entry.path);
+                return other.path.isPrefix(entry.path) && other.path.components().size() < depth;
             });
         if (!contained)
             result.push_back(entry);

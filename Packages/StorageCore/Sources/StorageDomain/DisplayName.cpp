@@ -1,7 +1,6 @@
 #include "StorageDomain/RawPath.h"
 
 #include <memory>
-
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -53,13 +52,60 @@ size_t wellFormedSequence(std::string_view s, size_t i, char32_t& scalar) {
     return length;
 }
 
-bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+bool isControl(char32_t c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+// The embedding, override and isolate controls reorder the text around them: a name
+// holding U+202E shows the rest of itself reversed, so "a\u202Etxt.exe" reads as
+// "aexe.txt".
+bool isBidiControl(char32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 void appendEscape(std::string& out, unsigned char b) {
     static constexpr char digits[] = "0123456789ABCDEF";
     out += "\\x";
     out.push_back(digits[b >> 4]);
     out.push_back(digits[b & 0x0F]);
+}
+
+// The display text; with `escapeBidi` the bidirectional controls are shown as the
+// escapes of their bytes, as other controls are.
+std::string renderText(std::string_view bytes, bool escapeBidi) {
+    // Most names are plain printable ASCII or clean UTF-8: one pass, one copy.
+    bool clean = true;
+    char32_t scalar;
+    for (size_t i = 0; i < bytes.size() && clean;) {
+        size_t n = wellFormedSequence(bytes, i, scalar);
+        if (n == 0 || isControl(scalar) || (escapeBidi && isBidiControl(scalar)))
+            clean = false;
+        i += n == 0 ? 1 : n;
+    }
+    if (clean)
+        return std::string(bytes);
+
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    for (size_t i = 0; i < bytes.size();) {
+        size_t n = wellFormedSequence(bytes, i, scalar);
+        auto b = static_cast<unsigned char>(bytes[i]);
+        if (n == 0) {
+            appendEscape(out, b);
+            i += 1;
+        } else {
+            if (isControl(scalar)) {
+                appendEscape(out, b);
+            } else if (escapeBidi && isBidiControl(scalar)) {
+                for (size_t k = 0; k < n; ++k)
+                    appendEscape(out, static_cast<unsigned char>(bytes[i + k]));
+            } else {
+                out.append(bytes.substr(i, n));
+            }
+            i += n;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -76,39 +122,13 @@ bool isValidUTF8(std::string_view bytes) {
 }
 
 std::string render(std::string_view bytes) {
-    // Most names are plain printable ASCII or clean UTF-8: one pass, one copy.
-    bool clean = true;
-    char32_t scalar;
-    for (size_t i = 0; i < bytes.size() && clean;) {
-        size_t n = wellFormedSequence(bytes, i, scalar);
-        if (n == 0 || isControl(scalar))
-            clean = false;
-        i += n == 0 ? 1 : n;
-    }
-    if (clean)
-        return std::string(bytes);
-
-    std::string out;
-    out.reserve(bytes.size() + 8);
-    for (size_t i = 0; i < bytes.size();) {
-        size_t n = wellFormedSequence(bytes, i, scalar);
-        auto b = static_cast<unsigned char>(bytes[i]);
-        if (n == 0) {
-            appendEscape(out, b);
-            i += 1;
-        } else {
-            if (isControl(scalar))
-                appendEscape(out, b);
-            else
-                out.append(bytes.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
+    return renderText(bytes, true);
 }
 
 std::string searchKey(std::string_view bytes) {
-    std::string text = render(bytes);
+    // Keys are stored beside every name in the index, so they keep the bidirectional
+    // controls as they always have; only the display escapes them.
+    std::string text = renderText(bytes, false);
     bool ascii = true;
     for (unsigned char c : text)
         if (c >= 0x80) {

@@ -127,21 +127,33 @@ std::vector<GivenBackWeek> GivenBackWeek::summarize(const std::vector<CleanupRec
     std::vector<GivenBackWeek> result;
     if (weeks <= 0)
         return result;
-    auto current = calendar.startOfWeek(now);
+    weeks = std::min(weeks, maximumWeeks);
+    auto today = WeekCalendar::localDay(now);
+    if (!today)
+        return result;
+    auto current = calendar.firstDayOfWeek(*today);
     if (!current)
         return result;
-    for (std::int64_t k = -(weeks - 1); k <= 0; ++k)
-        if (auto start = calendar.weekStart(*current, k))
+    // Receipts are matched to weeks by the local date they started on: an instant
+    // compared with a week's start would misplace the receipts of a repeated hour.
+    std::vector<std::int64_t> firstDays;
+    for (std::int64_t k = -(weeks - 1); k <= 0; ++k) {
+        std::int64_t firstDay = *current + 7 * k;
+        if (auto start = WeekCalendar::startOfLocalDay(firstDay)) {
             result.push_back(GivenBackWeek{.weekStart = *start});
+            firstDays.push_back(firstDay);
+        }
+    }
 
     for (const auto& receipt : receipts) {
-        auto start = calendar.startOfWeek(receipt.startedAt);
-        if (!start)
+        auto day = WeekCalendar::localDay(receipt.startedAt);
+        if (!day)
             continue;
-        auto week = std::find_if(result.begin(), result.end(),
-                                 [&](const GivenBackWeek& w) { return w.weekStart == *start; });
-        if (week == result.end())
+        auto firstDay = calendar.firstDayOfWeek(*day);
+        auto found = std::find(firstDays.begin(), firstDays.end(), *firstDay);
+        if (found == firstDays.end())
             continue;
+        auto week = result.begin() + (found - firstDays.begin());
         std::int64_t count = 0;
         std::unordered_set<FileIdentity> seen;
         for (const auto& entry : receipt.entries) {

@@ -153,8 +153,13 @@ struct GivenBackWeek {
 
     const Date& id() const { return weekStart; }
 
-    /// The last `weeks` calendar weeks up to the week of `now`, oldest first, with what
-    /// the receipts' jobs gave back in each. Hard links of one object count once per job.
+    /// The most weeks a summary covers: the history keeps 366 days, and 54 calendar
+    /// weeks hold every one of them whatever day the present is.
+    static constexpr std::int64_t maximumWeeks = 54;
+
+    /// The last `weeks` calendar weeks (at most `maximumWeeks`) up to the week of `now`,
+    /// oldest first, with what the receipts' jobs gave back in each. Hard links of one
+    /// object count once per job.
     static std::vector<GivenBackWeek> summarize(const std::vector<CleanupReceipt>& receipts,
                                                 std::int64_t weeks, Date now, const WeekCalendar& calendar);
 

@@ -3,10 +3,12 @@
 // numbers, Booleans and texts, absent optionals left out (null reads as absent),
 // unknown members ignored, enumerations by their raw text, and failures as values.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <span>
@@ -16,8 +18,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace brevanto {
 
@@ -34,13 +34,24 @@ struct JsonReadFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// Thrown while a JSON form is being written when a value has none (a number that is
+/// not finite, a date the form cannot spell); `tryEncodeJson` turns it into a
+/// `JsonError`. It is a JSON library exception, like the one a text that is not UTF-8
+/// raises, so a caller that catches those catches this too.
+struct JsonWriteFailure : nlohmann::json::exception {
+    explicit JsonWriteFailure(const std::string& message)
+        : nlohmann::json::exception(0, message.c_str()) {}
+};
+
 /// Raw text values of an enumeration: specialise with a `static constexpr` array
 /// `values` of {case, raw value} pairs in declaration order.
 template <class E>
 struct EnumNames;
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::values; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::values;
+};
 
 template <NamedEnum E>
 constexpr std::string_view rawValue(E value) {
@@ -126,12 +137,20 @@ void read(const Json& j, T& out) {
         } else if (j.is_number_float()) {
             double d = j.get<double>();
             // Whole numbers written with a fraction part ("5.0") read; 5.5 does not.
-            // The bounds are powers of two and so exact as doubles (the maximum of a
-            // 64-bit type is not); casting a value outside them would be undefined.
-            const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+            // From 2^53 on a double no longer holds every whole number, so such a text
+            // ("9007199254740993.0") may already have become its neighbour: only
+            // smaller ones read. The bounds are powers of two and so exact as doubles
+            // (the maximum of a 64-bit type is not); casting a value outside them
+            // would be undefined.
+            constexpr double exact = 9007199254740992.0; // 2^53
+            const double limit = std::min(exact, std::ldexp(1.0, std::numeric_limits<T>::digits));
             const double lowest = std::is_signed_v<T> ? -limit : 0.0;
-            if (!std::isfinite(d) || std::trunc(d) != d || d < lowest || d >= limit)
+            if (!std::isfinite(d) || std::trunc(d) != d)
                 throw JsonReadFailure("expected a whole number");
+            if (std::fabs(d) >= exact)
+                throw JsonReadFailure("a whole number written with a fraction must be below 2^53");
+            if (d < lowest || d >= limit)
+                throw JsonReadFailure("number out of range");
             out = static_cast<T>(d);
         } else {
             throw JsonReadFailure("expected a number");
@@ -140,6 +159,8 @@ void read(const Json& j, T& out) {
         if (!j.is_number())
             throw JsonReadFailure("expected a number");
         out = j.get<T>();
+        if (!std::isfinite(out))
+            throw JsonReadFailure("expected a finite number");
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string())
             throw JsonReadFailure("expected a text");
@@ -176,6 +197,14 @@ void read(const Json& j, T& out) {
     }
 }
 
+/// A number as JSON. JSON has no form for NaN or the infinities (the writer would put
+/// null, which reads back as nothing), so such a value fails the whole writing.
+inline Json finiteNumber(double value) {
+    if (!std::isfinite(value))
+        throw JsonWriteFailure("a number that is not finite has no JSON form");
+    return Json(value);
+}
+
 /// Writes one value; records go through their `to_json`.
 template <class T>
 Json write(const T& value) {
@@ -186,7 +215,10 @@ Json write(const T& value) {
         for (const auto& element : value)
             array.push_back(write(element));
         return array;
-    } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return finiteNumber(value);
+    } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> ||
+                         std::is_same_v<T, std::string>) {
         return Json(value);
     } else {
         Json j;
@@ -251,16 +283,28 @@ Json taggedCase(std::string_view caseName, Json payload = Json::object());
 
 /// Reads such a form: of the members that are case names there must be exactly one,
 /// and its value must be an object. Returns the case name and its payload.
-std::pair<std::string, const Json*> readTaggedCase(const Json& j, std::span<const std::string_view> caseNames);
+std::pair<std::string, const Json*> readTaggedCase(const Json& j,
+                                                   std::span<const std::string_view> caseNames);
 
 } // namespace json
 
 /// The JSON text of a value (compact, UTF-8).
-/// A text that is not well-formed UTF-8 throws `nlohmann::json::type_error`: a caller
-/// that writes texts it got from the system catches it (or writes with replacement).
+/// A text that is not well-formed UTF-8 throws `nlohmann::json::type_error`, and a value
+/// without a JSON form `JsonWriteFailure`: a caller that writes texts it got from the
+/// system catches them (or writes with replacement), or uses `tryEncodeJson`.
 template <class T>
 std::string encodeJson(const T& value) {
     return json::write(value).dump();
+}
+
+/// The JSON text of a value, or why it has none.
+template <class T>
+std::expected<std::string, JsonError> tryEncodeJson(const T& value) {
+    try {
+        return encodeJson(value);
+    } catch (const nlohmann::json::exception& failure) {
+        return std::unexpected(JsonError{failure.what()});
+    }
 }
 
 /// Reads a value from a parsed JSON document.

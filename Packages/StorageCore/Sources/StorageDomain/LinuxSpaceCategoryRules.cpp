@@ -95,11 +95,14 @@ constexpr SpaceCategoryPatternRow linuxRows[] = {
     {"home/*/.local/share/Trash", SpaceCategory::trash},
     {"home/*/.local", SpaceCategory::userLibraryOther},
     {"home", SpaceCategory::homeOther},
-    // The superuser's home folder lies outside /home.
+    // The superuser's home folder lies outside /home; it is a home like the others (see
+    // `otherHomes`), so its caches, trash and documents are placed as theirs are.
     {"root", SpaceCategory::homeOther},
 };
 
-constexpr SpaceCategoryTable linuxRulesTable{linuxRows, "home", {}, {}};
+constexpr std::string_view linuxOtherHomes[] = {"root"};
+
+constexpr SpaceCategoryTable linuxRulesTable{linuxRows, "home", {}, {}, linuxOtherHomes};
 
 } // namespace
 

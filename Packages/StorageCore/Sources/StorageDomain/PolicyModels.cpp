@@ -8,6 +8,21 @@ namespace brevanto {
 
 // MARK: Exclusions
 
+namespace {
+
+// Why a component-by-component prefix test cannot place the path: "/x/../data" names
+// something inside "/data" and a relative path depends on where it is read from.
+std::optional<std::string> unplaceable(const RawPath& path) {
+    if (!path.isAbsolute())
+        return "The path is not absolute.";
+    for (auto component : path.components())
+        if (component == "." || component == "..")
+            return "The path holds a \"" + std::string(component) + "\" component.";
+    return std::nullopt;
+}
+
+} // namespace
+
 bool Exclusion::covers(const Exclusion& candidate) const {
     // The flags are weighed entry by entry: one entry must carry every flag of the
     // candidate, two partial ancestors together do not cover it.
@@ -21,6 +36,13 @@ ExclusionList::ExclusionList(const std::vector<Exclusion>& items) {
 }
 
 ExclusionList::AddResult ExclusionList::add(const Exclusion& exclusion) {
+    if (auto problem = unplaceable(exclusion.path))
+        return AddResult::refused(std::move(*problem));
+    // "/a//b" and "/a/" would cover what "/a/b" and "/a" cover, but the list keeps one
+    // spelling of each folder.
+    const std::string& bytes = exclusion.path.bytes();
+    if (bytes != "/" && (bytes.find("//") != std::string::npos || bytes.back() == '/'))
+        return AddResult::refused("The path holds an empty component.");
     for (const auto& existing : items_)
         if (existing.covers(exclusion))
             return AddResult::alreadyCovered(existing.path);
@@ -49,13 +71,10 @@ bool ExclusionList::isExcludedFromScanning(const RawPath& path) const {
 }
 
 bool ExclusionList::isExcludedFromCleanup(const RawPath& path) const {
-    // A prefix test cannot place "/a/b/../../c" or a relative path; since cleanup must
-    // never reach an excluded folder through such a path, it counts as excluded.
-    if (!path.isAbsolute())
+    // Cleanup must never reach an excluded folder through a path the prefix test cannot
+    // place ("/a/b/../../c", a relative path), so such a path counts as excluded.
+    if (unplaceable(path))
         return true;
-    for (auto component : path.components())
-        if (component == "." || component == "..")
-            return true;
     return std::any_of(items_.begin(), items_.end(),
                        [&](const Exclusion& e) { return e.excludeFromCleanup && e.path.isPrefix(path); });
 }

@@ -42,13 +42,16 @@ struct Exclusion {
 /// covered by another as long as it is changed only through its operations.
 class ExclusionList {
 public:
-    /// The answer of `add`: absent `alreadyCoveredBy` means the entry was added.
+    /// The answer of `add`: the entry was added, an existing entry already covers it,
+    /// or its path cannot be an exclusion (with the reason, for the user).
     struct AddResult {
         std::optional<RawPath> alreadyCoveredBy{};
+        std::optional<std::string> refusedBecause{};
 
         static AddResult added() { return {}; }
-        static AddResult alreadyCovered(RawPath by) { return {std::move(by)}; }
-        bool isAdded() const { return !alreadyCoveredBy; }
+        static AddResult alreadyCovered(RawPath by) { return {std::move(by), std::nullopt}; }
+        static AddResult refused(std::string reason) { return {std::nullopt, std::move(reason)}; }
+        bool isAdded() const { return !alreadyCoveredBy && !refusedBecause; }
         bool operator==(const AddResult&) const = default;
     };
 
@@ -58,8 +61,10 @@ public:
 
     const std::vector<Exclusion>& items() const { return items_; }
 
-    /// Refuses an entry that an existing one covers; otherwise drops the entries the
-    /// new one covers, adds it and keeps the list sorted (stably, by path bytes).
+    /// Refuses an entry whose path is not absolute and normalised (no ".", ".." or empty
+    /// components, no trailing "/"), since a prefix test cannot place it, and an entry
+    /// that an existing one covers; otherwise drops the entries the new one covers, adds
+    /// it and keeps the list sorted (stably, by path bytes).
     AddResult add(const Exclusion& exclusion);
     /// Removes every entry with this identifier; the others keep their order.
     void remove(const Uuid& id);

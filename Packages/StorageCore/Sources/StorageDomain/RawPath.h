@@ -70,11 +70,14 @@ private:
 /// Text for display and the folded search key of raw names and paths.
 namespace DisplayName {
 /// Well-formed UTF-8 passes unchanged; control characters and every byte outside a
-/// well-formed sequence become "\xNN" (upper-case hex).
+/// well-formed sequence become "\xNN" (upper-case hex), and so does each byte of a
+/// bidirectional embedding, override or isolate control (U+202A to U+202E, U+2066 to
+/// U+2069), which would make the text around it show reordered.
 std::string render(std::string_view bytes);
 /// True when the bytes are well-formed UTF-8 (the empty sequence is).
 bool isValidUTF8(std::string_view bytes);
-/// The rendered text folded for case, diacritics and width, independent of locale.
+/// The rendered text folded for case, diacritics and width, independent of locale;
+/// bidirectional controls are kept in it as they are, so stored keys stay valid.
 std::string searchKey(std::string_view bytes);
 } // namespace DisplayName
 

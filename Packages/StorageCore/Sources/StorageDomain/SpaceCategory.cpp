@@ -202,7 +202,8 @@ static_assert(std::size(macOSRows) == 89);
 constexpr std::string_view macOSDataRootOnly[] = {".DocumentRevisions-V100", ".Spotlight-V100", ".fseventsd",
                                                   ".TemporaryItems"};
 
-constexpr SpaceCategoryTable macOSRulesTable{macOSRows, "Users", macOSDataRootOnly, "/System/Volumes/Data"};
+constexpr SpaceCategoryTable macOSRulesTable{
+    macOSRows, "Users", macOSDataRootOnly, "/System/Volumes/Data", {}};
 
 bool isHomePattern(std::string_view pattern, std::string_view homesFolder) {
     return pattern.size() >= homesFolder.size() + 2 && pattern.starts_with(homesFolder) &&
@@ -280,14 +281,23 @@ const SpaceCategoryTable& SpaceCategoryRules::platformTable() {
 #endif
 }
 
+std::vector<SpaceCategoryRules::Pattern> SpaceCategoryRules::patterns(const SpaceCategoryTable& table) {
+    std::vector<Pattern> out;
+    for (const auto& row : table.rows) {
+        out.push_back(Pattern{std::string(row.path), row.category});
+        if (!isHomePattern(row.path, table.homesFolder))
+            continue;
+        // "home/*/.cache" below "root" is "root/.cache".
+        auto below = row.path.substr(table.homesFolder.size() + 2);
+        for (auto home : table.otherHomes)
+            out.push_back(Pattern{std::string(home) + std::string(below), row.category});
+    }
+    return out;
+}
+
 const std::vector<SpaceCategoryRules::Pattern>& SpaceCategoryRules::patterns() {
     // A function-local static is initialised once, thread-safely, on first use.
-    static const std::vector<Pattern> built = [] {
-        std::vector<Pattern> out;
-        for (const auto& row : platformTable().rows)
-            out.push_back(Pattern{std::string(row.path), row.category});
-        return out;
-    }();
+    static const std::vector<Pattern> built = patterns(platformTable());
     return built;
 }
 

@@ -134,6 +134,9 @@ struct SpaceCategoryTable {
     std::span<const std::string_view> dataRootOnly;
     /// Where the data volume's root is mounted; empty when the platform has none.
     std::string_view dataRoot;
+    /// Home folders outside `homesFolder` (Linux: the superuser's "root"): the rows for
+    /// any user's home apply below each of them as well.
+    std::span<const std::string_view> otherHomes;
 };
 
 struct SpaceCategoryRules {
@@ -152,7 +155,10 @@ struct SpaceCategoryRules {
     /// The table of the running platform.
     static const SpaceCategoryTable& platformTable();
 
-    /// The running platform's rows as values, in table order; built once.
+    /// The rows of a table as values, in table order; each row for any user's home is
+    /// followed by the same row below each of the table's other homes.
+    static std::vector<Pattern> patterns(const SpaceCategoryTable& table);
+    /// The running platform's patterns; built once.
     static const std::vector<Pattern>& patterns();
     /// The running platform's data-root-only pattern texts; built once.
     static const std::set<std::string, std::less<>>& dataRootOnly();

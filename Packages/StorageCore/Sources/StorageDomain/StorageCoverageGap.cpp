@@ -6,8 +6,8 @@ namespace brevanto {
 
 namespace {
 
-// Where the design's title names a facility of the other platform (its privacy
-// permission, its system integrity protection), Linux names its own.
+// Where the macOS title names a facility of macOS (its privacy permission, its system
+// integrity protection), Linux names its own.
 constexpr std::array<TitleRow<CoverageReason>, 13> reasonTitles{{
     {CoverageReason::privacyRestricted, "Privacy protection (Full Disk Access)",
      "Security policy (SELinux or AppArmor)"},
@@ -41,8 +41,8 @@ constexpr std::array<TitleRow<CoverageAction>, 6> actionTitles{{
 std::string_view title(CoverageReason reason) {
     return platformTitle(reasonTitles, reason);
 }
-std::string_view designTitle(CoverageReason reason) {
-    return designTitle(reasonTitles, reason);
+std::string_view darwinTitle(CoverageReason reason) {
+    return darwinTitle(reasonTitles, reason);
 }
 bool isGap(CoverageReason reason) {
     return reason != CoverageReason::dataless && reason != CoverageReason::mountExcluded &&
@@ -51,8 +51,8 @@ bool isGap(CoverageReason reason) {
 std::string_view title(CoverageAction action) {
     return platformTitle(actionTitles, action);
 }
-std::string_view designTitle(CoverageAction action) {
-    return designTitle(actionTitles, action);
+std::string_view darwinTitle(CoverageAction action) {
+    return darwinTitle(actionTitles, action);
 }
 
 std::string StorageCoverageGap::id() const {

@@ -58,7 +58,7 @@ struct EnumNames<CoverageReason> {
 };
 
 std::string_view title(CoverageReason reason);
-std::string_view designTitle(CoverageReason reason);
+std::string_view darwinTitle(CoverageReason reason);
 /// False for the places a scan leaves out by rule (a cloud placeholder, another
 /// volume, the user's exclusion) rather than failing to read them.
 bool isGap(CoverageReason reason);
@@ -86,7 +86,7 @@ struct EnumNames<CoverageAction> {
 };
 
 std::string_view title(CoverageAction action);
-std::string_view designTitle(CoverageAction action);
+std::string_view darwinTitle(CoverageAction action);
 
 /// One location that stayed unmeasured.
 struct StorageCoverageGap {

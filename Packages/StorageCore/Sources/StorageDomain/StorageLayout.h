@@ -73,6 +73,11 @@ struct APFSVolume {
     bool operator==(const APFSVolume&) const = default;
 };
 
+/// The APFS roles of volumes that belong to the system and that nobody may clean: a
+/// volume with any of them is protected. "Data", the user's own volume, is not one.
+inline constexpr std::array<std::string_view, 8> protectedVolumeRoles{
+    "System", "Preboot", "Recovery", "VM", "Update", "xART", "Hardware", "Baseband"};
+
 struct APFSContainer {
     std::string reference{}; // the container disk, such as disk3
     std::string uuid{};

@@ -2,25 +2,6 @@
 
 namespace brevanto {
 
-namespace {
-
-// Nesting level of the item being read on this thread.
-thread_local int decodingDepth = 0;
-
-struct DepthGuard {
-    DepthGuard() {
-        if (decodingDepth >= SystemDataItem::maximumDecodingDepth)
-            throw JsonReadFailure("items are nested deeper than " +
-                                  std::to_string(SystemDataItem::maximumDecodingDepth) + " levels");
-        ++decodingDepth;
-    }
-    ~DepthGuard() { --decodingDepth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-};
-
-} // namespace
-
 std::optional<std::vector<SystemDataItem>> SystemDataItem::optionalChildren() const {
     if (children.empty())
         return std::nullopt;
@@ -66,8 +47,11 @@ void to_json(Json& j, const SystemDataItem& i) {
     json::put(j, "children", i.children);
 }
 
-void from_json(const Json& j, SystemDataItem& i) {
-    DepthGuard guard;
+namespace {
+
+// Reads every member of one item but its children, and gives the list of the children's
+// forms.
+const Json& readMembers(const Json& j, SystemDataItem& i) {
     json::require(j, "id", i.id);
     json::require(j, "title", i.title);
     json::require(j, "category", i.category);
@@ -102,7 +86,56 @@ void from_json(const Json& j, SystemDataItem& i) {
     json::require(j, "explanation", i.explanation);
     json::optional(j, "removalConsequences", i.removalConsequences);
     json::optional(j, "recommendedAction", i.recommendedAction);
-    json::require(j, "children", i.children);
+    auto children = j.find("children");
+    if (children == j.end())
+        throw JsonReadFailure("missing member \"children\"");
+    if (!children->is_array())
+        throw JsonReadFailure("member \"children\": expected a list");
+    return *children;
+}
+
+} // namespace
+
+void from_json(const Json& j, SystemDataItem& root) {
+    // Items are read with a list of the open ones rather than by recursion, so the
+    // stack stays flat however deep a document nests.
+    struct Open {
+        const Json* children;
+        SystemDataItem* item;
+        std::size_t next;
+    };
+    std::vector<Open> open;
+    auto begin = [&open](const Json& form, SystemDataItem& item) {
+        try {
+            if (open.size() >= static_cast<std::size_t>(SystemDataItem::maximumDecodingDepth))
+                throw JsonReadFailure("items are nested deeper than " +
+                                      std::to_string(SystemDataItem::maximumDecodingDepth) + " levels");
+            const Json& children = readMembers(form, item);
+            // An open item's own list grows only while it is the last one open, and the
+            // items above it stay where they are until it is done.
+            item.children.clear();
+            item.children.reserve(children.size());
+            open.push_back(Open{&children, &item, 0});
+        } catch (const JsonReadFailure& failure) {
+            if (open.empty())
+                throw;
+            throw JsonReadFailure("member \"children\" at level " + std::to_string(open.size() + 1) + ": " +
+                                  failure.what());
+        } catch (const nlohmann::json::exception& failure) {
+            throw JsonReadFailure("item at level " + std::to_string(open.size() + 1) + ": " + failure.what());
+        }
+    };
+    begin(j, root);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next == top.children->size()) {
+            open.pop_back();
+            continue;
+        }
+        const Json& form = (*top.children)[top.next++];
+        SystemDataItem& child = top.item->children.emplace_back();
+        begin(form, child);
+    }
 }
 
 } // namespace brevanto

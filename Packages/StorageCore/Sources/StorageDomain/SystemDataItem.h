@@ -66,8 +66,10 @@ struct SystemDataItem {
     std::optional<std::string> recommendedAction{};
     std::vector<SystemDataItem> children{};
 
-    /// Items nested deeper than this fail to decode, so a damaged document cannot
-    /// exhaust the stack. The top-level item is level 1.
+    /// Items nested deeper than this fail to decode. Decoding itself keeps a flat stack,
+    /// but copying, comparing, hashing, writing and destroying an item recurse once per
+    /// level; in an optimised build this many levels take less than half of the 1 MiB
+    /// stack the project's worker threads have. The top-level item is level 1.
     static constexpr int maximumDecodingDepth = 1000;
 
     /// `children` when there is at least one, else absent: an outline list shows the

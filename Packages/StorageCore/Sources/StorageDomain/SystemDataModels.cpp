@@ -21,8 +21,8 @@ constexpr std::array<TitleRow<EvidenceConfidence>, 5> evidenceConfidenceTitles{{
     {EvidenceConfidence::unknown, "Unknown"},
 }};
 
-// The design names the other platform's interfaces; here the figures come from the
-// Linux interface named beside it.
+// The macOS titles name that system's interfaces; here the figures come from the Linux
+// interface named beside each.
 constexpr std::array<TitleRow<MeasurementSource>, 12> measurementSourceTitles{{
     {MeasurementSource::volumeSpaceUsed, "Volume attributes (ATTR_VOL_SPACEUSED)",
      "File-system statistics (statvfs)"},
@@ -161,14 +161,14 @@ std::string_view title(EvidenceConfidence confidence) {
 std::string_view title(MeasurementSource source) {
     return platformTitle(measurementSourceTitles, source);
 }
-std::string_view designTitle(MeasurementSource source) {
-    return designTitle(measurementSourceTitles, source);
+std::string_view darwinTitle(MeasurementSource source) {
+    return darwinTitle(measurementSourceTitles, source);
 }
 std::string_view title(CleanupDisposition disposition) {
     return platformTitle(cleanupDispositionTitles, disposition);
 }
-std::string_view designTitle(CleanupDisposition disposition) {
-    return designTitle(cleanupDispositionTitles, disposition);
+std::string_view darwinTitle(CleanupDisposition disposition) {
+    return darwinTitle(cleanupDispositionTitles, disposition);
 }
 bool mayOfferCleanup(CleanupDisposition disposition) {
     return disposition == CleanupDisposition::rebuildable ||

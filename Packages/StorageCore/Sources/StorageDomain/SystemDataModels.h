@@ -84,7 +84,7 @@ struct EnumNames<MeasurementSource> {
 /// the figure here.
 std::string_view title(MeasurementSource source);
 /// The title that names the other desktop platform's interface.
-std::string_view designTitle(MeasurementSource source);
+std::string_view darwinTitle(MeasurementSource source);
 
 /// One piece of evidence behind a figure of the System Data explanation.
 struct StorageEvidence {
@@ -125,7 +125,7 @@ struct EnumNames<CleanupDisposition> {
 };
 
 std::string_view title(CleanupDisposition disposition);
-std::string_view designTitle(CleanupDisposition disposition);
+std::string_view darwinTitle(CleanupDisposition disposition);
 /// True exactly for `rebuildable` and `reviewRequired`.
 bool mayOfferCleanup(CleanupDisposition disposition);
 

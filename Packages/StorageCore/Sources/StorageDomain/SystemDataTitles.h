@@ -1,7 +1,7 @@
 #pragma once
-// Title tables of the System Data enumerations. A row keeps the design's title and,
-// where that title names a facility of the other desktop platform, the text Linux
-// shows instead, so the choice stays visible in one place.
+// Title tables of the System Data enumerations. A row keeps the macOS title and, where
+// that title names a facility Linux lacks, the text Linux shows instead, so the choice
+// stays visible in one place.
 
 #include <array>
 #include <cstddef>
@@ -13,7 +13,7 @@ template <class E>
 struct TitleRow {
     E value;
     std::string_view title;
-    /// Empty when the design's title stands on this platform.
+    /// Empty when the macOS title stands on this platform too.
     std::string_view linuxTitle = {};
 };
 
@@ -26,7 +26,7 @@ constexpr const TitleRow<E>& titleRow(const std::array<TitleRow<E>, N>& table, E
 }
 
 template <class E, std::size_t N>
-constexpr std::string_view designTitle(const std::array<TitleRow<E>, N>& table, E value) {
+constexpr std::string_view darwinTitle(const std::array<TitleRow<E>, N>& table, E value) {
     return titleRow(table, value).title;
 }
 

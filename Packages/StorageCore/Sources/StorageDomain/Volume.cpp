@@ -17,6 +17,7 @@ void to_json(Json& j, const VolumeCapacity& c) {
     json::put(j, "freeBytes", c.freeBytes);
     json::put(j, "availableForImportantUsage", c.availableForImportantUsage);
     json::put(j, "availableForOpportunisticUsage", c.availableForOpportunisticUsage);
+    json::put(j, "inUseBytes", c.inUseBytes);
 }
 
 void from_json(const Json& j, VolumeCapacity& c) {
@@ -24,6 +25,7 @@ void from_json(const Json& j, VolumeCapacity& c) {
     json::require(j, "freeBytes", c.freeBytes);
     json::optional(j, "availableForImportantUsage", c.availableForImportantUsage);
     json::optional(j, "availableForOpportunisticUsage", c.availableForOpportunisticUsage);
+    json::optional(j, "inUseBytes", c.inUseBytes);
 }
 
 void to_json(Json& j, const Volume& v) {

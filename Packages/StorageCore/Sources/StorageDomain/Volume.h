@@ -21,6 +21,10 @@ struct VolumeCapacity {
     std::int64_t freeBytes = 0; // available to ordinary processes
     std::optional<std::int64_t> availableForImportantUsage{};
     std::optional<std::int64_t> availableForOpportunisticUsage{};
+    /// The bytes the file system counts as in use (what `df` calls Used): total minus
+    /// the free blocks, the administrator's reserve left out. Absent where it was not
+    /// read, as in values stored before it was.
+    std::optional<std::int64_t> inUseBytes{};
 
     /// Total minus free, never below 0.
     std::int64_t containerUsedBytes() const;
@@ -88,7 +92,7 @@ template <>
 struct std::hash<brevanto::VolumeCapacity> {
     size_t operator()(const brevanto::VolumeCapacity& c) const noexcept {
         return brevanto::hashValues(c.totalBytes, c.freeBytes, c.availableForImportantUsage,
-                                    c.availableForOpportunisticUsage);
+                                    c.availableForOpportunisticUsage, c.inUseBytes);
     }
 };
 template <>

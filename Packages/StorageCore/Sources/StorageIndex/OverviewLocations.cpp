@@ -4,7 +4,7 @@ namespace brevanto {
 
 namespace {
 
-constexpr std::string_view designExtensionPattern =
+constexpr std::string_view darwinExtensionPattern =
     "^([A-Za-z0-9_-]+\\.[A-Za-z0-9_-]+)-([0-9]+\\.[0-9]+\\.[0-9]+)(?:-darwin-arm64|-darwin-x64|-universal)?$";
 
 // The editor's platform-specific extension builds for Linux, glibc and musl.
@@ -14,7 +14,7 @@ constexpr std::string_view linuxExtensionPattern =
 
 } // namespace
 
-QuickWinLocations QuickWinLocations::designTable(const RawPath& home) {
+QuickWinLocations QuickWinLocations::darwinTable(const RawPath& home) {
     RawPath library = home.appending("Library");
     return {{
         {QuickWin::Kind::downloads, {home.appending("Downloads")}},
@@ -43,19 +43,19 @@ QuickWinLocations QuickWinLocations::linuxTable(const RawPath&, const XdgFolders
 
 QuickWinLocations QuickWinLocations::forRunningPlatform(const RawPath& home) {
 #if defined(__APPLE__)
-    return designTable(home);
+    return darwinTable(home);
 #else
     return linuxTable(home, XdgFolders::forHome(home));
 #endif
 }
 
-RecommendationLocations RecommendationLocations::designTable(const RawPath& home,
+RecommendationLocations RecommendationLocations::darwinTable(const RawPath& home,
                                                              const RawPath& systemAssets) {
     return {
         home.appending("Library").appending("Application Support").appending("Code"),
         home.appending(".vscode").appending("extensions"),
         systemAssets,
-        std::string(designExtensionPattern),
+        std::string(darwinExtensionPattern),
     };
 }
 
@@ -70,7 +70,7 @@ RecommendationLocations RecommendationLocations::linuxTable(const RawPath& home,
 
 RecommendationLocations RecommendationLocations::forRunningPlatform(const RawPath& home) {
 #if defined(__APPLE__)
-    return designTable(home);
+    return darwinTable(home);
 #else
     return linuxTable(home, XdgFolders::forHome(home));
 #endif

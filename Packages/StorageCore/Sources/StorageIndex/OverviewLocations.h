@@ -1,9 +1,9 @@
 #pragma once
 // Where the quick wins and the scan recommendations look in a scan: the well-known
-// folders of the user and of the developer tools. Each table comes as the design gives
-// it for its original platform and as its Linux twin with the same meanings; the
-// running platform picks its own. A place whose folders cannot exist on a platform has
-// no locations there and is simply never found.
+// folders of the user and of the developer tools. Each table comes as macOS lays these
+// folders out and as its Linux twin with the same meanings; the running platform picks
+// its own. A place whose folders cannot exist on a platform has no locations there and
+// is simply never found.
 
 #include "StorageDomain/RawPath.h"
 #include "StorageIndex/OverviewRecords.h"
@@ -29,7 +29,7 @@ struct QuickWinLocations {
 
     /// Downloads, the Trash, Library caches and logs, the simulators and Xcode's derived
     /// data below `home`.
-    static QuickWinLocations designTable(const RawPath& home);
+    static QuickWinLocations darwinTable(const RawPath& home);
     /// The XDG download folder, the home Trash's files, the XDG cache folder; nothing
     /// for the simulators and derived data, which have no Linux home.
     static QuickWinLocations linuxTable(const RawPath& home, const XdgFolders& folders);
@@ -48,12 +48,12 @@ struct RecommendationLocations {
     /// A whole extension folder name: identifier, version, optional platform suffix.
     std::string extensionFolderPattern;
 
-    static constexpr std::string_view designSystemAssets = "/System/Library/AssetsV2";
+    static constexpr std::string_view darwinSystemAssets = "/System/Library/AssetsV2";
 
     /// The editor under Library/Application Support, the given assets folder, and the
     /// extension names of that platform's builds.
-    static RecommendationLocations designTable(const RawPath& home,
-                                               const RawPath& systemAssets = RawPath(designSystemAssets));
+    static RecommendationLocations darwinTable(const RawPath& home,
+                                               const RawPath& systemAssets = RawPath(darwinSystemAssets));
     /// The editor under the XDG configuration folder, no system assets, and extension
     /// names with the Linux platform suffixes.
     static RecommendationLocations linuxTable(const RawPath& home, const XdgFolders& folders);

@@ -65,8 +65,8 @@ TEST(DirectoryStatisticsProbe, EqualProbesHashAlike) {
     EXPECT_EQ(std::hash<DirectoryStatistics>{}(a), std::hash<DirectoryStatistics>{}(b));
 }
 
-TEST(DirectoryStatisticsProbe, LimitationNamesThisPlatformAndKeepsTheDesignText) {
-    EXPECT_TRUE(DirectoryStatisticsProbe::limitationTexts.design.starts_with("macOS offers no supported"));
+TEST(DirectoryStatisticsProbe, LimitationNamesThisPlatformAndKeepsTheDarwinText) {
+    EXPECT_TRUE(DirectoryStatisticsProbe::limitationTexts.darwin.starts_with("macOS offers no supported"));
     EXPECT_EQ(DirectoryStatisticsProbe::limitation,
               "Linux offers no supported interface for a folder's total size without listing it. Directory "
               "attributes describe the folder object only, so its contents stay unknown.");

@@ -142,7 +142,8 @@ TEST_F(InventoryFixture, EveryMountBecomesOneVolumeWithItsFacts) {
     EXPECT_EQ(root.filesystemType, "ext4");
     EXPECT_EQ(root.deviceID, makedev(8, 1));
     EXPECT_EQ(root.capacity.totalBytes, 4096 * 1000);
-    EXPECT_EQ(root.capacity.freeBytes, 4096 * 200); // available to users, not the free blocks
+    EXPECT_EQ(root.capacity.freeBytes, 4096 * 200);  // available to users, not the free blocks
+    EXPECT_EQ(root.capacity.inUseBytes, 4096 * 700); // the reserve is not in use
     EXPECT_FALSE(root.capacity.availableForImportantUsage);
     EXPECT_FALSE(root.capacity.availableForOpportunisticUsage);
     EXPECT_EQ(root.roles, std::set<VolumeRole>{VolumeRole::startupData});
@@ -234,8 +235,10 @@ TEST_F(InventoryFixture, MountsWithoutFiguresAreAskedOffThread) {
     ASSERT_EQ(volumes.size(), 4u);
     EXPECT_EQ(volumes[1].capacity.totalBytes, 1024 * 100);
     EXPECT_EQ(volumes[1].capacity.freeBytes, 1024 * 50);
+    EXPECT_EQ(volumes[1].capacity.inUseBytes, 1024 * 40);
     EXPECT_FALSE(volumes[1].isLocal);
     EXPECT_EQ(volumes[2].capacity.totalBytes, 0);
+    EXPECT_FALSE(volumes[2].capacity.inUseBytes);
     EXPECT_EQ(volumes[3].capacity.totalBytes, 512 * 8);
     EXPECT_EQ(volumes[3].capacity.freeBytes, 512 * 2);
 
@@ -341,7 +344,42 @@ TEST_F(InventoryFixture, NoMountListNoVolumes) {
     EXPECT_TRUE(inventory.scannableVolumes().empty());
 }
 
-// The running system, against findmnt.
+// The running system, against df and findmnt.
+TEST(VolumeInventoryOnThisSystem, InUseOfTheRootIsWhatDfCallsUsed) {
+    auto dfUsed = []() -> std::optional<int64_t> {
+        std::optional<std::string> out = test::runTool({"df", "-B1", "--output=used", "/"});
+        if (!out)
+            return std::nullopt;
+        std::vector<std::string> rows = test::lines(*out);
+        if (rows.size() != 2)
+            return std::nullopt;
+        return std::stoll(rows[1]);
+    };
+    auto rootInUse = []() -> std::optional<int64_t> {
+        VolumeInventory inventory;
+        std::vector<Volume> volumes = inventory.mountedVolumes().value();
+        for (const Volume& v : volumes)
+            if (v.mountPath == RawPath("/"))
+                return v.capacity.inUseBytes;
+        return std::nullopt;
+    };
+    // Other programs write to this file system meanwhile: the reading must lie between
+    // what df says just before and just after it. The reserve that total minus available
+    // would count is far larger than what changes in between.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::optional<int64_t> before = dfUsed();
+        if (!before)
+            GTEST_SKIP() << "df is not available";
+        std::optional<int64_t> ours = rootInUse();
+        std::optional<int64_t> after = dfUsed();
+        if (!ours || !after)
+            continue;
+        if (*ours >= std::min(*before, *after) && *ours <= std::max(*before, *after))
+            return;
+    }
+    ADD_FAILURE() << "no reading of the root lay between df's figures before and after it";
+}
+
 std::string decodeFindmnt(std::string_view text) {
     return LinuxVolumeFacts::decodeLinkName(text);
 }

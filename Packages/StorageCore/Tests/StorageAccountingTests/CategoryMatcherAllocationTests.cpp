@@ -24,6 +24,23 @@ void* operator new[](std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
+// The library's temporary buffers (stable sorting) come from the non-throwing forms and
+// go back through the sized delete below: every form that frees with std::free must take
+// its memory from std::malloc.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }

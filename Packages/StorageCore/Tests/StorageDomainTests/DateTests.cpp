@@ -1,6 +1,8 @@
 #include "StorageDomain/Date.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 
 using namespace brevanto;
@@ -71,6 +73,53 @@ TEST(Date, Iso8601TextIsExact) {
             EXPECT_EQ(parsed->secondsSince1970, *since1970) << text;
             EXPECT_EQ(parsed->iso8601(), text);
         }
+    }
+}
+
+TEST(Date, Iso8601CoversTheYearsItCanSpell) {
+    const std::pair<double, std::optional<const char*>> cases[] = {
+        {-62'167'219'200.0, "0000-01-01T00:00:00Z"},
+        {-62'167'219'200.5, std::nullopt},
+        {253'402'300'799.0, "9999-12-31T23:59:59Z"},
+        {253'402'300'799.9, "9999-12-31T23:59:59Z"},
+        {253'402'300'800.0, std::nullopt},
+        {1e20, std::nullopt},
+        {-1e20, std::nullopt},
+        {1e300, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    JsonDateStyleScope iso(JsonDateStyle::iso8601);
+    for (const auto& [since1970, text] : cases) {
+        SCOPED_TRACE(since1970);
+        Date date{since1970};
+        ASSERT_EQ(date.iso8601().has_value(), text.has_value());
+        auto written = tryEncodeJson(date);
+        ASSERT_EQ(written.has_value(), text.has_value());
+        if (!text) {
+            EXPECT_EQ(written.error().message, "a date outside the years 0000 to 9999 has no ISO 8601 form");
+            continue;
+        }
+        EXPECT_EQ(*date.iso8601(), *text);
+        // What is written reads back.
+        EXPECT_EQ(decodeJson<Date>(*written), Date{std::floor(since1970)});
+    }
+}
+
+TEST(Date, NumbersThatAreNotFiniteAreNoDate) {
+    for (double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(decodeJsonValue<Date>(Json(value)).has_value());
+        EXPECT_FALSE(tryEncodeJson(Date{value}).has_value());
+        JsonDateStyleScope since1970(JsonDateStyle::secondsSince1970);
+        EXPECT_FALSE(decodeJsonValue<Date>(Json(value)).has_value());
+        EXPECT_FALSE(tryEncodeJson(Date{value}).has_value());
+    }
+    // A far date is still a date in the number forms, and reads back as itself.
+    for (const char* text : {"1e+20", "-1e+20"}) {
+        auto date = decodeJson<Date>(text);
+        ASSERT_TRUE(date) << text;
+        EXPECT_EQ(encodeJson(*date), text);
     }
 }
 

@@ -50,6 +50,11 @@ TEST(DynamicDiscoveryReport, TopLevelDirectories) {
         {{"/x", "/x"}, {"/x", "/x"}},
         {{"/x", "/x", "/x/y"}, {"/x", "/x"}},
         {{"/", "/var"}, {"/"}},
+        // Paths with the same components are one folder, however they are spelled.
+        {{"/x/", "/x"}, {"/x/", "/x"}},
+        {{"/x", "//x//", "/x/y"}, {"/x", "//x//"}},
+        {{"/x/", "/x/y/"}, {"/x/"}},
+        {{"/", "//"}, {"/", "//"}},
     };
     for (const auto& c : cases) {
         DynamicDiscoveryReport r;

@@ -1,11 +1,11 @@
+#include "CalendarTestSupport.h"
 #include "StorageDomain/HistoryModels.h"
+#include "TestSupport/TimeZoneScope.h"
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <gtest/gtest.h>
-
-#include "TestSupport/TimeZoneScope.h"
+#include <map>
 #include <unordered_set>
 
 using namespace brevanto;
@@ -45,23 +45,16 @@ const char* const rangeCaveat = "Folders below the recording threshold are shown
                                 "the change that is certain is "
                                 "counted.";
 
+using brevanto::test::haveZone;
+using brevanto::test::LocalDate;
+using brevanto::test::localDate;
 using brevanto::test::TimeZoneScope;
+using brevanto::test::utc;
 
 // Europe/Berlin from the zone database, or the same rules written out where the
 // database is not installed.
 const char* berlin() {
-    return std::filesystem::exists("/usr/share/zoneinfo/Europe/Berlin") ? "Europe/Berlin"
-                                                                        : "CET-1CEST,M3.5.0,M10.5.0/3";
-}
-
-Date utc(int year, int month, int day, int hour = 0, int minute = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    return Date::fromSecondsSince1970(static_cast<double>(timegm(&tm)));
+    return haveZone("Europe/Berlin") ? "Europe/Berlin" : "CET-1CEST,M3.5.0,M10.5.0/3";
 }
 
 CleanupReceipt::Entry moved(std::uint64_t inode, std::optional<std::int64_t> bytes, bool complete = true,
@@ -388,6 +381,107 @@ TEST(GivenBackWeek, WeeksStayOnLocalMidnightAcrossDaylightSavingChanges) {
     EXPECT_EQ(autumn[2].weekStart, utc(2024, 10, 27, 23)); // Monday 28 October, 00:00 CET
     EXPECT_EQ(autumn[2].weekStart.secondsSince(autumn[1].weekStart), 604'800 + 3'600);
     EXPECT_EQ(autumn[2].bytes, 5);
+}
+
+namespace {
+
+long offsetAt(std::int64_t t) {
+    std::time_t time = static_cast<std::time_t>(t);
+    std::tm tm{};
+    localtime_r(&time, &tm);
+    return tm.tm_gmtoff;
+}
+
+// Instants to start receipts at between two times: a steady beat that meets every hour
+// of the day, and the seconds around every change of the zone's offset.
+std::vector<std::int64_t> receiptTimes(std::int64_t from, std::int64_t to) {
+    std::vector<std::int64_t> times;
+    for (std::int64_t t = from; t < to; t += 4 * 3600 + 7 * 60 + 13)
+        times.push_back(t);
+    for (std::int64_t t = from; t < to; t += 3600) {
+        if (offsetAt(t) == offsetAt(t + 3600))
+            continue;
+        std::int64_t before = t, after = t + 3600;
+        while (after - before > 1) {
+            std::int64_t middle = before + (after - before) / 2;
+            (offsetAt(middle) != offsetAt(t) ? after : before) = middle;
+        }
+        for (std::int64_t d : {-3601, -1801, -1, 0, 1, 1799, 3599, 3600, 5400})
+            times.push_back(after + d);
+    }
+    return times;
+}
+
+} // namespace
+
+TEST(GivenBackWeek, EveryReceiptLandsInTheWeekOfItsLocalDate) {
+    const std::int64_t from = static_cast<std::int64_t>(utc(2009, 12, 1).secondsSince1970);
+    const std::int64_t to = static_cast<std::int64_t>(utc(2026, 1, 10).secondsSince1970);
+    constexpr std::int64_t week = 7 * 86'400;
+    for (const char* name : {"UTC", "Europe/Berlin", "America/Havana", "Pacific/Apia", "Asia/Gaza"}) {
+        SCOPED_TRACE(name);
+        if (!haveZone(name)) {
+            GTEST_SKIP() << "no zone " << name;
+        }
+        TimeZoneScope zone(name);
+        auto times = receiptTimes(from, to);
+        std::vector<LocalDate> dates;
+        for (auto t : times)
+            dates.push_back(localDate(t));
+        for (int firstWeekday = 1; firstWeekday <= 7; ++firstWeekday) {
+            WeekCalendar calendar{firstWeekday};
+            auto firstDay = [&](const LocalDate& d) {
+                return d.day - (d.weekday - (firstWeekday - 1) + 7) % 7;
+            };
+            for (std::int64_t now = from + 5 * week; now < to - week; now += 50 * week) {
+                // The straightforward sum: receipts by the first day of their local week.
+                std::map<std::int64_t, std::int64_t> expected;
+                std::vector<CleanupReceipt> receipts;
+                for (std::size_t i = 0; i < times.size(); ++i) {
+                    if (times[i] < now - 56 * week || times[i] > now + 2 * week)
+                        continue;
+                    receipts.push_back(
+                        receipt(Date::fromSecondsSince1970(static_cast<double>(times[i])), {moved(i, 1)}));
+                    expected[firstDay(dates[i])] += 1;
+                }
+                auto weeks =
+                    GivenBackWeek::summarize(receipts, 54, Date::fromSecondsSince1970(now), calendar);
+                ASSERT_EQ(weeks.size(), 54u);
+                std::int64_t current = firstDay(localDate(now));
+                std::int64_t counted = 0, inWindow = 0;
+                for (std::size_t k = 0; k < weeks.size(); ++k) {
+                    std::int64_t first = current - 7 * static_cast<std::int64_t>(weeks.size() - 1 - k);
+                    auto start = static_cast<std::int64_t>(weeks[k].weekStart.secondsSince1970);
+                    // The week starts at the first instant of its first day, or of the
+                    // day after where that day was left out.
+                    ASSERT_LT(localDate(start - 1).day, first) << firstWeekday << " " << now << " " << k;
+                    ASSERT_GE(localDate(start).day, first) << firstWeekday << " " << now << " " << k;
+                    ASSERT_LT(localDate(start).day, first + 7) << firstWeekday << " " << now << " " << k;
+                    ASSERT_EQ(weeks[k].items, expected[first]) << firstWeekday << " " << now << " " << k;
+                    ASSERT_EQ(weeks[k].jobs, expected[first]);
+                    ASSERT_EQ(weeks[k].bytes, expected[first]);
+                    counted += weeks[k].items;
+                }
+                for (const auto& [first, count] : expected)
+                    if (first >= current - 53 * 7 && first <= current)
+                        inWindow += count;
+                ASSERT_EQ(counted, inWindow) << firstWeekday << " " << now;
+            }
+        }
+    }
+}
+
+TEST(GivenBackWeek, TheWindowIsClampedToTheWeeksTheHistoryKeeps) {
+    TimeZoneScope zone("UTC0");
+    auto now = utc(2024, 5, 15, 12);
+    std::vector receipts{receipt(utc(2023, 5, 10), {moved(1, 7)}), receipt(utc(2023, 5, 1), {moved(2, 9)})};
+    for (std::int64_t asked : {std::int64_t{54}, std::int64_t{55}, std::int64_t{1'000'000}, INT64_MAX}) {
+        auto weeks = GivenBackWeek::summarize(receipts, asked, now, monday);
+        ASSERT_EQ(weeks.size(), static_cast<std::size_t>(GivenBackWeek::maximumWeeks)) << asked;
+        EXPECT_EQ(weeks.front().weekStart, utc(2023, 5, 8));
+        EXPECT_EQ(weeks.front().bytes, 7); // the receipt of 1 May lies before the oldest week
+        EXPECT_EQ(weeks.back().weekStart, utc(2024, 5, 13));
+    }
 }
 
 TEST(GivenBackWeek, EqualityAndHashing) {

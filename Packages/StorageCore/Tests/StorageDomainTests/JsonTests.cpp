@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,8 +63,8 @@ TEST(Json, IntegersMustBeWholeAndFitTheirWidth) {
         {"9223372036854775807", false, false, false, true, true},
         {"9223372036854775808", false, false, false, false, true},
         {"-9223372036854775808", false, false, false, true, false},
-        {"-9223372036854775808.0", false, false, false, true, false},
-        {"9223372036854775808.0", false, false, false, false, true},
+        {"-9223372036854775808.0", false, false, false, false, false},
+        {"9223372036854775808.0", false, false, false, false, false},
         {"18446744073709551615", false, false, false, false, true},
         {"18446744073709551616", false, false, false, false, false},
         {"1e300", false, false, false, false, false},
@@ -82,6 +83,71 @@ TEST(Json, IntegersMustBeWholeAndFitTheirWidth) {
     EXPECT_EQ(decodeJson<std::uint64_t>("18446744073709551615"), UINT64_MAX);
     EXPECT_EQ(decodeJson<std::int64_t>("-9223372036854775808"), INT64_MIN);
     EXPECT_EQ(decodeJson<std::int64_t>("9007199254740993"), 9007199254740993LL);
+}
+
+TEST(Json, EdgeNumbersReadExactlyOrFail) {
+    // A whole number written with a fraction reads only below 2^53, where a double holds
+    // every whole number; from there on its text may already have become a neighbour.
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"9007199254740992", 9007199254740992},
+        {"-9007199254740992", -9007199254740992},
+        {"9007199254740993", 9007199254740993},
+        {"-9007199254740993", -9007199254740993},
+        {"9007199254740991.0", 9007199254740991},
+        {"-9007199254740991.0", -9007199254740991},
+        {"9007199254740992.0", std::nullopt},
+        {"-9007199254740992.0", std::nullopt},
+        {"9007199254740993.0", std::nullopt},
+        {"-9007199254740993.0", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"1e15", 1'000'000'000'000'000},
+        {"1e20", std::nullopt},
+        {"-1e20", std::nullopt},
+        {"0.5", std::nullopt},
+        {"-0.5", std::nullopt},
+        {"4503599627370495.5", std::nullopt},
+        {"1e-300", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(text);
+        auto read = decodeJson<std::int64_t>(text);
+        ASSERT_EQ(read.has_value(), value.has_value());
+        if (!read) {
+            EXPECT_FALSE(read.error().message.empty());
+            continue;
+        }
+        EXPECT_EQ(*read, *value);
+        EXPECT_EQ(decodeJson<std::int64_t>(encodeJson(*read)), *value);
+    }
+    // The field's own width still bounds a number written with a fraction.
+    EXPECT_EQ(decodeJson<std::int32_t>("-2147483648.0"), INT32_MIN);
+    EXPECT_FALSE(reads<std::int32_t>("2147483648.0"));
+    EXPECT_EQ(decodeJson<std::uint64_t>("9007199254740991.0"), 9007199254740991u);
+    EXPECT_FALSE(reads<std::uint64_t>("-1.0"));
+}
+
+TEST(Json, NumbersThatAreNotFiniteNeitherReadNorWrite) {
+    const double notFinite[] = {std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+    for (double value : notFinite) {
+        SCOPED_TRACE(value);
+        // JSON has no form for them; the writer would put null, which reads as nothing.
+        auto written = tryEncodeJson(std::vector<double>{1.0, value});
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error().message, "a number that is not finite has no JSON form");
+        EXPECT_THROW(encodeJson(value), JsonWriteFailure);
+        EXPECT_THROW(encodeJson(value), nlohmann::json::exception);
+        EXPECT_FALSE(decodeJsonValue<double>(Json(value)).has_value());
+        EXPECT_FALSE(decodeJsonValue<std::int64_t>(Json(value)).has_value());
+    }
+    EXPECT_FALSE(reads<double>("1e400")); // the parser refuses what overflows
+    for (double value : {0.1, -1e308, 5e-324, 9007199254740993.0})
+        EXPECT_EQ(decodeJson<double>(*tryEncodeJson(value)), value);
+    EXPECT_EQ(tryEncodeJson(2.5), "2.5");
 }
 
 TEST(Json, OtherScalarsAreStrict) {

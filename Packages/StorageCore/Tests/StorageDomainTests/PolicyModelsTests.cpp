@@ -13,7 +13,7 @@ enum Flags { none = 0, scanning = 1, cleanup = 2, both = 3 };
 Exclusion entry(const char* path, int flags, std::uint8_t idByte = 0) {
     Uuid id{};
     id.bytes[15] = idByte;
-    id.bytes[0] = static_cast<std::uint8_t>(path[1]);
+    id.bytes[0] = static_cast<std::uint8_t>(path[0] ? path[1] : 0);
     return Exclusion{.id = id,
                      .path = RawPath(path),
                      .createdAt = Date::fromSecondsSinceReferenceDate(1000),
@@ -103,16 +103,6 @@ TEST(ExclusionList, AddingFollowsTheCoverageRule) {
          std::nullopt,
          {"/a", "/a", "/a/b"}},
         {"/a does not cover /ab", {entry("/a", both)}, entry("/ab", both), std::nullopt, {"/a", "/ab"}},
-        {"relative never covers absolute",
-         {entry("a", both)},
-         entry("/a/b", both),
-         std::nullopt,
-         {"/a/b", "a"}},
-        {"absolute never covers relative",
-         {entry("/a", both)},
-         entry("a/b", both),
-         std::nullopt,
-         {"/a", "a/b"}},
         {"no flags is covered by anything above", {entry("/a", none)}, entry("/a/b", none), "/a", {"/a"}},
         {"no flags removes only flagless entries",
          {entry("/a/b", none), entry("/a/c", scanning)},
@@ -135,6 +125,54 @@ TEST(ExclusionList, AddingFollowsTheCoverageRule) {
         }
         EXPECT_EQ(paths(list), c.after);
     }
+}
+
+TEST(ExclusionList, PathsAPrefixTestCannotPlaceAreRefused) {
+    // "/home/u/a/.." would protect nothing below "/home/u", and with "/a" listed,
+    // "/a/../b" would be answered as already covered.
+    struct Case {
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "The path is not absolute."},
+        {"a", "The path is not absolute."},
+        {"a/b", "The path is not absolute."},
+        {"./a", "The path is not absolute."},
+        {"/home/u/a/..", "The path holds a \"..\" component."},
+        {"/a/../b", "The path holds a \"..\" component."},
+        {"/a/./b", "The path holds a \".\" component."},
+        {"/.", "The path holds a \".\" component."},
+        {"/a//b", "The path holds an empty component."},
+        {"//a", "The path holds an empty component."},
+        {"/a/", "The path holds an empty component."},
+        {"//", "The path holds an empty component."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ExclusionList list({entry("/a", both)});
+        auto before = list;
+        auto result = list.add(entry(c.path, both));
+        EXPECT_EQ(result, ExclusionList::AddResult::refused(c.reason));
+        EXPECT_FALSE(result.isAdded());
+        EXPECT_EQ(list, before);
+    }
+    // Names that only look like "." or ".." are ordinary components, and the root is a path.
+    for (const char* fine : {"/", "/a.", "/..a", "/a/...", "/b/.x"}) {
+        ExclusionList list;
+        EXPECT_EQ(list.add(entry(fine, both)), ExclusionList::AddResult::added()) << fine;
+    }
+    // The initialiser drops what `add` refuses.
+    EXPECT_EQ(paths(ExclusionList({entry("/x/../y", both), entry("rel", both), entry("/y", both)})),
+              (Paths{"/y"}));
+}
+
+TEST(Exclusion, CoverageNeedsTheSameAbsolutenessAndEveryFlag) {
+    EXPECT_FALSE(entry("a", both).covers(entry("/a/b", both)));
+    EXPECT_FALSE(entry("/a", both).covers(entry("a/b", both)));
+    EXPECT_TRUE(entry("a", both).covers(entry("a/b", both)));
+    EXPECT_TRUE(entry("/a/", both).covers(entry("/a//b", scanning)));
+    EXPECT_FALSE(entry("/a", scanning).covers(entry("/a/b", both)));
 }
 
 TEST(ExclusionList, SideBySideEntriesForOnePathKeepTheirOrder) {

@@ -124,6 +124,29 @@ TEST(DisplayName, RenderEscapesControlAndIllFormedBytes) {
         EXPECT_EQ(DisplayName::render(input), expected) << expected;
 }
 
+TEST(DisplayName, BidirectionalControlsShowEscapedButKeepTheirSearchKey) {
+    // A name "\u202Egpj.exe" (U+202E is E2 80 AE) would show as "exe.jpg" in a review.
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\u202Eb", "a\\xE2\\x80\\xAEb"},
+        {"\u202Agpj.exe", "\\xE2\\x80\\xAAgpj.exe"},
+        {"\u202B\u202C\u202D", "\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD"},
+        {"x\u2066y\u2067z\u2068\u2069", "x\\xE2\\x81\\xA6y\\xE2\\x81\\xA7z\\xE2\\x81\\xA8\\xE2\\x81\\xA9"},
+        // Beside bytes that are not UTF-8, and beside other controls.
+        {"\xFF\u202E\x0A", "\\xFF\\xE2\\x80\\xAE\\x0A"},
+        // Characters just outside the two ranges pass, the directional marks among them.
+        {"\u200E\u200F\u2029\u2065\u206A", "\u200E\u200F\u2029\u2065\u206A"},
+    };
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(DisplayName::render(name), shown);
+        EXPECT_EQ(RawPath("/d/" + name).displayString(), "/d/" + shown);
+    }
+    // The search key is the one stored before: the control itself, not its escape.
+    EXPECT_EQ(DisplayName::searchKey("A\u202EB"), "a\u202Eb");
+    EXPECT_EQ(DisplayName::searchKey("a\u202Eb"), DisplayName::searchKey("A\u202EB"));
+    EXPECT_EQ(DisplayName::searchKey("a\u2066b").find("\\x"), std::string::npos);
+}
+
 TEST(RawPath, DisplayStringRendersTheBytes) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},

@@ -17,7 +17,7 @@ class ReferenceMatcher {
 public:
     explicit ReferenceMatcher(const SpaceCategoryTable& table)
         : table_(table) {
-        for (const auto& row : table.rows) {
+        for (const auto& row : SpaceCategoryRules::patterns(table)) {
             Node* node = &root_;
             RawPath pattern(row.path);
             for (auto piece : pattern.components()) {
@@ -209,12 +209,39 @@ TEST(SpaceCategoryRules, PlatformTableIsTheRunningPlatforms) {
     const auto& expected = macTable;
 #endif
     EXPECT_EQ(&SpaceCategoryRules::platformTable(), &expected);
-    ASSERT_EQ(patterns.size(), expected.rows.size());
-    for (size_t i = 0; i < patterns.size(); ++i)
-        EXPECT_EQ(patterns[i], (SpaceCategoryRules::Pattern{std::string(expected.rows[i].path),
-                                                            expected.rows[i].category}));
+    EXPECT_EQ(patterns, SpaceCategoryRules::patterns(expected));
     EXPECT_EQ(&patterns, &SpaceCategoryRules::patterns());
     EXPECT_EQ(SpaceCategoryRules::dataRootOnly().size(), expected.dataRootOnly.size());
+}
+
+TEST(SpaceCategoryRules, PatternsRepeatTheHomeRowsBelowTheOtherHomes) {
+    using P = SpaceCategoryRules::Pattern;
+    auto mac = SpaceCategoryRules::patterns(macTable);
+    ASSERT_EQ(mac.size(), macTable.rows.size());
+    for (size_t i = 0; i < mac.size(); ++i)
+        EXPECT_EQ(mac[i], (P{std::string(macTable.rows[i].path), macTable.rows[i].category}));
+
+    auto rows = SpaceCategoryRules::patterns(linuxTable);
+    size_t next = 0;
+    for (const auto& row : linuxTable.rows) {
+        ASSERT_LT(next, rows.size());
+        EXPECT_EQ(rows[next++], (P{std::string(row.path), row.category}));
+        if (row.path.starts_with("home/*/")) {
+            ASSERT_LT(next, rows.size());
+            EXPECT_EQ(rows[next++], (P{"root/" + std::string(row.path.substr(7)), row.category}));
+        }
+    }
+    EXPECT_EQ(next, rows.size());
+    // The home rows and the location list agree for the superuser: what the list gives as
+    // the user's caches, the table places there.
+    ReferenceMatcher matcher(linuxTable);
+    for (auto c : allCases<SpaceCategory>()) {
+        for (const auto& path : paths(c, RawPath("/root"), linuxTable)) {
+            if (path.bytes().starts_with("/root/")) {
+                EXPECT_EQ(matcher.category(path.bytes()), c) << path.bytes();
+            }
+        }
+    }
 }
 
 TEST(SpaceCategoryRules, PatternEqualityCoversBothFields) {
@@ -283,6 +310,15 @@ TEST(SpaceCategoryRules, LinuxTablePlacesLinuxLocations) {
         {"/home/ann", SpaceCategory::homeOther},
         {"/home", SpaceCategory::homeOther},
         {"/root/.bashrc", SpaceCategory::homeOther},
+        {"/root", SpaceCategory::homeOther},
+        {"/root/.cache/pip", SpaceCategory::userCaches},
+        {"/root/.cache/huggingface/hub", SpaceCategory::aiModels},
+        {"/root/.local/share/Trash/files/x", SpaceCategory::trash},
+        {"/root/.local/bin", SpaceCategory::userLibraryOther},
+        {"/root/Documents", SpaceCategory::documents},
+        {"/root/.cargo", SpaceCategory::developer},
+        {"/rooted/.cache", SpaceCategory::other},
+        {"/home/root/.cache", SpaceCategory::userCaches},
         {"/var/cache/fontconfig", SpaceCategory::temporary},
         {"/var/cache/apt/archives/x.deb", SpaceCategory::updateStaging},
         {"/var/tmp/x", SpaceCategory::temporary},

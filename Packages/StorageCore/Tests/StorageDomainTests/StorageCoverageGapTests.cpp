@@ -38,7 +38,7 @@ TEST(CoverageReason, CasesTitlesAndWhetherTheyAreGaps) {
         EXPECT_EQ(allCases<CoverageReason>()[i], r.value);
         EXPECT_EQ(rawValue(r.value), r.raw);
         EXPECT_EQ(enumFromRaw<CoverageReason>(r.raw), r.value);
-        EXPECT_EQ(designTitle(r.value), r.title);
+        EXPECT_EQ(darwinTitle(r.value), r.title);
         EXPECT_EQ(isGap(r.value), r.isGap);
         EXPECT_FALSE(enumFromRaw<CoverageReason>(r.title).has_value());
     }
@@ -63,7 +63,7 @@ TEST(CoverageAction, CasesAndTitles) {
         auto [value, raw, text] = rows[i];
         EXPECT_EQ(allCases<CoverageAction>()[i], value);
         EXPECT_EQ(rawValue(value), raw);
-        EXPECT_EQ(designTitle(value), text);
+        EXPECT_EQ(darwinTitle(value), text);
     }
     EXPECT_FALSE(enumFromRaw<CoverageAction>("Scan again").has_value());
     EXPECT_EQ(enumFromRaw<CoverageAction>("scanAgain"), CoverageAction::scanAgain);

@@ -2,6 +2,7 @@
 #include "SystemDataTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 using namespace brevanto;
 using brevanto::test::expectRoundTrip;
@@ -147,7 +148,64 @@ std::string nestedDocument(int levels) {
     return text;
 }
 
+// Runs `body` on a thread with a stack of `bytes`, the size the project's own worker
+// threads have, and waits for it.
+void onThreadWithStack(std::size_t bytes, void (*body)()) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* run) -> void* {
+                      reinterpret_cast<void (*)()>(run)();
+                      return nullptr;
+                  },
+                  reinterpret_cast<void*>(body)),
+              0);
+    pthread_attr_destroy(&attributes);
+    pthread_join(thread, nullptr);
+}
+
 } // namespace
+
+TEST(SystemDataItem, DeepDocumentsAreReadOnASmallStack) {
+    onThreadWithStack(1 << 20, [] {
+        constexpr int limit = SystemDataItem::maximumDecodingDepth;
+        const std::string deepest = nestedDocument(limit);
+        auto decoded = decodeJson<SystemDataItem>(deepest);
+        ASSERT_TRUE(decoded.has_value()) << decoded.error().message;
+        // Walking, copying, comparing and destroying the item fit as well.
+        SystemDataItem copy = *decoded;
+        EXPECT_EQ(copy, *decoded);
+        int levels = 1;
+        for (const SystemDataItem* tip = &copy; !tip->children.empty(); tip = &tip->children.front())
+            ++levels;
+        EXPECT_EQ(levels, limit);
+
+        // Beyond the limit, and far beyond it, a typed error, not a crash.
+        for (int levels : {limit + 1, 100 * limit}) {
+            auto tooDeep = decodeJson<SystemDataItem>(nestedDocument(levels));
+            ASSERT_FALSE(tooDeep.has_value()) << levels;
+            EXPECT_EQ(tooDeep.error().message,
+                      "member \"children\" at level 1001: items are nested deeper than 1000 levels");
+        }
+    });
+}
+
+TEST(SystemDataItem, AFaultDeepInsideNamesItsLevel) {
+    Json document = Json::parse(nestedDocument(3));
+    document["children"][0]["children"][0]["title"] = 5;
+    auto failed = decodeJsonValue<SystemDataItem>(document);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().message, "member \"children\" at level 3: member \"title\": expected a text");
+    document["children"][0]["children"] = Json::object();
+    EXPECT_EQ(decodeJsonValue<SystemDataItem>(document).error().message,
+              "member \"children\" at level 2: member \"children\": expected a list");
+    document["children"] = Json::array({Json::object(), 1});
+    EXPECT_EQ(decodeJsonValue<SystemDataItem>(document).error().message,
+              "member \"children\" at level 2: missing member \"id\"");
+}
 
 TEST(SystemDataItem, DecodingDepthIsLimited) {
     constexpr int limit = SystemDataItem::maximumDecodingDepth;

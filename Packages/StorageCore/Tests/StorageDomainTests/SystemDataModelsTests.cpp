@@ -73,7 +73,7 @@ TEST(MeasurementSource, CasesAndTitles) {
     };
     expectEnumeration(cases);
     for (const auto& c : cases)
-        EXPECT_EQ(designTitle(c.value), c.title);
+        EXPECT_EQ(darwinTitle(c.value), c.title);
 #ifdef __linux__
     // Here the figures come from Linux interfaces, and the title names them.
     EXPECT_EQ(title(MeasurementSource::volumeSpaceUsed), "File-system statistics (statvfs)");
@@ -103,7 +103,7 @@ TEST(CleanupDisposition, CasesTitlesAndWhetherCleanupMayBeOffered) {
         SCOPED_TRACE(rows[i].raw);
         EXPECT_EQ(allCases<CleanupDisposition>()[i], rows[i].value);
         EXPECT_EQ(rawValue(rows[i].value), rows[i].raw);
-        EXPECT_EQ(designTitle(rows[i].value), rows[i].title);
+        EXPECT_EQ(darwinTitle(rows[i].value), rows[i].title);
         EXPECT_EQ(mayOfferCleanup(rows[i].value), rows[i].mayOffer);
     }
 #ifdef __linux__

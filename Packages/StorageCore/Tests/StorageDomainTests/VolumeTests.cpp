@@ -104,6 +104,10 @@ TEST(VolumeCapacity, JsonOptionalFigures) {
         decodeJson<VolumeCapacity>(
             R"({"totalBytes":10,"freeBytes":4,"availableForImportantUsage":3,"availableForOpportunisticUsage":null})"),
         (VolumeCapacity{10, 4, 3, std::nullopt}));
+    // The in-use figure is new: values stored without it read back without it.
+    VolumeCapacity withInUse{10, 4, std::nullopt, std::nullopt, 7};
+    EXPECT_EQ(encodeJson(withInUse), R"({"freeBytes":4,"inUseBytes":7,"totalBytes":10})");
+    EXPECT_EQ(decodeJson<VolumeCapacity>(encodeJson(withInUse)), withInUse);
     EXPECT_FALSE(decodeJson<VolumeCapacity>(R"({"totalBytes":10})").has_value());
 }
 

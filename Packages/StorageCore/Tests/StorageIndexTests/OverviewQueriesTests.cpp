@@ -393,7 +393,7 @@ TEST(OverviewQueries, LargeUntouchedFiles) {
     }
 }
 
-TEST(OverviewQueries, QuickWinsOfTheDesignsPlaces) {
+TEST(OverviewQueries, QuickWinsOfTheDarwinPlaces) {
     QueryFixture index;
     FixtureScan scan(1, "/Users/u");
     scan.folder("Downloads"); // present but empty
@@ -407,7 +407,7 @@ TEST(OverviewQueries, QuickWinsOfTheDesignsPlaces) {
     scan.write(index);
 
     OverviewQueries queries(index.connection());
-    auto wins = queries.quickWins(1, QuickWinLocations::designTable(RawPath("/Users/u")), 1'000'000);
+    auto wins = queries.quickWins(1, QuickWinLocations::darwinTable(RawPath("/Users/u")), 1'000'000);
     ASSERT_TRUE(wins) << wins.error().text();
     std::vector<QuickWin> expected{
         {Kind::largeFiles, 2'000'000, 1, std::nullopt, false},
@@ -439,7 +439,7 @@ TEST(OverviewQueries, QuickWinPlacesThatCannotBeUsedAreLeftOut) {
         scan.folder("Downloads", c.flags);
         scan.write(index);
         OverviewQueries queries(index.connection());
-        auto wins = queries.quickWins(1, QuickWinLocations::designTable(RawPath("/Users/u")), 1'000'000);
+        auto wins = queries.quickWins(1, QuickWinLocations::darwinTable(RawPath("/Users/u")), 1'000'000);
         ASSERT_TRUE(wins);
         EXPECT_EQ(wins->size(), c.found ? 1u : 0u) << c.flags;
     }
@@ -508,11 +508,11 @@ TEST(OverviewQueries, QuickWinsOfTheLinuxPlaces) {
 
 TEST(OverviewQueries, LocationTables) {
     const RawPath home("/Users/u");
-    auto design = QuickWinLocations::designTable(home);
-    ASSERT_EQ(design.places.size(), 5u);
-    EXPECT_EQ(design.places[2].locations,
+    auto darwin = QuickWinLocations::darwinTable(home);
+    ASSERT_EQ(darwin.places.size(), 5u);
+    EXPECT_EQ(darwin.places[2].locations,
               (std::vector<RawPath>{RawPath("/Users/u/Library/Caches"), RawPath("/Users/u/Library/Logs")}));
-    EXPECT_EQ(design.places[4].locations,
+    EXPECT_EQ(darwin.places[4].locations,
               (std::vector<RawPath>{RawPath("/Users/u/Library/Developer/Xcode/DerivedData")}));
 
     auto environment = [](std::string_view name) -> std::optional<std::string> {

@@ -107,7 +107,7 @@ TEST(ScanRecommendations, CargoSwiftAndLinuxExtensionVersionsOutermostOnly) {
     }
 }
 
-TEST(ScanRecommendations, DesignExtensionSuffixesOnTheDesignTable) {
+TEST(ScanRecommendations, DarwinExtensionSuffixesOnTheDarwinTable) {
     QueryFixture index;
     FixtureScan scan(1, "/home/u");
     const std::string ext = ".vscode/extensions/";
@@ -117,7 +117,7 @@ TEST(ScanRecommendations, DesignExtensionSuffixesOnTheDesignTable) {
     scan.add(ext + "pub.name-1.4.0-linux-x64/package.json", 4000);
     scan.write(index);
     ScanRecommendations recommendations(index.connection());
-    auto found = recommendations.recommendations(session(), home, RecommendationLocations::designTable(home));
+    auto found = recommendations.recommendations(session(), home, RecommendationLocations::darwinTable(home));
     ASSERT_TRUE(found) << found.error().text();
     ASSERT_EQ(found->size(), 1u);
     EXPECT_EQ(found->front().versions, (std::vector<Versions>{{"pub.name", 2, 6000}}));
@@ -266,10 +266,10 @@ TEST(ScanRecommendations, SimulatorRuntimesOnlyWhereTheAssetsFolderExists) {
     scan.write(index);
     ScanRecommendations recommendations(index.connection());
 
-    auto design =
-        recommendations.recommendations(session(), home, RecommendationLocations::designTable(home));
-    ASSERT_TRUE(design) << design.error().text();
-    EXPECT_EQ(summary(*design), (std::vector<std::pair<Kind, std::string>>{
+    auto darwin =
+        recommendations.recommendations(session(), home, RecommendationLocations::darwinTable(home));
+    ASSERT_TRUE(darwin) << darwin.error().text();
+    EXPECT_EQ(summary(*darwin), (std::vector<std::pair<Kind, std::string>>{
                                     {Kind::simulatorRuntime, "/" + runtime},
                                     {Kind::logs, "/home/u/Library/Application Support/Code/logs"},
                                 }));

@@ -1,0 +1,39 @@
+#pragma once
+// Deleted files that the user's own processes still hold open, found by walking /proc:
+// every descriptor that refers to a regular file with no link left, on a file system
+// that stores on a disk. Each file is reported once, with its size and every process
+// and descriptor that holds it. Needs no tool and no privileges; other users'
+// processes are not looked at.
+
+#include "Scanner/ProcessDescriptors.h"
+#include "StorageDomain/Date.h"
+#include "StorageDomain/UnlinkedOpenFile.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace brevanto {
+
+class OpenFileDescriptorInspector {
+public:
+    /// The running process's own user and the usual cap.
+    OpenFileDescriptorInspector();
+    OpenFileDescriptorInspector(std::uint32_t userID, std::int64_t maxProcesses,
+                                std::shared_ptr<const ProcessDescriptors> processes)
+        : userID(userID)
+        , maxProcesses(maxProcesses)
+        , processes_(std::move(processes)) {}
+
+    static constexpr std::int64_t standardMaxProcesses = 8192;
+
+    /// Never fails; what could not be read is skipped, counted or named in the problem.
+    UnlinkedOpenFileReport inspect(Date now) const;
+
+    std::uint32_t userID;
+    std::int64_t maxProcesses;
+
+private:
+    std::shared_ptr<const ProcessDescriptors> processes_;
+};
+
+} // namespace brevanto

@@ -1,0 +1,72 @@
+#pragma once
+// What the kernel tells under /proc about processes and their open descriptors, one
+// virtual each, so that tests can make a process end, refuse its descriptor list or
+// hold a made-up deleted file without privileges.
+
+#include "StorageDomain/RawPath.h"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace brevanto {
+
+struct ProcessInfo {
+    /// The effective user, from the "Uid:" line of status.
+    std::uint32_t effectiveUserID = 0;
+    /// comm, made valid UTF-8.
+    std::string command{};
+
+    bool operator==(const ProcessInfo&) const = default;
+};
+
+/// The file an open descriptor refers to, stat'ed through the descriptor's link.
+struct DescriptorFile {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    mode_t mode = 0;
+    std::uint64_t linkCount = 0;
+    std::int64_t sizeBytes = 0;
+    std::int64_t blocks = 0; // of 512 bytes
+    /// statfs's f_type of the file's file system.
+    long fileSystemType = 0;
+    /// What the descriptor's link reads ("/tmp/x (deleted)"), raw bytes.
+    std::string linkTarget{};
+
+    bool operator==(const DescriptorFile&) const = default;
+};
+
+class ProcessDescriptors {
+public:
+    virtual ~ProcessDescriptors() = default;
+
+    /// The numeric entries of /proc in its order, or the error number of listing it.
+    virtual std::expected<std::vector<std::int32_t>, int> processIDs() const = 0;
+    /// Absent when the process has ended or its status cannot be read.
+    virtual std::optional<ProcessInfo> process(std::int32_t pid) const = 0;
+    /// The process's open descriptor numbers in ascending order, or the error number of
+    /// listing its fd/ folder (ENOENT or ESRCH when it has ended).
+    virtual std::expected<std::vector<std::int32_t>, int> descriptors(std::int32_t pid) const = 0;
+    /// Absent when the descriptor has been closed or cannot be stat'ed.
+    virtual std::optional<DescriptorFile> descriptor(std::int32_t pid, std::int32_t fd) const = 0;
+};
+
+/// The running kernel's /proc, or a fixture tree standing in for it.
+class LinuxProcessDescriptors final : public ProcessDescriptors {
+public:
+    explicit LinuxProcessDescriptors(RawPath procRoot = RawPath("/proc"))
+        : procRoot_(std::move(procRoot)) {}
+
+    std::expected<std::vector<std::int32_t>, int> processIDs() const override;
+    std::optional<ProcessInfo> process(std::int32_t pid) const override;
+    std::expected<std::vector<std::int32_t>, int> descriptors(std::int32_t pid) const override;
+    std::optional<DescriptorFile> descriptor(std::int32_t pid, std::int32_t fd) const override;
+
+private:
+    RawPath procRoot_;
+};
+
+} // namespace brevanto

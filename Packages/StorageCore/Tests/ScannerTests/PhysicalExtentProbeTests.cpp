@@ -1,0 +1,329 @@
+#include "Scanner/ChildProcess.h"
+#include "Scanner/PhysicalExtentProbe.h"
+#include "ScannerTests/FakeSystemCalls.h"
+#include "TestSupport/TempTree.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <regex>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace brevanto {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Complete = ExtentMeasurement::Complete;
+using Partial = ExtentMeasurement::Partial;
+using Unavailable = ExtentMeasurement::Unavailable;
+
+const PhysicalExtentProbe::Limits roomy{1000, 60s};
+
+// A mapper answering 4096-byte pieces, the k-th (from 0) at the physical offset that
+// `place` gives; `fail` makes call n (from 1) fail with EIO.
+ExtentMapper pieces(std::function<std::int64_t(std::int64_t)> place, int failingCall = 0,
+                    std::function<void(int)> duringCall = {}) {
+    auto calls = std::make_shared<int>(0);
+    return [=](int, std::int64_t offset, std::int64_t length) -> std::expected<ExtentRun, ExtentMapError> {
+        ++*calls;
+        if (duringCall)
+            duringCall(*calls);
+        if (*calls == failingCall)
+            return std::unexpected(ExtentMapError{EIO});
+        return ExtentRun{place(offset / 4096), std::min<std::int64_t>(4096, length)};
+    };
+}
+
+long fileSystemOf(const std::string& path) {
+    struct statfs fs {};
+    return ::statfs(path.c_str(), &fs) == 0 ? static_cast<long>(fs.f_type) : 0;
+}
+
+bool isMappedHere(long type) {
+    return type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC ||
+           type == static_cast<long>(0xca451a4e);
+}
+
+std::string findmntType(const std::string& path) {
+    auto result = ChildProcess::run("/usr/bin/findmnt", {"-n", "-o", "FSTYPE", "--target", path}, 10s, 4096);
+    if (!result || result->status != 0)
+        return "";
+    std::string type = result->output;
+    while (!type.empty() && type.back() == '\n')
+        type.pop_back();
+    return type;
+}
+
+} // namespace
+
+TEST(PhysicalExtentProbe, WalksTheMapperAndStopsCleanly) {
+    test::TempTree tree;
+    const std::string file = tree.writeFile("five", std::string(5 * 4096, 'x'));
+    const std::string empty = tree.writeFile("empty");
+    auto separate = [](std::int64_t k) { return 1000000 + k * 8192; };
+    auto contiguous = [](std::int64_t k) { return 1000000 + k * 4096; };
+    auto withHole = [](std::int64_t k) { return k == 2 ? -1 : 1000000 + k * 4096; };
+    ScanCancellation cancelled;
+    cancelled.cancel();
+    struct Case {
+        const char* label;
+        std::string path;
+        ExtentMapper mapper;
+        PhysicalExtentProbe::Limits limits;
+        const ScanCancellation* cancellation;
+        ExtentMeasurement::State state;
+        std::vector<std::pair<std::int64_t, std::int64_t>> extents; // logical offset, length
+    };
+    const std::vector<Case> cases{
+        {"five pieces",
+         file,
+         pieces(separate),
+         roomy,
+         nullptr,
+         Complete{},
+         {{0, 4096}, {4096, 4096}, {8192, 4096}, {12288, 4096}, {16384, 4096}}},
+        {"adjacent runs merge", file, pieces(contiguous), roomy, nullptr, Complete{}, {{0, 20480}}},
+        {"a hole records nothing",
+         file,
+         pieces(withHole),
+         roomy,
+         nullptr,
+         Complete{},
+         {{0, 8192}, {12288, 8192}}},
+        {"fails at once",
+         file,
+         pieces(separate, 1),
+         roomy,
+         nullptr,
+         Unavailable{"extent mapping failed at offset 0: Input/output error"},
+         {}},
+        {"fails on the third call",
+         file,
+         pieces(separate, 3),
+         roomy,
+         nullptr,
+         Partial{"extent mapping failed at offset 8192: Input/output error"},
+         {{0, 4096}, {4096, 4096}}},
+        {"does not advance",
+         file,
+         [](int, std::int64_t, std::int64_t) {
+             return ExtentRun{5, 0};
+         },
+         roomy,
+         nullptr,
+         Unavailable{"extent mapping did not advance at offset 0"},
+         {}},
+        {"more than two extents",
+         file,
+         pieces(separate),
+         {2, 60s},
+         nullptr,
+         Partial{"more than 2 extents"},
+         {{0, 4096}, {4096, 4096}}},
+        {"cancelled", file, pieces(separate), roomy, &cancelled, Unavailable{"cancelled"}, {}},
+        {"out of time", file, pieces(separate), {1000, 0s}, nullptr, Unavailable{"time limit reached"}, {}},
+        {"an empty file", empty, pieces(separate, 1), roomy, nullptr, Complete{}, {}},
+        {"appended to mid-walk",
+         file,
+         pieces(separate, 0,
+                [&](int call) {
+                    if (call != 2)
+                        return;
+                    int out = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                    EXPECT_EQ(::write(out, "more", 4), 4);
+                    ::close(out);
+                }),
+         roomy,
+         nullptr,
+         Partial{"the file changed during measurement"},
+         {}},
+    };
+    test::FakeSystemCalls calls;
+    calls.fileSystemType = EXT4_SUPER_MAGIC; // wherever the temporary folder lives
+    for (const Case& c : cases) {
+        ExtentMeasurement m =
+            PhysicalExtentProbe::measure(RawPath(c.path), c.limits, c.cancellation, c.mapper, calls);
+        EXPECT_EQ(m.state, c.state) << c.label;
+        if (std::holds_alternative<Partial>(c.state) && c.extents.empty())
+            continue; // a changed file keeps whatever was mapped
+        std::vector<std::pair<std::int64_t, std::int64_t>> extents;
+        for (const PhysicalExtent& e : m.extents)
+            extents.emplace_back(e.logicalOffset, e.length);
+        EXPECT_EQ(extents, c.extents) << c.label;
+    }
+    ASSERT_EQ(::truncate(file.c_str(), 5 * 4096), 0);
+    ExtentMeasurement whole =
+        PhysicalExtentProbe::measure(RawPath(file), roomy, nullptr, pieces(separate), calls);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(whole.identity, (FileIdentity{st.st_dev, st.st_ino}));
+    EXPECT_EQ(whole.logicalBytes, 5 * 4096);
+    EXPECT_EQ(whole.allocatedBytes, st.st_blocks * 512);
+    EXPECT_EQ(whole.mappedBytes(), 5 * 4096);
+    EXPECT_EQ(whole.extents[1].physicalOffset, 1008192);
+    EXPECT_EQ(whole.extents[1].addressSpace, st.st_dev);
+}
+
+TEST(PhysicalExtentProbe, WhatIsNotMapped) {
+    test::TempTree tree;
+    tree.writeFile("real/file", "data");
+    tree.makeSymlink("link", "real");
+    struct Case {
+        const char* label;
+        std::string path;
+        std::optional<long> fileSystemType;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"a folder", tree.path("real"), std::nullopt, "not a regular file"},
+        {"a link", tree.path("link"), std::nullopt, "not a regular file"},
+        {"missing", tree.path("none"), std::nullopt, "cannot read metadata: No such file or directory"},
+        {"a link on the way", tree.path("link/file"), std::nullopt,
+         "cannot open: Too many levels of symbolic links"},
+        {"a kernel file", "/proc/" + std::to_string(::getpid()) + "/status", std::nullopt,
+         "only local ext4, XFS, btrfs or bcachefs volumes are mapped (this is " +
+             findmntType("/proc/" + std::to_string(::getpid()) + "/status") + ")"},
+        {"a memory file system", tree.path("real/file"), TMPFS_MAGIC,
+         "only local ext4, XFS, btrfs or bcachefs volumes are mapped (this is " +
+             findmntType(tree.path("real/file")) + ")"},
+    };
+    for (const Case& c : cases) {
+        test::FakeSystemCalls calls;
+        calls.fileSystemType = c.fileSystemType;
+        ExtentMeasurement m = PhysicalExtentProbe::measure(RawPath(c.path), roomy, nullptr,
+                                                           pieces([](auto) { return 0; }), calls);
+        EXPECT_EQ(m.state, ExtentMeasurement::State(Unavailable{c.reason})) << c.label;
+    }
+}
+
+TEST(PhysicalExtentProbe, FiemapMapperAnswersFromItsBatches) {
+    test::TempTree tree;
+    const std::string file = tree.writeFile("big", std::string(600 * 4096, 'x'));
+    struct Case {
+        const char* label;
+        std::uint32_t flags;
+        std::string reason; // empty: complete
+    };
+    const std::vector<Case> cases{
+        {"600 pieces in two calls", 0, ""},
+        {"delayed allocation", FIEMAP_EXTENT_DELALLOC | FIEMAP_EXTENT_UNKNOWN,
+         "extent mapping failed at offset 0: No data available"},
+        {"encoded data", FIEMAP_EXTENT_ENCODED, "extent mapping failed at offset 0: No data available"},
+    };
+    for (const Case& c : cases) {
+        test::FakeSystemCalls calls;
+        calls.fileSystemType = XFS_SUPER_MAGIC;
+        // Pieces of one block, each two blocks apart on the device, the last marked.
+        calls.fiemapAnswer = [&](int, struct fiemap& request) {
+            std::uint64_t first = request.fm_start / 4096;
+            std::uint32_t n = 0;
+            for (std::uint64_t k = first; k < 600 && n < request.fm_extent_count; ++k, ++n) {
+                struct fiemap_extent& e = request.fm_extents[n];
+                e.fe_logical = k * 4096;
+                e.fe_physical = k * 8192;
+                e.fe_length = 4096;
+                e.fe_flags = c.flags | (k == 599 ? FIEMAP_EXTENT_LAST : 0);
+            }
+            request.fm_mapped_extents = n;
+            return 0;
+        };
+        ExtentMeasurement m = PhysicalExtentProbe::measure(RawPath(file), roomy, nullptr,
+                                                           PhysicalExtentProbe::fiemapMapper(calls), calls);
+        if (c.reason.empty()) {
+            EXPECT_EQ(m.state, ExtentMeasurement::State(Complete{})) << c.label;
+            EXPECT_EQ(m.extents.size(), 600u) << c.label;
+            EXPECT_EQ(m.extents[599].physicalOffset, 599 * 8192) << c.label;
+            EXPECT_EQ(calls.fiemapCalls, 2) << c.label;
+        } else {
+            EXPECT_EQ(m.state, ExtentMeasurement::State(Unavailable{c.reason})) << c.label;
+        }
+    }
+}
+
+TEST(PhysicalExtentProbe, RealExtentsAgreeWithFilefrag) {
+    test::TempTree tree;
+    if (!isMappedHere(fileSystemOf(tree.root())))
+        GTEST_SKIP() << "the temporary folder is not on ext4, XFS, btrfs or bcachefs";
+    // Three written runs with holes between them, on the disk before they are mapped.
+    std::string path = tree.path("sparse");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string chunk(65536, 'z');
+    for (off_t at : {off_t(0), off_t(1 << 20), off_t(2 << 20)})
+        ASSERT_EQ(::pwrite(fd, chunk.data(), chunk.size(), at), static_cast<ssize_t>(chunk.size()));
+    ASSERT_EQ(::fsync(fd), 0);
+    ::close(fd);
+
+    ExtentMeasurement m =
+        PhysicalExtentProbe::measure(RawPath(path), roomy, nullptr, PhysicalExtentProbe::fiemapMapper());
+    EXPECT_EQ(m.state, ExtentMeasurement::State(Complete{}));
+    EXPECT_EQ(m.mappedBytes(), 3 * 65536);
+
+    if (::access("/usr/sbin/filefrag", X_OK) == 0) {
+        auto listed = ChildProcess::run("/usr/sbin/filefrag", {"-v", "-b1", path}, 10s, 1 << 20);
+        ASSERT_TRUE(listed);
+        // "   0:        0..   65535:  123456..  188991:  65536:             last,eof"
+        std::regex row(R"(^\s*\d+:\s+(\d+)\.\.\s*(\d+):\s+(\d+)\.\.\s*(\d+):\s+(\d+):)");
+        std::int64_t listedBytes = 0;
+        std::vector<std::int64_t> physical;
+        std::istringstream lines(listed->output);
+        for (std::string line; std::getline(lines, line);)
+            if (std::smatch match; std::regex_search(line, match, row)) {
+                listedBytes += std::stoll(match[5]);
+                physical.push_back(std::stoll(match[3]));
+            }
+        EXPECT_EQ(m.mappedBytes(), listedBytes) << listed->output;
+        ASSERT_FALSE(m.extents.empty());
+        EXPECT_EQ(m.extents.front().physicalOffset, physical.front());
+    }
+
+    // A reflinked copy shares every mapped byte, where the file system can make one.
+    std::string copy = tree.path("copy");
+    auto cloned = ChildProcess::run("/bin/cp", {"--reflink=always", path, copy}, 10s, 4096);
+    if (!cloned || cloned->status != 0)
+        return;
+    ExtentMeasurement other =
+        PhysicalExtentProbe::measure(RawPath(copy), roomy, nullptr, PhysicalExtentProbe::fiemapMapper());
+    std::vector<std::vector<PhysicalExtent>> both{m.extents, other.extents};
+    EXPECT_EQ(PhysicalExtentUnion::sharedBytes(both, m.blockSize), m.mappedBytes());
+}
+
+TEST(PhysicalExtentUnion, CountsEachBlockOnce) {
+    auto extent = [](std::uint64_t device, std::int64_t physical, std::int64_t length) {
+        return PhysicalExtent{device, 0, physical, length};
+    };
+    struct Case {
+        const char* label;
+        std::vector<PhysicalExtent> extents;
+        std::int64_t blockSize;
+        std::int64_t unique;
+    };
+    const std::vector<Case> cases{
+        {"overlapping block ranges", {extent(1, 0, 10), extent(1, 4000, 200)}, 4096, 8192},
+        {"the same extent twice", {extent(1, 8192, 4096), extent(1, 8192, 4096)}, 4096, 4096},
+        {"two devices", {extent(1, 0, 4096), extent(2, 0, 4096)}, 4096, 8192},
+        {"touching ranges", {extent(1, 0, 4096), extent(1, 4096, 4096)}, 4096, 8192},
+        {"empty extents", {extent(1, 0, 0), extent(1, 100, -5)}, 4096, 0},
+        {"block size below 2", {extent(1, 3, 7)}, 0, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PhysicalExtentUnion::uniqueBytes(c.extents, c.blockSize), c.unique) << c.label;
+
+    std::vector<std::vector<PhysicalExtent>> disjoint{{extent(1, 0, 4096)}, {extent(1, 8192, 4096)}};
+    EXPECT_EQ(PhysicalExtentUnion::sharedBytes(disjoint, 4096), 0);
+    std::vector<std::vector<PhysicalExtent>> clones{{extent(1, 0, 8192)}, {extent(1, 0, 8192)}};
+    EXPECT_EQ(PhysicalExtentUnion::sharedBytes(clones, 4096), 8192);
+}
+
+TEST(PhysicalExtent, JsonHasExactlyItsFourNumbers) {
+    PhysicalExtent extent{66306, 4096, 123456789, 8192};
+    Json j = extent;
+    EXPECT_EQ(j,
+              Json::parse(
+                  R"({"addressSpace":66306,"logicalOffset":4096,"physicalOffset":123456789,"length":8192})"));
+    EXPECT_EQ(j.get<PhysicalExtent>(), extent);
+}
+
+} // namespace brevanto

@@ -1,0 +1,190 @@
+#include "Scanner/ChildProcess.h"
+#include "Scanner/SystemCommandRunner.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace brevanto {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::expected<SystemCommandOutput, SystemCommandError>
+shell(const std::string& script, std::int64_t limit = 1 << 20, std::chrono::nanoseconds timeout = 20s) {
+    return ChildProcess::run("/bin/sh", {"-c", script}, timeout, limit);
+}
+
+long entriesOf(const char* folder) {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+// Whether the process group has emptied. Killed members may stay zombies for a moment,
+// until whoever adopted them reaps them, so this waits a little for that.
+bool groupEmpties(pid_t group) {
+    for (int i = 0; i < 500; ++i) {
+        if (::kill(-group, 0) != 0 && errno == ESRCH)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(SystemTool, KnowsExactlyItsPathsAndOnlyLsofExistsHere) {
+    for (SystemTool tool : allSystemTools)
+        EXPECT_EQ(systemTool(darwinPath(tool)), tool) << toolName(tool);
+    EXPECT_EQ(systemTool("/usr/bin/lsof"), SystemTool::lsof);
+    for (const char* path : {"/usr/sbin/diskutil ", "diskutil", "/usr/sbin//diskutil", "/bin/sh", ""})
+        EXPECT_FALSE(systemTool(path)) << path;
+    EXPECT_EQ(linuxPath(SystemTool::lsof), "/usr/bin/lsof");
+    for (SystemTool tool : {SystemTool::diskutil, SystemTool::hdiutil, SystemTool::pkgutil})
+        EXPECT_FALSE(linuxPath(tool)) << toolName(tool);
+}
+
+TEST(SystemCommandRunner, OutputCapAndStreams) {
+    struct Case {
+        const char* label;
+        std::string script;
+        std::int64_t limit;
+        std::string output;
+        std::string errorOutput;
+        bool truncated;
+        std::int32_t status;
+    };
+    const std::vector<Case> cases{
+        {"no output", "exit 0", 16, "", "", false, 0},
+        {"exactly the cap", "printf abcde", 5, "abcde", "", false, 0},
+        {"one byte more", "printf abcdef", 5, "abcde", "", true, 0},
+        {"cap 0", "printf x", 0, "", "", true, 0},
+        {"standard error apart", "printf out; printf err >&2; exit 3", 16, "out", "err", false, 3},
+        {"standard error under its own cap", "printf o; printf 0123456789 >&2", 4, "o", "0123", false, 0},
+        {"ended by a signal", "kill -KILL $$", 16, "", "", false, SIGKILL},
+        {"more than one read", "/usr/bin/head -c 200000 /dev/zero", 150000, std::string(150000, '\0'), "",
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        auto result = shell(c.script, c.limit);
+        ASSERT_TRUE(result) << c.label;
+        EXPECT_EQ(result->output, c.output) << c.label;
+        EXPECT_EQ(result->errorOutput, c.errorOutput) << c.label;
+        EXPECT_EQ(result->truncated, c.truncated) << c.label;
+        EXPECT_EQ(result->status, c.status) << c.label;
+        EXPECT_FALSE(result->timedOut) << c.label;
+    }
+}
+
+TEST(SystemCommandRunner, ChildSeesOnlyItsFixedEnvironmentNullInputAndStandardDescriptors) {
+    ::setenv("BREVANTO_SECRET", "1", 1);
+    // Opened without O_CLOEXEC: the child must still not get it.
+    int leaky = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaky, 0);
+    struct Case {
+        std::string executable;
+        std::vector<std::string> arguments;
+        std::string output;
+    };
+    const std::vector<Case> cases{
+        {"/usr/bin/env", {}, "LANG=C\nLC_ALL=C\n"},
+        {"/usr/bin/readlink", {"/proc/self/fd/0"}, "/dev/null\n"},
+        {"/bin/sh",
+         {"-c", "test -e /proc/$$/fd/" + std::to_string(leaky) + " && echo open || echo closed"},
+         "closed\n"},
+    };
+    for (const Case& c : cases) {
+        auto result = ChildProcess::run(c.executable, c.arguments, 20s, 4096);
+        ASSERT_TRUE(result) << c.executable;
+        EXPECT_EQ(result->output, c.output) << c.executable;
+    }
+    ::close(leaky);
+    ::unsetenv("BREVANTO_SECRET");
+}
+
+TEST(SystemCommandRunner, StartFailuresAreErrors) {
+    auto missing = ChildProcess::run("/nonexistent/tool", {}, 1s, 16);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().errorCode, ENOENT);
+    EXPECT_EQ(missing.error().message(), "No such file or directory");
+
+    // Tools Linux does not have fail the same way, without looking for a file.
+    SystemCommandRunner runner(1s, 16);
+    for (SystemTool tool : {SystemTool::diskutil, SystemTool::hdiutil, SystemTool::pkgutil}) {
+        auto result = runner.run(tool, {"list"});
+        ASSERT_FALSE(result) << toolName(tool);
+        EXPECT_EQ(result.error().errorCode, ENOENT);
+    }
+    EXPECT_EQ(ChildProcess::run("/bin/sh", {std::string("-c\0x", 4)}, 1s, 16).error().errorCode, EINVAL);
+}
+
+TEST(SystemCommandRunner, TimedOutChildAndItsGroupAreStoppedAndReaped) {
+    struct Case {
+        const char* label;
+        std::string script;
+        std::int32_t status;
+    };
+    const std::vector<Case> cases{
+        // Ignores SIGTERM: killed after the grace period, so it was still running.
+        {"ignores SIGTERM", "trap '' TERM; echo $$; while :; do /bin/sleep 1; done", -1},
+        // Ends on SIGTERM during the grace period: that signal is its status.
+        {"ends on SIGTERM", "echo $$; exec /bin/sleep 60", SIGTERM},
+    };
+    for (const Case& c : cases) {
+        auto result = shell(c.script, 4096, 300ms);
+        ASSERT_TRUE(result) << c.label;
+        EXPECT_TRUE(result->timedOut) << c.label;
+        EXPECT_EQ(result->status, c.status) << c.label;
+        pid_t group = std::stoi(result->output);
+        EXPECT_TRUE(groupEmpties(group)) << c.label;
+        // Reaped: the child is no longer ours to wait for.
+        EXPECT_EQ(::waitpid(group, nullptr, WNOHANG), -1) << c.label;
+    }
+}
+
+TEST(SystemCommandRunner, GrandchildHoldingThePipeDelaysTheCallOnlyByTheDrain) {
+    auto started = std::chrono::steady_clock::now();
+    // The child ends at once; what it left in the background keeps the pipe open and
+    // writes only after the drain has given up on it.
+    auto result = shell("(/bin/sleep 30; echo late) & echo $$");
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 0);
+    EXPECT_FALSE(result->timedOut);
+    pid_t group = std::stoi(result->output);
+    EXPECT_EQ(result->output.find("late"), std::string::npos);
+    EXPECT_LT(elapsed, 20s);
+    ::kill(-group, SIGKILL);
+}
+
+TEST(SystemCommandRunner, ConcurrentRunsKeepTheirOwnOutputAndLeaveNothingOpen) {
+    // Warm up whatever the first run allocates for good (the C library's spawn stack).
+    ASSERT_TRUE(shell("exit 0"));
+    long descriptors = entriesOf("/proc/self/fd");
+    long threads = entriesOf("/proc/self/task");
+
+    constexpr int runs = 8;
+    std::vector<std::string> outputs(runs);
+    {
+        std::vector<std::jthread> workers;
+        for (int i = 0; i < runs; ++i)
+            workers.emplace_back([i, &outputs] {
+                std::string mark = "run" + std::to_string(i);
+                auto result = shell("printf " + mark + "; /bin/sleep 0.2; printf " + mark);
+                outputs[i] = result ? result->output : "failed";
+            });
+    }
+    for (int i = 0; i < runs; ++i)
+        EXPECT_EQ(outputs[i], "run" + std::to_string(i) + "run" + std::to_string(i));
+    EXPECT_EQ(entriesOf("/proc/self/fd"), descriptors);
+    EXPECT_EQ(entriesOf("/proc/self/task"), threads);
+}
+
+} // namespace brevanto
