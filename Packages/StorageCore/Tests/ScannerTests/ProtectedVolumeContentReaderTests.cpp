@@ -53,7 +53,10 @@ public:
         return rc;
     }
     int statx(int dirfd, const char* name, int flags, unsigned mask, struct statx& out) override {
-        return real().statx(dirfd, name, flags, mask, out);
+        int rc = real().statx(dirfd, name, flags, mask, out);
+        if (rc == 0 && name == foreignName)
+            out.stx_dev_minor += 1;
+        return rc;
     }
     int fstatfs(int fd, struct statfs& out) override { return real().fstatfs(fd, out); }
     int64_t getdents64(int fd, std::span<std::byte> buffer) override { return real().getdents64(fd, buffer); }
