@@ -151,8 +151,8 @@ std::optional<std::string> canonicalPlanText(const CleanupPlan& plan) {
         return out;
     } catch (const Unencodable&) {
         return std::nullopt;
-    } catch (const nlohmann::json::exception&) {
-        // The record's own form refuses a value too (a non-finite number): no text either.
+    } catch (const JsonWriteFailure&) {
+        // The record writer itself refuses a number that is not finite.
         return std::nullopt;
     }
 }
