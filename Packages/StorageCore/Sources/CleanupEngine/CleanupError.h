@@ -9,8 +9,8 @@ namespace brevanto {
 
 struct CleanupError {
     enum class Kind {
-        journalUnavailable,   // nothing was started: its records could not be kept
-        journalWriteFailed,   // a record of a running job could not be written
+        journalUnavailable, // nothing was started: its records could not be kept
+        journalWriteFailed, // a record of a running job could not be written
         safeMode,
         confirmationMismatch,
         stalePolicy,
@@ -21,8 +21,12 @@ struct CleanupError {
     /// What went wrong, for the first two kinds; empty for the others.
     std::string text{};
 
-    static CleanupError journalUnavailable(std::string text) { return {Kind::journalUnavailable, std::move(text)}; }
-    static CleanupError journalWriteFailed(std::string text) { return {Kind::journalWriteFailed, std::move(text)}; }
+    static CleanupError journalUnavailable(std::string text) {
+        return {Kind::journalUnavailable, std::move(text)};
+    }
+    static CleanupError journalWriteFailed(std::string text) {
+        return {Kind::journalWriteFailed, std::move(text)};
+    }
     static CleanupError safeMode() { return {Kind::safeMode, {}}; }
     static CleanupError confirmationMismatch() { return {Kind::confirmationMismatch, {}}; }
     static CleanupError stalePolicy() { return {Kind::stalePolicy, {}}; }

@@ -35,7 +35,8 @@ std::optional<std::string> readAll(FileOperations& operations, int fd) {
     std::string content;
     char buffer[65536];
     for (;;) {
-        std::int64_t n = operations.pread(fd, buffer, sizeof buffer, static_cast<std::int64_t>(content.size()));
+        std::int64_t n =
+            operations.pread(fd, buffer, sizeof buffer, static_cast<std::int64_t>(content.size()));
         if (n == -EINTR)
             continue;
         if (n < 0)
@@ -67,7 +68,8 @@ CleanupJournal::Lock::~Lock() {
 }
 
 CleanupJournal CleanupJournal::standard(const RawPath& home) {
-    return CleanupJournal(userDataFolder(home).appending("Brevanto").appending("Cleanup"), standardMinimumFreeBytes);
+    return CleanupJournal(userDataFolder(home).appending("Brevanto").appending("Cleanup"),
+                          standardMinimumFreeBytes);
 }
 
 std::expected<DirectoryHandle, CleanupError> CleanupJournal::openDirectory() const {
@@ -107,7 +109,8 @@ std::expected<CleanupJournal::Lock, CleanupError> CleanupJournal::lock() const {
     return Lock(std::move(fd), *operations);
 }
 
-std::expected<CleanupJournal::Writer, CleanupError> CleanupJournal::writer(const Uuid& job, bool creating) const {
+std::expected<CleanupJournal::Writer, CleanupError> CleanupJournal::writer(const Uuid& job,
+                                                                           bool creating) const {
     auto folder = openDirectory();
     if (!folder)
         return std::unexpected(folder.error());
@@ -120,7 +123,8 @@ std::expected<CleanupJournal::Writer, CleanupError> CleanupJournal::writer(const
         if (volume->available < minimumFreeBytes)
             return unavailable("only " + ByteFormatting::string(volume->available, ByteUnitStyle::decimal) +
                                " is free on the disk that holds them; at least " +
-                               ByteFormatting::string(minimumFreeBytes, ByteUnitStyle::decimal) + " is needed.");
+                               ByteFormatting::string(minimumFreeBytes, ByteUnitStyle::decimal) +
+                               " is needed.");
         // Exclusive, so an existing job file is never replaced; the folder is synced, so
         // the file's name is as durable as the lines about to be written into it.
         auto created = createPrivateFile(*folder, name, O_WRONLY | O_APPEND);
@@ -129,7 +133,8 @@ std::expected<CleanupJournal::Writer, CleanupError> CleanupJournal::writer(const
         return Writer(std::move(*created), failAfterRecords, *operations);
     }
 
-    int opened = operations->openFile(folder->fd(), name.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0);
+    int opened =
+        operations->openFile(folder->fd(), name.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0);
     if (opened < 0)
         return unavailable(jobFileFailure(FSError{-opened}));
     UniqueFd fd(opened);
@@ -229,17 +234,20 @@ CleanupJournal::Records CleanupJournal::records(const Uuid& job) const {
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.empty())
             continue;
-        if (auto record = decodeJson<JournalRecord>(line))
+        if (auto record = decodeJson<JournalRecord>(line)) {
             result.records.push_back(std::move(*record));
-        else
+        } else {
+            result.firstLineDamaged =
+                result.firstLineDamaged || (result.records.empty() && result.damagedLines == 0);
             ++result.damagedLines;
+        }
     }
     return result;
 }
 
 std::optional<CleanupReceipt> CleanupJournal::receipt(const Uuid& job) const {
     Records read = records(job);
-    if (read.records.empty())
+    if (read.records.empty() || read.firstLineDamaged)
         return std::nullopt;
     const auto* start = std::get_if<JournalRecord::Started>(&read.records.front().value);
     if (!start)
@@ -284,8 +292,9 @@ std::optional<CleanupReceipt> CleanupJournal::receipt(const Uuid& job) const {
             read.records[i].value);
     }
     if (read.damagedLines > 0)
-        receipt.problems.push_back(std::to_string(read.damagedLines) +
-                                   " journal line(s) could not be read (the app may have stopped while writing).");
+        receipt.problems.push_back(
+            std::to_string(read.damagedLines) +
+            " journal line(s) could not be read (the app may have stopped while writing).");
 
     for (const CleanupItem& item : receipt.plan.items) {
         CleanupReceipt::Entry entry;

@@ -88,6 +88,8 @@ struct CleanupJournal {
     struct Records {
         std::vector<JournalRecord> records;
         std::int64_t damagedLines = 0;
+        /// The file's first line is one of them: whatever follows, the job's start is lost.
+        bool firstLineDamaged = false;
     };
 
     RawPath directory;
@@ -116,7 +118,8 @@ struct CleanupJournal {
     /// The jobs that have a job file, in listing order; empty when there is no folder.
     std::vector<Uuid> jobIDs() const;
     Records records(const Uuid& job) const;
-    /// The job's receipt rebuilt from its lines; absent when the file holds no job.
+    /// The job's receipt rebuilt from its lines; absent when the file holds no job (its
+    /// first line is damaged or no start).
     std::optional<CleanupReceipt> receipt(const Uuid& job) const;
     /// Every job's receipt, the latest started first.
     std::vector<CleanupReceipt> receipts() const;

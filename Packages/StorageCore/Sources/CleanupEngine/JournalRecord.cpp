@@ -7,9 +7,9 @@ namespace brevanto {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kinds{"started",     "intent",        "result",
-                                                 "reconciled",  "finished",      "interrupted",
-                                                 "restoreIntent", "restoreResult", "problem"};
+constexpr std::array<std::string_view, 9> kinds{"started",       "intent",        "result",
+                                                "reconciled",    "finished",      "interrupted",
+                                                "restoreIntent", "restoreResult", "problem"};
 
 Json timeStamp(const Date& date) {
     return json::finiteNumber(date.secondsSince1970);

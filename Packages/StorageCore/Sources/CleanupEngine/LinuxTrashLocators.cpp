@@ -33,8 +33,8 @@ struct TrashDemands {
 std::optional<EntryFacts> factsOf(FileOperations& operations, int dirfd, const char* name, int flags) {
     constexpr unsigned needed = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO;
     struct statx status {};
-    if (operations.statx(dirfd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, needed | STATX_MNT_ID, status) <
-            0 ||
+    if (operations.statx(dirfd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, needed | STATX_MNT_ID,
+                         status) < 0 ||
         (status.stx_mask & needed) != needed)
         return std::nullopt;
     return EntryFacts{objectState(status), mountFacts(status), static_cast<mode_t>(status.stx_mode)};
@@ -51,8 +51,8 @@ bool meets(const std::optional<EntryFacts>& facts, const TrashDemands& demands) 
 
 /// The Trash whose top folder is `root`, its "files" and "info" made when missing,
 /// when each of the three meets the demands.
-std::optional<TrashFolder> trashIn(const DirectoryHandle& root, const RawPath& rootPath, const TrashDemands& demands,
-                                   std::optional<RawPath> topdir) {
+std::optional<TrashFolder> trashIn(const DirectoryHandle& root, const RawPath& rootPath,
+                                   const TrashDemands& demands, std::optional<RawPath> topdir) {
     if (!meets(factsOf(root), demands))
         return std::nullopt;
     auto files = openOrCreateFolder(root, "files");
@@ -140,8 +140,8 @@ std::optional<TrashFolder> SystemTrashLocator::trashFolder(const RawPath& item) 
     // The shared Trash an administrator set up: only a real folder with the sticky bit,
     // in which nobody can take away another user's folder.
     std::optional<EntryFacts> shared = factsOf(*operations_, top->fd(), ".Trash", 0);
-    if (shared && S_ISDIR(shared->mode) && (shared->mode & S_ISVTX) && shared->mount.mountID == demands->mountID &&
-        shared->state.identity.device == demands->device) {
+    if (shared && S_ISDIR(shared->mode) && (shared->mode & S_ISVTX) &&
+        shared->mount.mountID == demands->mountID && shared->state.identity.device == demands->device) {
         if (auto sharedFolder = top->child(".Trash"))
             if (auto own = openOrCreateFolder(*sharedFolder, uid))
                 if (auto found = trashIn(*own, topdir->appending(".Trash").appending(uid), *demands, *topdir))
@@ -152,6 +152,24 @@ std::optional<TrashFolder> SystemTrashLocator::trashFolder(const RawPath& item) 
     if (!own)
         return std::nullopt;
     return trashIn(*own, topdir->appending(ownName), *demands, *topdir);
+}
+
+std::optional<OpenedTrash> OpenedTrash::open(TrashFolder folder, std::uint64_t device, std::uint32_t uid,
+                                             FileOperations& operations) {
+    auto files = DirectoryHandle::open(folder.files, operations);
+    auto info = DirectoryHandle::open(folder.info, operations);
+    if (!files || !info)
+        return std::nullopt;
+    std::optional<EntryFacts> filesFacts = factsOf(*files);
+    std::optional<EntryFacts> infoFacts = factsOf(*info);
+    auto isUsable = [&](const std::optional<EntryFacts>& facts) {
+        return facts && S_ISDIR(facts->mode) && facts->state.ownerID == uid &&
+               facts->state.identity.device == device;
+    };
+    if (!isUsable(filesFacts) || !isUsable(infoFacts))
+        return std::nullopt;
+    FileIdentity identity = filesFacts->state.identity;
+    return OpenedTrash{std::move(folder), std::move(*files), std::move(*info), identity};
 }
 
 FixedTrashLocator::FixedTrashLocator(RawPath folder, FileOperations& operations)
@@ -165,7 +183,8 @@ std::optional<TrashFolder> FixedTrashLocator::trashFolder(const RawPath&) const 
     std::optional<EntryFacts> facts = factsOf(*root);
     if (!facts || !facts->mount.mountID)
         return std::nullopt;
-    TrashDemands demands{static_cast<std::uint32_t>(::getuid()), *facts->mount.mountID, facts->state.identity.device};
+    TrashDemands demands{static_cast<std::uint32_t>(::getuid()), *facts->mount.mountID,
+                         facts->state.identity.device};
     return trashIn(*root, folder_, demands, std::nullopt);
 }
 

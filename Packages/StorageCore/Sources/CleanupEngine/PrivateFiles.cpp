@@ -38,7 +38,8 @@ std::optional<FSError> syncFile(FileOperations& operations, int fd) {
     return std::nullopt;
 }
 
-std::expected<DirectoryHandle, FSError> openOrCreateFolder(const DirectoryHandle& parent, std::string_view name) {
+std::expected<DirectoryHandle, FSError> openOrCreateFolder(const DirectoryHandle& parent,
+                                                           std::string_view name) {
     auto existing = parent.child(name);
     if (existing || existing.error().code != ENOENT)
         return existing;
@@ -68,7 +69,7 @@ std::optional<FSError> createFolders(const RawPath& path, FileOperations& operat
         return current.error();
     for (std::string_view component : path.components()) {
         auto next = current->child(component);
-        if (!next && next.error().code == ENOTDIR) {
+        if (!next && (next.error().code == ENOTDIR || next.error().code == ELOOP)) {
             auto state = current->state(component);
             if (state && state->kind == NodeKind::symlink)
                 return std::nullopt;
@@ -83,7 +84,8 @@ std::optional<FSError> createFolders(const RawPath& path, FileOperations& operat
     return std::nullopt;
 }
 
-std::expected<UniqueFd, FSError> createPrivateFile(const DirectoryHandle& folder, std::string_view name, int flags) {
+std::expected<UniqueFd, FSError> createPrivateFile(const DirectoryHandle& folder, std::string_view name,
+                                                   int flags) {
     if (!ScopedLocation::isPlainName(name))
         return std::unexpected(FSError{EINVAL});
     FileOperations& operations = folder.operations();

@@ -24,18 +24,21 @@ std::optional<FSError> syncFolder(FileOperations& operations, int folderFd);
 /// The subfolder `name` of `parent`; when it is missing it is created 0700 and `parent`
 /// is synced before it is returned. Never opened through a link: a link or a file of
 /// that name fails (ENOTDIR).
-std::expected<DirectoryHandle, FSError> openOrCreateFolder(const DirectoryHandle& parent, std::string_view name);
+std::expected<DirectoryHandle, FSError> openOrCreateFolder(const DirectoryHandle& parent,
+                                                           std::string_view name);
 
 /// Creates every missing folder of an absolute plain path as `openOrCreateFolder` does,
 /// from "/" down, never through a link: at a symbolic link it stops without error and
 /// creates nothing below it (opening the path then refuses the link), while a file on
 /// the way fails with ENOTDIR. Absent on success.
-std::optional<FSError> createFolders(const RawPath& path, FileOperations& operations = FileOperations::real());
+std::optional<FSError> createFolders(const RawPath& path,
+                                     FileOperations& operations = FileOperations::real());
 
 /// Creates the file `name` in `folder`, exclusively and never through a link, with mode
 /// 0600, opened with `flags` (an access mode and more, O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC
 /// are added), and syncs the folder. EEXIST when the name is taken.
-std::expected<UniqueFd, FSError> createPrivateFile(const DirectoryHandle& folder, std::string_view name, int flags);
+std::expected<UniqueFd, FSError> createPrivateFile(const DirectoryHandle& folder, std::string_view name,
+                                                   int flags);
 
 /// Why `writeAll` stopped, and how many bytes had gone out by then.
 struct WriteFailure {

@@ -58,8 +58,9 @@ std::string trashInfoText(std::string_view encodedPath, Date deletedAt) {
            "\nDeletionDate=" + localTimeText(deletedAt, "%Y-%m-%dT%H:%M:%S") + "\n";
 }
 
-std::expected<TrashInfoReservation, FSError>
-TrashInfoReservation::reserve(const DirectoryHandle& infoFolder, std::string_view trashName, std::string_view text) {
+std::expected<TrashInfoReservation, FSError> TrashInfoReservation::reserve(const DirectoryHandle& infoFolder,
+                                                                           std::string_view trashName,
+                                                                           std::string_view text) {
     if (trashName.size() > TrashNames::maximumBytes)
         return std::unexpected(FSError{ENAMETOOLONG});
     if (!ScopedLocation::isPlainName(trashName))
@@ -111,4 +112,3 @@ std::optional<FSError> TrashInfoReservation::withdraw() {
 }
 
 } // namespace brevanto
-

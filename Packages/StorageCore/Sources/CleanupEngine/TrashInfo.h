@@ -41,8 +41,8 @@ public:
     /// writes `text` and forces file and folder to stable storage. EEXIST: the name is
     /// taken; ENAMETOOLONG: no room for the suffix. When writing fails the file is
     /// withdrawn again.
-    static std::expected<TrashInfoReservation, FSError> reserve(const DirectoryHandle& infoFolder,
-                                                                std::string_view trashName, std::string_view text);
+    static std::expected<TrashInfoReservation, FSError>
+    reserve(const DirectoryHandle& infoFolder, std::string_view trashName, std::string_view text);
 
     TrashInfoReservation(TrashInfoReservation&&) noexcept = default;
     TrashInfoReservation& operator=(TrashInfoReservation&&) noexcept = default;

@@ -6,14 +6,16 @@
 // nothing is ever copied.
 //
 // How a move into a Trash goes, for the one that makes it: look up `trashFolder` for
-// the item (its folders are made here when missing, so only ever at execution); for
-// each candidate name (`TrashNames::candidates`) skip it when "files/" holds it, else
-// reserve it with `TrashInfoReservation::reserve` (EEXIST: taken, try the next), then
-// rename the item into "files/" exclusively; when that rename does not happen,
-// `withdraw` the reservation; when it does, sync "files/" and the item's old folder.
+// the item (its folders are made here when missing, so only ever at execution) and
+// open it with `OpenedTrash::open`; for each candidate name (`TrashNames::candidates`) skip it when "files/"
+// holds it, else reserve it with `TrashInfoReservation::reserve` (EEXIST: taken, try the next), then rename
+// the item into "files/" exclusively; when that rename does not happen, `withdraw` the reservation; when it
+// does, sync "files/" and the item's old folder.
 
+#include "CleanupEngine/DirectoryHandle.h"
 #include "CleanupEngine/FileOperations.h"
 #include "StorageDomain/Date.h"
+#include "StorageDomain/FileNode.h"
 #include "StorageDomain/RawPath.h"
 
 #include <cstdint>
@@ -41,6 +43,20 @@ struct TrashFolder {
     bool operator==(const TrashFolder&) const = default;
 };
 
+/// A Trash opened to move an item of `device` into it: both folders reached without a
+/// link, and each a folder of the user's on that device, so that the rename stays on it.
+struct OpenedTrash {
+    TrashFolder folder;
+    DirectoryHandle files;
+    DirectoryHandle info;
+    /// Of "files": with the item's device, what the journal records as the Trash's identity.
+    FileIdentity filesIdentity;
+
+    /// Absent when either folder cannot be opened so, or is not such a folder.
+    static std::optional<OpenedTrash> open(TrashFolder folder, std::uint64_t device, std::uint32_t uid,
+                                           FileOperations& operations = FileOperations::real());
+};
+
 class TrashLocating {
 public:
     virtual ~TrashLocating() = default;
@@ -59,7 +75,8 @@ public:
 class SystemTrashLocator final : public TrashLocating {
 public:
     /// `dataHome` as `userDataFolder` gives it (links resolved).
-    SystemTrashLocator(RawPath dataHome, std::uint32_t uid, FileOperations& operations = FileOperations::real());
+    SystemTrashLocator(RawPath dataHome, std::uint32_t uid,
+                       FileOperations& operations = FileOperations::real());
     /// The locator of the user who runs the program.
     static SystemTrashLocator forHome(const RawPath& home);
 
