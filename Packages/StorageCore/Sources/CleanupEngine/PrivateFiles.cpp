@@ -13,6 +13,16 @@ namespace {
 constexpr mode_t privateFolderMode = 0700;
 constexpr mode_t privateFileMode = 0600;
 
+/// Gives a new entry its mode whatever the umask took away, from the owner too. A file
+/// system without permission bits of its own (FAT, exFAT) refuses the change and keeps
+/// the modes its mount gives; that is no reason to go without a Trash there.
+std::optional<FSError> setMode(FileOperations& operations, int fd, mode_t mode) {
+    int result = operations.fchmod(fd, mode);
+    if (result < 0 && result != -EPERM && result != -EOPNOTSUPP)
+        return FSError{-result};
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<FSError> syncFolder(const DirectoryHandle& folder) {
@@ -53,9 +63,8 @@ std::expected<DirectoryHandle, FSError> openOrCreateFolder(const DirectoryHandle
     auto created = parent.child(name);
     if (!created)
         return created;
-    // The umask may have taken bits away, from the owner too.
-    if (int result = operations.fchmod(created->fd(), privateFolderMode); result < 0)
-        return std::unexpected(FSError{-result});
+    if (auto error = setMode(operations, created->fd(), privateFolderMode))
+        return std::unexpected(*error);
     if (auto error = syncFolder(parent))
         return std::unexpected(*error);
     return created;
@@ -94,8 +103,8 @@ std::expected<UniqueFd, FSError> createPrivateFile(const DirectoryHandle& folder
     if (fd < 0)
         return std::unexpected(FSError{-fd});
     UniqueFd file(fd);
-    if (int result = operations.fchmod(file.get(), privateFileMode); result < 0)
-        return std::unexpected(FSError{-result});
+    if (auto error = setMode(operations, file.get(), privateFileMode))
+        return std::unexpected(*error);
     if (auto error = syncFolder(folder))
         return std::unexpected(*error);
     return file;

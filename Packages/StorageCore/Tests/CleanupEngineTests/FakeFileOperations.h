@@ -38,9 +38,9 @@ public:
     std::optional<std::optional<RawPath>> mount;
     std::optional<struct statvfs> figures;
 
-    /// Runs before every openFile, mkdirat, unlinkat and fsync with the call's name and
-    /// the name it was given (for fsync, the path of the descriptor); an error number
-    /// fails the call.
+    /// Runs before every openFile, mkdirat, unlinkat, fchmod and fsync with the call's
+    /// name and the name it was given (for fchmod and fsync, the path of the
+    /// descriptor); an error number fails the call.
     std::function<std::optional<int>(std::string_view call, const std::string& name)> beforeCall;
     /// Asked before every write with the size asked for: an error number (negative)
     /// fails it, a smaller count writes only that many bytes, absent writes normally.
@@ -123,7 +123,11 @@ public:
             log.push_back(std::string("mkdir ") + name);
         return result;
     }
-    int fchmod(int fd, mode_t mode) override { return real().fchmod(fd, mode); }
+    int fchmod(int fd, mode_t mode) override {
+        if (std::optional<int> error = before("fchmod", pathOf(fd)))
+            return -*error;
+        return real().fchmod(fd, mode);
+    }
     int fsync(int fd) override {
         std::string path = pathOf(fd);
         if (std::optional<int> error = before("fsync", path))

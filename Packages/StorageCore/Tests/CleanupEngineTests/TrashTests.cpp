@@ -338,6 +338,25 @@ TEST_F(TrashLocatorTest, AnOpenedTrashIsTwoFoldersOfTheUsersOnTheItemsDevice) {
     EXPECT_FALSE(OpenedTrash::open(*trash, st.st_dev, uid));
 }
 
+TEST_F(TrashLocatorTest, AFileSystemWithoutPermissionBitsStillGetsATrash) {
+    // FAT refuses to change modes; a real failure of the change is a failure.
+    struct Case {
+        int error;
+        bool found;
+    } cases[] = {{EPERM, true}, {EOPNOTSUPP, true}, {EIO, false}};
+    for (const auto& c : cases) {
+        test::TempTree fresh;
+        fresh.writeFile("item");
+        test::FakeFileOperations operations;
+        operations.beforeCall = [&](std::string_view call, const std::string&) {
+            return call == "fchmod" ? std::optional<int>(c.error) : std::nullopt;
+        };
+        SystemTrashLocator system(RawPath(fresh.path("data")), static_cast<std::uint32_t>(::getuid()),
+                                  operations);
+        EXPECT_EQ(system.trashFolder(RawPath(fresh.path("item"))).has_value(), c.found) << c.error;
+    }
+}
+
 TEST_F(TrashLocatorTest, NothingIsMadeForAnItemThatCannotBeRead) {
     EXPECT_FALSE(locator().trashFolder(RawPath(tree.path("home/missing"))));
     EXPECT_FALSE(locator().trashFolder(RawPath("relative/item")));
