@@ -6,11 +6,12 @@
 // nothing is ever copied.
 //
 // How a move into a Trash goes, for the one that makes it: look up `trashFolder` for
-// the item (its folders are made here when missing, so only ever at execution) and
-// open it with `OpenedTrash::open`; for each candidate name (`TrashNames::candidates`) skip it when "files/"
-// holds it, else reserve it with `TrashInfoReservation::reserve` (EEXIST: taken, try the next), then rename
-// the item into "files/" exclusively; when that rename does not happen, `withdraw` the reservation; when it
-// does, sync "files/" and the item's old folder.
+// the item (its folders are made there when missing, so only ever at execution) and
+// open it with `OpenedTrash::open`. For each candidate name (`TrashNames::candidates`):
+// skip it when "files/" holds it, else reserve it with `TrashInfoReservation::reserve`
+// (EEXIST: taken, try the next), then rename the item into "files/" exclusively. When
+// that rename does not happen, `withdraw` the reservation; when it does, sync "files/"
+// and the item's old folder.
 
 #include "CleanupEngine/DirectoryHandle.h"
 #include "CleanupEngine/FileOperations.h"

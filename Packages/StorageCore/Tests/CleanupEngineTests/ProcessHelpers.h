@@ -19,8 +19,8 @@ extern char** environ;
 namespace brevanto::test {
 
 /// The standard output of the program (found on the PATH) run with the given
-/// environment ("NAME=value" entries), its standard input and error on /dev/null, or absent when it could not
-/// run or failed.
+/// environment ("NAME=value" entries), its standard input and error on /dev/null, or
+/// absent when it could not run or failed.
 inline std::optional<std::string> outputOf(std::vector<std::string> arguments,
                                            std::vector<std::string> environment) {
     std::vector<char*> envp;
