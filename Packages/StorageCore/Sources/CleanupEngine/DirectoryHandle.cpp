@@ -116,6 +116,13 @@ std::expected<DirectoryHandle, FSError> DirectoryHandle::open(const RawPath& pat
     return current;
 }
 
+std::expected<DirectoryHandle, FSError> DirectoryHandle::duplicate() const {
+    int fd = operations_->openat(fd_.get(), ".", folderFlags);
+    if (fd < 0)
+        return failure(-fd);
+    return DirectoryHandle(UniqueFd(fd), *operations_);
+}
+
 std::expected<DirectoryHandle, FSError> DirectoryHandle::child(std::string_view name) const {
     if (!ScopedLocation::isPlainName(name))
         return failure(EINVAL);

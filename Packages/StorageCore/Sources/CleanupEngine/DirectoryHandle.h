@@ -95,6 +95,8 @@ public:
     static std::expected<DirectoryHandle, FSError> open(const RawPath& path,
                                                         FileOperations& operations = FileOperations::real());
 
+    /// A second handle of this same folder, for an owner of its own.
+    std::expected<DirectoryHandle, FSError> duplicate() const;
     /// The subfolder of that name, never through a link.
     std::expected<DirectoryHandle, FSError> child(std::string_view name) const;
     /// The status of the entry of that name; a link is described, not followed.

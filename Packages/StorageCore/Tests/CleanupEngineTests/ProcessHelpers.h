@@ -18,20 +18,29 @@ extern char** environ;
 
 namespace brevanto::test {
 
-/// The standard output of the program, or absent when it could not run or failed.
-inline std::optional<std::string> outputOf(std::vector<std::string> arguments) {
+/// The standard output of the program (found on the PATH) run with the given
+/// environment ("NAME=value" entries), its standard input and error on /dev/null, or
+/// absent when it could not run or failed.
+inline std::optional<std::string> outputOf(std::vector<std::string> arguments,
+                                           std::vector<std::string> environment) {
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     std::string output;
@@ -45,6 +54,15 @@ inline std::optional<std::string> outputOf(std::vector<std::string> arguments) {
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return output;
+}
+
+/// The standard output of the program (found on the PATH), with the environment of
+/// this process, or absent when it could not run or failed.
+inline std::optional<std::string> outputOf(std::vector<std::string> arguments) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    return outputOf(std::move(arguments), std::move(environment));
 }
 
 /// Runs `body` in a forked child that has a user and mount namespace of its own (the
