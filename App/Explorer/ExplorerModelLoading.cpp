@@ -328,7 +328,8 @@ QFuture<void> ExplorerModel::loadMore() {
         whenReady(found, this, [=, this](ExplorerIndex::Result<FindPage> page) {
             if (!page)
                 return finish(page.error());
-            whenReady(reader->parentLocations(scan, page->nodes, cancellation), this,
+            auto parentsOfPage = reader->parentLocations(scan, page->nodes, cancellation);
+            whenReady(parentsOfPage, this,
                       [=, this, nodes = std::move(page->nodes)](std::unordered_map<int64_t, std::string> parents) {
                           if (revision_ == token) {
                               auto locations = locations_;
