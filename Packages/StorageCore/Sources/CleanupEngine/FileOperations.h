@@ -1,0 +1,44 @@
+#pragma once
+// The kernel calls through which the cleanup engine looks at and moves the user's
+// files, one virtual each, so that the descriptor walk, the status reads and the
+// exclusive rename hold only logic and a test can make a call fail, or change the tree
+// between two calls, without privileges.
+//
+// Conventions (those of the scanner's calls): a call that returns a number gives a
+// non-negative result or the negated error number; callers never read `errno`.
+
+#include "Scanner/SystemCalls.h"
+#include "Scanner/UniqueFd.h"
+#include "StorageDomain/RawPath.h"
+
+#include <cstdint>
+#include <expected>
+#include <linux/openat2.h>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace brevanto {
+
+class FileOperations {
+public:
+    virtual ~FileOperations() = default;
+
+    virtual int openat2(int dirfd, const char* path, const open_how& how) = 0;
+    virtual int openat(int dirfd, const char* path, int flags) = 0;
+    virtual int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx& out) = 0;
+    virtual int fstatvfs(int fd, struct statvfs& out) = 0;
+    virtual int renameat2(int fromDirfd, const char* fromName, int toDirfd, const char* toName,
+                          unsigned flags) = 0;
+    /// Turns a readable folder descriptor into a stream that owns it (closed on failure).
+    virtual std::expected<std::unique_ptr<DirectoryStream>, int> fdopendir(UniqueFd fd) = 0;
+    /// Where the mount with this identifier (statx's `stx_mnt_id`) is mounted now; absent
+    /// when the mount list cannot be read or does not hold it.
+    virtual std::optional<RawPath> mountPath(std::uint64_t mountID) = 0;
+
+    /// The running kernel.
+    static FileOperations& real();
+};
+
+} // namespace brevanto
