@@ -55,8 +55,8 @@ public:
     largestChildren(int64_t scanID, std::vector<int64_t> parentIDs, SizeMetric metric, bool includeHidden,
                     int64_t limitPerParent) = 0;
     virtual QFuture<Result<FindPage>> find(int64_t scanID, std::string query, FindFilter filter,
-                                           bool includeHidden, ChildOrder order, int64_t limit, int64_t offset,
-                                           Cancellation cancellation) = 0;
+                                           bool includeHidden, ChildOrder order, int64_t limit,
+                                           int64_t offset, Cancellation cancellation) = 0;
     /// The display path of each row's parent folder, by row id; never fails.
     virtual QFuture<std::unordered_map<int64_t, std::string>> parentLocations(int64_t scanID, NodeList rows,
                                                                               Cancellation cancellation) = 0;
@@ -68,8 +68,8 @@ public:
     virtual QFuture<Result<AgeHistogram>> ageHistogram(int64_t scanID, std::optional<int64_t> under, Date now,
                                                        AgeHistogram::Calendar calendar,
                                                        Cancellation cancellation) = 0;
-    virtual QFuture<Result<NodeList>> largeUntouchedFiles(int64_t scanID, Date olderThan, int64_t minimumBytes,
-                                                          int64_t limit) = 0;
+    virtual QFuture<Result<NodeList>> largeUntouchedFiles(int64_t scanID, Date olderThan,
+                                                          int64_t minimumBytes, int64_t limit) = 0;
 };
 
 } // namespace brevanto

@@ -16,8 +16,9 @@ using NodeList = std::vector<FileNode>;
 namespace {
 
 /// Folders with these flags were not measured inside, so they cannot be entered.
-constexpr NodeFlags notScannedFlags{NodeFlags::mountPointSkipped, NodeFlags::unreadable, NodeFlags::dataless,
-                                    NodeFlags::coveredElsewhere,  NodeFlags::excluded,   NodeFlags::changedDuringScan};
+constexpr NodeFlags notScannedFlags{NodeFlags::mountPointSkipped, NodeFlags::unreadable,
+                                    NodeFlags::dataless,          NodeFlags::coveredElsewhere,
+                                    NodeFlags::excluded,          NodeFlags::changedDuringScan};
 
 /// Spaces, tabs and the other horizontal blanks; line breaks are not blanks here.
 bool isHorizontalBlank(QChar c) {
@@ -303,8 +304,8 @@ double ExplorerModel::fraction(const FileNode& node) const {
 std::optional<ExplorerModel::Place> ExplorerModel::place() const {
     if (trail_.empty())
         return std::nullopt;
-    return Place{trail_.back().id, mode_,           searchText_, findFilter_, tableSortOrder_,
-                 includeHidden_,   selection_, static_cast<int64_t>(rows_.size())};
+    return Place{trail_.back().id, mode_,          searchText_, findFilter_,
+                 tableSortOrder_,  includeHidden_, selection_,  static_cast<int64_t>(rows_.size())};
 }
 
 // MARK: - Sort order
@@ -357,21 +358,22 @@ QFuture<void> ExplorerModel::open(std::shared_ptr<StorageIndexInterface> index, 
 
     Done done = makeDone();
     std::shared_ptr<ExplorerIndex> reader = explorerIndex_;
-    whenReady(reader->rootNodes(scanID), this, [this, done, reader, scanID](ExplorerIndex::Result<NodeList> roots) {
-        // Another `open` or `clear` owns the explorer now.
-        if (scanID_ != scanID || explorerIndex_ != reader)
-            return done->finish();
-        // An unreadable index is said as such: an empty explorer would pass for an empty scan.
-        if (!roots) {
-            setMessage(readFailedPrefix + text(roots.error().text()));
-            return done->finish();
-        }
-        setRoots(std::move(*roots));
-        remember(roots_);
-        if (roots_.empty())
-            return done->finish();
-        finishAfter(navigate(roots_.front().id, false, std::nullopt, pageSize), this, done);
-    });
+    whenReady(reader->rootNodes(scanID), this,
+              [this, done, reader, scanID](ExplorerIndex::Result<NodeList> roots) {
+                  // Another `open` or `clear` owns the explorer now.
+                  if (scanID_ != scanID || explorerIndex_ != reader)
+                      return done->finish();
+                  // An unreadable index is said as such: an empty explorer would pass for an empty scan.
+                  if (!roots) {
+                      setMessage(readFailedPrefix + text(roots.error().text()));
+                      return done->finish();
+                  }
+                  setRoots(std::move(*roots));
+                  remember(roots_);
+                  if (roots_.empty())
+                      return done->finish();
+                  finishAfter(navigate(roots_.front().id, false, std::nullopt, pageSize), this, done);
+              });
     return done->future();
 }
 

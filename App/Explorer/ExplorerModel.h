@@ -20,11 +20,11 @@
 #include "Model/ExplorerModelInterface.h"
 
 #include <QElapsedTimer>
-#include <array>
 #include <QFuture>
 #include <QPromise>
 #include <QString>
 #include <QUrl>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -107,7 +107,8 @@ public:
     QFuture<void> navigate(int64_t target, bool recordHistory, std::optional<int64_t> select,
                            int64_t pageLimit) override;
     void setOnExclude(std::function<void(const RawPath&)> onExclude) override;
-    QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID, SizeMetric metric) override;
+    QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
+                       SizeMetric metric) override;
     QFuture<void> reveal(std::vector<FileNode> nodes) override;
     std::optional<int64_t> scanID() const override { return scanID_; }
     QString searchText() const override { return searchText_; }

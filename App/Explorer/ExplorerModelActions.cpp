@@ -4,7 +4,6 @@
 // nothing; none of them watches the revision.
 
 #include "Explorer/ExplorerModel.h"
-
 #include "Explorer/ExplorerModelSupport.h"
 
 #include <QDateTime>
@@ -95,7 +94,8 @@ QFuture<void> ExplorerModel::toggleQuickLook() {
     const FileNode& node = selected.front();
     if (node.flags.contains(NodeFlags::dataless)) {
         setMessage(quoted(node) +
-                   QStringLiteral(" is stored in iCloud and is not previewed, because previewing would download it."));
+                   QStringLiteral(
+                       " is stored in iCloud and is not previewed, because previewing would download it."));
         return readyFuture();
     }
     if (node.flags.contains(NodeFlags::unreadable)) {
@@ -175,14 +175,15 @@ QFuture<NodeList> ExplorerModel::largestInside(const FileNode& node, int64_t lim
     promise->start();
     int64_t folder = node.id;
     auto answer = explorerIndex_->largestChildren(node.scanID, {folder}, metric_, includeHidden_, limit);
-    whenReady(answer, this, [promise, folder](ExplorerIndex::Result<std::unordered_map<int64_t, NodeList>> found) {
-        NodeList children;
-        if (found)
-            if (auto entry = found->find(folder); entry != found->end())
-                children = std::move(entry->second);
-        promise->addResult(std::move(children));
-        promise->finish();
-    });
+    whenReady(answer, this,
+              [promise, folder](ExplorerIndex::Result<std::unordered_map<int64_t, NodeList>> found) {
+                  NodeList children;
+                  if (found)
+                      if (auto entry = found->find(folder); entry != found->end())
+                          children = std::move(entry->second);
+                  promise->addResult(std::move(children));
+                  promise->finish();
+              });
     return promise->future();
 }
 
@@ -216,7 +217,8 @@ QFuture<ExplorerModel::AgeSummary> ExplorerModel::ageSummary(int64_t untouchedMi
     std::optional<int64_t> under;
     if (!trail_.empty()) {
         int64_t current = trail_.back().id;
-        bool atRoot = std::any_of(roots_.begin(), roots_.end(), [&](const FileNode& r) { return r.id == current; });
+        bool atRoot =
+            std::any_of(roots_.begin(), roots_.end(), [&](const FileNode& r) { return r.id == current; });
         if (!atRoot)
             under = current;
     }
@@ -224,12 +226,14 @@ QFuture<ExplorerModel::AgeSummary> ExplorerModel::ageSummary(int64_t untouchedMi
 
     auto promise = std::make_shared<QPromise<AgeSummary>>();
     promise->start();
-    auto histogram = reader->ageHistogram(scan, under, now, &AgeHistogram::localMonth, std::move(cancellation));
+    auto histogram =
+        reader->ageHistogram(scan, under, now, &AgeHistogram::localMonth, std::move(cancellation));
     whenReady(histogram, this, [=, this](ExplorerIndex::Result<AgeHistogram> ages) {
         auto summary = std::make_shared<AgeSummary>();
         if (ages)
             summary->histogram = std::move(*ages);
-        auto untouched = reader->largeUntouchedFiles(scan, oneYearBefore(now), untouchedMinimum, untouchedLimit);
+        auto untouched =
+            reader->largeUntouchedFiles(scan, oneYearBefore(now), untouchedMinimum, untouchedLimit);
         whenReady(untouched, this, [=, this](ExplorerIndex::Result<NodeList> files) {
             if (files)
                 summary->untouched = std::move(*files);

@@ -3,7 +3,6 @@
 // token and applies an answer only while the revision still holds it.
 
 #include "Explorer/ExplorerModel.h"
-
 #include "Explorer/ExplorerModelSupport.h"
 
 #include <QPointer>
@@ -16,7 +15,8 @@ using NodeList = std::vector<FileNode>;
 
 namespace {
 
-std::unordered_map<int64_t, QString> displayLocations(const std::unordered_map<int64_t, std::string>& locations) {
+std::unordered_map<int64_t, QString>
+displayLocations(const std::unordered_map<int64_t, std::string>& locations) {
     std::unordered_map<int64_t, QString> result;
     result.reserve(locations.size());
     for (const auto& [id, location] : locations)
@@ -58,11 +58,12 @@ void ExplorerModel::scheduleSearch() {
         return;
     // The timer belongs to the task, so its call holds the task only weakly.
     QPointer<ExplorerModel> self(this);
-    task->timer = services_.clock->after(searchDebounceSeconds, [self, weak = std::weak_ptr<SearchTask>(task)] {
-        auto pending = weak.lock();
-        if (self && pending && !pending->cancelled)
-            self->reload(pageSize);
-    });
+    task->timer =
+        services_.clock->after(searchDebounceSeconds, [self, weak = std::weak_ptr<SearchTask>(task)] {
+            auto pending = weak.lock();
+            if (self && pending && !pending->cancelled)
+                self->reload(pageSize);
+        });
 }
 
 QFuture<void> ExplorerModel::reload(int64_t limit) {
@@ -132,25 +133,26 @@ void ExplorerModel::search(int64_t token, int64_t limit, LoadDone done) {
     std::shared_ptr<ExplorerIndex> reader = explorerIndex_;
     int64_t scan = *scanID_;
     ExplorerIndex::Cancellation cancellation = revisionCancellation_;
-    auto found = reader->find(scan, searchText_.toStdString(), effectiveFilter(), includeHidden_, order_, limit, 0,
-                              cancellation);
+    auto found = reader->find(scan, searchText_.toStdString(), effectiveFilter(), includeHidden_, order_,
+                              limit, 0, cancellation);
     whenReady(found, this, [=, this](ExplorerIndex::Result<FindPage> page) {
         if (revision_ != token)
             return done({});
         if (!page)
             return done({page.error()});
         auto locations = reader->parentLocations(scan, page->nodes, cancellation);
-        whenReady(locations, this,
-                  [=, this, page = std::move(*page)](std::unordered_map<int64_t, std::string> parents) mutable {
-                      if (revision_ != token)
-                          return done({});
-                      setSearchDuration(std::chrono::nanoseconds(started.nsecsElapsed()));
-                      setLocations(displayLocations(parents));
-                      setRows(std::move(page.nodes));
-                      setTotalRowCount(page.count);
-                      setHiddenSummary(std::nullopt);
-                      done({});
-                  });
+        whenReady(
+            locations, this,
+            [=, this, page = std::move(*page)](std::unordered_map<int64_t, std::string> parents) mutable {
+                if (revision_ != token)
+                    return done({});
+                setSearchDuration(std::chrono::nanoseconds(started.nsecsElapsed()));
+                setLocations(displayLocations(parents));
+                setRows(std::move(page.nodes));
+                setTotalRowCount(page.count);
+                setHiddenSummary(std::nullopt);
+                done({});
+            });
     });
 }
 
@@ -167,27 +169,28 @@ void ExplorerModel::loadRows(int64_t token, int64_t limit, LoadDone done) {
     whenReady(children, this, [=, this](ExplorerIndex::Result<NodeList> rows) {
         if (!rows)
             return done({rows.error()});
-        whenReady(reader->childCount(scan, folder, hidden), this,
-                  [=, this, rows = std::move(*rows)](ExplorerIndex::Result<int64_t> count) mutable {
-                      if (!count)
-                          return done({count.error()});
-                      auto apply = [=, this, rows = std::move(rows)](std::optional<HiddenSummary> summary) mutable {
-                          if (revision_ != token)
-                              return done({});
-                          setRows(std::move(rows));
-                          setTotalRowCount(*count);
-                          setHiddenSummary(summary);
-                          done({});
-                      };
-                      if (hidden)
-                          return apply(std::nullopt);
-                      whenReady(reader->hiddenChildrenTotal(scan, folder), this,
-                                [=, apply = std::move(apply)](ExplorerIndex::Result<HiddenSummary> total) mutable {
-                                    if (!total)
-                                        return done({total.error()});
-                                    apply(*total);
-                                });
-                  });
+        whenReady(
+            reader->childCount(scan, folder, hidden), this,
+            [=, this, rows = std::move(*rows)](ExplorerIndex::Result<int64_t> count) mutable {
+                if (!count)
+                    return done({count.error()});
+                auto apply = [=, this, rows = std::move(rows)](std::optional<HiddenSummary> summary) mutable {
+                    if (revision_ != token)
+                        return done({});
+                    setRows(std::move(rows));
+                    setTotalRowCount(*count);
+                    setHiddenSummary(summary);
+                    done({});
+                };
+                if (hidden)
+                    return apply(std::nullopt);
+                whenReady(reader->hiddenChildrenTotal(scan, folder), this,
+                          [=, apply = std::move(apply)](ExplorerIndex::Result<HiddenSummary> total) mutable {
+                              if (!total)
+                                  return done({total.error()});
+                              apply(*total);
+                          });
+            });
     });
 }
 
@@ -195,8 +198,8 @@ void ExplorerModel::loadColumns(int64_t token, LoadDone done) {
     loadColumn(token, 0, std::make_shared<std::vector<BrowserColumn>>(), std::move(done));
 }
 
-void ExplorerModel::loadColumn(int64_t token, size_t trailIndex, std::shared_ptr<std::vector<BrowserColumn>> built,
-                               LoadDone done) {
+void ExplorerModel::loadColumn(int64_t token, size_t trailIndex,
+                               std::shared_ptr<std::vector<BrowserColumn>> built, LoadDone done) {
     // Cached columns, and entries that are not folders, need no read.
     for (; trailIndex < trail_.size(); ++trailIndex) {
         const FileNode& entry = trail_[trailIndex];
@@ -329,21 +332,22 @@ QFuture<void> ExplorerModel::loadMore() {
             if (!page)
                 return finish(page.error());
             auto parentsOfPage = reader->parentLocations(scan, page->nodes, cancellation);
-            whenReady(parentsOfPage, this,
-                      [=, this, nodes = std::move(page->nodes)](std::unordered_map<int64_t, std::string> parents) {
-                          if (revision_ == token) {
-                              auto locations = locations_;
-                              for (auto& [id, location] : displayLocations(parents))
-                                  locations.insert_or_assign(id, std::move(location));
-                              setLocations(std::move(locations));
-                              append(nodes);
-                          }
-                          finish(std::nullopt);
-                      });
+            whenReady(
+                parentsOfPage, this,
+                [=, this, nodes = std::move(page->nodes)](std::unordered_map<int64_t, std::string> parents) {
+                    if (revision_ == token) {
+                        auto locations = locations_;
+                        for (auto& [id, location] : displayLocations(parents))
+                            locations.insert_or_assign(id, std::move(location));
+                        setLocations(std::move(locations));
+                        append(nodes);
+                    }
+                    finish(std::nullopt);
+                });
         });
     } else {
-        auto children = reader->children(scan, trail_.back().id, order_, includeHidden_, pageSize, offset,
-                                         cancellation);
+        auto children =
+            reader->children(scan, trail_.back().id, order_, includeHidden_, pageSize, offset, cancellation);
         whenReady(children, this, [=, this](ExplorerIndex::Result<NodeList> nodes) {
             if (!nodes)
                 return finish(nodes.error());
@@ -363,30 +367,31 @@ QFuture<void> ExplorerModel::loadNextColumnPage(BrowserColumn column) {
     auto offset = static_cast<int64_t>(column.rows.size());
     Done done = makeDone();
     auto page = reader->children(scan, column.parent.id, order_, includeHidden_, pageSize, offset, {});
-    whenReady(page, this, [=, this, column = std::move(column)](ExplorerIndex::Result<NodeList> nodes) mutable {
-        if (!nodes) {
-            setMessage(columnPageFailedPrefix + text(nodes.error().text()));
-            return done->finish();
-        }
-        int64_t parent = column.parent.id;
-        auto shown = std::find_if(columns_.begin(), columns_.end(), [&](const BrowserColumn& candidate) {
-            return candidate.id() == parent && candidate.rows == column.rows;
+    whenReady(
+        page, this, [=, this, column = std::move(column)](ExplorerIndex::Result<NodeList> nodes) mutable {
+            if (!nodes) {
+                setMessage(columnPageFailedPrefix + text(nodes.error().text()));
+                return done->finish();
+            }
+            int64_t parent = column.parent.id;
+            auto shown = std::find_if(columns_.begin(), columns_.end(), [&](const BrowserColumn& candidate) {
+                return candidate.id() == parent && candidate.rows == column.rows;
+            });
+            // The page belongs to the column it was asked for, as that column still stands.
+            bool current = scanID_ == scan && explorerIndex_ == reader && mode_ == Mode::columns &&
+                           shown != columns_.end() && columnCache_.contains(parent);
+            if (!current)
+                return done->finish();
+            column.rows.insert(column.rows.end(), nodes->begin(), nodes->end());
+            *shown = column;
+            emit columnsChanged();
+            columnCache_.insert_or_assign(parent, column);
+            emit columnCacheChanged();
+            remember(*nodes);
+            if (!trail_.empty() && trail_.back().id == parent)
+                setRows(column.rows);
+            done->finish();
         });
-        // The page belongs to the column it was asked for, as that column still stands.
-        bool current = scanID_ == scan && explorerIndex_ == reader && mode_ == Mode::columns &&
-                       shown != columns_.end() && columnCache_.contains(parent);
-        if (!current)
-            return done->finish();
-        column.rows.insert(column.rows.end(), nodes->begin(), nodes->end());
-        *shown = column;
-        emit columnsChanged();
-        columnCache_.insert_or_assign(parent, column);
-        emit columnCacheChanged();
-        remember(*nodes);
-        if (!trail_.empty() && trail_.back().id == parent)
-            setRows(column.rows);
-        done->finish();
-    });
     return done->future();
 }
 

@@ -37,7 +37,8 @@ SortComparator comparator(const ChildOrder& order) {
     SortKeyPath keyPath = SortKeyPath::sortAllocated;
     switch (order.key.kase) {
     case ChildOrder::Key::Case::size:
-        keyPath = order.key.metric == SizeMetric::logical ? SortKeyPath::sortLogical : SortKeyPath::sortAllocated;
+        keyPath =
+            order.key.metric == SizeMetric::logical ? SortKeyPath::sortLogical : SortKeyPath::sortAllocated;
         break;
     case ChildOrder::Key::Case::name:
         keyPath = SortKeyPath::sortName;

@@ -26,7 +26,8 @@ QUrl parentFolder(const QUrl& item) {
 } // namespace
 
 FreedesktopServices::FreedesktopServices()
-    : FreedesktopServices(QDBusConnection::sessionBus(), [](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+    : FreedesktopServices(QDBusConnection::sessionBus(),
+                          [](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
 
 FreedesktopServices::FreedesktopServices(QDBusConnection bus, Opener opener)
     : bus_(std::move(bus))
@@ -38,8 +39,8 @@ void FreedesktopServices::reveal(const QList<QUrl>& items) {
     QStringList uris;
     for (const QUrl& item : items)
         uris.push_back(QString::fromLatin1(item.toEncoded()));
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface, "ShowItems");
+    QDBusMessage call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath,
+                                                       fileManagerInterface, "ShowItems");
     call << uris << QString();
     // Asynchronous: a file manager that is slow to start never holds up the window.
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <span>
+#include <type_traits>
 
 namespace brevanto {
 
@@ -66,6 +67,21 @@ auto StorageExplorerIndex::onConnection(Body body) {
     });
 }
 
+template <class Body>
+auto StorageExplorerIndex::onConnection(Cancellation cancellation, Body body) {
+    return onConnection([cancellation, body = std::move(body)](const SQLiteConnection& connection) mutable {
+        using Answer = decltype(body(connection));
+        // Given up while it waited for the pool or for the index: the index is not touched.
+        if (cancellation && cancellation->isCancelled()) {
+            if constexpr (std::is_same_v<Answer, std::unordered_map<int64_t, std::string>>)
+                return Answer();
+            else
+                return Answer(std::unexpected(IndexQueryError::cancelled()));
+        }
+        return body(connection);
+    });
+}
+
 QFuture<ExplorerIndex::Result<ExplorerIndex::NodeList>> StorageExplorerIndex::rootNodes(int64_t scanID) {
     return onConnection([scanID](const SQLiteConnection& connection) {
         return widened(IndexTreeQueries(connection).rootNodes(scanID));
@@ -89,10 +105,9 @@ QFuture<ExplorerIndex::Result<std::optional<RawPath>>> StorageExplorerIndex::pat
 QFuture<ExplorerIndex::Result<ExplorerIndex::NodeList>>
 StorageExplorerIndex::children(int64_t scanID, int64_t parentID, ChildOrder order, bool includeHidden,
                                int64_t limit, int64_t offset, Cancellation cancellation) {
-    return onConnection([=](const SQLiteConnection& connection) -> Result<NodeList> {
-        if (cancellation && cancellation->isCancelled())
-            return std::unexpected(IndexQueryError::cancelled());
-        return widened(IndexTreeQueries(connection).children(scanID, parentID, order, includeHidden, limit, offset));
+    return onConnection(cancellation, [=](const SQLiteConnection& connection) {
+        return IndexTreeQueries(connection)
+            .children(scanID, parentID, order, includeHidden, limit, offset, queryCancellation(cancellation));
     });
 }
 
@@ -103,8 +118,8 @@ QFuture<ExplorerIndex::Result<int64_t>> StorageExplorerIndex::childCount(int64_t
     });
 }
 
-QFuture<ExplorerIndex::Result<HiddenChildrenTotal>> StorageExplorerIndex::hiddenChildrenTotal(int64_t scanID,
-                                                                                              int64_t parentID) {
+QFuture<ExplorerIndex::Result<HiddenChildrenTotal>>
+StorageExplorerIndex::hiddenChildrenTotal(int64_t scanID, int64_t parentID) {
     return onConnection([=](const SQLiteConnection& connection) {
         return widened(IndexTreeQueries(connection).hiddenChildrenTotal(scanID, parentID));
     });
@@ -115,37 +130,36 @@ StorageExplorerIndex::largestChildren(int64_t scanID, std::vector<int64_t> paren
                                       bool includeHidden, int64_t limitPerParent) {
     return onConnection([=, parentIDs = std::move(parentIDs)](const SQLiteConnection& connection) {
         return widened(IndexTreeQueries(connection)
-                           .largestChildren(scanID, std::span<const int64_t>(parentIDs), metric, includeHidden,
-                                            limitPerParent));
+                           .largestChildren(scanID, std::span<const int64_t>(parentIDs), metric,
+                                            includeHidden, limitPerParent));
     });
 }
 
-QFuture<ExplorerIndex::Result<FindPage>> StorageExplorerIndex::find(int64_t scanID, std::string query,
-                                                                    FindFilter filter, bool includeHidden,
-                                                                    ChildOrder order, int64_t limit,
-                                                                    int64_t offset, Cancellation cancellation) {
-    return onConnection([=, query = std::move(query), filter = std::move(filter)](
-                            const SQLiteConnection& connection) {
-        return FindQuery(connection).find(scanID, query, filter, includeHidden, order, limit, offset,
-                                          queryCancellation(cancellation));
+QFuture<ExplorerIndex::Result<FindPage>>
+StorageExplorerIndex::find(int64_t scanID, std::string query, FindFilter filter, bool includeHidden,
+                           ChildOrder order, int64_t limit, int64_t offset, Cancellation cancellation) {
+    return onConnection(cancellation, [=, query = std::move(query),
+                                       filter = std::move(filter)](const SQLiteConnection& connection) {
+        return FindQuery(connection)
+            .find(scanID, query, filter, includeHidden, order, limit, offset,
+                  queryCancellation(cancellation));
     });
 }
 
 QFuture<std::unordered_map<int64_t, std::string>>
 StorageExplorerIndex::parentLocations(int64_t scanID, NodeList rows, Cancellation cancellation) {
-    return onConnection([=, rows = std::move(rows)](const SQLiteConnection& connection) {
-        return FindQuery(connection).parentLocations(scanID, std::span<const FileNode>(rows),
-                                                     queryCancellation(cancellation));
+    return onConnection(cancellation, [=, rows = std::move(rows)](const SQLiteConnection& connection) {
+        return FindQuery(connection)
+            .parentLocations(scanID, std::span<const FileNode>(rows), queryCancellation(cancellation));
     });
 }
 
 QFuture<ExplorerIndex::Result<ExplorerIndex::NodeList>>
 StorageExplorerIndex::largestFiles(int64_t scanID, SizeMetric metric, bool includeHidden, int64_t limit,
                                    Cancellation cancellation) {
-    return onConnection([=](const SQLiteConnection& connection) -> Result<NodeList> {
-        if (cancellation && cancellation->isCancelled())
-            return std::unexpected(IndexQueryError::cancelled());
-        return widened(IndexTreeQueries(connection).largestFiles(scanID, metric, includeHidden, limit));
+    return onConnection(cancellation, [=](const SQLiteConnection& connection) {
+        return IndexTreeQueries(connection)
+            .largestFiles(scanID, metric, includeHidden, limit, queryCancellation(cancellation));
     });
 }
 
@@ -159,16 +173,19 @@ StorageExplorerIndex::largestDirectories(int64_t scanID, int64_t limit, int64_t 
 QFuture<ExplorerIndex::Result<AgeHistogram>>
 StorageExplorerIndex::ageHistogram(int64_t scanID, std::optional<int64_t> under, Date now,
                                    AgeHistogram::Calendar calendar, Cancellation cancellation) {
-    return onConnection([=, calendar = std::move(calendar)](const SQLiteConnection& connection) {
-        return OverviewQueries(connection).ageHistogram(scanID, under, now, calendar,
-                                                        queryCancellation(cancellation));
-    });
+    return onConnection(cancellation,
+                        [=, calendar = std::move(calendar)](const SQLiteConnection& connection) {
+                            return OverviewQueries(connection)
+                                .ageHistogram(scanID, under, now, calendar, queryCancellation(cancellation));
+                        });
 }
 
 QFuture<ExplorerIndex::Result<ExplorerIndex::NodeList>>
-StorageExplorerIndex::largeUntouchedFiles(int64_t scanID, Date olderThan, int64_t minimumBytes, int64_t limit) {
+StorageExplorerIndex::largeUntouchedFiles(int64_t scanID, Date olderThan, int64_t minimumBytes,
+                                          int64_t limit) {
     return onConnection([=](const SQLiteConnection& connection) {
-        return widened(OverviewQueries(connection).largeUntouchedFiles(scanID, olderThan, minimumBytes, limit));
+        return widened(
+            OverviewQueries(connection).largeUntouchedFiles(scanID, olderThan, minimumBytes, limit));
     });
 }
 

@@ -20,17 +20,19 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 namespace brevanto::test {
 
-/// Runs queued calls until `done` holds (or a generous number of rounds has passed).
+/// Runs queued calls, the pool's answers among them, until `done` holds (for at most
+/// half a minute, a bound that only a hang reaches).
 template <class Done>
 void settleUntil(Done done) {
-    for (int round = 0; round < 10'000 && !done(); ++round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    [[maybe_unused]] bool happened = QTest::qWaitFor(done, 30'000);
 }
 
 /// Runs every queued call there is, chains of them included.
@@ -44,7 +46,17 @@ T await(QFuture<T> future) {
     settleUntil([&] { return future.isFinished(); });
     EXPECT_TRUE(future.isFinished());
     if constexpr (!std::is_void_v<T>)
-        return future.result();
+        return future.isFinished() ? future.result() : T();
+}
+
+/// Runs `action` and waits until the load it starts has ended: the loading flag has
+/// gone on and off again.
+template <class Model, class Action>
+void loadAfter(Model& model, Action action) {
+    QSignalSpy loading(&model, &Model::isLoadingChanged);
+    action();
+    settleUntil([&] { return loading.count() >= 2 && !model.isLoading(); });
+    EXPECT_FALSE(model.isLoading());
 }
 
 inline std::vector<int64_t> ids(const std::vector<FileNode>& nodes) {
@@ -54,11 +66,11 @@ inline std::vector<int64_t> ids(const std::vector<FileNode>& nodes) {
     return result;
 }
 
-inline FileNode makeNode(int64_t scanID, int64_t id, std::optional<int64_t> parent, std::string name, NodeKind kind,
-                         int64_t allocated, NodeFlags flags = {}, int64_t logical = -1) {
+inline FileNode makeNode(int64_t scanID, int64_t id, std::optional<int64_t> parent, std::string name,
+                         NodeKind kind, int64_t allocated, NodeFlags flags = {}, int64_t logical = -1) {
     StorageMeasurement measurement{logical < 0 ? allocated : logical, allocated, 0, 0};
-    return FileNode(scanID, id, parent, std::move(name), kind, flags, measurement, {}, 1, std::nullopt, std::nullopt,
-                    0);
+    return FileNode(scanID, id, parent, std::move(name), kind, flags, measurement, {}, 1, std::nullopt,
+                    std::nullopt, 0);
 }
 
 class ExplorerFixture : public ::testing::Test {
@@ -77,10 +89,10 @@ protected:
             makeNode(1, 8, 5, "deep.txt", NodeKind::file, 300),
             makeNode(1, 9, 4, "inside.bin", NodeKind::file, 100),
         };
-        model = std::make_unique<ExplorerModel>(ExplorerServices{
-            clock, desktop, [this](const std::shared_ptr<StorageIndexInterface>& storage) {
-                return storage ? index : nullptr;
-            }});
+        model = std::make_unique<ExplorerModel>(
+            ExplorerServices{clock, desktop, [this](const std::shared_ptr<StorageIndexInterface>& storage) {
+                                 return storage ? index : nullptr;
+                             }});
     }
 
     /// Opens scan `scanID` and waits until its first root is shown.

@@ -51,7 +51,7 @@ TEST_F(ExplorerFixture, AFailedRootLookupSaysTheIndexCouldNotBeRead) {
 }
 
 TEST_F(ExplorerFixture, BackAndForwardMoveSinglePlacesBetweenTheStacks) {
-    openScan();                             // A: /data
+    openScan();                                          // A: /data
     await(model->navigate(2, true, std::nullopt, 1000)); // B: a
     await(model->navigate(5, true, std::nullopt, 1000)); // C: b
     await(model->goBack());
@@ -140,14 +140,16 @@ TEST_F(ExplorerFixture, AFolderNoLongerInTheScanLeavesEverythingAsItWas) {
 
 TEST_F(ExplorerFixture, FoldersThatWereNotScannedInsideCannotBeEntered) {
     openScan();
-    const NodeFlags refused[] = {NodeFlags::mountPointSkipped, NodeFlags::unreadable, NodeFlags::dataless,
-                                 NodeFlags::coveredElsewhere,  NodeFlags::excluded,   NodeFlags::changedDuringScan};
+    const NodeFlags refused[] = {NodeFlags::mountPointSkipped, NodeFlags::unreadable,
+                                 NodeFlags::dataless,          NodeFlags::coveredElsewhere,
+                                 NodeFlags::excluded,          NodeFlags::changedDuringScan};
     for (NodeFlags flags : refused) {
         model->dismissMessage();
         FileNode folder = nodeOf(2);
         folder.flags = flags;
         await(model->activate(folder));
-        EXPECT_EQ(model->message(), QStringLiteral("This folder wasn\u2019t scanned. See Coverage for details."))
+        EXPECT_EQ(model->message(),
+                  QStringLiteral("This folder wasn\u2019t scanned. See Coverage for details."))
             << flags.rawValue;
         EXPECT_EQ(currentFolder(), 1);
     }

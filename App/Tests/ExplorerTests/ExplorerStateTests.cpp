@@ -33,9 +33,9 @@ TEST_F(ExplorerFixture, OnlyTextBeyondHorizontalBlanksOrACriterionIsASearch) {
         bool searching;
     };
     const Case cases[] = {
-        {QStringLiteral("   "), false},           {QStringLiteral("\t \u00A0\u3000"), false},
-        {QStringLiteral(" a "), true},            {QStringLiteral("\n\n"), true},
-        {QStringLiteral("\u2028"), true},         {QString(), false},
+        {QStringLiteral("   "), false},   {QStringLiteral("\t \u00A0\u3000"), false},
+        {QStringLiteral(" a "), true},    {QStringLiteral("\n\n"), true},
+        {QStringLiteral("\u2028"), true}, {QString(), false},
     };
     for (const Case& c : cases) {
         model->setSearchText(c.text);
@@ -207,8 +207,8 @@ TEST_F(ExplorerFixture, TogglingHiddenItemsEmptiesTheColumnCacheAndReloadsWithou
 TEST_F(ExplorerFixture, TheSortMenuIsOfferedInListingModesAndWhileSearching) {
     for (Mode mode : ExplorerModelInterface::modes) {
         model->setMode(mode);
-        bool listing = mode == Mode::list || mode == Mode::columns || mode == Mode::largestFiles ||
-                       mode == Mode::cards;
+        bool listing =
+            mode == Mode::list || mode == Mode::columns || mode == Mode::largestFiles || mode == Mode::cards;
         EXPECT_EQ(model->supportsSorting(), listing) << ExplorerModelInterface::title(mode);
         model->setSearchText(QStringLiteral("x"));
         EXPECT_TRUE(model->supportsSorting());

@@ -137,7 +137,8 @@ FakeExplorerIndex::NodeList FakeExplorerIndex::sorted(NodeList list, const Child
 
 std::optional<RawPath> FakeExplorerIndex::pathOf(int64_t scanID, int64_t nodeID) const {
     std::vector<const FileNode*> chain;
-    for (const FileNode* at = node(scanID, nodeID); at; at = at->parentID ? node(scanID, *at->parentID) : nullptr) {
+    for (const FileNode* at = node(scanID, nodeID); at;
+         at = at->parentID ? node(scanID, *at->parentID) : nullptr) {
         chain.push_back(at);
         if (!at->parentID) {
             RawPath path(chain.back()->name);
@@ -155,7 +156,8 @@ QFuture<ExplorerIndex::Result<ExplorerIndex::NodeList>> FakeExplorerIndex::rootN
         for (const FileNode& candidate : nodes)
             if (candidate.scanID == scanID && !candidate.parentID)
                 roots.push_back(candidate);
-        std::sort(roots.begin(), roots.end(), [](const FileNode& a, const FileNode& b) { return a.id < b.id; });
+        std::sort(roots.begin(), roots.end(),
+                  [](const FileNode& a, const FileNode& b) { return a.id < b.id; });
         return roots;
     });
 }
@@ -164,7 +166,8 @@ QFuture<ExplorerIndex::Result<ExplorerIndex::NodeList>> FakeExplorerIndex::ances
                                                                                      int64_t nodeID) {
     return answerOrFail<NodeList>({.operation = "ancestors", .scanID = scanID, .nodeID = nodeID}, [=, this] {
         NodeList chain;
-        for (const FileNode* at = node(scanID, nodeID); at; at = at->parentID ? node(scanID, *at->parentID) : nullptr)
+        for (const FileNode* at = node(scanID, nodeID); at;
+             at = at->parentID ? node(scanID, *at->parentID) : nullptr)
             chain.insert(chain.begin(), *at);
         if (!chain.empty() && chain.front().parentID)
             chain.clear();
@@ -172,14 +175,15 @@ QFuture<ExplorerIndex::Result<ExplorerIndex::NodeList>> FakeExplorerIndex::ances
     });
 }
 
-QFuture<ExplorerIndex::Result<std::optional<RawPath>>> FakeExplorerIndex::path(int64_t scanID, int64_t nodeID) {
+QFuture<ExplorerIndex::Result<std::optional<RawPath>>> FakeExplorerIndex::path(int64_t scanID,
+                                                                               int64_t nodeID) {
     return answerOrFail<std::optional<RawPath>>({.operation = "path", .scanID = scanID, .nodeID = nodeID},
                                                 [=, this] { return pathOf(scanID, nodeID); });
 }
 
 QFuture<ExplorerIndex::Result<ExplorerIndex::NodeList>>
-FakeExplorerIndex::children(int64_t scanID, int64_t parentID, ChildOrder order, bool includeHidden, int64_t limit,
-                            int64_t offset, Cancellation cancellation) {
+FakeExplorerIndex::children(int64_t scanID, int64_t parentID, ChildOrder order, bool includeHidden,
+                            int64_t limit, int64_t offset, Cancellation cancellation) {
     Call call{.operation = "children",
               .scanID = scanID,
               .nodeID = parentID,
@@ -204,7 +208,8 @@ FakeExplorerIndex::children(int64_t scanID, int64_t parentID, ChildOrder order, 
 
 QFuture<ExplorerIndex::Result<int64_t>> FakeExplorerIndex::childCount(int64_t scanID, int64_t parentID,
                                                                       bool includeHidden) {
-    Call call{.operation = "childCount", .scanID = scanID, .nodeID = parentID, .includeHidden = includeHidden};
+    Call call{
+        .operation = "childCount", .scanID = scanID, .nodeID = parentID, .includeHidden = includeHidden};
     return answerOrFail<int64_t>(std::move(call), [=, this] {
         return static_cast<int64_t>(std::count_if(nodes.begin(), nodes.end(), [&](const FileNode& candidate) {
             return candidate.scanID == scanID && candidate.parentID == parentID &&
@@ -256,8 +261,8 @@ FakeExplorerIndex::largestChildren(int64_t scanID, std::vector<int64_t> parentID
 
 QFuture<ExplorerIndex::Result<FindPage>> FakeExplorerIndex::find(int64_t scanID, std::string query,
                                                                  FindFilter filter, bool includeHidden,
-                                                                 ChildOrder order, int64_t limit, int64_t offset,
-                                                                 Cancellation cancellation) {
+                                                                 ChildOrder order, int64_t limit,
+                                                                 int64_t offset, Cancellation cancellation) {
     Call call{.operation = "find",
               .scanID = scanID,
               .query = query,

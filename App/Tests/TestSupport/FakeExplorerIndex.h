@@ -66,17 +66,16 @@ public:
                                        int64_t limit, int64_t offset, Cancellation cancellation) override;
     QFuture<Result<int64_t>> childCount(int64_t scanID, int64_t parentID, bool includeHidden) override;
     QFuture<Result<HiddenChildrenTotal>> hiddenChildrenTotal(int64_t scanID, int64_t parentID) override;
-    QFuture<Result<std::unordered_map<int64_t, NodeList>>> largestChildren(int64_t scanID,
-                                                                           std::vector<int64_t> parentIDs,
-                                                                           SizeMetric metric, bool includeHidden,
-                                                                           int64_t limitPerParent) override;
+    QFuture<Result<std::unordered_map<int64_t, NodeList>>>
+    largestChildren(int64_t scanID, std::vector<int64_t> parentIDs, SizeMetric metric, bool includeHidden,
+                    int64_t limitPerParent) override;
     QFuture<Result<FindPage>> find(int64_t scanID, std::string query, FindFilter filter, bool includeHidden,
                                    ChildOrder order, int64_t limit, int64_t offset,
                                    Cancellation cancellation) override;
     QFuture<std::unordered_map<int64_t, std::string>> parentLocations(int64_t scanID, NodeList rows,
                                                                       Cancellation cancellation) override;
-    QFuture<Result<NodeList>> largestFiles(int64_t scanID, SizeMetric metric, bool includeHidden, int64_t limit,
-                                           Cancellation cancellation) override;
+    QFuture<Result<NodeList>> largestFiles(int64_t scanID, SizeMetric metric, bool includeHidden,
+                                           int64_t limit, Cancellation cancellation) override;
     QFuture<Result<NodeList>> largestDirectories(int64_t scanID, int64_t limit, int64_t offset) override;
     /// Counts only `totalBytes`: the allocated bytes of the files in the scope.
     QFuture<Result<AgeHistogram>> ageHistogram(int64_t scanID, std::optional<int64_t> under, Date now,
