@@ -31,6 +31,10 @@ struct XdgFolders {
     static XdgFolders forHome(const RawPath& home, const Environment& environment,
                               const std::optional<std::string>& userDirs);
 
+    /// The entries of the user's `user-dirs.dirs`, as `parseUserDirs` gives them; empty
+    /// when the file cannot be read.
+    static std::map<std::string, RawPath, std::less<>> userDirs(const RawPath& home);
+
     /// The entries of a `user-dirs.dirs` text by name without the "XDG_" and "_DIR"
     /// around it ("DOWNLOAD"). Only "$HOME/..." and absolute values are taken, as the
     /// file's format allows; other lines are skipped.

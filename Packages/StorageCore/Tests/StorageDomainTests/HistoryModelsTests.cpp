@@ -69,7 +69,7 @@ CleanupReceipt::Entry moved(std::uint64_t inode, std::optional<std::int64_t> byt
 }
 
 CleanupReceipt receipt(Date startedAt, std::vector<CleanupReceipt::Entry> entries, bool scheduled = false) {
-    return CleanupReceipt{startedAt, scheduled, std::move(entries)};
+    return CleanupReceipt{.startedAt = startedAt, .entries = std::move(entries), .isScheduled = scheduled};
 }
 
 constexpr WeekCalendar monday{2};

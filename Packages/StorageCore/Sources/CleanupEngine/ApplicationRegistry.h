@@ -1,0 +1,47 @@
+#pragma once
+// Where an application with a bundle identifier is installed and how its bundle is
+// signed: what owner verification asks before it trusts that an installed application
+// owns some data. Linux has neither bundle identifiers nor code signatures, so the live
+// registry finds no application and every owner stays unverified.
+
+#include "StorageDomain/RawPath.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brevanto {
+
+/// Who signed a bundle.
+enum class CodeSigner {
+    applePlatform,
+    macAppStore,
+    developerID,
+    otherCertificate,
+    adHoc,
+    unsigned_,
+    invalidOrUnreadable,
+};
+
+struct CodeSigningInfo {
+    CodeSigner signer = CodeSigner::invalidOrUnreadable;
+    std::optional<std::string> teamIdentifier;
+    std::optional<std::string> signingIdentifier;
+
+    bool operator==(const CodeSigningInfo&) const = default;
+};
+
+class ApplicationRegistry {
+public:
+    virtual ~ApplicationRegistry() = default;
+    /// The bundle of the installed application with this identifier, if any.
+    virtual std::optional<RawPath> applicationPath(std::string_view bundleIdentifier) const = 0;
+    /// The bundle's static code signature; an unreadable one is `invalidOrUnreadable`.
+    virtual CodeSigningInfo signingInfo(const RawPath& bundle) const = 0;
+
+    /// This system's registry.
+    static std::shared_ptr<const ApplicationRegistry> live();
+};
+
+} // namespace brevanto

@@ -1,0 +1,23 @@
+// Linux keeps no register of applications by bundle identifier and signs no bundles:
+// the live registry finds nothing, so no owner is ever taken as verified.
+
+#include "CleanupEngine/ApplicationRegistry.h"
+
+namespace brevanto {
+
+namespace {
+
+class NoApplicationRegistry final : public ApplicationRegistry {
+public:
+    std::optional<RawPath> applicationPath(std::string_view) const override { return std::nullopt; }
+    CodeSigningInfo signingInfo(const RawPath&) const override { return {}; }
+};
+
+} // namespace
+
+std::shared_ptr<const ApplicationRegistry> ApplicationRegistry::live() {
+    static const auto registry = std::make_shared<const NoApplicationRegistry>();
+    return registry;
+}
+
+} // namespace brevanto

@@ -1,0 +1,125 @@
+#pragma once
+// The fixed tables of the protected-path policy: which roots are system areas, which
+// names and paths are never touched, and the sentence for each refusal. One table for
+// macOS and one for Linux; the running platform uses its own. Names are lower case and
+// compared with folded names; only the system prefixes are compared byte by byte with
+// the root's own components. A change to a table goes with a new version number, so
+// plans checked against the old table are refused as stale.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace brevanto {
+
+/// Why the policy refuses a location; each reason has one sentence per platform.
+enum class PolicyReason {
+    notPlain,
+    ownRecords,
+    startupDisk,
+    systemArea,
+    managedBySystem,
+    managedByItsApp,
+    standardFolder,
+    credentials,
+    applicationsFolder,
+    developerTools,
+    belongsToSystem,
+    personalSyncData,
+    libraryFolder,
+    insideApplication,
+    notABundle,
+    wholeBundlesOnly,
+};
+
+struct PolicyText {
+    PolicyReason reason;
+    std::string_view darwinText;
+    std::string_view linuxText; // the same unless the sentence names macOS
+};
+
+inline constexpr std::array<PolicyText, 16> policyTexts{{
+    {PolicyReason::notPlain, "The path is not a plain absolute path.",
+     "The path is not a plain absolute path."},
+    {PolicyReason::ownRecords, "It holds Brevanto's own records.", "It holds Brevanto's own records."},
+    {PolicyReason::startupDisk, "The startup disk itself is never changed.",
+     "The startup disk itself is never changed."},
+    {PolicyReason::systemArea, "It is part of macOS or shared by every user.",
+     "It is part of the system or shared by every user."},
+    {PolicyReason::managedBySystem, "macOS manages it (Trash, Spotlight, versions or backups).",
+     "The system manages it (Trash or backups)."},
+    {PolicyReason::managedByItsApp,
+     "It is a library, keychain or backup that must be managed by its own app.",
+     "It is a library, keychain or backup that must be managed by its own app."},
+    {PolicyReason::standardFolder, "It is a standard folder of your account; select items inside it instead.",
+     "It is a standard folder of your account; select items inside it instead."},
+    {PolicyReason::credentials, "It holds credentials or keys.", "It holds credentials or keys."},
+    {PolicyReason::applicationsFolder,
+     "Applications are removed as whole bundles from the Applications folder.",
+     "Applications are removed as whole bundles from the Applications folder."},
+    {PolicyReason::developerTools, "It is a folder developer tools rely on; select items inside it instead.",
+     "It is a folder developer tools rely on; select items inside it instead."},
+    {PolicyReason::belongsToSystem, "It belongs to macOS.", "It belongs to the system."},
+    {PolicyReason::personalSyncData, "It holds device backups, contacts, call history or synced data.",
+     "It holds device backups, contacts, call history or synced data."},
+    {PolicyReason::libraryFolder, "macOS or your accounts depend on this part of the Library folder.",
+     "The system or your accounts depend on this part of the Library folder."},
+    {PolicyReason::insideApplication, "It is inside another application; remove the application instead.",
+     "It is inside another application; remove the application instead."},
+    {PolicyReason::notABundle, "It is not an application bundle (a link or a file).",
+     "It is not an application bundle (a link or a file)."},
+    {PolicyReason::wholeBundlesOnly, "Only whole application bundles can be removed from Applications.",
+     "Only whole application bundles can be removed from Applications."},
+}};
+
+/// Hash set of names looked up by view.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
+/// A list of folded names below a root, outermost first.
+using NamePath = std::vector<std::string>;
+
+struct PolicyTable {
+    std::int64_t version = 0;
+    bool linuxTexts = false;
+
+    /// Roots at or below one of these are system areas. A last component ending in "*"
+    /// stands for every name that begins with what comes before it ("lib*").
+    std::vector<NamePath> systemPrefixes;
+    /// A root that is never a system area although a prefix might say so.
+    NamePath applicationsRoot;
+
+    NameSet protectedNames;
+    std::vector<std::string> protectedNamePrefixes;
+    std::vector<std::string> protectedSuffixes;
+    /// Runs of consecutive names, anywhere below the root, that the system manages.
+    std::vector<NamePath> protectedRuns;
+
+    NameSet standardFolders;
+    NameSet credentialFolders;
+    std::vector<std::string> configCredentialTools; // below ".config"
+    /// Folders below the home folder that hold credentials, with everything inside.
+    std::vector<NamePath> credentialPaths;
+    /// Folders below the home folder that hold Brevanto's records: they, everything in
+    /// them and every folder that holds them are refused.
+    std::vector<NamePath> ownRecordPaths;
+
+    NameSet libraryAllowList;
+    std::vector<NamePath> libraryDeepAllowList;
+    NameSet applicationSupportDenyList;
+
+    std::string_view text(PolicyReason reason) const;
+
+    static const PolicyTable& darwin();
+    static const PolicyTable& linuxTable();
+    /// The table of the platform this program runs on.
+    static const PolicyTable& running();
+};
+
+} // namespace brevanto

@@ -1,0 +1,87 @@
+#pragma once
+// What cleanup never touches, even inside an authorised root: system areas, places the
+// system or another application manages, credentials, standard folders, the parts of
+// the Library folder that macOS or accounts depend on, and Brevanto's own records. An
+// answer is a value, allowed or denied with the sentence the user sees.
+
+#include "CleanupEngine/MutationScope.h"
+#include "CleanupEngine/PolicyTables.h"
+#include "StorageDomain/CleanupRecords.h"
+#include "StorageDomain/FileNode.h"
+#include "StorageDomain/RawPath.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brevanto {
+
+struct PolicyVerdict {
+    std::optional<std::string> deniedReason{}; // absent: allowed
+
+    static PolicyVerdict allowed() { return {}; }
+    static PolicyVerdict denied(std::string_view reason) { return PolicyVerdict{std::string(reason)}; }
+    bool isAllowed() const { return !deniedReason; }
+
+    bool operator==(const PolicyVerdict&) const = default;
+};
+
+class ProtectedPathPolicy {
+public:
+    /// The version of the running platform's table; every plan records it.
+    static constexpr std::int64_t version = 3;
+    /// The file that marks a fixture folder; itself protected by name.
+    static constexpr std::string_view fixtureMarker = ".brevanto-fixture";
+
+    /// `ownData`: the folders of Brevanto's records (journal, index).
+    explicit ProtectedPathPolicy(std::vector<RawPath> ownData = {},
+                                 const PolicyTable& table = PolicyTable::running());
+
+    /// The policy for `home` on this system: also refuses the user's own standard folders
+    /// as the desktop's `user-dirs.dirs` names them (localised or moved ones included).
+    static ProtectedPathPolicy forUser(const RawPath& home, std::vector<RawPath> ownData);
+
+    /// The same policy with these folders refused as standard folders of `home`, and
+    /// every folder that holds one of them too; folders outside `home` are ignored.
+    ProtectedPathPolicy withStandardFolders(const RawPath& home, const std::vector<RawPath>& folders) const;
+
+    const std::vector<RawPath>& ownData() const { return ownData_; }
+    const PolicyTable& table() const { return *table_; }
+
+    /// The verdict for a location under a root of `rootKind`; `objectKind` is what lies
+    /// there when the caller knows it.
+    PolicyVerdict evaluate(const ScopedLocation& location, AuthorizedRoot::Kind rootKind,
+                           std::optional<NodeKind> objectKind = std::nullopt) const;
+
+    /// The tests below the home folder alone, on folded names (outermost first).
+    PolicyVerdict homeVerdict(const std::vector<std::string>& folded) const;
+    /// The tests below an applications folder alone, on folded names.
+    PolicyVerdict applicationsVerdict(const std::vector<std::string>& folded,
+                                      std::optional<NodeKind> objectKind) const;
+
+    /// The text every name test compares: canonical decomposition and lower case for
+    /// UTF-8; for other bytes ASCII lower case with "?" for each byte of 0x80 or more.
+    static std::string fold(std::string_view name);
+
+    bool operator==(const ProtectedPathPolicy& other) const {
+        return ownData_ == other.ownData_ && standardPaths_ == other.standardPaths_ && table_ == other.table_;
+    }
+
+private:
+    PolicyVerdict denied(PolicyReason reason) const { return PolicyVerdict::denied(table_->text(reason)); }
+
+    std::vector<RawPath> ownData_;
+    std::vector<NamePath> standardPaths_; // folded, below the home folder
+    const PolicyTable* table_;
+};
+
+} // namespace brevanto
+
+template <>
+struct std::hash<brevanto::PolicyVerdict> {
+    size_t operator()(const brevanto::PolicyVerdict& v) const noexcept {
+        return v.deniedReason ? brevanto::hashValues(1, *v.deniedReason) : brevanto::hashValues(0);
+    }
+};

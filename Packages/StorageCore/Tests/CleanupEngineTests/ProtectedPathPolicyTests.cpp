@@ -1,0 +1,215 @@
+#include "CleanupEngine/ProtectedPathPolicy.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+using namespace brevanto;
+
+namespace {
+
+using Kind = AuthorizedRoot::Kind;
+
+struct Row {
+    Kind kind;
+    const char* root;
+    std::vector<std::string> components;
+    const char* verdict; // nullptr: allowed
+    std::optional<NodeKind> objectKind = std::nullopt;
+};
+
+void check(const ProtectedPathPolicy& policy, const std::vector<Row>& rows) {
+    for (const auto& row : rows) {
+        ScopedLocation location{RawPath(row.root), row.components};
+        PolicyVerdict verdict = policy.evaluate(location, row.kind, row.objectKind);
+        std::string where = location.path().displayString();
+        if (row.verdict)
+            EXPECT_EQ(verdict.deniedReason, std::optional<std::string>(row.verdict)) << where;
+        else
+            EXPECT_TRUE(verdict.isAllowed()) << where << ": " << verdict.deniedReason.value_or("");
+    }
+}
+
+const char* notPlain = "The path is not a plain absolute path.";
+const char* own = "It holds Brevanto's own records.";
+const char* standard = "It is a standard folder of your account; select items inside it instead.";
+const char* credentials = "It holds credentials or keys.";
+const char* managedByApp = "It is a library, keychain or backup that must be managed by its own app.";
+const char* developer = "It is a folder developer tools rely on; select items inside it instead.";
+const char* backups = "It holds device backups, contacts, call history or synced data.";
+const char* whole = "Only whole application bundles can be removed from Applications.";
+const char* notBundle = "It is not an application bundle (a link or a file).";
+const char* inside = "It is inside another application; remove the application instead.";
+const char* startup = "The startup disk itself is never changed.";
+
+} // namespace
+
+TEST(ProtectedPathPolicy, DarwinTable) {
+    const char* home = "/Users/ann";
+    const char* macOS = "It belongs to macOS.";
+    const char* library = "macOS or your accounts depend on this part of the Library folder.";
+    const char* managed = "macOS manages it (Trash, Spotlight, versions or backups).";
+    const char* system = "It is part of macOS or shared by every user.";
+    ProtectedPathPolicy policy({RawPath("/Users/ann/Library/Application Support/Brevanto/Cleanup")},
+                               PolicyTable::darwin());
+    check(policy,
+          {
+              {Kind::home, home, {}, notPlain},
+              {Kind::home, home, {"a", ".."}, notPlain},
+              {Kind::home, "Users/ann", {"a"}, notPlain},
+              {Kind::home, home, {"Documents"}, standard},
+              {Kind::home, home, {"Documents", "report.pdf"}, nullptr},
+              {Kind::home, home, {"Library"}, own}, // it holds the journal
+              {Kind::home, home, {"Library", "Caches"}, library},
+              {Kind::home, home, {"Library", "Caches", "com.example.app"}, nullptr},
+              {Kind::home, home, {"Library", "Caches", "com.apple.Safari"}, macOS},
+              {Kind::home, home, {"Library", "Developer", "Xcode", "DerivedData"}, developer},
+              {Kind::home, home, {"Library", "Developer", "Xcode", "DerivedData", "App-abc"}, nullptr},
+              {Kind::home, home, {"Library", "Developer"}, library},
+              {Kind::home, home, {"Library", "Preferences", "ByHost"}, macOS},
+              {Kind::home, home, {"Library", "Preferences", "ByHost", "com.apple.x.plist"}, macOS},
+              {Kind::home, home, {"Library", "Preferences", "com.example.plist"}, nullptr},
+              {Kind::home, home, {"Library", "Application Support", "MobileSync"}, backups},
+              {Kind::home, home, {"Library", "Application Support", "mobileSYNC", "Backup"}, backups},
+              {Kind::home, home, {"Library", "Application Support", "Tool"}, nullptr},
+              {Kind::home, home, {".config"}, nullptr},
+              {Kind::home, home, {".docker"}, nullptr},
+              {Kind::home, home, {".config", "gh"}, credentials},
+              {Kind::home, home, {".config", "gh", "hosts.yml"}, credentials},
+              {Kind::home, home, {".docker", "config.json"}, credentials},
+              {Kind::home, home, {".ssh", "id_ed25519"}, credentials},
+              {Kind::home, home, {"Pictures", "Trip.photoslibrary"}, managedByApp},
+              {Kind::home, home, {"Pictures", "Trip.photoslibrary", "database"}, managedByApp},
+              {Kind::home, home, {"Disk", "BACKUPS.BACKUPDB"}, managed},
+              {Kind::home, home, {"Desktop\xff"}, nullptr},
+              // Own records come before every other test.
+              {Kind::home, home, {"Library", "Application Support"}, own},
+              {Kind::home, home, {"Library", "Application Support", "Brevanto", "Cleanup"}, own},
+              {Kind::home, home, {"Library", "Application Support", "Brevanto", "Cleanup", "a.jsonl"}, own},
+              {Kind::applications, "/Applications", {"Tool.app"}, nullptr, NodeKind::directory},
+              {Kind::applications, "/Applications", {"Tool.app"}, nullptr},
+              {Kind::applications, "/Applications", {"Tool.app"}, notBundle, NodeKind::file},
+              {Kind::applications, "/Applications", {"Tool.app"}, notBundle, NodeKind::symlink},
+              {Kind::applications, "/Applications", {"Utilities", "Tool.app"}, nullptr},
+              {Kind::applications, "/Applications", {"Tool.app", "Contents"}, whole},
+              {Kind::applications, "/Applications", {"Utilities"}, whole},
+              {Kind::applications, "/Applications", {"A.app", "B.app"}, inside},
+              {Kind::fixture, "/private/var/folders/xy/BrevantoFixtures/f", {"x"}, nullptr},
+              {Kind::fixture, "/private/var/folders/xy/BrevantoFixtures/f", {".brevanto-fixture"}, managed},
+              {Kind::home, "/Volumes/Disk/ann", {"x"}, system},
+              {Kind::home, "/Library/ann", {"x"}, system},
+              {Kind::home, "/", {"tmp"}, startup},
+          });
+    check(ProtectedPathPolicy({}, PolicyTable::darwin()), {{Kind::home, home, {"Library"}, standard}});
+}
+
+TEST(ProtectedPathPolicy, LinuxTable) {
+    const char* home = "/home/ann";
+    const char* trash = "The system manages it (Trash or backups).";
+    const char* system = "It is part of the system or shared by every user.";
+    ProtectedPathPolicy policy =
+        ProtectedPathPolicy({RawPath("/home/ann/.local/share/Brevanto/Cleanup")})
+            .withStandardFolders(RawPath(home),
+                                 {RawPath("/home/ann/Bilder"), RawPath("/home/ann/Media/Musik"),
+                                  RawPath("/home/ann"), RawPath("/srv/x")});
+    check(policy, {
+                      {Kind::home, home, {".cache", "x"}, nullptr},
+                      {Kind::home, home, {".cache"}, nullptr},
+                      {Kind::home, home, {".local", "share", "Trash"}, trash},
+                      {Kind::home, home, {".local", "share", "Trash", "files", "x"}, trash},
+                      {Kind::home, home, {"usb", ".Trash-1000", "files"}, trash},
+                      {Kind::home, home, {"usb", ".Trash", "1000"}, trash},
+                      {Kind::fixture, "/media/usb", {".Trash-1000"}, trash},
+                      {Kind::home, "/media/usb", {".Trash-1000"}, system},
+                      {Kind::home, home, {".local", "share", "keyrings", "login.keyring"}, credentials},
+                      {Kind::home, home, {".local", "share", "keyrings"}, credentials},
+                      {Kind::home, home, {".pki", "nssdb"}, credentials},
+                      {Kind::home, home, {".ssh"}, credentials},
+                      {Kind::home, home, {".local", "share", "applications", "x.desktop"}, nullptr},
+                      // Brevanto's own folders and those that hold them, even without own data given.
+                      {Kind::home, home, {".local"}, own},
+                      {Kind::home, home, {".local", "share"}, own},
+                      {Kind::home, home, {".local", "share", "Brevanto", "Index", "index.sqlite"}, own},
+                      {Kind::home, home, {".config", "Brevanto"}, own},
+                      {Kind::home, home, {".config"}, own},
+                      {Kind::home, home, {".config", "gh"}, credentials},
+                      {Kind::home, home, {".config", "Code", "Cache"}, nullptr},
+                      {Kind::home, home, {"Videos"}, standard},
+                      {Kind::home, home, {"Templates"}, standard},
+                      {Kind::home, home, {"Documents"}, standard},
+                      {Kind::home, home, {"Bilder"}, standard},
+                      {Kind::home, home, {"BILDER"}, standard},
+                      {Kind::home, home, {"Bilder", "x.jpg"}, nullptr},
+                      {Kind::home, home, {"Media"}, standard},
+                      {Kind::home, home, {"Media", "Musik"}, standard},
+                      {Kind::home, home, {"Media", "Musik", "a.flac"}, nullptr},
+                      {Kind::home, home, {"Media", "Filme"}, nullptr},
+                      {Kind::home, home, {"x.keychain-db"}, managedByApp},
+                      {Kind::home, "/var/home/ann", {"x"}, system},
+                      {Kind::home, "/lib64/x", {"y"}, system},
+                      {Kind::home, "/usr/local/ann", {"y"}, system},
+                      {Kind::home, "/run/user/1000", {"y"}, system},
+                      {Kind::home, "/mnt/data", {"y"}, system},
+                      {Kind::home, "/home/ann/../../etc", {"passwd"}, notPlain},
+                      {Kind::home, "/home/./ann", {"x"}, notPlain},
+                      {Kind::home, "/", {"tmp"}, startup},
+                  });
+}
+
+TEST(ProtectedPathPolicy, TablesAndVersions) {
+    EXPECT_EQ(PolicyTable::darwin().version, 2);
+    EXPECT_EQ(PolicyTable::linuxTable().version, 3);
+    EXPECT_EQ(&PolicyTable::running(), &PolicyTable::linuxTable());
+    EXPECT_EQ(ProtectedPathPolicy::version, PolicyTable::running().version);
+    EXPECT_EQ(ProtectedPathPolicy().table().version, ProtectedPathPolicy::version);
+    EXPECT_EQ(ProtectedPathPolicy::fixtureMarker, ".brevanto-fixture");
+    const PolicyTable& d = PolicyTable::darwin();
+    EXPECT_EQ(d.protectedSuffixes.size(), 9u);
+    EXPECT_EQ(d.systemPrefixes.size(), 12u);
+    EXPECT_EQ(d.protectedNames.size(), 9u);
+    EXPECT_EQ(d.standardFolders.size(), 10u);
+    EXPECT_EQ(d.credentialFolders.size(), 11u);
+    EXPECT_EQ(d.libraryAllowList.size(), 10u);
+    EXPECT_EQ(d.libraryDeepAllowList.size(), 6u);
+    EXPECT_EQ(d.applicationSupportDenyList.size(), 9u);
+    // Every text that names macOS has a Linux sentence that does not.
+    for (const auto& row : policyTexts)
+        EXPECT_EQ(std::string(row.linuxText).find("macOS"), std::string::npos) << row.darwinText;
+}
+
+TEST(ProtectedPathPolicy, Fold) {
+    struct Case {
+        std::string name;
+        std::string folded;
+    } cases[] = {
+        {"Library", "library"},
+        {"BACKUPS.BACKUPDB", "backups.backupdb"},
+        {"Caf\xc3\xa9", "cafe\xcc\x81"},   // é decomposed, the accent kept apart
+        {"CAF\xc3\x89", "cafe\xcc\x81"},   // É lower-cased too
+        {"\xc3\x84pfel", "a\xcc\x88pfel"}, // Ä
+        {"D\xe9sktop", "d?sktop"},         // Latin-1 bytes are not UTF-8
+        {std::string("A\xff\x80Z"), "a??z"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProtectedPathPolicy::fold(c.name), c.folded) << c.name;
+}
+
+TEST(ProtectedPathPolicy, ForUserReadsTheDesktopsFolders) {
+    // Only adds refusals: whatever the machine's own user-dirs.dirs says, these hold.
+    ProtectedPathPolicy policy = ProtectedPathPolicy::forUser(RawPath("/home/nobody-here"), {});
+    EXPECT_FALSE(
+        policy.evaluate(ScopedLocation{RawPath("/home/nobody-here"), {"Documents"}}, Kind::home).isAllowed());
+    EXPECT_TRUE(policy.evaluate(ScopedLocation{RawPath("/home/nobody-here"), {".cache", "x"}}, Kind::home)
+                    .isAllowed());
+}
+
+TEST(PolicyVerdict, EqualityAndHashing) {
+    std::unordered_set<PolicyVerdict> set{PolicyVerdict::allowed(), PolicyVerdict::denied("a"),
+                                          PolicyVerdict::denied("b"), PolicyVerdict::denied("a")};
+    EXPECT_EQ(set.size(), 3u);
+    EXPECT_TRUE(PolicyVerdict::allowed().isAllowed());
+    EXPECT_FALSE(PolicyVerdict::denied("a").isAllowed());
+}
