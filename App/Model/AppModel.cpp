@@ -296,6 +296,16 @@ void AppModel::requestScan() {
         return;
 }
 
+void AppModel::cancelScan() {
+    // Only a running scan can be asked to stop; the scan's own task ends it and goes
+    // back to idle.
+    if (activity_ != Activity::scanning)
+        return;
+    setActivity(Activity::cancelling);
+    if (cancellation_)
+        cancellation_->cancel();
+}
+
 void AppModel::refreshVolumes() {
     // The volume listing comes with the start-up work; until then the lists stay.
 }

@@ -187,6 +187,9 @@ public:
     bool canScan() const;
     /// Scans the selected target when `canScan` holds.
     void requestScan();
+    /// Asks the running scan to stop: `scanning` becomes `cancelling` and its token is
+    /// set. Does nothing in any other state.
+    void cancelScan();
     /// Lists the mounted volumes again.
     void refreshVolumes();
 
