@@ -192,6 +192,10 @@ public:
     void cancelScan();
     /// Lists the mounted volumes again.
     void refreshVolumes();
+    /// Reads the latest stored scan of each scannable volume.
+    QFuture<void> refreshDriveScans();
+    /// Switches to `page` when given, and, unless a scan runs, selects `target`.
+    QFuture<void> select(ScanTarget target, std::optional<Page> page);
 
     /// Keeps `path` out of later scans and cleanups, and says so on the notice banner.
     void exclude(const RawPath& path);

@@ -6,6 +6,7 @@
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Overview/ActivitySpinner.h"
+#include "Overview/Divider.h"
 #include "Overview/ElidedLine.h"
 #include "Overview/LiveEntriesModel.h"
 #include "Overview/LiveEntryDelegate.h"
@@ -33,36 +34,13 @@ namespace brevanto {
 
 namespace {
 
-/// The full-width hairline between the header and the content.
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget* parent = nullptr)
-        : QWidget(parent) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::hairline.color());
-    }
-};
-
-struct ColumnWidth {
-    int minimum;
-    int ideal;
-    /// 0: no limit.
-    int maximum;
-};
-
 /// The widths of the table's columns, in column order.
-constexpr std::array<ColumnWidth, LiveEntriesModel::columns> columnWidths{{
-    {200, 340, 0},
-    {90, 110, 0},
+constexpr std::array<TableCells::ColumnWidth, LiveEntriesModel::columns> columnWidths{{
+    {200, 340},
+    {90, 110},
     {60, 120, 200},
-    {60, 80, 0},
-    {80, 100, 0},
+    {60, 80},
+    {80, 100},
 }};
 
 QFont pathFont() {
@@ -244,6 +222,7 @@ QWidget* LiveScanView::makeList() {
     column->setSpacing(0);
 
     selectorRow_ = new QWidget();
+    selectorRow_->hide();
     auto* selectorLayout = new QHBoxLayout(selectorRow_);
     selectorLayout->setContentsMargins(selectorInset, selectorInset, selectorInset, selectorInset);
     selector_ = new QTabBar();
@@ -282,21 +261,8 @@ QWidget* LiveScanView::makeList() {
     header->setSortIndicatorShown(false);
     header->setHighlightSections(false);
     TableCells::insetTitles(*header);
-    header->setMinimumSectionSize(std::ranges::min_element(columnWidths, {}, &ColumnWidth::minimum)->minimum);
-    for (int column = 0; column < LiveEntriesModel::columns; ++column) {
-        header->resizeSection(column, columnWidths[static_cast<size_t>(column)].ideal);
-        header->setSectionResizeMode(column, column == LiveEntriesModel::name ? QHeaderView::Stretch
-                                                                              : QHeaderView::Interactive);
-    }
-    // A column dragged past its limits goes back to them.
-    connect(header, &QHeaderView::sectionResized, this, [header](int column, int, int size) {
-        const ColumnWidth& width = columnWidths[static_cast<size_t>(column)];
-        int clamped = std::max(size, width.minimum);
-        if (width.maximum > 0)
-            clamped = std::min(clamped, width.maximum);
-        if (clamped != size && header->sectionResizeMode(column) == QHeaderView::Interactive)
-            header->resizeSection(column, clamped);
-    });
+    TableCells::applyWidths(*header, columnWidths);
+    header->setSectionResizeMode(LiveEntriesModel::name, QHeaderView::Stretch);
     // The mini spinners of the rows still measuring step with the header's.
     connect(spinner_, &ActivitySpinner::stepped, table_->viewport(), [this] {
         QHeaderView* columns = table_->horizontalHeader();

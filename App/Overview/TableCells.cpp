@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
+#include <vector>
 
 namespace brevanto::TableCells {
 
@@ -34,6 +36,27 @@ void paintBar(QPainter& painter, CapacityBar& bar, const QRect& box) {
     image.fill(Qt::transparent);
     bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.drawPixmap(box.topLeft(), image);
+}
+
+void applyWidths(QHeaderView& header, std::span<const ColumnWidth> widths) {
+    if (widths.empty())
+        return;
+    header.setMinimumSectionSize(std::ranges::min_element(widths, {}, &ColumnWidth::minimum)->minimum);
+    for (size_t column = 0; column < widths.size(); ++column)
+        header.resizeSection(static_cast<int>(column), widths[column].ideal);
+    std::vector<ColumnWidth> limits(widths.begin(), widths.end());
+    QObject::connect(&header, &QHeaderView::sectionResized, &header,
+                     [&header, limits](int column, int, int size) {
+                         if (column < 0 || static_cast<size_t>(column) >= limits.size() ||
+                             header.sectionResizeMode(column) != QHeaderView::Interactive)
+                             return;
+                         const ColumnWidth& width = limits[static_cast<size_t>(column)];
+                         int clamped = std::max(size, width.minimum);
+                         if (width.maximum > 0)
+                             clamped = std::min(clamped, width.maximum);
+                         if (clamped != size)
+                             header.resizeSection(column, clamped);
+                     });
 }
 
 void insetTitles(QHeaderView& header) {

@@ -1,0 +1,126 @@
+#pragma once
+// Volumes written by hand for the Drives page's tests, a model holding them, and a page
+// over that model with desktop services that record what they are asked.
+
+#include "DesignTests/FakeDesktopSettings.h"
+#include "Drives/DrivesView.h"
+#include "TestSupport/AppModelFixture.h"
+#include "TestSupport/FakeDesktopServices.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brevanto::test {
+
+struct VolumeSpec {
+    std::string name;
+    std::string path;
+    VolumeRole role = VolumeRole::userVolume;
+    std::string type = "ext4";
+    std::int64_t total = 500'000'000'000;
+    std::int64_t free = 200'000'000'000;
+    bool readOnly = false;
+    std::optional<bool> encrypted = std::nullopt;
+    std::optional<bool> caseSensitive = true;
+    std::optional<bool> internal = true;
+};
+
+inline Volume volume(const VolumeSpec& spec) {
+    Volume v;
+    v.id = "mount:" + spec.path;
+    v.name = spec.name;
+    v.mountPath = RawPath(spec.path);
+    v.filesystemType = spec.type;
+    v.capacity.totalBytes = spec.total;
+    v.capacity.freeBytes = spec.free;
+    v.roles = {spec.role};
+    v.isReadOnly = spec.readOnly;
+    v.isEncrypted = spec.encrypted;
+    v.isCaseSensitive = spec.caseSensitive;
+    v.isInternal = spec.internal;
+    v.isRemovable = false;
+    v.isLocal = true;
+    return v;
+}
+
+/// "/" and a USB disk to scan; "/home", "/boot", a snap image and /proc beside them.
+inline std::vector<Volume> machineVolumes() {
+    return {
+        volume({.name = "Debian", .path = "/", .role = VolumeRole::startupData, .encrypted = true}),
+        volume({.name = "proc",
+                .path = "/proc",
+                .role = VolumeRole::pseudo,
+                .type = "proc",
+                .total = 0,
+                .free = 0}),
+        volume({.name = "home", .path = "/home", .role = VolumeRole::startupData, .encrypted = true}),
+        volume({.name = "boot",
+                .path = "/boot",
+                .role = VolumeRole::systemSupport,
+                .type = "vfat",
+                .total = 500'000'000,
+                .free = 300'000'000,
+                .caseSensitive = false}),
+        volume({.name = "core22",
+                .path = "/snap/core22/1380",
+                .role = VolumeRole::osManagedImage,
+                .type = "squashfs",
+                .total = 77'000'000,
+                .free = 0,
+                .readOnly = true}),
+        volume({.name = "USB Disk 10",
+                .path = "/media/ana/USB Disk 10",
+                .type = "exfat",
+                .total = 64'000'000'000,
+                .free = 60'000'000'000,
+                .caseSensitive = false,
+                .internal = false}),
+        volume({.name = "usb disk 9",
+                .path = "/media/ana/usb disk 9",
+                .type = "vfat",
+                .total = 8'000'000'000,
+                .free = 100'000'000,
+                .caseSensitive = false,
+                .internal = false}),
+    };
+}
+
+/// The scannable ones, as the inventory offers them: "/" first.
+inline std::vector<Volume> scannable(const std::vector<Volume>& all) {
+    std::vector<Volume> offered;
+    for (const Volume& v : all)
+        if (v.roles.contains(VolumeRole::userVolume) ||
+            (v.roles.contains(VolumeRole::startupData) && v.mountPath.bytes() == "/") ||
+            v.roles.contains(VolumeRole::systemSealed))
+            offered.push_back(v);
+    return offered;
+}
+
+class DrivesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        desktop.light();
+        desktop.reduceMotion(true);
+        model = fixture.make();
+        show(machineVolumes());
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    void show(const std::vector<Volume>& all) {
+        model->setAllVolumes(all);
+        model->setVolumes(scannable(all));
+    }
+
+    std::unique_ptr<DrivesView> page() { return std::make_unique<DrivesView>(*model, services); }
+
+    DesktopScope desktop;
+    AppModelFixture fixture;
+    std::unique_ptr<AppModel> model;
+    std::shared_ptr<FakeDesktopServices> services = std::make_shared<FakeDesktopServices>();
+};
+
+} // namespace brevanto::test
