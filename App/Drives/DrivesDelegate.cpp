@@ -14,27 +14,14 @@
 
 namespace brevanto {
 
+using TableCells::drawLine;
+using TableCells::figureFont;
+using TableCells::textFont;
+
 namespace {
-
-QFont textFont() {
-    return Typography::font(TextStyle::body);
-}
-
-QFont figureFont() {
-    return Typography::font(TextStyle::body, true);
-}
 
 QFont captionFont() {
     return Typography::font(TextStyle::caption);
-}
-
-/// One line of `text` in `box`, elided at `elide`, vertically centred.
-void drawLine(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
-              const QColor& color, Qt::Alignment horizontal, Qt::TextElideMode elide = Qt::ElideRight) {
-    painter.setFont(font);
-    painter.setPen(color);
-    QString shown = QFontMetricsF(font).elidedText(text, elide, box.width());
-    painter.drawText(box, static_cast<int>(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
 }
 
 } // namespace

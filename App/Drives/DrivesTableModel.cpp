@@ -1,9 +1,11 @@
 #include "Drives/DrivesTableModel.h"
 
 #include "Design/VolumeLabels.h"
+#include "Overview/TableCells.h"
 #include "StorageDomain/ByteFormatting.h"
 
 #include <algorithm>
+#include <array>
 
 namespace brevanto {
 
@@ -114,9 +116,8 @@ QVariant DrivesTableModel::data(const QModelIndex& index, int role) const {
     case Role::sortRole:
         switch (index.column()) {
         case Column::name:
-            return fromUtf8(volume.name);
         case Column::kind:
-            return VolumeLabels::kindDescription(volume);
+            return data(index, Qt::DisplayRole);
         case Column::format:
             return fromUtf8(volume.filesystemType);
         case Column::capacity:
@@ -145,32 +146,17 @@ QVariant DrivesTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant DrivesTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns)
         return {};
     if (role == Qt::TextAlignmentRole)
-        return section == Column::capacity || section == Column::free
-                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return TableCells::titleAlignment(section == Column::capacity || section == Column::free);
     if (role != Qt::DisplayRole)
         return {};
-    switch (section) {
-    case Column::name:
-        return QStringLiteral("Name");
-    case Column::kind:
-        return QStringLiteral("Kind");
-    case Column::format:
-        return QStringLiteral("Format");
-    case Column::capacity:
-        return QStringLiteral("Capacity");
-    case Column::free:
-        return QStringLiteral("Free");
-    case Column::state:
-        return QStringLiteral("State");
-    case Column::lastScan:
-        return QStringLiteral("Last Scan");
-    default:
-        return {};
-    }
+    static const std::array<QString, columns> titles{QStringLiteral("Name"),     QStringLiteral("Kind"),
+                                                     QStringLiteral("Format"),   QStringLiteral("Capacity"),
+                                                     QStringLiteral("Free"),     QStringLiteral("State"),
+                                                     QStringLiteral("Last Scan")};
+    return titles[static_cast<size_t>(section)];
 }
 
 } // namespace brevanto

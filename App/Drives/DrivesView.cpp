@@ -101,21 +101,11 @@ QWidget* DrivesView::makeTable() {
     table_->setItemDelegate(new DrivesDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
-    table_->setFrameShape(QFrame::NoFrame);
-    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(DrivesDelegate::rowHeight());
+    TableCells::setUp(*table_, DrivesDelegate::rowHeight(), columnWidths);
 
     QHeaderView* header = table_->horizontalHeader();
-    TableCells::insetTitles(*header);
-    TableCells::applyWidths(*header, columnWidths);
     header->setStretchLastSection(true);
-    header->setHighlightSections(false);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(sortColumn_, sortOrder_);

@@ -1,7 +1,10 @@
 #include "Overview/LiveEntriesModel.h"
 
+#include "Overview/TableCells.h"
+
 #include <QLocale>
 #include <algorithm>
+#include <array>
 
 namespace brevanto {
 
@@ -116,28 +119,18 @@ QVariant LiveEntriesModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LiveEntriesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns)
         return {};
     if (role == Qt::TextAlignmentRole)
-        return section == Column::size || section == Column::items
-                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return TableCells::titleAlignment(section == Column::size || section == Column::items);
     if (role != Qt::DisplayRole)
         return {};
-    switch (section) {
-    case Column::name:
-        return QStringLiteral("Name");
-    case Column::size:
+    if (section == Column::size)
         return sizeTitle(metric_);
-    case Column::share:
-        return QStringLiteral("Share so far");
-    case Column::items:
-        return QStringLiteral("Items");
-    case Column::status:
-        return QStringLiteral("Status");
-    default:
-        return {};
-    }
+    static const std::array<QString, columns> titles{QStringLiteral("Name"), QString(),
+                                                     QStringLiteral("Share so far"), QStringLiteral("Items"),
+                                                     QStringLiteral("Status")};
+    return titles[static_cast<size_t>(section)];
 }
 
 Qt::ItemFlags LiveEntriesModel::flags(const QModelIndex& index) const {

@@ -15,26 +15,14 @@
 
 namespace brevanto {
 
+using TableCells::drawLine;
+using TableCells::figureFont;
+using TableCells::textFont;
+
 namespace {
-
-QFont textFont() {
-    return Typography::font(TextStyle::body);
-}
-
-QFont figureFont() {
-    return Typography::font(TextStyle::body, true);
-}
 
 QFont noteFont() {
     return Typography::font(TextStyle::caption2);
-}
-
-/// Draws `text` in `box`, vertically centred, from its left or right edge.
-void drawLine(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
-              const QColor& color, Qt::Alignment horizontal) {
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, static_cast<int>(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, text);
 }
 
 } // namespace

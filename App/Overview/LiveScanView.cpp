@@ -246,22 +246,11 @@ QWidget* LiveScanView::makeList() {
     table_->setModel(entries_);
     table_->setItemDelegate(new LiveEntryDelegate([this] { return spinner_->step(); }, table_));
     table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSortingEnabled(false);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
-    table_->setFrameShape(QFrame::NoFrame);
-    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(LiveEntryDelegate::rowHeight());
+    TableCells::setUp(*table_, LiveEntryDelegate::rowHeight(), columnWidths);
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionsClickable(false);
     header->setSortIndicatorShown(false);
-    header->setHighlightSections(false);
-    TableCells::insetTitles(*header);
-    TableCells::applyWidths(*header, columnWidths);
     header->setSectionResizeMode(LiveEntriesModel::name, QHeaderView::Stretch);
     // The mini spinners of the rows still measuring step with the header's.
     connect(spinner_, &ActivitySpinner::stepped, table_->viewport(), [this] {

@@ -1,10 +1,14 @@
 #include "Overview/TableCells.h"
 
 #include "Design/CapacityBar.h"
+#include "Design/Typography.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QTableView>
 #include <algorithm>
 #include <vector>
 
@@ -24,6 +28,26 @@ public:
 
 } // namespace
 
+QFont textFont() {
+    return Typography::font(TextStyle::body);
+}
+
+QFont figureFont() {
+    return Typography::font(TextStyle::body, true);
+}
+
+void drawLine(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
+              const QColor& color, Qt::Alignment horizontal, Qt::TextElideMode elide) {
+    painter.setFont(font);
+    painter.setPen(color);
+    QString shown = QFontMetricsF(font).elidedText(text, elide, box.width());
+    painter.drawText(box, static_cast<int>(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+}
+
+QVariant titleAlignment(bool trailing) {
+    return QVariant::fromValue((trailing ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
 void paintBar(QPainter& painter, CapacityBar& bar, const QRect& box) {
     if (box.isEmpty())
         return;
@@ -38,7 +62,22 @@ void paintBar(QPainter& painter, CapacityBar& bar, const QRect& box) {
     painter.drawPixmap(box.topLeft(), image);
 }
 
-void applyWidths(QHeaderView& header, std::span<const ColumnWidth> widths) {
+void setUp(QTableView& table, int rowHeight, std::span<const ColumnWidth> widths) {
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.setShowGrid(false);
+    table.setWordWrap(false);
+    table.setFrameShape(QFrame::NoFrame);
+    table.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table.verticalHeader()->hide();
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table.verticalHeader()->setDefaultSectionSize(rowHeight);
+
+    QHeaderView& header = *table.horizontalHeader();
+    header.setHighlightSections(false);
+    auto* style = new HeaderStyle();
+    style->setParent(&header);
+    header.setStyle(style);
     if (widths.empty())
         return;
     header.setMinimumSectionSize(std::ranges::min_element(widths, {}, &ColumnWidth::minimum)->minimum);
@@ -57,12 +96,6 @@ void applyWidths(QHeaderView& header, std::span<const ColumnWidth> widths) {
                          if (clamped != size)
                              header.resizeSection(column, clamped);
                      });
-}
-
-void insetTitles(QHeaderView& header) {
-    auto* style = new HeaderStyle();
-    style->setParent(&header);
-    header.setStyle(style);
 }
 
 } // namespace brevanto::TableCells

@@ -17,7 +17,7 @@ ScanSession scan(ScanState state, std::int64_t gaps = 0) {
 }
 
 TEST(DriveRows, LastScanFollowsTheLatestScanOfTheDrive) {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ViewTestScope scope;
     Volume usb = volume({.name = "USB", .path = "/media/usb"});
     Volume boot = volume({.name = "boot", .path = "/boot", .role = VolumeRole::systemSupport});
     std::vector<Volume> scannable{usb};
@@ -44,7 +44,6 @@ TEST(DriveRows, LastScanFollowsTheLatestScanOfTheDrive) {
         EXPECT_EQ(DriveRows::lastScan(c.volume, latest, scannable, date), QString::fromUtf8(c.text))
             << c.text;
     }
-    QLocale::setDefault(QLocale::c());
 }
 
 TEST(DriveRows, StartDateIsTheAbbreviatedDateAndShortTime) {

@@ -2,12 +2,11 @@
 // Volumes written by hand for the Drives page's tests, a model holding them, and a page
 // over that model with desktop services that record what they are asked.
 
-#include "DesignTests/FakeDesktopSettings.h"
 #include "Drives/DrivesView.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/FakeDesktopServices.h"
+#include "TestSupport/ViewTestScope.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -102,13 +101,9 @@ inline std::vector<Volume> scannable(const std::vector<Volume>& all) {
 class DrivesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        desktop.light();
-        desktop.reduceMotion(true);
         model = fixture.make();
         show(machineVolumes());
     }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
     void show(const std::vector<Volume>& all) {
         model->setAllVolumes(all);
@@ -117,7 +112,8 @@ protected:
 
     std::unique_ptr<DrivesView> page() { return std::make_unique<DrivesView>(*model, services); }
 
-    DesktopScope desktop;
+    ViewTestScope scope;
+    DesktopScope& desktop = scope.desktop;
     AppModelFixture fixture;
     std::unique_ptr<AppModel> model;
     std::shared_ptr<FakeDesktopServices> services = std::make_shared<FakeDesktopServices>();

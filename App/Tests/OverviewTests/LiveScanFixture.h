@@ -2,11 +2,10 @@
 // Progress records written by hand for the live scan view's tests, a model to show them
 // in, and US English number formatting for the scope of a test.
 
-#include "DesignTests/FakeDesktopSettings.h"
 #include "Overview/LiveScanView.h"
 #include "TestSupport/AppModelFixture.h"
+#include "TestSupport/ViewTestScope.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -54,16 +53,13 @@ inline ScanProgress progressOf(std::vector<LiveRoot> roots) {
 class LiveScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        desktop.light();
-        desktop.reduceMotion(true);
         model = fixture.make();
         model->setSelection(ScanTarget::folder(RawPath("/home/tester/Projects")));
         model->setActivity(AppModel::Activity::scanning);
     }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    DesktopScope desktop;
+    ViewTestScope scope;
+    DesktopScope& desktop = scope.desktop;
     AppModelFixture fixture;
     std::unique_ptr<AppModel> model;
 };

@@ -102,7 +102,7 @@ TEST(LiveScanRules, RowsSortLargestFirstKeepingTheScannersOrderForTies) {
 }
 
 TEST(LiveScanRules, CellTexts) {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ViewTestScope scope;
     struct Case {
         LiveEntry entry;
         const char* size;
@@ -126,7 +126,6 @@ TEST(LiveScanRules, CellTexts) {
         EXPECT_EQ(LiveEntriesModel::itemsText(c.entry), QString::fromUtf8(c.items));
         EXPECT_EQ(LiveEntriesModel::statusText(c.entry), QString::fromUtf8(c.status));
     }
-    QLocale::setDefault(QLocale::c());
 }
 
 // MARK: View
