@@ -42,15 +42,17 @@ public:
     /// error number fails the call.
     std::function<std::optional<int>(int fd, int earlierReads)> beforeRead;
 
-    /// Runs before every openFile, mkdirat, unlinkat, fchmod and fsync with the call's
-    /// name and the name it was given (for fchmod and fsync, the path of the
-    /// descriptor); an error number fails the call.
+    /// Runs before every openFile, mkdirat, unlinkat, linkat, fchmod, fsync and
+    /// renameat2 with the call's name and the name it was given (for fchmod and fsync,
+    /// the path of the descriptor; for linkat and renameat2, the new name); an error
+    /// number fails the call.
     std::function<std::optional<int>(std::string_view call, const std::string& name)> beforeCall;
     /// Asked before every write with the size asked for: an error number (negative)
     /// fails it, a smaller count writes only that many bytes, absent writes normally.
     std::function<std::optional<std::int64_t>(std::size_t size)> writeAnswer;
-    /// "mkdir NAME", "create NAME" (an O_CREAT open), "unlink NAME", "fsync PATH" and
-    /// "write PATH", in the order they succeeded.
+    /// "mkdir NAME", "create NAME" (an O_CREAT open), "unnamed FOLDER" (an O_TMPFILE
+    /// open), "link NAME", "rename FROM TO", "unlink NAME", "fsync PATH" and "write PATH",
+    /// in the order they succeeded.
     std::vector<std::string> log;
 
     int openat2Calls = 0;
@@ -98,7 +100,12 @@ public:
         if (beforeRename)
             if (std::optional<int> error = beforeRename())
                 return -*error;
-        return real().renameat2(fromDirfd, fromName, toDirfd, toName, flags);
+        if (std::optional<int> error = before("renameat2", toName))
+            return -*error;
+        int result = real().renameat2(fromDirfd, fromName, toDirfd, toName, flags);
+        if (result == 0)
+            log.push_back(std::string("rename ") + fromName + " " + toName);
+        return result;
     }
     std::expected<std::unique_ptr<DirectoryStream>, int> fdopendir(UniqueFd fd) override {
         auto stream = real().fdopendir(std::move(fd));
@@ -124,7 +131,9 @@ public:
         if (std::optional<int> error = before("openFile", name))
             return -*error;
         int fd = real().openFile(dirfd, name, flags, mode);
-        if (fd >= 0 && (flags & O_CREAT))
+        if (fd >= 0 && (flags & O_TMPFILE) == O_TMPFILE)
+            log.push_back("unnamed " + pathOf(dirfd));
+        else if (fd >= 0 && (flags & O_CREAT))
             log.push_back(std::string("create ") + name);
         return track(fd);
     }
@@ -174,6 +183,14 @@ public:
         return result;
     }
     int flock(int fd, int operation) override { return real().flock(fd, operation); }
+    int linkat(int fromDirfd, const char* fromPath, int toDirfd, const char* toName, int flags) override {
+        if (std::optional<int> error = before("linkat", toName))
+            return -*error;
+        int result = real().linkat(fromDirfd, fromPath, toDirfd, toName, flags);
+        if (result == 0)
+            log.push_back(std::string("link ") + toName);
+        return result;
+    }
 
     /// The path a descriptor of this process names now.
     static std::string pathOf(int fd) {
