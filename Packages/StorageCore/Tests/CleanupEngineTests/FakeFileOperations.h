@@ -54,6 +54,8 @@ public:
     /// open), "link NAME", "rename FROM TO", "unlink NAME", "fsync PATH" and "write PATH",
     /// in the order they succeeded.
     std::vector<std::string> log;
+    /// Runs with each entry as it joins the log, just after the call succeeded.
+    std::function<void(const std::string& entry)> onLog;
 
     int openat2Calls = 0;
     int openatCalls = 0;
@@ -104,7 +106,7 @@ public:
             return -*error;
         int result = real().renameat2(fromDirfd, fromName, toDirfd, toName, flags);
         if (result == 0)
-            log.push_back(std::string("rename ") + fromName + " " + toName);
+            record(std::string("rename ") + fromName + " " + toName);
         return result;
     }
     std::expected<std::unique_ptr<DirectoryStream>, int> fdopendir(UniqueFd fd) override {
@@ -132,9 +134,9 @@ public:
             return -*error;
         int fd = real().openFile(dirfd, name, flags, mode);
         if (fd >= 0 && (flags & O_TMPFILE) == O_TMPFILE)
-            log.push_back("unnamed " + pathOf(dirfd));
+            record("unnamed " + pathOf(dirfd));
         else if (fd >= 0 && (flags & O_CREAT))
-            log.push_back(std::string("create ") + name);
+            record(std::string("create ") + name);
         return track(fd);
     }
     int mkdirat(int dirfd, const char* name, mode_t mode) override {
@@ -142,7 +144,7 @@ public:
             return -*error;
         int result = real().mkdirat(dirfd, name, mode);
         if (result == 0)
-            log.push_back(std::string("mkdir ") + name);
+            record(std::string("mkdir ") + name);
         return result;
     }
     int fchmod(int fd, mode_t mode) override {
@@ -156,7 +158,7 @@ public:
             return -*error;
         int result = real().fsync(fd);
         if (result == 0)
-            log.push_back("fsync " + path);
+            record("fsync " + path);
         return result;
     }
     std::int64_t write(int fd, const void* data, std::size_t size) override {
@@ -168,7 +170,7 @@ public:
             }
         std::int64_t result = real().write(fd, data, size);
         if (result > 0)
-            log.push_back("write " + pathOf(fd));
+            record("write " + pathOf(fd));
         return result;
     }
     std::int64_t pread(int fd, void* data, std::size_t size, std::int64_t offset) override {
@@ -179,7 +181,7 @@ public:
             return -*error;
         int result = real().unlinkat(dirfd, name, flags);
         if (result == 0)
-            log.push_back(std::string("unlink ") + name);
+            record(std::string("unlink ") + name);
         return result;
     }
     int flock(int fd, int operation) override { return real().flock(fd, operation); }
@@ -188,7 +190,7 @@ public:
             return -*error;
         int result = real().linkat(fromDirfd, fromPath, toDirfd, toName, flags);
         if (result == 0)
-            log.push_back(std::string("link ") + toName);
+            record(std::string("link ") + toName);
         return result;
     }
 
@@ -201,6 +203,11 @@ public:
     }
 
 private:
+    void record(std::string entry) {
+        log.push_back(entry);
+        if (onLog)
+            onLog(log.back());
+    }
     std::optional<int> before(std::string_view call, const std::string& name) {
         return beforeCall ? beforeCall(call, name) : std::nullopt;
     }
