@@ -83,14 +83,15 @@ inline FileIdentity identityOf(const std::string& path) {
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
-/// Its members are open to the tables of cases that change the world between planning
-/// and moving.
-class CleanupJobTest : public ::testing::Test {
+/// One temporary folder with a fixture root, a Trash and a journal, and the engine's
+/// objects working on them. Its members are open to the tables of cases that change the
+/// world between planning and moving.
+class CleanupWorld {
 public:
     /// 2023-11-14 22:13:20 UTC: Trash names carry "22.13.20".
     static constexpr double fixedTime = 1'700'000'000;
 
-    void SetUp() override {
+    CleanupWorld() {
         tree.makeDirectory("BrevantoFixtures/root");
         tree.writeFile("BrevantoFixtures/root/.brevanto-fixture");
         tree.makeDirectory("trash");
@@ -169,5 +170,7 @@ public:
     TempTree tree;
     FakeFileOperations operations;
 };
+
+class CleanupJobTest : public ::testing::Test, public CleanupWorld {};
 
 } // namespace brevanto::test
