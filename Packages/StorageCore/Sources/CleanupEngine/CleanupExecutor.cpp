@@ -24,11 +24,13 @@ struct ExecutorText {
 };
 
 constexpr ExecutorText platformPart{"It is part of macOS.", "It is part of the operating system."};
-constexpr ExecutorText notAllowedHead{"macOS did not allow moving it (", "The system did not allow moving it ("};
+constexpr ExecutorText notAllowedHead{"macOS did not allow moving it (",
+                                      "The system did not allow moving it ("};
 constexpr ExecutorText notAllowedTail{"); it may need administrator rights or Full Disk Access.",
                                       "); it may need administrator rights."};
 
-constexpr std::string_view noTrash = "Its volume has no usable Trash; it was not moved and nothing was deleted.";
+constexpr std::string_view noTrash =
+    "Its volume has no usable Trash; it was not moved and nothing was deleted.";
 
 ItemOutcome skipped(SkipReason reason, std::string detail) {
     return ItemOutcome{ItemOutcome::Skipped{reason, std::move(detail)}};
@@ -44,8 +46,8 @@ bool liesBelow(const ScopedLocation& location, const AuthorizedRoot& root) {
     if (root.path != location.root)
         return false;
     auto below = root.path.relativeComponents(location.path());
-    return below && std::equal(below->begin(), below->end(), location.components.begin(),
-                               location.components.end());
+    return below &&
+           std::equal(below->begin(), below->end(), location.components.begin(), location.components.end());
 }
 
 } // namespace
@@ -77,12 +79,11 @@ std::vector<SpaceObservation> CleanupExecutor::observeSpace(const std::vector<Cl
         if (!root)
             continue;
         std::optional<VolumeSpace> volume = root->volume();
-        if (!volume || std::any_of(observations.begin(), observations.end(), [&](const SpaceObservation& o) {
-                return o.mountPath == volume->mount;
-            }))
+        if (!volume || std::any_of(observations.begin(), observations.end(),
+                                   [&](const SpaceObservation& o) { return o.mountPath == volume->mount; }))
             continue;
-        observations.push_back(
-            SpaceObservation{volume->free, volume->free, volume->mount, volume->available, volume->available});
+        observations.push_back(SpaceObservation{volume->free, volume->free, volume->mount, volume->available,
+                                                volume->available});
     }
     std::sort(observations.begin(), observations.end(),
               [](const SpaceObservation& a, const SpaceObservation& b) { return a.mountPath < b.mountPath; });
@@ -116,8 +117,8 @@ std::expected<CleanupReceipt, CleanupError> CleanupExecutor::run(const CleanupPl
         return std::unexpected(writer.error());
 
     auto append = [&](JournalRecord record) { return writer->append(record); };
-    if (auto appended = append({JournalRecord::Started{plan, confirmation, clock(),
-                                                       observeSpace(plan.items, *operations)}});
+    if (auto appended = append(
+            {JournalRecord::Started{plan, confirmation, clock(), observeSpace(plan.items, *operations)}});
         !appended)
         return std::unexpected(appended.error());
 
@@ -156,8 +157,8 @@ std::expected<CleanupReceipt, CleanupError> CleanupExecutor::run(const CleanupPl
     return std::move(*receipt);
 }
 
-std::expected<CleanupReceipt, InterfaceError> CleanupExecutor::execute(const CleanupPlan& plan,
-                                                                      const CleanupConfirmation& confirmation) {
+std::expected<CleanupReceipt, InterfaceError>
+CleanupExecutor::execute(const CleanupPlan& plan, const CleanupConfirmation& confirmation) {
     ScanCancellation never;
     auto receipt = run(plan, confirmation, never);
     if (!receipt)
@@ -165,9 +166,8 @@ std::expected<CleanupReceipt, InterfaceError> CleanupExecutor::execute(const Cle
     return std::move(*receipt);
 }
 
-std::expected<ItemOutcome, CleanupError> CleanupExecutor::process(const CleanupItem& item,
-                                                                  CleanupJournal::Writer& writer,
-                                                                  bool scheduled) const {
+std::expected<ItemOutcome, CleanupError>
+CleanupExecutor::process(const CleanupItem& item, CleanupJournal::Writer& writer, bool scheduled) const {
     const ScopedLocation& location = item.location;
     const ObjectState& expected = item.expected;
     const bool linuxTexts = policy.table().linuxTexts;
@@ -181,10 +181,12 @@ std::expected<ItemOutcome, CleanupError> CleanupExecutor::process(const CleanupI
         return skipped(SkipReason::outsideScope, "It is outside the folders Brevanto may change.");
     if (PolicyVerdict verdict = policy.evaluate(location, root->kind, expected.kind); !verdict.isAllowed())
         return skipped(SkipReason::protectedLocation, std::move(*verdict.deniedReason));
-    if (root->kind == AuthorizedRoot::Kind::fixture && !CleanupPlanner::isMarkedFixture(root->path, *operations))
+    if (root->kind == AuthorizedRoot::Kind::fixture &&
+        !CleanupPlanner::isMarkedFixture(root->path, *operations))
         return skipped(SkipReason::outsideScope, "The fixture root is not marked as a test fixture.");
     if (item.ancestors.size() != location.components.size())
-        return skipped(SkipReason::parentChanged, "The plan's record of the folders on the way is incomplete.");
+        return skipped(SkipReason::parentChanged,
+                       "The plan's record of the folders on the way is incomplete.");
 
     // 5-8: still the very object that was reviewed, reached through the same folders.
     auto walked = walk(location, item.ancestors, *operations);
@@ -205,8 +207,8 @@ std::expected<ItemOutcome, CleanupError> CleanupExecutor::process(const CleanupI
     if (state.identity != expected.identity || state.kind != expected.kind)
         return skipped(SkipReason::identityChanged, "Another item now has this name; it was left alone.");
     // Folders get no content test: their times move whenever an entry comes or goes.
-    if (expected.kind == NodeKind::file &&
-        (state.logicalBytes != expected.logicalBytes || !(state.modificationTime == expected.modificationTime)))
+    if (expected.kind == NodeKind::file && (state.logicalBytes != expected.logicalBytes ||
+                                            !(state.modificationTime == expected.modificationTime)))
         return skipped(SkipReason::contentChanged, "It was modified after the review.");
 
     // 9-14: nothing protects it and nothing still uses it.
@@ -226,8 +228,8 @@ std::expected<ItemOutcome, CleanupError> CleanupExecutor::process(const CleanupI
             return skipped(SkipReason::running,
                            "It cannot be told whether it is running. Quit it and review again.");
         if (size_t n = running->processes(application).size(); n > 0)
-            return skipped(SkipReason::running,
-                           "It is running (" + std::to_string(n) + " process(es)). Quit it and review again.");
+            return skipped(SkipReason::running, "It is running (" + std::to_string(n) +
+                                                    " process(es)). Quit it and review again.");
     }
 
     // 15: the Trash of its own mount, a folder of the user's that a rename reaches. The
@@ -250,8 +252,8 @@ std::expected<ItemOutcome, CleanupError> CleanupExecutor::process(const CleanupI
     for (const std::string& name : trashNames(location.name(), now)) {
         if (opened->files.state(name))
             continue;
-        JournalRecord::Intent intent{item.id, folder->files, trashIdentity, name, clock(), *infoText,
-                                     status->birthTime};
+        JournalRecord::Intent intent{item.id, folder->files, trashIdentity,    name,
+                                     clock(), *infoText,     status->birthTime};
         if (auto appended = writer.append({std::move(intent)}); !appended)
             return std::unexpected(appended.error());
         if (hooks.beforeMove)
@@ -262,7 +264,8 @@ std::expected<ItemOutcome, CleanupError> CleanupExecutor::process(const CleanupI
         if (!reservation && reservation.error().code == EEXIST)
             continue;
         if (!reservation)
-            return failed(reservation.error().code, "It could not be moved: " + reservation.error().text() + ".");
+            return failed(reservation.error().code,
+                          "It could not be moved: " + reservation.error().text() + ".");
 
         if (auto refused = exclusiveRename(parent, location.name(), opened->files, name)) {
             reservation->withdraw();
@@ -290,7 +293,8 @@ std::expected<ItemOutcome, CleanupError> CleanupExecutor::process(const CleanupI
         syncFolder(parent);
         syncFolder(opened->files);
         reservation->withdraw();
-        return skipped(SkipReason::changedDuringMove, "It was replaced during the move; the other item was put back.");
+        return skipped(SkipReason::changedDuringMove,
+                       "It was replaced during the move; the other item was put back.");
     }
     return failed(EEXIST, "No free name was found in the Trash.");
 }

@@ -57,7 +57,8 @@ public:
     FileOperations* operations = &FileOperations::real();
 
     CleanupExecutor(MutationScope scope, ProtectedPathPolicy policy, CleanupJournal journal,
-                    std::shared_ptr<const TrashLocating> trash, std::shared_ptr<const ProcessListing> processes,
+                    std::shared_ptr<const TrashLocating> trash,
+                    std::shared_ptr<const ProcessListing> processes,
                     std::shared_ptr<const CodeSignatureReading> signatures);
 
     /// Runs the job and returns its receipt. Refuses before anything is written in safe

@@ -19,10 +19,13 @@ struct RecoveryText {
     std::string_view linuxText;
 };
 
-constexpr RecoveryText folderGone{"Its original folder no longer exists or is now a link; use the Finder.",
-                                  "Its original folder no longer exists or is now a link; use the file manager."};
-constexpr std::string_view trashGone = "Its Trash folder is no longer available (the volume may be disconnected).";
-constexpr std::string_view notInTrash = "It is no longer in the Trash (the Trash was emptied or it was moved).";
+constexpr RecoveryText folderGone{
+    "Its original folder no longer exists or is now a link; use the Finder.",
+    "Its original folder no longer exists or is now a link; use the file manager."};
+constexpr std::string_view trashGone =
+    "Its Trash folder is no longer available (the volume may be disconnected).";
+constexpr std::string_view notInTrash =
+    "It is no longer in the Trash (the Trash was emptied or it was moved).";
 constexpr std::size_t longestName = 255;
 
 RestoreOutcome unavailable(std::string_view detail) {
@@ -138,15 +141,18 @@ std::optional<RestoreOutcome> atItsPlace(const CleanupItem& item, const TrashEvi
 /// Where an item whose move was announced but never recorded is now; its information
 /// file is kept with an item in the Trash (written again when missing) and removed
 /// anywhere else, unless the Trash still holds the object under that name.
-ItemOutcome settleMove(const CleanupItem& item, const JournalRecord::Intent& intent, FileOperations& operations) {
+ItemOutcome settleMove(const CleanupItem& item, const JournalRecord::Intent& intent,
+                       FileOperations& operations) {
     const TrashEvidence evidence{intent.trashInfo, intent.birthTime};
-    std::optional<JournalledTrash> trash = JournalledTrash::open(intent.trash, intent.trashIdentity, operations);
+    std::optional<JournalledTrash> trash =
+        JournalledTrash::open(intent.trash, intent.trashIdentity, operations);
     if (trash) {
         auto found = trash->files.status(intent.trashName);
         if (found && isMovedObject(*found, item.expected, evidence, true)) {
             bool ours = !evidence.trashInfo || !trash->info;
             if (!ours) {
-                auto adopted = TrashInfoReservation::adopt(*trash->info, intent.trashName, *evidence.trashInfo);
+                auto adopted =
+                    TrashInfoReservation::adopt(*trash->info, intent.trashName, *evidence.trashInfo);
                 if (adopted) {
                     ours = true;
                 } else if (adopted.error().code == ENOENT) {
@@ -158,7 +164,8 @@ ItemOutcome settleMove(const CleanupItem& item, const JournalRecord::Intent& int
             // Another program's information file under its name: the object there is
             // not taken for this item's.
             if (ours)
-                return ItemOutcome{ItemOutcome::MovedToTrash{intent.trash, intent.trashIdentity, intent.trashName}};
+                return ItemOutcome{
+                    ItemOutcome::MovedToTrash{intent.trash, intent.trashIdentity, intent.trashName}};
         }
     }
     auto withdrawOwnInfo = [&] {
@@ -170,13 +177,13 @@ ItemOutcome settleMove(const CleanupItem& item, const JournalRecord::Intent& int
         auto found = walked->directory.status(item.location.name());
         if (found && isMovedObject(*found, item.expected, evidence, false)) {
             withdrawOwnInfo();
-            return ItemOutcome{ItemOutcome::Skipped{SkipReason::stoppedAfterError,
-                                                    "The job stopped before moving it; it is still in place."}};
+            return ItemOutcome{ItemOutcome::Skipped{
+                SkipReason::stoppedAfterError, "The job stopped before moving it; it is still in place."}};
         }
     }
     withdrawOwnInfo();
-    return ItemOutcome{
-        ItemOutcome::Unknown{"The job stopped while moving it, and it is neither in place nor in the Trash."}};
+    return ItemOutcome{ItemOutcome::Unknown{
+        "The job stopped while moving it, and it is neither in place nor in the Trash."}};
 }
 
 } // namespace
@@ -218,8 +225,8 @@ RestoreOutcome CleanupRecovery::restore(const CleanupItem& item, const RawPath& 
         if (auto refused = exclusiveRename(opened->files, trashName, parent, names[i])) {
             if (refused->code == EEXIST)
                 continue;
-            return RestoreOutcome{
-                RestoreOutcome::Failed{refused->code, "It could not be moved back: " + refused->text() + "."}};
+            return RestoreOutcome{RestoreOutcome::Failed{
+                refused->code, "It could not be moved back: " + refused->text() + "."}};
         }
         syncFolder(parent);
         syncFolder(opened->files);
@@ -234,7 +241,8 @@ RestoreOutcome CleanupRecovery::restore(const CleanupItem& item, const RawPath& 
             return RestoreOutcome{RestoreOutcome::Restored{std::move(path)}};
         return RestoreOutcome{RestoreOutcome::RestoredAs{std::move(path)}};
     }
-    return RestoreOutcome{RestoreOutcome::Failed{EEXIST, "The original name and every alternative are taken."}};
+    return RestoreOutcome{
+        RestoreOutcome::Failed{EEXIST, "The original name and every alternative are taken."}};
 }
 
 std::expected<std::map<std::int64_t, RestoreOutcome>, CleanupError>
@@ -274,7 +282,8 @@ std::vector<Uuid> CleanupRecovery::reconcileInterruptedJobs() const {
     std::vector<Uuid> interrupted;
     for (const Uuid& job : journal.jobIDs()) {
         CleanupJournal::Records read = journal.records(job);
-        if (read.records.empty() || !std::holds_alternative<JournalRecord::Started>(read.records.front().value))
+        if (read.records.empty() ||
+            !std::holds_alternative<JournalRecord::Started>(read.records.front().value))
             continue;
         const CleanupPlan& plan = std::get<JournalRecord::Started>(read.records.front().value).plan;
         bool ended = false;

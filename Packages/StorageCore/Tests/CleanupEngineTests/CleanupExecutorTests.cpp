@@ -79,7 +79,8 @@ TEST_F(CleanupExecutorTest, RefusedJobsLeaveNoTrace) {
         std::function<void(CleanupPlan&, CleanupConfirmation&, CleanupExecutor&)> change;
         CleanupError::Kind error;
     } cases[] = {
-        {"safe mode", [](CleanupPlan&, CleanupConfirmation&, CleanupExecutor& e) { e.scope.isSafeMode = true; },
+        {"safe mode",
+         [](CleanupPlan&, CleanupConfirmation&, CleanupExecutor& e) { e.scope.isSafeMode = true; },
          CleanupError::Kind::safeMode},
         {"safe mode, empty plan",
          [&](CleanupPlan& p, CleanupConfirmation& c, CleanupExecutor& e) {
@@ -158,9 +159,8 @@ TEST_F(CleanupExecutorTest, AnEmptyPlanStartsAndFinishes) {
     const CleanupPlan p = plan({});
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
     ScanCancellation never;
-    auto receipt = executor().run(p, confirm(p), never, [&](std::int64_t a, std::int64_t b) {
-        calls.emplace_back(a, b);
-    });
+    auto receipt = executor().run(p, confirm(p), never,
+                                  [&](std::int64_t a, std::int64_t b) { calls.emplace_back(a, b); });
     ASSERT_TRUE(receipt) << receipt.error().description();
     EXPECT_EQ(lineKinds(receipt->id), (std::vector<std::string>{"started", "finished"}));
     EXPECT_EQ(calls, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}));
@@ -183,16 +183,18 @@ TEST_F(CleanupExecutorTest, MovesEachItemWithItsInformationFileAndJournalsEveryS
 
     ScanCancellation cancellation;
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
-    auto receipt = executor().run(p, confirm(p, {2}), cancellation, [&](std::int64_t begun, std::int64_t count) {
-        calls.emplace_back(begun, count);
-        if (begun == 3)
-            cancellation.cancel();
-    });
+    auto receipt =
+        executor().run(p, confirm(p, {2}), cancellation, [&](std::int64_t begun, std::int64_t count) {
+            calls.emplace_back(begun, count);
+            if (begun == 3)
+                cancellation.cancel();
+        });
     ASSERT_TRUE(receipt) << receipt.error().description();
 
-    EXPECT_EQ(calls, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
-    EXPECT_EQ(lineKinds(receipt->id), (std::vector<std::string>{"started", "intent", "result", "intent", "result",
-                                                                "result", "result", "finished"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    EXPECT_EQ(lineKinds(receipt->id), (std::vector<std::string>{"started", "intent", "result", "intent",
+                                                                "result", "result", "result", "finished"}));
     EXPECT_EQ(outcomeOf(*receipt, 0), movedAs("Old"));
     EXPECT_EQ(outcomeOf(*receipt, 1), movedAs("a b%.txt"));
     EXPECT_EQ(outcomeOf(*receipt, 2), skipped(SkipReason::deselected, "Deselected in the review."));
@@ -205,7 +207,8 @@ TEST_F(CleanupExecutorTest, MovesEachItemWithItsInformationFileAndJournalsEveryS
     EXPECT_EQ(contentsOf(infoFile("Old")), infoTextFor(item("Old")));
     EXPECT_EQ(contentsOf(infoFile("a b%.txt")), infoTextFor(item("a b%.txt")));
     EXPECT_NE(contentsOf(infoFile("a b%.txt")).find("/a%20b%25.txt\n"), std::string::npos);
-    EXPECT_EQ(namesIn(tree.path("trash/info")), (std::set<std::string>{"Old.trashinfo", "a b%.txt.trashinfo"}));
+    EXPECT_EQ(namesIn(tree.path("trash/info")),
+              (std::set<std::string>{"Old.trashinfo", "a b%.txt.trashinfo"}));
     EXPECT_TRUE(entryExists(item("b.txt")));
     EXPECT_TRUE(entryExists(item("Docs/z.pdf")));
 
@@ -219,8 +222,8 @@ TEST_F(CleanupExecutorTest, MovesEachItemWithItsInformationFileAndJournalsEveryS
     ASSERT_EQ(::statx(AT_FDCWD, trashed("Old").c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status), 0);
     if (status.stx_mask & STATX_BTIME) {
         ASSERT_TRUE(intent->birthTime);
-        EXPECT_NEAR(*intent->birthTime, static_cast<double>(status.stx_btime.tv_sec) + status.stx_btime.tv_nsec / 1e9,
-                    1e-6);
+        EXPECT_NEAR(*intent->birthTime,
+                    static_cast<double>(status.stx_btime.tv_sec) + status.stx_btime.tv_nsec / 1e9, 1e-6);
     }
 }
 
@@ -250,7 +253,8 @@ TEST_F(CleanupExecutorTest, EachMoveIsAnnouncedReservedRenamedSyncedAndRecordedI
 // MARK: Checks before each move
 
 TEST_F(CleanupExecutorTest, AnItemThatNoLongerPassesItsChecksStaysWhereItIs) {
-    using Change = std::function<void(CleanupExecutorTest&, CleanupPlan&, CleanupExecutor&, const std::string&)>;
+    using Change =
+        std::function<void(CleanupExecutorTest&, CleanupPlan&, CleanupExecutor&, const std::string&)>;
     struct Case {
         const char* name;
         bool folder;
@@ -271,7 +275,8 @@ TEST_F(CleanupExecutorTest, AnItemThatNoLongerPassesItsChecksStaysWhereItIs) {
              ::rename(folder.c_str(), (folder + ".old").c_str());
              t.tree.writeFile(path.substr(t.tree.root().size() + 1), "same name, other folder");
          },
-         skipped(SkipReason::parentChanged, "A folder on the way (level 1) was replaced or moved since the review.")},
+         skipped(SkipReason::parentChanged,
+                 "A folder on the way (level 1) was replaced or moved since the review.")},
         {"replaced by a new file", false,
          [](auto& t, auto&, auto&, const std::string& path) {
              // Made before the old one goes, so that it cannot get the old inode.
@@ -280,9 +285,7 @@ TEST_F(CleanupExecutorTest, AnItemThatNoLongerPassesItsChecksStaysWhereItIs) {
          },
          skipped(SkipReason::identityChanged, "Another item now has this name; it was left alone.")},
         {"appended to", false,
-         [](auto&, auto&, auto&, const std::string& path) {
-             std::ofstream(path, std::ios::app) << "more";
-         },
+         [](auto&, auto&, auto&, const std::string& path) { std::ofstream(path, std::ios::app) << "more"; },
          skipped(SkipReason::contentChanged, "It was modified after the review.")},
         {"recorded under another root", false,
          [](auto& t, CleanupPlan& p, auto&, const std::string&) {
@@ -414,7 +417,8 @@ TEST_F(CleanupExecutorTest, ATakenNameLeadsToTheNextCandidateAndNothingThereIsRe
     tree.writeFile("BrevantoFixtures/root/full.txt", "f");
     tree.writeFile("trash/files/report.pdf", "theirs");
     tree.writeFile("trash/info/x.txt.trashinfo", "an information file without its item");
-    for (const std::string& name : CleanupExecutor::trashNames("full.txt", Date::fromSecondsSince1970(fixedTime)))
+    for (const std::string& name :
+         CleanupExecutor::trashNames("full.txt", Date::fromSecondsSince1970(fixedTime)))
         tree.writeFile("trash/files/" + name, "taken");
     const CleanupPlan p = plan({"full.txt", "report.pdf", "x.txt"});
     CleanupReceipt receipt = runJob(p);
@@ -428,10 +432,11 @@ TEST_F(CleanupExecutorTest, ATakenNameLeadsToTheNextCandidateAndNothingThereIsRe
     EXPECT_TRUE(entryExists(infoFile("x 22.13.20.txt")));
     EXPECT_EQ(contentsOf(item("full.txt")), "f");
     EXPECT_EQ(namesIn(tree.path("trash/info")),
-              (std::set<std::string>{"report 22.13.20.pdf.trashinfo", "x 22.13.20.txt.trashinfo", "x.txt.trashinfo"}));
+              (std::set<std::string>{"report 22.13.20.pdf.trashinfo", "x 22.13.20.txt.trashinfo",
+                                     "x.txt.trashinfo"}));
     // One intent per name tried: the taken information file's name was announced too.
-    EXPECT_EQ(lineKinds(receipt.id), (std::vector<std::string>{"started", "result", "intent", "result", "intent",
-                                                               "intent", "result", "finished"}));
+    EXPECT_EQ(lineKinds(receipt.id), (std::vector<std::string>{"started", "result", "intent", "result",
+                                                               "intent", "intent", "result", "finished"}));
 }
 
 // MARK: Hooks and races
@@ -464,7 +469,7 @@ TEST_F(CleanupExecutorTest, AFailingHookStopsTheJobAfterTheItemsIntent) {
 TEST_F(CleanupExecutorTest, AnObjectSwappedInDuringTheMoveIsPutBack) {
     struct Case {
         const char* name;
-        bool after;       // swapped in the Trash after the rename, else at its place before it
+        bool after;         // swapped in the Trash after the rename, else at its place before it
         bool nameTakenBack; // its old name taken again, so the other object cannot go back
     } cases[] = {{"before", false, false}, {"after", true, false}, {"blocked", true, true}};
     for (const auto& c : cases) {
@@ -480,7 +485,8 @@ TEST_F(CleanupExecutorTest, AnObjectSwappedInDuringTheMoveIsPutBack) {
             if (c.nameTakenBack)
                 tree.writeFile("BrevantoFixtures/root/" + relative, "third");
         };
-        (c.after ? e.hooks.afterMove : e.hooks.beforeMove) = [&](const CleanupItem&) -> std::expected<void, CleanupError> {
+        (c.after ? e.hooks.afterMove
+                 : e.hooks.beforeMove) = [&](const CleanupItem&) -> std::expected<void, CleanupError> {
             swap(c.after ? trashed(relative) : path);
             return {};
         };
@@ -489,15 +495,18 @@ TEST_F(CleanupExecutorTest, AnObjectSwappedInDuringTheMoveIsPutBack) {
         ASSERT_TRUE(receipt);
         EXPECT_EQ(contentsOf(tree.path(relative + ".stash")), "reviewed");
         if (c.nameTakenBack) {
-            EXPECT_EQ(outcomeOf(*receipt, 0),
-                      failed(EIO, "It was replaced during the move and the other item could not be put back; it is "
-                                  "in the Trash as " + relative + "."));
+            EXPECT_EQ(
+                outcomeOf(*receipt, 0),
+                failed(EIO, "It was replaced during the move and the other item could not be put back; it is "
+                            "in the Trash as " +
+                                relative + "."));
             EXPECT_EQ(contentsOf(trashed(relative)), "other");
             EXPECT_EQ(contentsOf(path), "third");
             EXPECT_TRUE(entryExists(infoFile(relative))) << "it describes what is in the Trash";
         } else {
             EXPECT_EQ(outcomeOf(*receipt, 0),
-                      skipped(SkipReason::changedDuringMove, "It was replaced during the move; the other item was put back."));
+                      skipped(SkipReason::changedDuringMove,
+                              "It was replaced during the move; the other item was put back."));
             EXPECT_EQ(contentsOf(path), "other");
             EXPECT_FALSE(entryExists(trashed(relative)));
             EXPECT_FALSE(entryExists(infoFile(relative)));
@@ -547,7 +556,8 @@ TEST_F(CleanupExecutorTest, ARenameTheFileSystemRefusesIsNeverReplacedByAnotherW
         EXPECT_TRUE(namesIn(tree.path("trash/info")).empty());
         for (const std::string& entry : operations.log) {
             EXPECT_FALSE(entry.starts_with("link ") && !entry.ends_with(".trashinfo")) << entry;
-            EXPECT_FALSE(entry.starts_with("create ") && !entry.ends_with(".jsonl") && entry != "create cleanup.lock")
+            EXPECT_FALSE(entry.starts_with("create ") && !entry.ends_with(".jsonl") &&
+                         entry != "create cleanup.lock")
                 << entry;
         }
     }

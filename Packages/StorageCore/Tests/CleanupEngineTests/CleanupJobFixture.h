@@ -97,7 +97,9 @@ public:
         tree.makeDirectory("trash");
     }
 
-    std::string item(std::string_view relative) const { return tree.path("BrevantoFixtures/root/" + std::string(relative)); }
+    std::string item(std::string_view relative) const {
+        return tree.path("BrevantoFixtures/root/" + std::string(relative));
+    }
     std::string trashed(std::string_view name) const { return tree.path("trash/files/" + std::string(name)); }
     std::string infoFile(std::string_view name) const {
         return tree.path("trash/info/" + std::string(name) + ".trashinfo");
@@ -117,12 +119,13 @@ public:
     CleanupPlan plan(const std::vector<std::string>& relatives) const {
         std::vector<CleanupRequest> requests;
         for (const std::string& relative : relatives)
-            requests.push_back(CleanupRequest{RawPath(item(relative)), CleanupOrigin{}, RiskLevel::reviewRequired,
-                                              std::nullopt, {}});
+            requests.push_back(CleanupRequest{
+                RawPath(item(relative)), CleanupOrigin{}, RiskLevel::reviewRequired, std::nullopt, {}});
         CleanupPlanner planner(scope(), policy(), [](const std::vector<RawPath>&) {
             return std::map<RawPath, ItemMeasurement>{};
         });
-        CleanupPlan made = planner.makePlan("Test", std::move(requests), Date::fromSecondsSince1970(fixedTime));
+        CleanupPlan made =
+            planner.makePlan("Test", std::move(requests), Date::fromSecondsSince1970(fixedTime));
         EXPECT_TRUE(made.blocked.empty()) << made.blocked.front().reason;
         return made;
     }
@@ -135,8 +138,8 @@ public:
     CleanupExecutor executor(std::shared_ptr<const TrashLocating> trash = nullptr) {
         if (!trash)
             trash = std::make_shared<FixedTrashLocator>(RawPath(tree.path("trash")), operations);
-        CleanupExecutor e(scope(), policy(), journal(), std::move(trash), std::make_shared<FixedProcessListing>(),
-                          ApplicationRegistry::live());
+        CleanupExecutor e(scope(), policy(), journal(), std::move(trash),
+                          std::make_shared<FixedProcessListing>(), ApplicationRegistry::live());
         e.operations = &operations;
         e.clock = [] { return Date::fromSecondsSince1970(fixedTime); };
         return e;

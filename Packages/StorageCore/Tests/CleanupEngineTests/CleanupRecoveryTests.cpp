@@ -83,7 +83,8 @@ TEST(RestoreNames, TheOwnNameThenNumberedRestoredVariantsThatFit) {
     EXPECT_EQ(CleanupRecovery::restoreNames(".profile")[1], ".profile (restored)");
     EXPECT_EQ(CleanupRecovery::restoreNames(".profile")[2], ".profile (restored 2)");
     // Too long for a variant: only the own name.
-    EXPECT_EQ(CleanupRecovery::restoreNames(std::string(250, 'n')), std::vector<std::string>{std::string(250, 'n')});
+    EXPECT_EQ(CleanupRecovery::restoreNames(std::string(250, 'n')),
+              std::vector<std::string>{std::string(250, 'n')});
     // Some variants fit, the longer ones are left out.
     auto mixed = CleanupRecovery::restoreNames(std::string(238, 'n') + ".txt");
     EXPECT_EQ(mixed.size(), 10u);
@@ -103,7 +104,8 @@ TEST_F(CleanupRecoveryTest, ItemsComeBackUnderTheirNameOrARestoredOneAndTheirInf
     // One item, named.
     auto first = recovery().restore(job.id, std::set<std::int64_t>{idOf(job, "a.txt")});
     ASSERT_TRUE(first) << first.error().description();
-    EXPECT_EQ(*first, (std::map<std::int64_t, RestoreOutcome>{{idOf(job, "a.txt"), restored(item("a.txt"))}}));
+    EXPECT_EQ(*first,
+              (std::map<std::int64_t, RestoreOutcome>{{idOf(job, "a.txt"), restored(item("a.txt"))}}));
     EXPECT_EQ(contentsOf(item("a.txt")), "a");
     EXPECT_FALSE(entryExists(trashed("a.txt")));
     EXPECT_FALSE(entryExists(infoFile("a.txt")));
@@ -114,12 +116,13 @@ TEST_F(CleanupRecoveryTest, ItemsComeBackUnderTheirNameOrARestoredOneAndTheirInf
         tree.writeFile("BrevantoFixtures/root/" + name, "taken");
     auto rest = recovery().restore(job.id);
     ASSERT_TRUE(rest) << rest.error().description();
-    EXPECT_EQ(*rest, (std::map<std::int64_t, RestoreOutcome>{
-                         {idOf(job, "Folder"), restored(item("Folder"))},
-                         {idOf(job, "t.txt"), RestoreOutcome{RestoreOutcome::Failed{
-                                                  EEXIST, "The original name and every alternative are taken."}}},
-                         {idOf(job, "report.pdf"), restoredAs(item("Docs/report (restored).pdf"))},
-                     }));
+    EXPECT_EQ(*rest,
+              (std::map<std::int64_t, RestoreOutcome>{
+                  {idOf(job, "Folder"), restored(item("Folder"))},
+                  {idOf(job, "t.txt"), RestoreOutcome{RestoreOutcome::Failed{
+                                           EEXIST, "The original name and every alternative are taken."}}},
+                  {idOf(job, "report.pdf"), restoredAs(item("Docs/report (restored).pdf"))},
+              }));
     EXPECT_EQ(contentsOf(item("Folder/inner.txt")), "inner");
     EXPECT_EQ(contentsOf(item("Docs/report.pdf")), "new");
     EXPECT_EQ(contentsOf(item("Docs/report (restored).pdf")), "mine");
@@ -176,9 +179,9 @@ TEST_F(CleanupRecoveryTest, AnythingButTheMovedObjectWithItsInformationFileIsUna
          notInTrash},
         {"a later file alike but for its information file",
          [](auto& t, const auto& entry) {
-             t.tree.writeFile(
-                 t.infoFile("a later file alike but for its information file").substr(t.tree.root().size() + 1),
-                 "[Trash Info]\nPath=/elsewhere\nDeletionDate=2024-01-01T00:00:00\n");
+             t.tree.writeFile(t.infoFile("a later file alike but for its information file")
+                                  .substr(t.tree.root().size() + 1),
+                              "[Trash Info]\nPath=/elsewhere\nDeletionDate=2024-01-01T00:00:00\n");
              t.forgeTrashEntry("a later file alike but for its information file",
                                entry.item.expected.identity.inode);
          },
@@ -195,9 +198,7 @@ TEST_F(CleanupRecoveryTest, AnythingButTheMovedObjectWithItsInformationFileIsUna
              t.tree.makeDirectory("trash/files");
          },
          trashGone},
-        {"its folder gone",
-         [](auto& t, auto&) { ::rmdir(t.item("its folder gone").c_str()); },
-         folderGone},
+        {"its folder gone", [](auto& t, auto&) { ::rmdir(t.item("its folder gone").c_str()); }, folderGone},
         {"its folder now a link",
          [](auto& t, auto&) {
              ::rmdir(t.item("its folder now a link").c_str());
@@ -276,25 +277,38 @@ TEST_F(CleanupRecoveryTest, AnInterruptedMoveIsSettledByWhereTheItemIsAndItsInfo
         bool infoAfter; // the item's information file is there afterwards
     } cases[] = {
         {"before the rename", false, nullptr,
-         [](auto&) { return ItemOutcome{ItemOutcome::Skipped{SkipReason::stoppedAfterError, stillInPlace}}; },
+         [](auto&) {
+             return ItemOutcome{ItemOutcome::Skipped{SkipReason::stoppedAfterError, stillInPlace}};
+         },
          false},
         {"with its information file reserved", false,
          [](auto& t, const auto& intent) {
-             t.tree.writeFile(t.infoFile(intent.trashName).substr(t.tree.root().size() + 1), *intent.trashInfo);
+             t.tree.writeFile(t.infoFile(intent.trashName).substr(t.tree.root().size() + 1),
+                              *intent.trashInfo);
          },
-         [](auto&) { return ItemOutcome{ItemOutcome::Skipped{SkipReason::stoppedAfterError, stillInPlace}}; },
+         [](auto&) {
+             return ItemOutcome{ItemOutcome::Skipped{SkipReason::stoppedAfterError, stillInPlace}};
+         },
          false},
         {"with another program's information file", false,
          [](auto& t, const auto& intent) {
              t.tree.writeFile(t.infoFile(intent.trashName).substr(t.tree.root().size() + 1), "theirs");
          },
-         [](auto&) { return ItemOutcome{ItemOutcome::Skipped{SkipReason::stoppedAfterError, stillInPlace}}; },
+         [](auto&) {
+             return ItemOutcome{ItemOutcome::Skipped{SkipReason::stoppedAfterError, stillInPlace}};
+         },
          true},
         {"after the rename", true, nullptr,
-         [](const auto& i) { return ItemOutcome{ItemMovedToTrash{i.trash, i.trashIdentity, i.trashName}}; }, true},
+         [](const auto& i) {
+             return ItemOutcome{ItemMovedToTrash{i.trash, i.trashIdentity, i.trashName}};
+         },
+         true},
         {"after the rename, its information file lost", true,
          [](auto& t, const auto& intent) { ::unlink(t.infoFile(intent.trashName).c_str()); },
-         [](const auto& i) { return ItemOutcome{ItemMovedToTrash{i.trash, i.trashIdentity, i.trashName}}; }, true},
+         [](const auto& i) {
+             return ItemOutcome{ItemMovedToTrash{i.trash, i.trashIdentity, i.trashName}};
+         },
+         true},
         {"after the rename, then moved elsewhere", true,
          [](auto& t, const auto& intent) {
              ::rename(t.trashed(intent.trashName).c_str(), t.tree.path("moved away").c_str());
@@ -377,7 +391,8 @@ TEST_F(CleanupRecoveryTest, AMoveBackThatWasNeverRecordedIsSettledWhereTheItemIs
         auto writer = journal().writer(job.id, false);
         ASSERT_TRUE(writer);
         for (const auto& entry : job.entries)
-            ASSERT_TRUE(writer->append({JournalRecord::RestoreIntent{entry.item.id, Date::fromSecondsSince1970(fixedTime)}}));
+            ASSERT_TRUE(writer->append(
+                {JournalRecord::RestoreIntent{entry.item.id, Date::fromSecondsSince1970(fixedTime)}}));
     }
     ASSERT_EQ(::rename(trashed("back.txt").c_str(), item("back.txt").c_str()), 0);
     tree.writeFile("BrevantoFixtures/root/renamed.txt", "taken meanwhile");
@@ -394,8 +409,8 @@ TEST_F(CleanupRecoveryTest, AMoveBackThatWasNeverRecordedIsSettledWhereTheItemIs
     // The one still in the Trash is found there by the next restore; the others are back.
     auto outcomes = recovery().restore(job.id);
     ASSERT_TRUE(outcomes);
-    EXPECT_EQ(*outcomes,
-              (std::map<std::int64_t, RestoreOutcome>{{idOf(job, "still.txt"), restored(item("still.txt"))}}));
+    EXPECT_EQ(*outcomes, (std::map<std::int64_t, RestoreOutcome>{
+                             {idOf(job, "still.txt"), restored(item("still.txt"))}}));
     EXPECT_TRUE(namesIn(tree.path("trash/files")).empty());
     EXPECT_TRUE(namesIn(tree.path("trash/info")).empty());
 }
@@ -405,7 +420,8 @@ TEST_F(CleanupRecoveryTest, AMoveBackThatWasNeverRecordedIsSettledWhereTheItemIs
 /// Runs `body` in a forked child that the kernel kills right after the `step`-th durable
 /// step (a sync, a rename, a link or an unlink) of the world's file operations; the log
 /// entry of that step, or absent when the child ran to its end first.
-std::optional<std::string> killedAfter(test::CleanupWorld& world, int step, const std::function<void()>& body) {
+std::optional<std::string> killedAfter(test::CleanupWorld& world, int step,
+                                       const std::function<void()>& body) {
     int report[2];
     if (::pipe(report) != 0)
         return std::nullopt;
@@ -414,8 +430,8 @@ std::optional<std::string> killedAfter(test::CleanupWorld& world, int step, cons
         ::close(report[0]);
         int steps = 0;
         world.operations.onLog = [&](const std::string& entry) {
-            if (!entry.starts_with("fsync ") && !entry.starts_with("rename ") && !entry.starts_with("link ") &&
-                !entry.starts_with("unlink "))
+            if (!entry.starts_with("fsync ") && !entry.starts_with("rename ") &&
+                !entry.starts_with("link ") && !entry.starts_with("unlink "))
                 return;
             if (++steps == step) {
                 [[maybe_unused]] ssize_t told = ::write(report[1], entry.data(), entry.size());
@@ -442,7 +458,8 @@ std::optional<std::string> killedAfter(test::CleanupWorld& world, int step, cons
 /// Nothing lost and everything described: every item is in place or in the Trash, each
 /// Trash entry has its information file and each information file its entry, and the
 /// receipt says where each item is.
-void expectSettled(test::CleanupWorld& world, const std::vector<std::string>& names, const std::string& orphan) {
+void expectSettled(test::CleanupWorld& world, const std::vector<std::string>& names,
+                   const std::string& orphan) {
     std::set<std::string> inPlace = namesIn(world.item(""));
     inPlace.erase(".brevanto-fixture");
     std::set<std::string> inTrash = namesIn(world.tree.path("trash/files"));
@@ -466,7 +483,8 @@ void expectSettled(test::CleanupWorld& world, const std::vector<std::string>& na
                 EXPECT_TRUE(inPlace.contains(name)) << name;
             } else {
                 EXPECT_TRUE(!entry.outcome || !entry.outcome->isMoved()) << name;
-                EXPECT_FALSE(entry.outcome && std::holds_alternative<ItemOutcome::Unknown>(entry.outcome->value))
+                EXPECT_FALSE(entry.outcome &&
+                             std::holds_alternative<ItemOutcome::Unknown>(entry.outcome->value))
                     << name;
                 EXPECT_TRUE(inPlace.contains(name)) << name;
             }
@@ -530,7 +548,8 @@ TEST(KilledCleanup, ARestoreKilledAfterAnyStepIsSettledWithNothingLost) {
         ScanCancellation never;
         auto job = world.executor().run(p, world.confirm(p), never);
         ASSERT_TRUE(job);
-        std::optional<std::string> killedAt = killedAfter(world, step, [&] { (void)world.recovery().restore(job->id); });
+        std::optional<std::string> killedAt =
+            killedAfter(world, step, [&] { (void)world.recovery().restore(job->id); });
         if (!killedAt)
             break;
         ++kills;
@@ -569,8 +588,8 @@ TEST(DesktopTrash, MovedItemsAreListedByTheDesktopToolsAndItsRestoreIsRespected)
     ASSERT_EQ(job->movedCount(), 5);
 
     const std::vector<std::string> environment = {"HOME=" + world.tree.path("home"),
-                                                  "XDG_DATA_HOME=" + world.tree.path("data"), "PATH=/usr/bin:/bin",
-                                                  "LANG=C.UTF-8"};
+                                                  "XDG_DATA_HOME=" + world.tree.path("data"),
+                                                  "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
     auto gio = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"dbus-run-session", "--", "gio"});
         return test::outputOf(arguments, environment);
@@ -628,9 +647,10 @@ TEST(DesktopTrash, MovedItemsAreListedByTheDesktopToolsAndItsRestoreIsRespected)
     ASSERT_TRUE(gio({"trash", "--empty"}));
     auto rest = recovery.restore(job->id);
     ASSERT_TRUE(rest);
-    EXPECT_EQ(*rest, (std::map<std::int64_t, RestoreOutcome>{{*id("Folder").begin(), unavailable(notInTrash)},
-                                                             {*id("notes.txt").begin(), unavailable(notInTrash)},
-                                                             {*id("z.txt").begin(), unavailable(notInTrash)}}));
+    EXPECT_EQ(*rest,
+              (std::map<std::int64_t, RestoreOutcome>{{*id("Folder").begin(), unavailable(notInTrash)},
+                                                      {*id("notes.txt").begin(), unavailable(notInTrash)},
+                                                      {*id("z.txt").begin(), unavailable(notInTrash)}}));
     for (const char* kept : {"a b.txt", "notes.txt", "report.pdf", "report (restored).pdf"})
         EXPECT_TRUE(entryExists(world.item(kept))) << kept;
 }

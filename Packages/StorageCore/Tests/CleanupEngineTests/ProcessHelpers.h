@@ -54,11 +54,13 @@ inline std::optional<std::string> outputOf(std::vector<std::string> arguments,
     if (input) {
         ::close(inputFds[0]);
         // A program that ends without reading its input must not end this one too.
-        struct sigaction ignore {}, previous {};
+        struct sigaction ignore = {};
+        struct sigaction previous = {};
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGPIPE, &ignore, &previous);
         // What it made of its input shows in what it printed.
-        [[maybe_unused]] ssize_t taken = spawned == 0 ? ::write(inputFds[1], input->data(), input->size()) : 0;
+        [[maybe_unused]] ssize_t taken =
+            spawned == 0 ? ::write(inputFds[1], input->data(), input->size()) : 0;
         ::sigaction(SIGPIPE, &previous, nullptr);
         ::close(inputFds[1]);
     }

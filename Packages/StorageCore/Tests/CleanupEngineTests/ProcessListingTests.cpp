@@ -12,7 +12,7 @@ namespace {
 TEST(ProcessSnapshot, OnlyExecutablesStrictlyInsideTheFolderCount) {
     const ProcessSnapshot snapshot{{
         {1, 0, RawPath("/opt/App/bin/app")},
-        {2, 0, RawPath("/opt/App")},          // the folder itself
+        {2, 0, RawPath("/opt/App")},           // the folder itself
         {3, 0, RawPath("/opt/AppHelper/run")}, // a sibling that shares its first bytes
         {4, 0, RawPath("/opt/App/lib/x/helper")},
         {5, 0, RawPath("/usr/bin/app")},

@@ -308,7 +308,7 @@ TEST_P(TrashReservationTest, AnEarlierRunsFileIsTakenUpOnlyWhenItsTextIsExactlyT
     struct Case {
         const char* name;
         int error; // 0: taken up
-    } cases[] = {{"longer", ESTALE}, {"shorter", ESTALE}, {"other", ESTALE}, {"link", ESTALE},
+    } cases[] = {{"longer", ESTALE}, {"shorter", ESTALE}, {"other", ESTALE},   {"link", ESTALE},
                  {"folder", ESTALE}, {"fifo", ESTALE},    {"missing", ENOENT}, {"ours", 0}};
     for (const auto& c : cases) {
         auto adopted = TrashInfoReservation::adopt(info, c.name, text);
