@@ -45,7 +45,8 @@ ItemOutcome failed(int code, std::string detail) {
 bool liesBelow(const ScopedLocation& location, const AuthorizedRoot& root) {
     if (root.path != location.root)
         return false;
-    auto below = root.path.relativeComponents(location.path());
+    const RawPath path = location.path(); // the components below are views into it
+    auto below = root.path.relativeComponents(path);
     return below &&
            std::equal(below->begin(), below->end(), location.components.begin(), location.components.end());
 }

@@ -47,8 +47,12 @@ public:
     MutationScope scope;
     ProtectedPathPolicy policy;
     CleanupJournal journal;
+    /// Finds each item's Trash: `SystemTrashLocator`, or a `FixedTrashLocator` for fixtures.
     std::shared_ptr<const TrashLocating> trash;
+    /// Tells whether an application that must not run does: `ProcProcessListing`.
     std::shared_ptr<const ProcessListing> processes;
+    /// Tells an application that is part of the system: `ApplicationRegistry::live()`,
+    /// which on Linux reads no signature, so that no item is refused for it.
     std::shared_ptr<const CodeSignatureReading> signatures;
     Hooks hooks{};
     /// The clock of every line, Trash name and information file; a test may fix it.
