@@ -40,7 +40,15 @@ AppModel::AppModel(AppServices services, QObject* parent)
     , work_(services.work)
     , indexOpener_(std::move(services.indexOpener))
     , historyOpener_(std::move(services.historyOpener))
-    , home_(std::move(services.home)) {
+    , home_(std::move(services.home))
+    , accessProbe_(services.accessProbe ? std::move(services.accessProbe) : systemAccessProbe(home_))
+    , spacePolicy_(IndexSpacePolicy::standard())
+    , objectEstimate_(services.objectEstimate ? std::move(services.objectEstimate)
+                                              : ObjectEstimator([](const std::vector<ScanRoot>& roots) {
+                                                    return ObjectCountEstimate::forRoots(roots);
+                                                })) {
+    if (services.availableBytes)
+        spacePolicy_.availableBytes = std::move(services.availableBytes);
     PageModelFactory& pages = *services.pages;
     // Every observed field has its initial value from its declaration; the session is
     // absent without the derived-results rebuild.
@@ -52,7 +60,7 @@ AppModel::AppModel(AppServices services, QObject* parent)
     systemData_ = pages.makeSystemData(defaults_);
     applications_ = pages.makeApplications();
     updater_ = pages.makeUpdater();
-    history_ = std::make_unique<HistoryModel>();
+    history_ = std::make_unique<HistoryModel>(historyOpener_, clock_);
     toasts_ = std::make_unique<ToastCenter>(clock_);
     monitor_ = pages.makeMonitor();
     // The resolver and the inventory each read the firmlink list of their own.
@@ -285,28 +293,9 @@ void AppModel::dismissNotice() {
 
 // MARK: Scans
 
-bool AppModel::canScan() const {
-    return selection_.has_value() && index_ != nullptr && activity_ == Activity::idle;
-}
-
-void AppModel::requestScan() {
-    // The scan request with its index-space preflight comes with the start-up work;
-    // until then a request starts nothing.
-    if (!canScan())
-        return;
-}
-
-void AppModel::refreshVolumes() {
-    // The volume listing comes with the start-up work; until then the lists stay.
-}
-
 QFuture<std::optional<ScanSession>> AppModel::backgroundRescan(const RawPath&) {
     // Until background rescans exist every due folder is postponed.
     return readyFuture(std::optional<ScanSession>());
-}
-
-std::optional<Volume> AppModel::startupDataVolume() const {
-    return std::nullopt;
 }
 
 void AppModel::rebuildSessionResults() {

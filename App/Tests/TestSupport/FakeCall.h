@@ -40,6 +40,16 @@ public:
         }
     }
 
+    /// Answers the newest held call alone with the current `answer`.
+    void releaseLast() {
+        if (pending_.empty())
+            return;
+        QPromise<T> promise = std::move(pending_.back());
+        pending_.pop_back();
+        promise.addResult(answer);
+        promise.finish();
+    }
+
     size_t pendingCount() const { return pending_.size(); }
 
 private:
