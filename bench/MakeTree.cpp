@@ -4,6 +4,7 @@
 // inodes rather than gigabytes.
 //
 //   make-tree DIR N [SEED]
+//   make-tree --chain DIR DEPTH   # DEPTH nested folders "d", each with a 100-byte file
 
 #include <algorithm>
 #include <cerrno>
@@ -106,20 +107,8 @@ std::int64_t makeSize(Random& r) {
     std::exit(1);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: make-tree DIR N [SEED]\n");
-        return 2;
-    }
-    std::string root = argv[1];
-    std::int64_t total = std::strtoll(argv[2], nullptr, 10);
-    std::uint64_t seed = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1;
-    if (total < 1) {
-        std::fprintf(stderr, "make-tree: N must be positive\n");
-        return 2;
-    }
+/// Creates `root` (or takes it when it exists and is empty) and opens it.
+int openEmptyRoot(const std::string& root) {
     if (::mkdir(root.c_str(), 0755) != 0 && errno != EEXIST)
         die("mkdir " + root);
     int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
@@ -130,10 +119,62 @@ int main(int argc, char** argv) {
         while (dirent* e = ::readdir(d))
             if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
                 std::fprintf(stderr, "make-tree: %s is not empty\n", root.c_str());
-                return 1;
+                std::exit(1);
             }
         ::closedir(d);
     }
+    return rootFd;
+}
+
+/// A chain of nested folders far past PATH_MAX, made relative to each parent's
+/// descriptor, since no path call could reach its bottom.
+int makeChain(const std::string& root, std::int64_t depth) {
+    int parent = openEmptyRoot(root);
+    const std::string contents(100, 'x');
+    for (std::int64_t level = 0; level < depth; ++level) {
+        if (::mkdirat(parent, "d", 0755) != 0)
+            die("mkdir at depth " + std::to_string(level));
+        int folder = ::openat(parent, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (folder < 0)
+            die("open at depth " + std::to_string(level));
+        ::close(parent);
+        parent = folder;
+        int file = ::openat(parent, "f", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (file < 0 ||
+            ::write(file, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+            die("file at depth " + std::to_string(level));
+        ::close(file);
+    }
+    ::close(parent);
+    std::printf("{\"entries\":%lld,\"directories\":%lld,\"files\":%lld,\"logical_bytes\":%lld}\n",
+                static_cast<long long>(2 * depth), static_cast<long long>(depth),
+                static_cast<long long>(depth), static_cast<long long>(100 * depth));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--chain") == 0) {
+        std::int64_t depth = std::strtoll(argv[3], nullptr, 10);
+        if (depth < 1) {
+            std::fprintf(stderr, "make-tree: DEPTH must be positive\n");
+            return 2;
+        }
+        return makeChain(argv[2], depth);
+    }
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: make-tree DIR N [SEED] | make-tree --chain DIR DEPTH\n");
+        return 2;
+    }
+    std::string root = argv[1];
+    std::int64_t total = std::strtoll(argv[2], nullptr, 10);
+    std::uint64_t seed = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1;
+    if (total < 1) {
+        std::fprintf(stderr, "make-tree: N must be positive\n");
+        return 2;
+    }
+    int rootFd = openEmptyRoot(root);
 
     Random r{seed};
     std::vector<Folder> folders{{0, ""}};

@@ -1,9 +1,12 @@
 // Micro-benchmarks of the scan's hot paths: placing an entry in its space category,
 // accounting an entry, claiming hard links from many threads at once, folding a name
-// into its search key, and storing node rows through the index writer.
+// into its search key, storing node rows through the index writer, and building the
+// mount table of a host with thousands of container mounts.
 //
 //   micro-benchmarks [--benchmark_filter=REGEX] [other Google Benchmark flags]
 
+#include "Scanner/MountTable.h"
+#include "ScannerTests/MountTableFixture.h"
 #include "StorageAccounting/CategoryMatcher.h"
 #include "StorageAccounting/EntryAccounting.h"
 #include "StorageAccounting/HardLinkLedger.h"
@@ -192,6 +195,37 @@ void indexWriterRows(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(indexWriterRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The mount table of a host with thousands of mounts, as every scan builds it: which
+/// mounts are visible, and the set of their paths. Argument 0: containers (nested
+/// overlays, covered and shadowed mounts); 1: volumes, all directly below the root. The
+/// visible set is first checked against the rules read plainly, every pair compared.
+std::vector<MountEntry> benchmarkMounts(const benchmark::State& state) {
+    auto count = static_cast<size_t>(state.range(1));
+    return state.range(0) == 0 ? test::containerHostMounts(count) : test::volumeHostMounts(count);
+}
+
+void mountTableOfAHost(benchmark::State& state) {
+    std::vector<MountEntry> entries = benchmarkMounts(state);
+    if (MountTable::visibility(entries) != test::referenceVisibility(entries)) {
+        state.SkipWithError("the visible set differs from the reference");
+        return;
+    }
+    for (auto _ : state) {
+        MountTable table(entries, FirmlinkMap::empty());
+        benchmark::DoNotOptimize(table.mountPaths().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+}
+BENCHMARK(mountTableOfAHost)->Args({0, 5000})->Args({1, 5000})->Unit(benchmark::kMillisecond);
+
+/// The plain reading of the rules, for scale: quadratic in the mounts.
+void mountVisibilityReference(benchmark::State& state) {
+    std::vector<MountEntry> entries = benchmarkMounts(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(test::referenceVisibility(entries));
+}
+BENCHMARK(mountVisibilityReference)->Args({0, 5000})->Args({1, 5000})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

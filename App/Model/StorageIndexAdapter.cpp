@@ -141,7 +141,7 @@ QFuture<StorageIndexInterface::Result<std::optional<RawPath>>> StorageIndexAdapt
     });
 }
 
-QFuture<StorageIndexInterface::Result<int64_t>> StorageIndexAdapter::pruneScans(int64_t keepingLatest) {
+QFuture<StorageIndexInterface::Result<IndexMaintenance>> StorageIndexAdapter::pruneScans(int64_t keepingLatest) {
     return work_.run([index = index_, keepingLatest] { return index->pruneScans(keepingLatest); });
 }
 
@@ -161,7 +161,7 @@ StorageIndexAdapter::recommendations(int64_t scanID, RawPath home, Cancellation 
     });
 }
 
-QFuture<StorageIndexInterface::Result<void>> StorageIndexAdapter::resetIndex() {
+QFuture<StorageIndexInterface::Result<IndexMaintenance>> StorageIndexAdapter::resetIndex() {
     return work_.run([index = index_] { return index->resetIndex(); });
 }
 

@@ -49,12 +49,12 @@ public:
     QFuture<Result<int64_t>> markInterruptedScans() override;
     QFuture<Result<std::optional<FileNode>>> node(int64_t scanID, RawPath path) override;
     QFuture<Result<std::optional<RawPath>>> path(int64_t scanID, int64_t nodeID) override;
-    QFuture<Result<int64_t>> pruneScans(int64_t keepingLatest) override;
+    QFuture<Result<IndexMaintenance>> pruneScans(int64_t keepingLatest) override;
     QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home,
                                                      int64_t largeFileBytes) override;
     QFuture<QueryResult<std::vector<ScanRecommendation>>> recommendations(int64_t scanID, RawPath home,
                                                                           Cancellation cancellation) override;
-    QFuture<Result<void>> resetIndex() override;
+    QFuture<Result<IndexMaintenance>> resetIndex() override;
     QFuture<Result<NodeList>> rootNodes(int64_t scanID) override;
     QFuture<Result<std::optional<ScanSession>>> scan(int64_t scanID) override;
 

@@ -16,6 +16,7 @@
 #include "StorageIndex/OverviewRecords.h"
 #include "StorageIndex/QueryCancellation.h"
 #include "StorageIndex/SQLiteError.h"
+#include "StorageIndex/StorageIndex.h"
 #include "StorageIndex/ScanRecommendations.h"
 
 #include <QFuture>
@@ -77,12 +78,12 @@ public:
     virtual QFuture<Result<int64_t>> markInterruptedScans() = 0;
     virtual QFuture<Result<std::optional<FileNode>>> node(int64_t scanID, RawPath path) = 0;
     virtual QFuture<Result<std::optional<RawPath>>> path(int64_t scanID, int64_t nodeID) = 0;
-    virtual QFuture<Result<int64_t>> pruneScans(int64_t keepingLatest) = 0;
+    virtual QFuture<Result<IndexMaintenance>> pruneScans(int64_t keepingLatest) = 0;
     virtual QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home,
                                                              int64_t largeFileBytes) = 0;
     virtual QFuture<QueryResult<std::vector<ScanRecommendation>>>
     recommendations(int64_t scanID, RawPath home, Cancellation cancellation = {}) = 0;
-    virtual QFuture<Result<void>> resetIndex() = 0;
+    virtual QFuture<Result<IndexMaintenance>> resetIndex() = 0;
     virtual QFuture<Result<NodeList>> rootNodes(int64_t scanID) = 0;
     virtual QFuture<Result<std::optional<ScanSession>>> scan(int64_t scanID) = 0;
 };

@@ -23,10 +23,10 @@ public:
     FakeCall<Result<int64_t>> markInterruptedScansCall;
     FakeCall<Result<std::optional<FileNode>>> nodeCall;
     FakeCall<Result<std::optional<RawPath>>> pathCall;
-    FakeCall<Result<int64_t>> pruneScansCall;
+    FakeCall<Result<IndexMaintenance>> pruneScansCall;
     FakeCall<Result<std::vector<QuickWin>>> quickWinsCall;
     FakeCall<QueryResult<std::vector<ScanRecommendation>>> recommendationsCall;
-    FakeCall<Result<void>> resetIndexCall;
+    FakeCall<Result<IndexMaintenance>> resetIndexCall;
     FakeCall<Result<NodeList>> rootNodesCall;
     FakeCall<Result<std::optional<ScanSession>>> scanCall;
     /// What `makeWriter` answers; a failure unless a test gives a writer.
@@ -85,7 +85,7 @@ public:
         lastScanID = scanID;
         return pathCall();
     }
-    QFuture<Result<int64_t>> pruneScans(int64_t) override { return pruneScansCall(); }
+    QFuture<Result<IndexMaintenance>> pruneScans(int64_t) override { return pruneScansCall(); }
     QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath, int64_t) override {
         lastScanID = scanID;
         return quickWinsCall();
@@ -95,7 +95,7 @@ public:
         lastScanID = scanID;
         return recommendationsCall();
     }
-    QFuture<Result<void>> resetIndex() override { return resetIndexCall(); }
+    QFuture<Result<IndexMaintenance>> resetIndex() override { return resetIndexCall(); }
     QFuture<Result<NodeList>> rootNodes(int64_t scanID) override {
         lastScanID = scanID;
         return rootNodesCall();

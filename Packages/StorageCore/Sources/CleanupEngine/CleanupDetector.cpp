@@ -90,7 +90,8 @@ struct RuleNames {
 
 CleanupDetector::CleanupDetector(RawPath home, AuthorizedRoot::Kind rootKind, ProtectedPathPolicy policy,
                                  Date now, std::int64_t maxSearchedFolders, std::int64_t maxSearchDepth,
-                                 ItemMeasure measure, std::function<std::set<std::string>()> runningApps,
+                                 ItemMeasure measure,
+                                 std::function<std::optional<std::set<std::string>>()> runningApps,
                                  std::map<std::string, std::string> appNames)
     : home(std::move(home))
     , rootKind(rootKind)
@@ -146,8 +147,9 @@ std::vector<CleanupRuleResult> CleanupDetector::detect(const std::vector<Cleanup
 
     std::map<RawPath, ItemMeasurement> measured =
         measure ? measure(toMeasure) : measureWithScanner(toMeasure, /*maxConcurrentScans=*/3);
+    // Notes only: with the process list unreadable, none is added.
     std::set<std::string> running =
-        runningApps ? runningApps() : liveApps().value_or(std::set<std::string>());
+        (runningApps ? runningApps() : liveApps()).value_or(std::set<std::string>());
 
     std::vector<CleanupRuleResult> results;
     results.reserve(rules.size());

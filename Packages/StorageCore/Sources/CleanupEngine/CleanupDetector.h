@@ -2,10 +2,11 @@
 // Evaluates cleanup rules against one home folder: finds, per rule, the items the rule
 // matches there, keeps only those every safety check accepts, measures them and says
 // what the user should know. It only reads; nothing is opened for writing or moved.
-// The owner and folder-tree checks that the item refusal repeats before planning and
-// moving are operations of the same type.
+// The owner and folder-tree checks, and the item refusal that repeats them before
+// planning and moving, are operations of the same type.
 
 #include "CleanupEngine/ApplicationRegistry.h"
+#include "CleanupEngine/DirectoryListing.h"
 #include "CleanupEngine/FileOperations.h"
 #include "CleanupEngine/ItemMeasurer.h"
 #include "CleanupEngine/MutationScope.h"
@@ -58,18 +59,20 @@ public:
     std::int64_t maxSearchDepth = standardMaxSearchDepth; // home is level 0
     /// Measures the found items; by default with the scanner, three paths at a time.
     ItemMeasure measure;
-    /// The names of the applications running now; by default `liveApps()`, nothing when
-    /// they cannot be listed.
-    std::function<std::set<std::string>()> runningApps;
+    /// The names of the applications running now, absent when they cannot be listed; by
+    /// default `liveApps()`.
+    std::function<std::optional<std::set<std::string>>()> runningApps;
     /// Display names of applications by the name rules give them, for notes.
     std::map<std::string, std::string> appNames;
     std::shared_ptr<const ApplicationRegistry> applications = ApplicationRegistry::live();
     FileOperations* operations = &FileOperations::real();
+    /// The rules the item refusal checks rule findings against; absent: `currentRules()`.
+    std::optional<std::vector<CleanupRule>> ruleCatalogue;
 
     CleanupDetector(RawPath home, AuthorizedRoot::Kind rootKind, ProtectedPathPolicy policy, Date now,
                     std::int64_t maxSearchedFolders = standardMaxSearchedFolders,
                     std::int64_t maxSearchDepth = standardMaxSearchDepth, ItemMeasure measure = {},
-                    std::function<std::set<std::string>()> runningApps = {},
+                    std::function<std::optional<std::set<std::string>>()> runningApps = {},
                     std::map<std::string, std::string> appNames = {});
 
     /// One result per rule, in the given order. Never fails: problems become notes.
@@ -99,8 +102,29 @@ public:
     /// cannot be read.
     static std::optional<std::set<std::string>> liveApps();
 
+    /// Whether the reason an item was offered still holds, asked before it enters a plan
+    /// and again before it is moved: absent when nothing objects, else the sentence shown
+    /// beside the item. `location` lies under `home`; `state` is the item's state now;
+    /// `scheduled` for a run nobody reviews. Never fails: what cannot be checked refuses.
+    std::optional<std::string> refusal(const CleanupOrigin& origin, const ScopedLocation& location,
+                                       const ObjectState& state, bool scheduled) const;
+    /// The rules of the catalogue shipped with the program, read once; empty when it cannot
+    /// be read, so that every rule finding is refused.
+    static const std::vector<CleanupRule>& currentRules();
+    /// When the item last changed: a file's modification time; for a folder the newest
+    /// modification or status change of the folder and of everything below it, since a
+    /// folder's own time moves only when entries come or go. Absent when the tree cannot
+    /// be read completely.
+    std::optional<double> newestChange(const RawPath& path, const ObjectState& state) const;
+
 private:
     std::string listingFailedNote(const RawPath& path) const;
+    /// Lists the folder and every folder below it, depth first, links never followed, and
+    /// hands each entry to `visit`. False when a folder cannot be listed, the tree holds
+    /// more than `treeEntryBudget` entries, or `visit` answers false.
+    bool visitTree(const RawPath& path, const std::function<bool(const ListedEntry& entry)>& visit) const;
+    std::optional<std::string> ruleRefusal(const CleanupOrigin::Rule& origin, const ScopedLocation& location,
+                                           const ObjectState& state, bool scheduled) const;
 };
 
 } // namespace brevanto

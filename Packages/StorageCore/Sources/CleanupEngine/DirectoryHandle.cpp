@@ -31,6 +31,20 @@ std::int64_t bytes(std::uint64_t blocks, std::uint64_t blockSize) {
     return saturatingMultiply(clamp(blocks), clamp(blockSize));
 }
 
+std::expected<EntryStatus, FSError> statusAt(int fd, const char* name, int flags,
+                                             FileOperations& operations) {
+    struct statx status {};
+    int result = operations.statx(fd, name, flags, stateMask | STATX_CTIME | STATX_MNT_ID, status);
+    if (result < 0)
+        return failure(-result);
+    if ((status.stx_mask & stateMask) != stateMask)
+        return failure(EIO);
+    EntryStatus out{objectState(status), mountFacts(status), std::nullopt};
+    if (status.stx_mask & STATX_CTIME)
+        out.changeTime = statconv::seconds(status.stx_ctime.tv_sec, status.stx_ctime.tv_nsec);
+    return out;
+}
+
 } // namespace
 
 std::string FSError::text() const {
@@ -112,24 +126,21 @@ std::expected<DirectoryHandle, FSError> DirectoryHandle::child(std::string_view 
 }
 
 std::expected<ObjectState, FSError> DirectoryHandle::state(std::string_view name) const {
-    auto both = stateAndMount(name);
-    if (!both)
-        return std::unexpected(both.error());
-    return both->first;
+    auto read = status(name);
+    if (!read)
+        return std::unexpected(read.error());
+    return read->state;
 }
 
-std::expected<std::pair<ObjectState, MountFacts>, FSError>
-DirectoryHandle::stateAndMount(std::string_view name) const {
+std::expected<EntryStatus, FSError> DirectoryHandle::status(std::string_view name) const {
     if (!ScopedLocation::isPlainName(name))
         return failure(EINVAL);
-    struct statx status {};
-    int result = operations_->statx(fd_.get(), std::string(name).c_str(),
-                                    AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, stateMask | STATX_MNT_ID, status);
-    if (result < 0)
-        return failure(-result);
-    if ((status.stx_mask & stateMask) != stateMask)
-        return failure(EIO);
-    return std::pair(objectState(status), mountFacts(status));
+    return statusAt(fd_.get(), std::string(name).c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                    *operations_);
+}
+
+std::expected<EntryStatus, FSError> descriptorStatus(int fd, FileOperations& operations) {
+    return statusAt(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, operations);
 }
 
 std::expected<FileIdentity, FSError> DirectoryHandle::identity() const {

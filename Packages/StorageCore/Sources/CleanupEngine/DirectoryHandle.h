@@ -62,6 +62,20 @@ struct MountFacts {
 /// The mount facts of a status read with STATX_MNT_ID.
 MountFacts mountFacts(const struct statx& status);
 
+/// What one status call tells about an object: its state, the mount it lies on, and
+/// when its status last changed (contents, links, owner or mode; the file system sets
+/// it and no caller can put it back), which is absent where not reported.
+struct EntryStatus {
+    ObjectState state;
+    MountFacts mount;
+    std::optional<double> changeTime; // seconds since 1970
+
+    bool operator==(const EntryStatus&) const = default;
+};
+
+/// The status of an open descriptor itself (a folder handle or an opened file).
+std::expected<EntryStatus, FSError> descriptorStatus(int fd, FileOperations& operations);
+
 /// The volume that holds a folder and its space, in bytes.
 struct VolumeSpace {
     RawPath mount;
@@ -85,8 +99,12 @@ public:
     std::expected<DirectoryHandle, FSError> child(std::string_view name) const;
     /// The status of the entry of that name; a link is described, not followed.
     std::expected<ObjectState, FSError> state(std::string_view name) const;
-    /// The same with the mount facts of the entry, from one status call.
-    std::expected<std::pair<ObjectState, MountFacts>, FSError> stateAndMount(std::string_view name) const;
+    /// The same with the mount facts and change time of the entry, from one status call.
+    std::expected<EntryStatus, FSError> status(std::string_view name) const;
+    /// The status of this folder itself.
+    std::expected<EntryStatus, FSError> ownStatus() const {
+        return descriptorStatus(fd_.get(), *operations_);
+    }
     /// The device and inode of this folder itself.
     std::expected<FileIdentity, FSError> identity() const;
     /// The volume of this folder; absent when its mount or its figures cannot be read.

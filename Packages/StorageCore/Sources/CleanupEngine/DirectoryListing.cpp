@@ -29,7 +29,7 @@ std::expected<std::vector<ListedEntry>, FSError> listEntries(const RawPath& fold
         std::string_view name = (*next)->name;
         if (name == "." || name == "..")
             continue;
-        auto status = handle->stateAndMount(name);
+        auto status = handle->status(name);
         if (!status) {
             // Gone between the read and the status: nothing to list, the rest still counts.
             if (status.error().code == ENOENT)
@@ -38,7 +38,7 @@ std::expected<std::vector<ListedEntry>, FSError> listEntries(const RawPath& fold
         }
         if (static_cast<std::int64_t>(entries.size()) >= limit)
             return std::unexpected(FSError{E2BIG});
-        entries.push_back(ListedEntry{std::string(name), status->first, status->second});
+        entries.push_back(ListedEntry{std::string(name), status->state, status->mount, status->changeTime});
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Listing one folder for the cleanup checks: every entry with its status, read without
-// following links, and the mount it lies on.
+// following links, the mount it lies on and when its status last changed.
 
 #include "CleanupEngine/DirectoryHandle.h"
 #include "CleanupEngine/FileOperations.h"
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct ListedEntry {
     std::string name;
     ObjectState state;
     MountFacts mount;
+    std::optional<double> changeTime; // of its status, seconds since 1970
 
     bool operator==(const ListedEntry&) const = default;
 };

@@ -7,10 +7,12 @@
 // Conventions (those of the scanner's calls): a call that returns a number gives a
 // non-negative result or the negated error number; callers never read `errno`.
 
+#include "Scanner/MountTable.h"
 #include "Scanner/SystemCalls.h"
 #include "Scanner/UniqueFd.h"
 #include "StorageDomain/RawPath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <linux/openat2.h>
@@ -36,6 +38,13 @@ public:
     /// Where the mount with this identifier (statx's `stx_mnt_id`) is mounted now; absent
     /// when the mount list cannot be read or does not hold it.
     virtual std::optional<RawPath> mountPath(std::uint64_t mountID) = 0;
+    /// Reads into the buffer from the descriptor's position: the byte count, 0 at the end.
+    /// Not pure, so that fakes written before it keep compiling: they get the kernel's answer.
+    virtual std::int64_t read(int fd, void* buffer, std::size_t count) {
+        return real().read(fd, buffer, count);
+    }
+    /// The mounted file systems now; empty when the mount list cannot be read.
+    virtual MountTable mountTable() { return real().mountTable(); }
 
     /// The running kernel.
     static FileOperations& real();

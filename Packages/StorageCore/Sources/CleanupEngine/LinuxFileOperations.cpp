@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace brevanto {
 
@@ -34,12 +35,17 @@ public:
         return SystemCalls::real().fdopendir(std::move(fd));
     }
     std::optional<RawPath> mountPath(std::uint64_t mountID) override {
-        MountTable table = MountTable::current(FirmlinkMap::empty());
+        MountTable table = mountTable();
         for (const MountEntry& entry : table.entries())
             if (entry.mountID == mountID)
                 return entry.mountPath;
         return std::nullopt;
     }
+    std::int64_t read(int fd, void* buffer, std::size_t count) override {
+        ssize_t n = ::read(fd, buffer, count);
+        return n >= 0 ? n : -errno;
+    }
+    MountTable mountTable() override { return MountTable::current(FirmlinkMap::empty()); }
 };
 
 } // namespace

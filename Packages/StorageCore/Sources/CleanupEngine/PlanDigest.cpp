@@ -151,6 +151,9 @@ std::optional<std::string> canonicalPlanText(const CleanupPlan& plan) {
         return out;
     } catch (const Unencodable&) {
         return std::nullopt;
+    } catch (const JsonWriteFailure&) {
+        // The record writer itself refuses a number that is not finite.
+        return std::nullopt;
     }
 }
 

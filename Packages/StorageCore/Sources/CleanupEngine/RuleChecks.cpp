@@ -50,6 +50,27 @@ std::optional<std::vector<std::string>> CleanupDetector::verifiedOwners(const Cl
     return std::nullopt;
 }
 
+bool CleanupDetector::visitTree(const RawPath& path,
+                                const std::function<bool(const ListedEntry& entry)>& visit) const {
+    std::vector<RawPath> stack{path};
+    std::int64_t budget = treeEntryBudget;
+    while (!stack.empty()) {
+        RawPath folder = std::move(stack.back());
+        stack.pop_back();
+        auto entries = listEntries(folder, budget, *operations);
+        if (!entries)
+            return false;
+        budget -= static_cast<std::int64_t>(entries->size());
+        for (const auto& entry : *entries) {
+            if (!visit(entry))
+                return false;
+            if (entry.state.kind == NodeKind::directory)
+                stack.push_back(folder.appending(entry.name));
+        }
+    }
+    return true;
+}
+
 bool CleanupDetector::safeTree(const RawPath& path, const ObjectState& state, const CleanupRule* rule) const {
     if (state.kind != NodeKind::directory)
         return true;
@@ -68,36 +89,40 @@ bool CleanupDetector::safeTree(const RawPath& path, const ObjectState& state, co
         for (const auto& pattern : rule->protectedDescendantPatterns)
             patterns.push_back(ProtectedPathPolicy::fold(pattern));
 
-    std::vector<RawPath> stack{path};
-    std::int64_t budget = treeEntryBudget;
-    while (!stack.empty()) {
-        RawPath folder = std::move(stack.back());
-        stack.pop_back();
-        auto entries = listEntries(folder, budget, *operations);
-        if (!entries)
+    return visitTree(path, [&](const ListedEntry& entry) {
+        if (entry.state.identity.device != state.identity.device || !entry.mount.staysOn(*topMount))
             return false;
-        budget -= static_cast<std::int64_t>(entries->size());
-        for (const auto& entry : *entries) {
-            if (entry.state.identity.device != state.identity.device || !entry.mount.staysOn(*topMount))
-                return false;
-            if (entry.state.bsdFlags & FileFlags::protective)
-                return false;
-            const std::string name = ProtectedPathPolicy::fold(entry.name);
-            auto among = [&](const std::vector<std::string>& list, auto test) {
-                return std::any_of(list.begin(), list.end(), test);
-            };
-            if (table.protectedNames.contains(name) ||
-                among(table.protectedNamePrefixes,
-                      [&](const std::string& p) { return name.starts_with(p); }) ||
-                among(table.protectedSuffixes, [&](const std::string& s) { return name.ends_with(s); }))
-                return false;
-            if (among(patterns, [&](const std::string& p) { return matchesPattern(name, p); }))
-                return false;
-            if (entry.state.kind == NodeKind::directory)
-                stack.push_back(folder.appending(entry.name));
-        }
-    }
-    return true;
+        if (entry.state.bsdFlags & FileFlags::protective)
+            return false;
+        const std::string name = ProtectedPathPolicy::fold(entry.name);
+        auto among = [&](const std::vector<std::string>& list, auto test) {
+            return std::any_of(list.begin(), list.end(), test);
+        };
+        if (table.protectedNames.contains(name) ||
+            among(table.protectedNamePrefixes, [&](const std::string& p) { return name.starts_with(p); }) ||
+            among(table.protectedSuffixes, [&](const std::string& s) { return name.ends_with(s); }))
+            return false;
+        return !among(patterns, [&](const std::string& p) { return matchesPattern(name, p); });
+    });
+}
+
+std::optional<double> CleanupDetector::newestChange(const RawPath& path, const ObjectState& state) const {
+    if (state.kind != NodeKind::directory)
+        return state.modificationTime;
+    auto top = DirectoryHandle::open(path, *operations);
+    if (!top)
+        return std::nullopt;
+    auto own = top->ownStatus();
+    if (!own || !own->changeTime || own->state.identity != state.identity)
+        return std::nullopt;
+    double newest = std::max(state.modificationTime, *own->changeTime);
+    bool complete = visitTree(path, [&](const ListedEntry& entry) {
+        if (!entry.changeTime)
+            return false;
+        newest = std::max({newest, entry.state.modificationTime, *entry.changeTime});
+        return true;
+    });
+    return complete ? std::optional(newest) : std::nullopt;
 }
 
 std::optional<std::set<std::string>> CleanupDetector::liveApps() {

@@ -4,12 +4,14 @@
 // directory that never follows a link, triggers an automount or waits for a remote
 // server. Falls back to the POSIX reader when the file system refuses batch listing.
 
+#include "Scanner/PlatformIO.h"
 #include "Scanner/SystemCalls.h"
 #include "StorageDomain/Interfaces.h"
 #include "StorageDomain/ScanModels.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -21,7 +23,8 @@ public:
     static constexpr size_t bufferSize = 0x40000;
 
     explicit BulkDirectoryReader(SystemCalls& calls = SystemCalls::real())
-        : calls_(&calls) {}
+        : calls_(&calls)
+        , descriptors_(std::make_shared<PlatformIO::DirectoryDescriptorCache>()) {}
 
     DirectoryReaderKind kind() const override { return DirectoryReaderKind::bulk; }
     std::expected<DirectoryListing, DirectoryReadError> list(const RawPath& directory) const override;
@@ -35,6 +38,9 @@ public:
 
 private:
     SystemCalls* calls_;
+    // The deep folders of the walk this reader lists, so that their subfolders open
+    // relative to them.
+    std::shared_ptr<PlatformIO::DirectoryDescriptorCache> descriptors_;
 };
 
 } // namespace brevanto

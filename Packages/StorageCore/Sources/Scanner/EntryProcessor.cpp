@@ -98,13 +98,18 @@ private:
     }
 
     void measure(const DirectoryEntry& entry, std::int64_t id) {
-        RawPath childPath = context_.path.appending(entry.name);
+        // Only what needs a child's path builds one: in a deep tree that copy is as long
+        // as the path, and files are most of the entries.
         if (entry.errorCode) {
-            measureUnreadable(entry, id, childPath);
+            measureUnreadable(entry, id, context_.path.appending(entry.name));
         } else if (entry.kind != NodeKind::directory) {
+            if (isMountedOn(entry))
+                return leaveOut(entry, id, context_.path.appending(entry.name), entry.kind,
+                                EntryAccounting::baseFlags(entry) | NodeFlags::mountPointSkipped,
+                                CoverageIssueKind::mountPointSkipped);
             measureObject(entry, id);
         } else {
-            measureDirectory(entry, id, std::move(childPath));
+            measureDirectory(entry, id, context_.path.appending(entry.name));
         }
     }
 
@@ -163,18 +168,38 @@ private:
         emit(node(entry, id, entry.kind, contribution.flags, m));
     }
 
-    /// A directory left out of the walk: a node with its reason and an issue, no error.
-    void leaveOut(const DirectoryEntry& entry, std::int64_t id, const RawPath& childPath, NodeFlags flags,
-                  CoverageIssueKind kind) {
-        emit(node(entry, id, NodeKind::directory, flags, StorageMeasurement::zero));
-        issue(kind, childPath, std::nullopt, id);
+    /// An entry left out of the walk: a node with its reason and an issue, no error, and
+    /// nothing measured. A directory still counts as one.
+    void leaveOut(const DirectoryEntry& entry, std::int64_t id, const RawPath& childPath, NodeKind kind,
+                  NodeFlags flags, CoverageIssueKind reason) {
+        emit(node(entry, id, kind, flags, StorageMeasurement::zero));
+        issue(reason, childPath, std::nullopt, id);
         add(result_.sums.descendantCount, 1);
-        result_.totals.directories += 1;
+        if (kind == NodeKind::directory)
+            result_.totals.directories += 1;
+    }
+
+    /// Whether a file, link or other object is the root of a mount (a file bind-mounted
+    /// over it): what shows there belongs to another file system, or is counted where it
+    /// really lies.
+    bool isMountedOn(const DirectoryEntry& entry) const {
+        if (context_.crossMountPoints)
+            return false;
+        if (entry.isMountRoot)
+            return true;
+        // Building the path only when the table could hold one that long.
+        const MountTable& table = *context_.mountTable;
+        if (context_.path.bytes().size() + 1 + entry.name.size() > table.longestMountPath())
+            return false;
+        return table.isMountPoint(context_.path.appending(entry.name));
     }
 
     bool isOtherFileSystem(const DirectoryEntry& entry, const RawPath& childPath) const {
         if (context_.crossMountPoints)
             return false;
+        // The reader saw the mount itself: also one made after the mount table was read.
+        if (entry.isMountRoot)
+            return true;
         // Without a mount list (it could not be read) a device change is the only sign
         // left; leaving a btrfs subvolume out is better than walking into /proc or a
         // network share.
@@ -186,16 +211,19 @@ private:
 
     void measureDirectory(const DirectoryEntry& entry, std::int64_t id, RawPath childPath) {
         NodeFlags base = EntryAccounting::baseFlags(entry);
-        if (context_.exclusions->contains(childPath))
-            return leaveOut(entry, id, childPath, base | NodeFlags::excluded, CoverageIssueKind::excluded);
-        if (context_.covered->contains(childPath))
-            return leaveOut(entry, id, childPath, base | NodeFlags::coveredElsewhere,
-                            CoverageIssueKind::coveredByAnotherRoot);
+        auto leaveOutDirectory = [&](NodeFlags flags, CoverageIssueKind reason) {
+            leaveOut(entry, id, childPath, NodeKind::directory, flags, reason);
+        };
+        if (!context_.exclusions->empty() && context_.exclusions->contains(childPath))
+            return leaveOutDirectory(base | NodeFlags::excluded, CoverageIssueKind::excluded);
+        if (!context_.covered->empty() && context_.covered->contains(childPath))
+            return leaveOutDirectory(base | NodeFlags::coveredElsewhere,
+                                     CoverageIssueKind::coveredByAnotherRoot);
         if (isOtherFileSystem(entry, childPath))
-            return leaveOut(entry, id, childPath, base | NodeFlags::mountPointSkipped,
-                            CoverageIssueKind::mountPointSkipped);
+            return leaveOutDirectory(base | NodeFlags::mountPointSkipped,
+                                     CoverageIssueKind::mountPointSkipped);
         if (base.contains(NodeFlags::dataless))
-            return leaveOut(entry, id, childPath, base, CoverageIssueKind::cloudPlaceholderNotTraversed);
+            return leaveOutDirectory(base, CoverageIssueKind::cloudPlaceholderNotTraversed);
 
         result_.totals.directories += 1;
         if (context_.isRoot)

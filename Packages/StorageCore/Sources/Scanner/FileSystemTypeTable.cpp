@@ -113,6 +113,10 @@ bool isRemoteType(std::string_view type) {
     return false;
 }
 
+bool numbersSubvolumesApart(std::string_view type) {
+    return type == "btrfs";
+}
+
 bool isAutomountType(std::string_view type) {
     return type == "autofs";
 }

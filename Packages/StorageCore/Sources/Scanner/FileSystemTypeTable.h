@@ -37,6 +37,10 @@ FileSystemTypeFacts fileSystemTypeFacts(std::string_view type);
 /// file systems and the FUSE daemons that reach a remote host).
 bool isRemoteType(std::string_view type);
 
+/// Whether files of this type carry device numbers the mount list does not name: btrfs
+/// gives every subvolume a number of its own, mounted or not.
+bool numbersSubvolumesApart(std::string_view type);
+
 /// Types on which no live query may be made at all: asking an automount point for its
 /// figures mounts what it stands for, which can hang on a missing server.
 bool isAutomountType(std::string_view type);

@@ -21,9 +21,6 @@ std::unexpected<DirectoryReadError> failure(int error, const char* operation) {
 }
 
 constexpr int statxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
-// The figures an entry needs; modification time is welcome but not required.
-constexpr unsigned requiredMask = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_SIZE | STATX_BLOCKS;
-constexpr unsigned askedMask = requiredMask | STATX_MTIME;
 
 // Layout of one linux_dirent64 record.
 constexpr size_t inodeOffset = 0;
@@ -90,35 +87,12 @@ std::optional<int64_t> unsharedExtentBytes(int fd, SystemCalls& calls) {
     }
 }
 
-void fillFromStatx(DirectoryEntry& entry, const struct statx& stx) {
-    entry.kind = statconv::kindFromMode(stx.stx_mode);
-    entry.identity = FileIdentity{statconv::device(stx), stx.stx_ino};
-    entry.linkCount = entry.kind == NodeKind::directory ? 1 : stx.stx_nlink;
-    entry.bsdFlags = (stx.stx_attributes_mask & stx.stx_attributes & STATX_ATTR_COMPRESSED) ? 0x20u : 0u;
-    entry.logicalBytes = statconv::clampedSize(stx.stx_size);
-    entry.allocatedBytes = statconv::bytesFromBlocks(stx.stx_blocks);
-    if (stx.stx_mask & STATX_MTIME)
-        entry.modificationTime = statconv::seconds(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
-    entry.realDevice = entry.identity.device;
-}
-
-void fillFromStat(DirectoryEntry& entry, const struct stat& st) {
-    entry.kind = statconv::kindFromMode(st.st_mode);
-    entry.identity = FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    entry.linkCount =
-        entry.kind == NodeKind::directory ? 1 : statconv::clampedLinks(static_cast<uint64_t>(st.st_nlink));
-    entry.bsdFlags = 0;
-    entry.logicalBytes = statconv::clampedSize(static_cast<uint64_t>(st.st_size));
-    entry.allocatedBytes = statconv::bytesFromBlocks(static_cast<uint64_t>(st.st_blocks));
-    entry.modificationTime = statconv::seconds(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    entry.realDevice = entry.identity.device;
-}
-
 } // namespace
 
 std::expected<DirectoryListing, DirectoryReadError>
 BulkDirectoryReader::list(const RawPath& directory) const {
-    std::expected<UniqueFd, DirectoryReadError> opened = PlatformIO::openDirectory(directory, *calls_);
+    std::expected<UniqueFd, DirectoryReadError> opened =
+        PlatformIO::openDirectory(directory, *calls_, descriptors_.get());
     if (!opened)
         return std::unexpected(opened.error());
     UniqueFd fd = std::move(*opened);
@@ -181,27 +155,9 @@ BulkDirectoryReader::list(const RawPath& directory) const {
 
             DirectoryEntry entry;
             entry.name = nameView;
-            struct statx stx {};
-            int rc = calls_->statx(fd.get(), entry.name.c_str(), statxFlags, askedMask, stx);
-            if (rc == 0 && (stx.stx_mask & requiredMask) == requiredMask) {
-                fillFromStatx(entry, stx);
+            if (readEntryStatus(*calls_, fd.get(), entry, type, inode, listing.identity.device)) {
                 entry.extendedFlags = cloneFacts;
-            } else {
-                // Either the entry is gone or unreadable, or the file system left out a
-                // figure it only gives when asked to synchronise, or a sandbox forbids
-                // statx itself: ask once more, fully, the older way.
-                struct stat st {};
-                if (rc == 0 || rc == -ENOSYS || rc == -EPERM)
-                    rc = calls_->fstatat(fd.get(), entry.name.c_str(), st, AT_SYMLINK_NOFOLLOW);
-                if (rc == 0) {
-                    fillFromStat(entry, st);
-                    entry.extendedFlags = cloneFacts;
-                } else {
-                    entry.kind = statconv::kindFromDirentType(type);
-                    entry.identity = FileIdentity{listing.identity.device, inode};
-                    entry.linkCount = 1;
-                    entry.errorCode = -rc;
-                }
+                entry.realDevice = entry.identity.device;
             }
             listing.entries.push_back(std::move(entry));
         }

@@ -50,11 +50,12 @@ MountTable MountTable::current(const FirmlinkMap& firmlinks) {
     std::vector<MountEntry> entries = parseMountInfo(*text);
 
     // A mount hidden under another cannot be asked by its path: the path now leads to
-    // the mount on top, whose figures it would wrongly get.
-    MountTable plain(entries, FirmlinkMap::empty());
+    // the mount on top, whose figures it would wrongly get. Worked out once: nothing
+    // asked below changes which mount is on top.
+    std::vector<bool> visible = visibility(entries);
     for (size_t i = 0; i < entries.size(); ++i) {
         MountEntry& entry = entries[i];
-        if (!plain.isVisible(i) || !mayAskForFigures(entry))
+        if (!visible[i] || !mayAskForFigures(entry))
             continue;
         std::expected<const char*, std::errc> path = entry.mountPath.cString();
         struct statvfs figures {};
@@ -75,7 +76,7 @@ MountTable MountTable::current(const FirmlinkMap& firmlinks) {
              (root.stx_attributes & STATX_ATTR_MOUNT_ROOT)))
             entry.deviceID = makedev(root.stx_dev_major, root.stx_dev_minor);
     }
-    return MountTable(std::move(entries), firmlinks);
+    return MountTable(std::move(entries), firmlinks, std::move(visible));
 }
 
 } // namespace brevanto

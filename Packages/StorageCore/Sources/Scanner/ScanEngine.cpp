@@ -2,6 +2,7 @@
 
 #include "Scanner/EngineIO.h"
 #include "Scanner/EntryProcessor.h"
+#include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/ListingProgress.h"
 #include "Scanner/PlatformIO.h"
 #include "Scanner/ScanThread.h"
@@ -63,11 +64,15 @@ struct RootContext {
     bool taken = false;
 };
 
-/// One directory to be listed. The fields set at creation never change afterwards;
-/// the rest is guarded by the engine's mutex.
+/// One directory to be listed. The fields set at creation never change afterwards,
+/// except `path`; the rest is guarded by the engine's mutex.
 struct DirTask {
     std::int64_t id = 0;
     std::shared_ptr<DirTask> parent;
+    /// Let go once the listing is committed (under the mutex, by the worker that listed
+    /// it): only the listing and its failure reports need it, and a folder waits for its
+    /// subtree with every ancestor, so in a deep tree the paths alone would grow with
+    /// the square of the depth.
     RawPath path;
     std::string name;
     std::int32_t depth = 0;
@@ -168,6 +173,9 @@ private:
     void forceFinalizeRemainingLocked(bool cancelled, SinkBatch& batch);
     ScanProgress snapshotLocked(Clock::duration elapsed) const;
     std::vector<VolumeUsage> resolvedVolumeUsageLocked() const;
+    /// The mount whose path and source name a device's usage; none when no mount
+    /// holds the device.
+    const MountEntry* namingMount(std::uint64_t device, const std::optional<RawPath>& samplePath) const;
 
     // Workers.
     void startWorkerLocked();
@@ -429,8 +437,10 @@ void ScanEngineCore::workerMain(const std::shared_ptr<WorkerSlot>& slot) {
             return; // the watchdog left the group for this worker
         slot->task.reset();
         slot->listingSince.reset();
-        --activeWorkers_;
-        condition_.notify_all();
+        // Idle workers wait for new folders (announced when pushed) or for the end;
+        // folders still waiting, this worker takes the next itself.
+        if (--activeWorkers_ == 0 && stack_.empty())
+            condition_.notify_all();
     }
     std::lock_guard lock(mutex_);
     if (!slot->abandoned)
@@ -530,6 +540,8 @@ void ScanEngineCore::process(const std::shared_ptr<DirTask>& task, const std::sh
         std::lock_guard lock(mutex_);
         task->identity = listing.identity;
         commitLocked(task, measured, listing.usedFallback);
+        // Moved out (not assigned over), so that its bytes are freed.
+        RawPath released = std::move(task->path);
     }
     deliver(Delivery::worker);
 }
@@ -595,7 +607,10 @@ void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, Measured
     batch.issues = std::move(measured.issues);
     task->pending += static_cast<std::int64_t>(measured.directories.size()) - 1;
     finalizeCascadeLocked(task, batch.nodes);
-    if (!measured.directories.empty())
+    // The worker that listed the folder takes the last child itself: only further ones
+    // need another worker. Waking every idle worker for a folder's only subfolder would
+    // hand a deep chain from thread to thread at every step.
+    if (measured.directories.size() > 1)
         condition_.notify_all();
     enqueueLocked(std::move(batch));
 }
@@ -830,25 +845,46 @@ ScanProgress ScanEngineCore::snapshotLocked(Clock::duration elapsed) const {
     return progress;
 }
 
+const MountEntry* ScanEngineCore::namingMount(std::uint64_t device,
+                                              const std::optional<RawPath>& samplePath) const {
+    const std::vector<MountEntry>& entries = mountTable_.entries();
+    const MountEntry* firstVisible = nullptr;
+    const MountEntry* firstHidden = nullptr;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const MountEntry& entry = entries[i];
+        if (entry.deviceID != device)
+            continue;
+        if (!mountTable_.isVisible(i)) {
+            if (!firstHidden)
+                firstHidden = &entry;
+            continue;
+        }
+        // The file system's own mount, "/" included, names it before any bind mount of
+        // one of its folders.
+        if (entry.mountRoot.bytes() == "/")
+            return &entry;
+        if (!firstVisible)
+            firstVisible = &entry;
+    }
+    if (firstVisible)
+        return firstVisible;
+    if (firstHidden)
+        return firstHidden;
+    // No mount holds the device. A btrfs subvolume still lies in the file system mounted
+    // around its first path; anything else (a mount made after the table was read) must
+    // not take another volume's name.
+    if (samplePath)
+        if (const MountEntry* around = mountTable_.mount(*samplePath);
+            around && numbersSubvolumesApart(around->filesystemType))
+            return around;
+    return nullptr;
+}
+
 std::vector<VolumeUsage> ScanEngineCore::resolvedVolumeUsageLocked() const {
     std::vector<VolumeUsage> result;
     for (const auto& [device, stored] : volumeUsage_) {
         VolumeUsage usage = stored;
-        const MountEntry* found = nullptr;
-        for (const MountEntry& entry : mountTable_.entries())
-            if (entry.deviceID == device && entry.mountPath != RawPath("/")) {
-                found = &entry;
-                break;
-            }
-        if (!found)
-            for (const MountEntry& entry : mountTable_.entries())
-                if (entry.deviceID == device) {
-                    found = &entry;
-                    break;
-                }
-        if (!found && usage.samplePath)
-            found = mountTable_.mount(*usage.samplePath);
-        if (found) {
+        if (const MountEntry* found = namingMount(device, usage.samplePath)) {
             usage.deviceNode = found->deviceNode;
             usage.mountPath = found->mountPath;
         }

@@ -42,15 +42,19 @@ NodeFlags EntryAccounting::baseFlags(const DirectoryEntry& entry) {
 EntryContribution EntryAccounting::contribution(const DirectoryEntry& entry, HardLinkLedger& hardLinks) {
     NodeFlags flags = baseFlags(entry);
     const int64_t allocated = std::max<int64_t>(entry.allocatedBytes, 0);
-    if (entry.kind != NodeKind::file)
+    const bool isFile = entry.kind == NodeKind::file;
+    // Links, pipes, sockets and devices can have several names too, and their blocks
+    // are on the disk once like a file's. A directory's link count only counts its
+    // subfolders' ".." entries.
+    if (entry.kind != NodeKind::directory && entry.linkCount > 1) {
+        flags |= NodeFlags::hardLinked;
+        if (!hardLinks.claim(entry.identity))
+            return {{0, 0, 0, isFile ? 1 : 0}, flags | NodeFlags::hardLinkSecondary};
+    }
+    if (!isFile)
         return {{0, allocated, 0, 0}, flags};
 
     const int64_t logical = std::max<int64_t>(entry.logicalBytes, 0);
-    if (entry.linkCount > 1) {
-        flags |= NodeFlags::hardLinked;
-        if (!hardLinks.claim(entry.identity))
-            return {{0, 0, 0, 1}, flags | NodeFlags::hardLinkSecondary};
-    }
     if (logical > allocated)
         flags |= NodeFlags::allocatedBelowLogical;
     return {{logical, allocated, 0, 1}, flags};

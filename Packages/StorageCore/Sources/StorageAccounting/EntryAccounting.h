@@ -19,8 +19,8 @@ namespace EntryAccounting {
 /// The flags an entry carries by itself: from its flag words, its name and its kind.
 NodeFlags baseFlags(const DirectoryEntry& entry);
 
-/// The bytes and file count the entry adds, with its flags. Claims the entry's
-/// identity in the ledger when it has more than one link.
+/// The bytes and file count the entry adds, with its flags. Claims the identity of
+/// anything but a directory in the ledger when it has more than one link.
 EntryContribution contribution(const DirectoryEntry& entry, HardLinkLedger& hardLinks);
 
 /// Whether the entry is a full clone of one already recorded on `device` (the device

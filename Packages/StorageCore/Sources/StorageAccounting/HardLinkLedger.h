@@ -1,6 +1,7 @@
 #pragma once
-// The identities of multiply linked files already counted in one scan, so that such a
-// file carries its bytes on the first path that reaches it and on no other. Shared by
+// The identities of multiply linked objects (files, links, pipes, ...) already counted in
+// one scan, so that such an object carries its bytes on the first path that reaches it
+// and on no other. Shared by
 // all worker threads of the scan (or folder retry) and dropped with it.
 
 #include "StorageDomain/FileNode.h"

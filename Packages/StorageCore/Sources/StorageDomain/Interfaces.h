@@ -53,6 +53,9 @@ struct DirectoryEntry {
     /// The device that really holds the object; can differ from identity.device.
     std::optional<std::uint64_t> realDevice{};
     std::optional<std::uint64_t> cloneID{};
+    /// A file system (or a bind mount of a folder or file) is mounted at the entry: what
+    /// the entry shows is that mount's root, not an object of the listed directory.
+    bool isMountRoot = false;
 
     bool operator==(const DirectoryEntry&) const = default;
 };
@@ -152,7 +155,7 @@ struct std::hash<brevanto::DirectoryEntry> {
     size_t operator()(const brevanto::DirectoryEntry& e) const noexcept {
         return brevanto::hashValues(e.name, e.kind, e.identity, e.linkCount, e.bsdFlags, e.logicalBytes,
                                     e.allocatedBytes, e.modificationTime, e.errorCode, e.privateBytes,
-                                    e.extendedFlags, e.realDevice, e.cloneID);
+                                    e.extendedFlags, e.realDevice, e.cloneID, e.isMountRoot);
     }
 };
 template <>

@@ -3,13 +3,18 @@
 // size (above 0) at least one other such file shares, largest size first, in batches
 // that never split a group of equal size. It reads on a read-only connection of its
 // own, so the index keeps serving other calls meanwhile, and serialises its own calls.
+//
+// No read of the index lasts beyond one call, so that the journal can be checkpointed
+// between calls however long the caller takes over a batch: the first call reads the
+// key (logical size, identifier) of every candidate in order, and each call then reads
+// its batch's rows by key. A call that fails or is cancelled leaves the position where
+// it was, so the next call goes on from there.
 
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/RawPath.h"
 #include "StorageIndex/QueryCancellation.h"
 #include "StorageIndex/SQLiteConnection.h"
 #include "StorageIndex/SQLiteStatement.h"
-#include "StorageIndex/SizeGroupBatching.h"
 #include "StorageIndex/StorageIndex.h"
 
 #include <cstdint>
@@ -23,7 +28,7 @@ namespace brevanto {
 
 class DuplicateCandidateCursor {
 public:
-    /// Opens the index file read-only and prepares the candidate statement for `scan`.
+    /// Opens the index file read-only and prepares the candidate statements for `scan`.
     static std::expected<std::unique_ptr<DuplicateCandidateCursor>, SQLiteError>
     open(const RawPath& indexFile, int64_t scan);
     /// The same on the file of an open index.
@@ -37,21 +42,30 @@ public:
 
     /// At least `target` candidates unless they run out, always ending at a size
     /// boundary; empty once the candidates are exhausted or for a target of 0 or less.
-    /// After a failure the cursor stays failed and gives the same error again, since
-    /// reading on would start the candidates over.
+    /// A candidate whose row has gone meanwhile (its scan was deleted) is left out.
     std::expected<std::vector<FileNode>, IndexQueryError>
     nextBatch(int64_t target, const QueryCancellation& cancellation = {});
 
 private:
-    DuplicateCandidateCursor(SQLiteConnection connection, SQLiteStatement query)
+    struct Key {
+        int64_t logicalBytes;
+        int64_t id;
+    };
+
+    DuplicateCandidateCursor(SQLiteConnection connection, SQLiteStatement keys, SQLiteStatement row)
         : connection_(std::move(connection))
-        , query_(std::move(query)) {}
+        , keysQuery_(std::move(keys))
+        , rowQuery_(std::move(row)) {}
+
+    std::expected<void, IndexQueryError> readKeys(const QueryCancellation& cancellation);
 
     std::mutex mutex_; // guards everything below: one call at a time
     SQLiteConnection connection_;
-    std::optional<SQLiteStatement> query_; // absent once exhausted or failed
-    std::optional<IndexQueryError> failure_;
-    SizeGroupBatching<FileNode> batching_;
+    SQLiteStatement keysQuery_; // the candidates' keys in order, the scan bound
+    SQLiteStatement rowQuery_;  // one node by key
+    int64_t scan_ = 0;
+    std::optional<std::vector<Key>> keys_; // absent until read whole
+    size_t position_ = 0;                  // the next key to return
 };
 
 } // namespace brevanto

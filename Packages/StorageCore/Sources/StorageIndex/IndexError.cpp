@@ -1,8 +1,8 @@
 #include "StorageIndex/IndexError.h"
 
-#include <system_error>
-
 #include "StorageDomain/ByteFormatting.h"
+
+#include <system_error>
 
 namespace brevanto {
 
@@ -35,6 +35,11 @@ std::string IndexError::text() const {
             [](const InUse& e) {
                 return "The index " + e.indexPath.displayString() +
                        " is in use by another Brevanto process. Quit the other Brevanto and try again.";
+            },
+            [](const ReadOnly& e) {
+                return "The index " + e.indexPath.displayString() +
+                       " cannot be written: the file is read-only. Give your user write access to it, or "
+                       "move it away to start a new index.";
             },
             [](const FileSystem& e) {
                 return "Could not " + e.operation + " " + e.path.displayString() + ": " +

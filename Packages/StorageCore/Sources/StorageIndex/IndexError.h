@@ -33,6 +33,11 @@ struct IndexError {
         RawPath indexPath;
         bool operator==(const InUse&) const = default;
     };
+    /// The database file can only be read: every write of a scan would fail.
+    struct ReadOnly {
+        RawPath indexPath;
+        bool operator==(const ReadOnly&) const = default;
+    };
     /// A folder or file beside the database could not be made or opened.
     struct FileSystem {
         std::string operation;
@@ -41,7 +46,7 @@ struct IndexError {
         bool operator==(const FileSystem&) const = default;
     };
 
-    std::variant<SchemaTooNew, ScanNotFound, LowDiskSpace, InUse, FileSystem> value;
+    std::variant<SchemaTooNew, ScanNotFound, LowDiskSpace, InUse, ReadOnly, FileSystem> value;
 
     static IndexError schemaTooNew(int32_t found, int32_t supported) {
         return {SchemaTooNew{found, supported}};
@@ -51,6 +56,7 @@ struct IndexError {
         return {LowDiskSpace{available, minimum}};
     }
     static IndexError inUse(RawPath indexPath) { return {InUse{std::move(indexPath)}}; }
+    static IndexError readOnly(RawPath indexPath) { return {ReadOnly{std::move(indexPath)}}; }
     static IndexError fileSystem(std::string operation, RawPath path, int errorCode) {
         return {FileSystem{std::move(operation), std::move(path), errorCode}};
     }

@@ -10,10 +10,12 @@ IndexSpacePolicy IndexSpacePolicy::standard() {
     return IndexSpacePolicy{
         .minimumFreeBytes = 1'000'000'000,
         .warningFreeBytes = 5'000'000'000,
-        // What one node adds to the index, as bench/scan measures it: 110 bytes on a
-        // generated tree whose names average 15 bytes, 119 on /usr (19 bytes); each byte
-        // of name costs about two more (the name and its search key).
-        .bytesPerObject = 120,
+        // What one node adds to the index, with room to spare: bench/scan measures 110
+        // bytes on a generated tree whose names average 15 bytes and 119 on /usr (19
+        // bytes), and each further byte of name costs about two (the name and its search
+        // key), so a home with long names comes near 150; while a scan is written the
+        // journal holds copies of the pages it changed besides.
+        .bytesPerObject = 160,
         .availableBytes = &IndexSpacePolicy::statfsAvailableBytes,
     };
 }

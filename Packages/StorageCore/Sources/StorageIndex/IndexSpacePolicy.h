@@ -55,7 +55,7 @@ struct IndexSpacePolicy {
     /// Callable from any thread.
     AvailableBytesProbe availableBytes;
 
-    /// 1 GB minimum, 5 GB warning, 120 bytes per object, free space from `statvfs`.
+    /// 1 GB minimum, 5 GB warning, 160 bytes per object, free space from `statvfs`.
     static IndexSpacePolicy standard();
 
     /// `f_bavail × f_frsize` of the nearest existing folder of `location` (at most 64

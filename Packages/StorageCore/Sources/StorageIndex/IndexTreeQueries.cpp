@@ -2,6 +2,7 @@
 
 #include "StorageIndex/NodeQueryText.h"
 #include "StorageIndex/NodeRows.h"
+#include "StorageIndex/SQLiteCancellationScope.h"
 #include "StorageIndex/Schema.h"
 
 #include <algorithm>
@@ -111,11 +112,20 @@ auto IndexTreeQueries::node(int64_t scan, int64_t id) const -> Result<std::optio
 
 auto IndexTreeQueries::children(int64_t scan, int64_t parent, SizeMetric metric, int64_t limit,
                                 int64_t offset) const -> Result<NodeList> {
-    return children(scan, parent, ChildOrder{ChildOrder::Key::size(metric), false}, true, limit, offset);
+    // Without a cancellation the only failure is the database's.
+    auto page = children(scan, parent, ChildOrder{ChildOrder::Key::size(metric), false}, true, limit, offset);
+    if (!page)
+        return std::unexpected(page.error().sqlite);
+    return std::move(*page);
 }
 
 auto IndexTreeQueries::children(int64_t scan, int64_t parent, const ChildOrder& order, bool includeHidden,
-                                int64_t limit, int64_t offset) const -> Result<NodeList> {
+                                int64_t limit, int64_t offset, const QueryCancellation& cancellation) const
+    -> CancellableResult<NodeList> {
+    if (cancellation.isCancelled())
+        return std::unexpected(IndexQueryError::cancelled());
+    // A page deep into a huge folder sorts every child before its first row.
+    SQLiteCancellationScope interruptible(connection_, cancellation);
     std::string text = selectNodes() +
                        " FROM nodes INDEXED BY nodes_parent WHERE scan_id = ? AND parent_id = ?\n" +
                        (includeHidden ? std::string() : std::string(NodeQueryText::hiddenFilter)) +
@@ -127,7 +137,10 @@ auto IndexTreeQueries::children(int64_t scan, int64_t parent, const ChildOrder& 
     statement->bindInt64(2, parent);
     statement->bindInt64(3, limit);
     statement->bindInt64(4, offset);
-    return collect(*statement);
+    auto rows = collect(*statement);
+    if (!rows)
+        return std::unexpected(queryFailure(rows.error(), cancellation));
+    return rows;
 }
 
 auto IndexTreeQueries::childCount(int64_t scan, int64_t parent, bool includeHidden) const -> Result<int64_t> {
@@ -313,30 +326,41 @@ auto IndexTreeQueries::path(int64_t scan, int64_t id) const -> Result<std::optio
     return path;
 }
 
-auto IndexTreeQueries::largestFiles(int64_t scan, SizeMetric metric, bool includeHidden, int64_t limit) const
-    -> Result<NodeList> {
-    return orderedNodes(scan, "kind = 1", {}, sizeColumn(metric), includeHidden, limit);
+auto IndexTreeQueries::largestFiles(int64_t scan, SizeMetric metric, bool includeHidden, int64_t limit,
+                                    const QueryCancellation& cancellation) const
+    -> CancellableResult<NodeList> {
+    return orderedNodes(scan, "kind = 1", {}, sizeColumn(metric), includeHidden, limit, cancellation);
 }
 
-auto IndexTreeQueries::search(int64_t scan, std::string_view query, bool includeHidden, int64_t limit) const
-    -> Result<NodeList> {
+auto IndexTreeQueries::search(int64_t scan, std::string_view query, bool includeHidden, int64_t limit,
+                              const QueryCancellation& cancellation) const -> CancellableResult<NodeList> {
     std::string pattern = NodeQueryText::containsPattern(query);
     if (pattern.empty())
         return NodeList{};
     return orderedNodes(scan, "search_key LIKE ? ESCAPE '\\'", {pattern}, "allocated_bytes", includeHidden,
-                        limit);
+                        limit, cancellation);
 }
 
 auto IndexTreeQueries::orderedNodes(int64_t scan, std::string_view filter,
                                     const std::vector<std::string>& bindings, std::string_view orderColumn,
-                                    bool includeHidden, int64_t limit) const -> Result<NodeList> {
+                                    bool includeHidden, int64_t limit,
+                                    const QueryCancellation& cancellation) const
+    -> CancellableResult<NodeList> {
     if (limit < 1)
         return NodeList{};
+    if (cancellation.isCancelled())
+        return std::unexpected(IndexQueryError::cancelled());
+    // Without an index for the order, the first step reads and sorts every row that
+    // matches; the progress handler lets a cancellation end it there.
+    SQLiteCancellationScope interruptible(connection_, cancellation);
+    auto failed = [&](const SQLiteError& error) {
+        return std::unexpected(queryFailure(error, cancellation));
+    };
     std::string text = selectNodes() + " FROM nodes WHERE scan_id = ? AND " + std::string(filter) +
                        "\nORDER BY " + std::string(orderColumn) + " DESC, id ASC LIMIT ? OFFSET ?";
     auto statement = connection_.prepare(text);
     if (!statement)
-        return std::unexpected(statement.error());
+        return failed(statement.error());
     auto bind = [&](int64_t pageSize, int64_t offset) {
         int index = 1;
         statement->bindInt64(index++, scan);
@@ -347,12 +371,15 @@ auto IndexTreeQueries::orderedNodes(int64_t scan, std::string_view filter,
     };
     if (includeHidden) {
         bind(limit, 0);
-        return collect(*statement);
+        auto rows = collect(*statement);
+        if (!rows)
+            return failed(rows.error());
+        return rows;
     }
 
     auto ancestry = HiddenAncestry::make(connection_, scan);
     if (!ancestry)
-        return std::unexpected(ancestry.error());
+        return failed(ancestry.error());
     NodeList result;
     int64_t pageSize = grown(limit, 2);
     int64_t offset = 0;
@@ -361,7 +388,7 @@ auto IndexTreeQueries::orderedNodes(int64_t scan, std::string_view filter,
         bind(pageSize, offset);
         auto page = collect(*statement);
         if (!page)
-            return std::unexpected(page.error());
+            return failed(page.error());
         for (auto& row : *page) {
             if (static_cast<int64_t>(result.size()) >= limit)
                 break;
@@ -373,7 +400,7 @@ auto IndexTreeQueries::orderedNodes(int64_t scan, std::string_view filter,
             } else {
                 auto visible = ancestry->isFolderVisible(*row.parentID);
                 if (!visible)
-                    return std::unexpected(visible.error());
+                    return failed(visible.error());
                 take = *visible;
             }
             if (take)
@@ -381,6 +408,8 @@ auto IndexTreeQueries::orderedNodes(int64_t scan, std::string_view filter,
         }
         if (static_cast<int64_t>(page->size()) < pageSize)
             break;
+        if (cancellation.isCancelled())
+            return std::unexpected(IndexQueryError::cancelled());
         offset += static_cast<int64_t>(page->size());
         pageSize = grown(pageSize, 4);
         if (static_cast<int64_t>(result.size()) >= limit)

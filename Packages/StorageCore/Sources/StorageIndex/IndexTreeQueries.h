@@ -3,11 +3,14 @@
 // children of a folder in any child order and page, child counts, the largest children
 // of many folders at once, hidden-children totals, ancestors and paths, the largest
 // files and name search. Every operation only reads, on the index's connection, and is
-// run by the index one call at a time.
+// run by the index one call at a time. The operations that can read a large part of a
+// scan (a page of a huge folder, the largest files, search) take a cancellation, so that
+// a request that is no longer wanted gives the connection back at once.
 
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/RawPath.h"
 #include "StorageIndex/ChildOrder.h"
+#include "StorageIndex/QueryCancellation.h"
 #include "StorageIndex/SQLiteConnection.h"
 #include "StorageIndex/SQLiteError.h"
 
@@ -34,6 +37,9 @@ class IndexTreeQueries {
 public:
     template <class T>
     using Result = std::expected<T, SQLiteError>;
+    /// The result of an operation that can be cancelled.
+    template <class T>
+    using CancellableResult = std::expected<T, IndexQueryError>;
     using NodeList = std::vector<FileNode>;
 
     /// How many parents one `largestChildren` statement asks for at most.
@@ -50,8 +56,9 @@ public:
                               int64_t offset) const;
     /// One page of children in `order`; without `includeHidden` only the children's own
     /// hidden flag is looked at.
-    Result<NodeList> children(int64_t scan, int64_t parent, const ChildOrder& order, bool includeHidden,
-                              int64_t limit, int64_t offset) const;
+    CancellableResult<NodeList> children(int64_t scan, int64_t parent, const ChildOrder& order,
+                                         bool includeHidden, int64_t limit, int64_t offset,
+                                         const QueryCancellation& cancellation = {}) const;
     Result<int64_t> childCount(int64_t scan, int64_t parent, bool includeHidden) const;
     /// For each parent with (visible) children, at most `limitPerParent` of them, largest
     /// first, then by raw name and identifier.
@@ -68,16 +75,19 @@ public:
     Result<std::optional<FileNode>> node(int64_t scan, const RawPath& path) const;
     /// The node's full raw path; absent when the node or one of its ancestors is missing.
     Result<std::optional<RawPath>> path(int64_t scan, int64_t id) const;
-    Result<NodeList> largestFiles(int64_t scan, SizeMetric metric, bool includeHidden, int64_t limit) const;
+    CancellableResult<NodeList> largestFiles(int64_t scan, SizeMetric metric, bool includeHidden,
+                                             int64_t limit, const QueryCancellation& cancellation = {}) const;
     /// Nodes whose search key contains the folded query (taken literally), largest
     /// allocated first.
-    Result<NodeList> search(int64_t scan, std::string_view query, bool includeHidden, int64_t limit) const;
+    CancellableResult<NodeList> search(int64_t scan, std::string_view query, bool includeHidden,
+                                       int64_t limit, const QueryCancellation& cancellation = {}) const;
     /// Nodes matching `filter` (a fixed SQL condition with `bindings` as its text
     /// parameters), largest first by `orderColumn`. Without `includeHidden`, nodes with a
     /// hidden flag on themselves or on a folder between them and their root are left out.
-    Result<NodeList> orderedNodes(int64_t scan, std::string_view filter,
-                                  const std::vector<std::string>& bindings, std::string_view orderColumn,
-                                  bool includeHidden, int64_t limit) const;
+    CancellableResult<NodeList> orderedNodes(int64_t scan, std::string_view filter,
+                                             const std::vector<std::string>& bindings,
+                                             std::string_view orderColumn, bool includeHidden, int64_t limit,
+                                             const QueryCancellation& cancellation = {}) const;
 
 private:
     const SQLiteConnection& connection_;

@@ -193,12 +193,87 @@ void IndexWriter::submit(Job job) {
     queueChanged_.notify_one();
 }
 
+void IndexWriter::runFirst(std::function<void()> work) {
+    std::promise<void> ran;
+    std::future<void> done = ran.get_future();
+    {
+        std::lock_guard guard(queueMutex_);
+        jobs_.push_front(std::function<void()>([&] {
+            work();
+            ran.set_value();
+        }));
+    }
+    queueChanged_.notify_one();
+    done.wait();
+}
+
+void IndexWriter::hold() {
+    std::unique_lock lock(queueMutex_);
+    ++holds_;
+    if (abandoned_)
+        return;
+    if (!parkQueued_) {
+        parkQueued_ = true;
+        // Ahead of the queued batches: the holder waits for one batch at most.
+        jobs_.push_front(std::function<void()>([this] { parkWhileHeld(); }));
+        queueChanged_.notify_one();
+    }
+    holdChanged_.wait(lock, [this] { return parked_ || abandoned_; });
+}
+
+void IndexWriter::release() {
+    {
+        std::lock_guard guard(queueMutex_);
+        if (holds_ > 0)
+            --holds_;
+    }
+    holdChanged_.notify_all();
+}
+
+void IndexWriter::parkWhileHeld() {
+    commitOrFail();
+    std::unique_lock lock(queueMutex_);
+    parked_ = true;
+    holdChanged_.notify_all();
+    holdChanged_.wait(lock, [this] { return holds_ == 0 || abandoned_; });
+    parked_ = false;
+    parkQueued_ = false;
+}
+
+void IndexWriter::abandon(const std::string& reason) {
+    {
+        std::lock_guard guard(queueMutex_);
+        abandoned_ = true;
+    }
+    // A parked writer leaves its park job, so that the job below can run.
+    holdChanged_.notify_all();
+    runFirst([this, &reason] {
+        if (connection_.inTransaction())
+            (void)connection_.execute("ROLLBACK");
+        inTransaction_ = false;
+        rowsInTransaction_ = 0;
+        if (failure_)
+            return;
+        failure_ = reason;
+        if (failureHandler_)
+            failureHandler_(reason);
+    });
+}
+
 void IndexWriter::run() {
     pthread_setname_np(pthread_self(), "brv-idx-writer");
     while (true) {
         std::optional<Job> job;
         {
             std::unique_lock lock(queueMutex_);
+            if (jobs_.empty() && inTransaction_ && !queueChanged_.wait_for(lock, idleCommitDelay, [this] {
+                    return stopping_ || !jobs_.empty();
+                })) {
+                // Nothing more to write for now: give the write lock up until there is.
+                lock.unlock();
+                commitOrFail();
+                continue;
+            }
             queueChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
             if (jobs_.empty())
                 break;
@@ -247,7 +322,7 @@ std::optional<std::string> IndexWriter::writeFailure() {
 }
 
 void IndexWriter::writeNodes(const NodeBatch& nodes) {
-    if (failure_)
+    if (failure_ || abandoned_)
         return;
     size_t next = 0;
     while (next < nodes.rows.size()) {
@@ -280,7 +355,8 @@ void IndexWriter::writeNodes(const NodeBatch& nodes) {
             return fail(counted.error().text());
     }
     if (auto lowSpace = checkSpace())
-        fail(*lowSpace);
+        return fail(*lowSpace);
+    commitIfOld();
 }
 
 void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
@@ -290,7 +366,7 @@ void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
         ++issueSequence_;
         if (isGap(issue.kind))
             ++gapCount_;
-        if (failure_ || issueSequence_ > maxPersistedIssues)
+        if (failure_ || abandoned_ || issueSequence_ > maxPersistedIssues)
             continue;
         std::expected<void, SQLiteError> written = beginIfNeeded();
         if (written)
@@ -300,10 +376,11 @@ void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
         if (!written)
             fail(written.error().text());
     }
-    if (failure_)
+    if (failure_ || abandoned_)
         return;
     if (auto lowSpace = checkSpace())
-        fail(*lowSpace);
+        return fail(*lowSpace);
+    commitIfOld();
 }
 
 std::expected<void, SQLiteError>
@@ -376,6 +453,7 @@ std::expected<void, SQLiteError> IndexWriter::beginIfNeeded() {
         return begun;
     inTransaction_ = true;
     rowsInTransaction_ = 0;
+    transactionBegan_ = now();
     return {};
 }
 
@@ -396,9 +474,27 @@ std::expected<void, SQLiteError> IndexWriter::commit() {
     if (!committed && connection_.inTransaction())
         // A transaction left open would swallow the summary update into it.
         (void)connection_.execute("ROLLBACK");
+    if (committed && hooks_.committed)
+        hooks_.committed(rowsInTransaction_);
     inTransaction_ = false;
     rowsInTransaction_ = 0;
     return committed;
+}
+
+void IndexWriter::commitOrFail() {
+    if (!inTransaction_)
+        return;
+    if (auto committed = commit(); !committed)
+        fail(committed.error().text());
+}
+
+void IndexWriter::commitIfOld() {
+    if (inTransaction_ && now() - transactionBegan_ >= maxTransactionAge)
+        commitOrFail();
+}
+
+std::chrono::steady_clock::time_point IndexWriter::now() const {
+    return hooks_.now ? hooks_.now() : std::chrono::steady_clock::now();
 }
 
 std::optional<std::string> IndexWriter::checkSpace() {
@@ -427,6 +523,9 @@ void IndexWriter::fail(const std::string& text) {
 }
 
 bool IndexWriter::finishOnQueue(const ScanSummary& summary) {
+    // The row of this identifier is gone, or already another scan's.
+    if (abandoned_)
+        return false;
     auto record = [this](const std::string& text) {
         // The first failure stays the one reported, so the handler and `writeFailure` agree.
         if (!failure_)
@@ -473,12 +572,13 @@ bool IndexWriter::finishOnQueue(const ScanSummary& summary) {
         record(done.error().text());
         return false;
     }
-    // Leave the journal empty: copy what is left in it and truncate it, without waiting
-    // for a reader (a busy answer only means a later checkpoint does it).
-    sqlite3_busy_timeout(connection_.handle(), 0);
-    (void)sqlite3_wal_checkpoint_v2(connection_.handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                    nullptr);
-    sqlite3_busy_timeout(connection_.handle(), SQLiteConnection::busyTimeoutMilliseconds);
+    if (connection_.changes() == 0) {
+        record(std::string(scanRowMissing));
+        return false;
+    }
+    // Leave the journal empty (a reader that still uses it only means a later
+    // checkpoint does it).
+    (void)connection_.checkpointJournal();
     return !failure_;
 }
 

@@ -6,6 +6,11 @@
 // written stays, the failure is reported once, and `finish` still closes the scan row
 // as 'failed'.
 //
+// The index file has one write lock, and the writer gives it up often: it commits when
+// its queue has run empty and once a transaction is half a second old, and the index
+// object can hold it still (`hold`) or stop it for good (`abandon`) before it writes
+// itself, so that no call of the index waits for a scan.
+//
 // The writer's thread is what limits a scan, so everything that can be done elsewhere
 // is: the scan thread that hands over a batch also folds its search keys and packs its
 // rows, so that the writer's thread only binds and steps.
@@ -29,6 +34,7 @@
 #include <semaphore>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -50,6 +56,17 @@ public:
     static constexpr std::array<size_t, 3> nodeInsertSizes{16, 4, 1};
     /// Journal pages after which a commit copies the journal into the database (64 MiB).
     static constexpr int64_t checkpointPages = 16'384;
+    /// A transaction is committed after the batch that finds it this old, however few
+    /// rows it holds, so that a slow scan never keeps the write lock for long.
+    static constexpr std::chrono::milliseconds maxTransactionAge{500};
+    /// A transaction is committed once the queue has stayed empty this long. A running
+    /// scan hands batches over far more often; committing at every moment the writer
+    /// catches up with it would make thousands of small transactions, each writing the
+    /// pages it touched to the journal again.
+    static constexpr std::chrono::milliseconds idleCommitDelay{50};
+
+    /// The failure of a writer whose scan row has gone from the index.
+    static constexpr std::string_view scanRowMissing = "The scan is no longer in the index.";
 
     /// Called once, on the writer's thread, with the first failure's text. It must not
     /// call `finish` or `writeFailure` (the application's handler cancels the scan).
@@ -57,10 +74,14 @@ public:
 
     /// Seams for tests, unset in the application.
     struct TestHooks {
-        /// Told the number of rows of each transaction just before it is committed.
+        /// Told the number of rows of each transaction just before it is committed, and
+        /// once the commit has been made.
         std::function<void(int64_t rows)> committing;
+        std::function<void(int64_t rows)> committed;
         /// Returning true makes the library turn the commit into a rollback.
         std::function<bool()> refuseCommit;
+        /// The clock that transaction ages are measured with.
+        std::function<std::chrono::steady_clock::time_point()> now;
     };
 
     /// A writer for scan `scanID` of the index at `url`, on a connection of its own.
@@ -85,6 +106,21 @@ public:
 
     /// The recorded failure, after every batch queued before the call.
     std::optional<std::string> writeFailure();
+
+    /// Returns once the writer has committed what it holds and stopped writing; it
+    /// writes again after the matching `release`, while batches queue up meanwhile (the
+    /// scan threads are held back as usual once 32 wait). Holds nest. Returns at once
+    /// for an abandoned writer. Not to be called from the failure handler.
+    void hold();
+    void release();
+
+    /// Stops writing for good, because the scan's row is being deleted: the open
+    /// transaction is rolled back, `reason` becomes the failure (unless one was recorded
+    /// before) and goes to the failure handler, every later batch is dropped, and
+    /// `finish` no longer touches the index, whose row of this identifier may by then
+    /// belong to another scan. Returns once the writer's thread has done so, after at
+    /// most the batch it was writing. Not to be called from the failure handler.
+    void abandon(const std::string& reason);
 
     /// How long callers of `accept` have waited for a free batch slot so far, summed
     /// over all of them: the time the database held the scan back.
@@ -140,6 +176,8 @@ private:
     /// Takes a batch slot, counting the time spent waiting for one.
     void reserveSlot();
     void submit(Job job);
+    /// Puts `work` before every queued batch and waits until it has run.
+    void runFirst(std::function<void()> work);
     void run();
 
     // Everything below runs on the writer's thread only.
@@ -153,6 +191,13 @@ private:
     /// Counts written rows and commits once the transaction is full.
     std::expected<void, SQLiteError> rowsWritten(int64_t rows);
     std::expected<void, SQLiteError> commit();
+    /// Commits the open transaction, if any, recording a failure of the commit.
+    void commitOrFail();
+    /// Commits when the transaction has grown old; after a batch.
+    void commitIfOld();
+    /// Waits, committed, while the writer is held.
+    void parkWhileHeld();
+    std::chrono::steady_clock::time_point now() const;
     std::optional<std::string> checkSpace();
     void fail(const std::string& text);
     bool finishOnQueue(const ScanSummary& summary);
@@ -171,17 +216,24 @@ private:
     int64_t issueSequence_ = 0;
     int64_t gapCount_ = 0;
     int64_t rowsSinceSpaceCheck_ = 0;
+    std::chrono::steady_clock::time_point transactionBegan_;
     std::optional<std::string> failure_;
 
     // At most this many batches are queued or being written.
     std::counting_semaphore<maxOutstandingBatches> backpressure_{maxOutstandingBatches};
     std::atomic<int64_t> backpressureWaitNanoseconds_{0};
 
-    // Guards `jobs_` and `stopping_`.
+    // Guards `jobs_`, `stopping_` and the hold state; `abandoned_` changes under it too,
+    // and is read without it on the writer's thread.
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
+    std::condition_variable holdChanged_;
+    int holds_ = 0;
+    bool parkQueued_ = false; // a park job is queued or running
+    bool parked_ = false;     // the writer's thread waits in it, committed
+    std::atomic<bool> abandoned_{false};
     // Last, so that everything it uses exists before it starts.
     std::thread thread_;
 };

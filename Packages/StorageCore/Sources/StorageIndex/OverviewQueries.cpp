@@ -161,8 +161,8 @@ auto OverviewQueries::quickWins(int64_t scan, const QuickWinLocations& locations
     }
 
     auto largest = tree.largestFiles(scan, SizeMetric::allocated, true, largeFileCandidates);
-    if (!largest)
-        return std::unexpected(largest.error());
+    if (!largest) // never cancelled: the database's error
+        return std::unexpected(largest.error().sqlite);
     QuickWin large{QuickWin::Kind::largeFiles};
     for (const auto& file : *largest) {
         if (file.measurement.allocatedBytes < largeFileBytes)

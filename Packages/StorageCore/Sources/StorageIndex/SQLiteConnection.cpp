@@ -110,6 +110,22 @@ bool SQLiteConnection::inTransaction() const {
     return sqlite3_get_autocommit(handle()) == 0;
 }
 
+bool SQLiteConnection::isReadOnly() const {
+    return sqlite3_db_readonly(handle(), "main") == 1;
+}
+
+std::expected<JournalCheckpoint, SQLiteError> SQLiteConnection::checkpointJournal() const {
+    // The truncating checkpoint calls the busy handler while readers are in the journal;
+    // without one it copies what it can and answers busy at once.
+    sqlite3_busy_timeout(handle(), 0);
+    int result = sqlite3_wal_checkpoint_v2(handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    SQLiteError failure = error(result);
+    sqlite3_busy_timeout(handle(), busyTimeoutMilliseconds);
+    if (result != SQLITE_OK && result != SQLITE_BUSY)
+        return std::unexpected(std::move(failure));
+    return JournalCheckpoint{result == SQLITE_OK};
+}
+
 SQLiteError SQLiteConnection::error(int code) const {
     return SQLiteError{code, sqlite3_errmsg(handle())};
 }

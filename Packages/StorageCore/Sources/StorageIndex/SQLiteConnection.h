@@ -17,6 +17,15 @@ struct sqlite3;
 
 namespace brevanto {
 
+/// How far a checkpoint of the write-ahead journal got.
+struct JournalCheckpoint {
+    /// Every page of the journal was copied into the database and the journal emptied.
+    /// False when a reader still used pages of it.
+    bool finished = true;
+
+    bool operator==(const JournalCheckpoint&) const = default;
+};
+
 class SQLiteConnection {
 public:
     static constexpr int busyTimeoutMilliseconds = 5000;
@@ -42,6 +51,14 @@ public:
     int64_t changes() const;
     /// Whether a transaction is open (the library is not in autocommit mode).
     bool inTransaction() const;
+    /// Whether the library could open the main database only for reading (for a
+    /// read-write open it falls back to reading when the file cannot be written).
+    bool isReadOnly() const;
+
+    /// Copies the write-ahead journal into the database and truncates it, without
+    /// waiting: a reader that still uses the journal leaves the checkpoint unfinished
+    /// instead of holding this connection up.
+    std::expected<JournalCheckpoint, SQLiteError> checkpointJournal() const;
 
     /// The connection's current message, with `code`.
     SQLiteError error(int code) const;

@@ -110,9 +110,9 @@ duplicateExtensions(const Finder& finder, const ScanSession& scan, const RawPath
         if (cancellation.isCancelled())
             return std::unexpected(IndexQueryError::cancelled());
         auto page = finder.tree().children(scan.id, folderID, ChildOrder::largestFirst(), true,
-                                           ScanRecommendations::extensionPageSize, offset);
+                                           ScanRecommendations::extensionPageSize, offset, cancellation);
         if (!page)
-            return std::unexpected(queryFailure(page.error(), cancellation));
+            return std::unexpected(page.error());
         offset += static_cast<int64_t>(page->size());
         for (const auto& child : *page) {
             if (child.kind != NodeKind::directory || child.flags.contains(NodeFlags::dataless) ||

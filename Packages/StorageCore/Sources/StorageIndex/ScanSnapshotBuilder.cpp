@@ -63,8 +63,8 @@ auto ScanSnapshotBuilder::make(const ScanSession& scan, std::string title, Stora
                 continue;
             auto children =
                 tree.children(scan.id, item.id, ChildOrder::largestFirst(), true, childrenPerFolder, 0);
-            if (!children)
-                return std::unexpected(children.error());
+            if (!children) // never cancelled: the database's error
+                return std::unexpected(children.error().sqlite);
             // Largest first, so the first child below the threshold ends the folder.
             for (const auto& child : *children) {
                 if (child.measurement.allocatedBytes < snapshot.threshold || full())

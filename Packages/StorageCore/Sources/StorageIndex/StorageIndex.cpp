@@ -5,6 +5,7 @@
 #include "StorageIndex/Schema.h"
 
 #include <algorithm>
+#include <span>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 #include <utility>
@@ -41,7 +42,38 @@ std::string canonicallyComposed(const std::string& text) {
     return out;
 }
 
+/// The failure texts of a writer stopped because its scan's rows went away.
+constexpr std::string_view scanDeleted = "The scan was deleted from the index while it was being saved.";
+constexpr std::string_view indexReset = "The index was reset while the scan was being saved.";
+
 } // namespace
+
+std::optional<std::string> IndexMaintenance::notice() const {
+    if (checkpointFinished)
+        return std::nullopt;
+    // Every scan's writer empties the journal when it finishes.
+    return std::string(
+        "Part of the index's disk space could not be given back yet, because the index is being "
+        "read elsewhere. It is given back after the next scan.");
+}
+
+class StorageIndex::HeldWriters {
+public:
+    explicit HeldWriters(std::vector<std::shared_ptr<IndexWriter>> writers)
+        : writers_(std::move(writers)) {
+        for (const auto& writer : writers_)
+            writer->hold();
+    }
+    HeldWriters(const HeldWriters&) = delete;
+    HeldWriters& operator=(const HeldWriters&) = delete;
+    ~HeldWriters() {
+        for (const auto& writer : writers_)
+            writer->release();
+    }
+
+private:
+    std::vector<std::shared_ptr<IndexWriter>> writers_;
+};
 
 ScanSession scanSessionFromRow(const SQLiteStatement& row) {
     ScanSession session;
@@ -96,10 +128,20 @@ std::expected<std::unique_ptr<StorageIndex>, IndexFailure> StorageIndex::open(co
     auto connection = SQLiteConnection::open(url, false);
     if (!connection)
         return std::unexpected(connection.error());
-    // A newer file is refused before the connection settings are applied: switching the
-    // journal mode would already rewrite its header.
-    if (auto fits = Schema::checkNotTooNew(*connection); !fits)
-        return std::unexpected(fits.error());
+    // The library falls back to reading a file it cannot write; such an index would
+    // fail at the first write of a scan (and leave unwritable journal files behind), so
+    // it is refused before anything reads it.
+    if (connection->isReadOnly())
+        return std::unexpected(IndexError::readOnly(url));
+    // A newer file is refused unchanged. Its version is read on a connection that cannot
+    // write: the last read-write connection to close copies the journal into the file.
+    {
+        auto probe = SQLiteConnection::open(url, true);
+        if (!probe)
+            return std::unexpected(probe.error());
+        if (auto fits = Schema::checkNotTooNew(*probe); !fits)
+            return std::unexpected(fits.error());
+    }
     if (auto configured = Schema::configure(*connection); !configured)
         return std::unexpected(configured.error());
     if (auto migrated = Schema::migrate(*connection); !migrated)
@@ -118,35 +160,71 @@ int32_t StorageIndex::schemaVersion() const {
 std::expected<int64_t, SQLiteError> StorageIndex::beginScan(const ScanOptions& options,
                                                             const std::optional<Volume>& volume) {
     std::lock_guard guard(mutex_);
-    if (volume)
-        if (auto stored = upsertLocked(*volume); !stored)
-            return std::unexpected(stored.error());
-    auto statement = connection_.prepare("INSERT INTO scans(volume_id, roots_json, scope_key, state, reader, "
-                                         "started_at) VALUES(?, ?, ?, 'running', ?, ?)");
-    if (!statement)
-        return std::unexpected(statement.error());
-    auto reset = statement->resetOnExit();
-    if (volume)
-        statement->bindText(1, std::string_view(volume->id));
-    else
-        statement->bindNull(1);
-    statement->bindText(2, storedJson(options.roots));
-    statement->bindText(3, scopeKey(options.roots));
-    statement->bindText(4, std::string_view(options.reader == DirectoryReaderKind::bulk ? "bulk" : "posix"));
-    statement->bindDouble(5, Date::now().secondsSince1970);
-    if (auto done = statement->step(); !done)
-        return std::unexpected(done.error());
-    return connection_.lastInsertRowID();
+    HeldWriters held = holdWritersLocked();
+    int64_t scanID = 0;
+    auto begun = inImmediateTransaction(connection_, [&]() -> std::expected<void, SQLiteError> {
+        if (volume)
+            if (auto stored = upsertLocked(*volume); !stored)
+                return stored;
+        auto statement = connection_.prepare("INSERT INTO scans(volume_id, roots_json, scope_key, state, "
+                                             "reader, started_at) VALUES(?, ?, ?, 'running', ?, ?)");
+        if (!statement)
+            return std::unexpected(statement.error());
+        auto reset = statement->resetOnExit();
+        if (volume)
+            statement->bindText(1, std::string_view(volume->id));
+        else
+            statement->bindNull(1);
+        statement->bindText(2, storedJson(options.roots));
+        statement->bindText(3, scopeKey(options.roots));
+        statement->bindText(4,
+                            std::string_view(options.reader == DirectoryReaderKind::bulk ? "bulk" : "posix"));
+        statement->bindDouble(5, Date::now().secondsSince1970);
+        if (auto done = statement->step(); !done)
+            return std::unexpected(done.error());
+        scanID = connection_.lastInsertRowID();
+        // The identifier of the newest scan comes back once that scan is deleted. Rows
+        // still stored under it (left by a writer that went on after its scan's deletion,
+        // as older versions allowed) belong to no scan and would otherwise show up in this
+        // one.
+        abandonWritersLocked(scanID, std::string(IndexWriter::scanRowMissing));
+        return deleteScanRowsLocked(scanID, false);
+    });
+    if (!begun)
+        return std::unexpected(begun.error());
+    return scanID;
 }
 
 std::expected<std::shared_ptr<IndexWriter>, SQLiteError>
 StorageIndex::makeWriter(int64_t scanID, IndexSpacePolicy space,
                          std::function<void(const std::string&)> failureHandler) {
-    return IndexWriter::open(url_, scanID, std::move(space), std::move(failureHandler));
+    std::lock_guard guard(mutex_);
+    auto writer = IndexWriter::open(url_, scanID, std::move(space), std::move(failureHandler));
+    if (!writer)
+        return writer;
+    std::erase_if(writers_, [](const MadeWriter& made) { return made.writer.expired(); });
+    writers_.push_back(MadeWriter{scanID, *writer});
+    return writer;
+}
+
+void StorageIndex::abandonWritersLocked(std::optional<int64_t> scanID, const std::string& reason) {
+    for (const MadeWriter& made : writers_)
+        if (!scanID || made.scanID == *scanID)
+            if (auto writer = made.writer.lock())
+                writer->abandon(reason);
+}
+
+StorageIndex::HeldWriters StorageIndex::holdWritersLocked() {
+    std::vector<std::shared_ptr<IndexWriter>> live;
+    for (const MadeWriter& made : writers_)
+        if (auto writer = made.writer.lock())
+            live.push_back(std::move(writer));
+    return HeldWriters(std::move(live));
 }
 
 std::expected<int64_t, SQLiteError> StorageIndex::markInterruptedScans() {
     std::lock_guard guard(mutex_);
+    HeldWriters held = holdWritersLocked();
     if (auto done = connection_.execute("UPDATE scans SET state = 'interrupted' WHERE state = 'running'");
         !done)
         return std::unexpected(done.error());
@@ -155,6 +233,7 @@ std::expected<int64_t, SQLiteError> StorageIndex::markInterruptedScans() {
 
 std::expected<void, SQLiteError> StorageIndex::upsert(const Volume& volume) {
     std::lock_guard guard(mutex_);
+    HeldWriters held = holdWritersLocked();
     return upsertLocked(volume);
 }
 
@@ -333,29 +412,33 @@ StorageIndex::issuesLocked(int64_t scanID, std::optional<CoverageIssueKind> kind
 
 std::expected<void, SQLiteError> StorageIndex::deleteScan(int64_t scanID) {
     std::lock_guard guard(mutex_);
+    abandonWritersLocked(scanID, std::string(scanDeleted));
+    HeldWriters held = holdWritersLocked();
     return deleteScanLocked(scanID);
 }
 
 std::expected<void, SQLiteError> StorageIndex::deleteScanLocked(int64_t scanID) {
-    return inImmediateTransaction(connection_, [&]() -> std::expected<void, SQLiteError> {
-        static constexpr std::string_view deletions[] = {
-            "DELETE FROM nodes WHERE scan_id = ?",
-            "DELETE FROM coverage_issues WHERE scan_id = ?",
-            "DELETE FROM scans WHERE id = ?",
-        };
-        for (std::string_view sql : deletions) {
-            auto statement = connection_.prepare(sql);
-            if (!statement)
-                return std::unexpected(statement.error());
-            statement->bindInt64(1, scanID);
-            if (auto done = statement->step(); !done)
-                return std::unexpected(done.error());
-        }
-        return {};
-    });
+    return inImmediateTransaction(connection_, [&] { return deleteScanRowsLocked(scanID, true); });
 }
 
-std::expected<int64_t, SQLiteError> StorageIndex::pruneScans(int64_t keepingLatest) {
+std::expected<void, SQLiteError> StorageIndex::deleteScanRowsLocked(int64_t scanID, bool withScanRow) {
+    static constexpr std::string_view deletions[] = {
+        "DELETE FROM nodes WHERE scan_id = ?",
+        "DELETE FROM coverage_issues WHERE scan_id = ?",
+        "DELETE FROM scans WHERE id = ?",
+    };
+    for (std::string_view sql : std::span(deletions).first(withScanRow ? 3 : 2)) {
+        auto statement = connection_.prepare(sql);
+        if (!statement)
+            return std::unexpected(statement.error());
+        statement->bindInt64(1, scanID);
+        if (auto done = statement->step(); !done)
+            return std::unexpected(done.error());
+    }
+    return {};
+}
+
+std::expected<IndexMaintenance, SQLiteError> StorageIndex::pruneScans(int64_t keepingLatest) {
     std::lock_guard guard(mutex_);
     // Within each scope, finished scans are ranked newest first; the newest completed one
     // is kept even when later cancelled or failed attempts push it past the limit, so a
@@ -382,26 +465,48 @@ ORDER BY id)sql");
         selected.push_back(statement->columnInt64(0));
     }
     statement->reset();
+    IndexMaintenance outcome{.scansDeleted = static_cast<int64_t>(selected.size())};
+    if (selected.empty())
+        return outcome;
+    // Finished scans have no writer, unless a row was marked interrupted under one.
+    for (int64_t scanID : selected)
+        abandonWritersLocked(scanID, std::string(scanDeleted));
+    HeldWriters held = holdWritersLocked();
     for (int64_t scanID : selected)
         if (auto deleted = deleteScanLocked(scanID); !deleted)
             return std::unexpected(deleted.error());
-    if (!selected.empty())
-        if (auto truncated = connection_.execute("PRAGMA wal_checkpoint(TRUNCATE)"); !truncated)
-            return std::unexpected(truncated.error());
-    return static_cast<int64_t>(selected.size());
+    auto checkpoint = connection_.checkpointJournal();
+    if (!checkpoint)
+        return std::unexpected(checkpoint.error());
+    outcome.checkpointFinished = checkpoint->finished;
+    return outcome;
 }
 
-std::expected<void, SQLiteError> StorageIndex::resetIndex() {
+std::expected<IndexMaintenance, SQLiteError> StorageIndex::resetIndex() {
     std::lock_guard guard(mutex_);
-    auto emptied = inImmediateTransaction(connection_, [&] {
+    abandonWritersLocked(std::nullopt, std::string(indexReset));
+    IndexMaintenance outcome;
+    auto emptied = inImmediateTransaction(connection_, [&]() -> std::expected<void, SQLiteError> {
+        auto scans = connection_.scalarInt("SELECT count(*) FROM scans");
+        if (!scans)
+            return std::unexpected(scans.error());
+        outcome.scansDeleted = scans->value_or(0);
         return connection_.execute(
             "DELETE FROM nodes; DELETE FROM coverage_issues; DELETE FROM scans; DELETE FROM volumes;");
     });
     if (!emptied)
-        return emptied;
-    if (auto truncated = connection_.execute("PRAGMA wal_checkpoint(TRUNCATE)"); !truncated)
-        return truncated;
-    return connection_.execute("VACUUM");
+        return std::unexpected(emptied.error());
+    if (auto checkpoint = connection_.checkpointJournal(); !checkpoint)
+        return std::unexpected(checkpoint.error());
+    if (auto vacuumed = connection_.execute("VACUUM"); !vacuumed)
+        return std::unexpected(vacuumed.error());
+    // The rebuilt file is written into the journal; only this checkpoint shrinks the
+    // database file and empties the journal while the connection stays open.
+    auto checkpoint = connection_.checkpointJournal();
+    if (!checkpoint)
+        return std::unexpected(checkpoint.error());
+    outcome.checkpointFinished = checkpoint->finished;
+    return outcome;
 }
 
 } // namespace brevanto

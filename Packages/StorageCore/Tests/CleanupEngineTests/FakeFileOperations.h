@@ -35,9 +35,14 @@ public:
     /// When set, replace what the kernel says.
     std::optional<std::optional<RawPath>> mount;
     std::optional<struct statvfs> figures;
+    std::optional<MountTable> mounts;
+    /// Runs before every read with its descriptor and how many reads came before it; an
+    /// error number fails the call.
+    std::function<std::optional<int>(int fd, int earlierReads)> beforeRead;
 
     int openat2Calls = 0;
     int openatCalls = 0;
+    int readCalls = 0;
     /// The most descriptors this fake handed out that were open at the same time.
     size_t mostOpenAtOnce = 0;
 
@@ -93,6 +98,14 @@ public:
             return *mount;
         return real().mountPath(mountID);
     }
+    std::int64_t read(int fd, void* buffer, std::size_t count) override {
+        int earlier = readCalls++;
+        if (beforeRead)
+            if (std::optional<int> error = beforeRead(fd, earlier))
+                return -*error;
+        return real().read(fd, buffer, count);
+    }
+    MountTable mountTable() override { return mounts ? *mounts : real().mountTable(); }
 
 private:
     /// A real stream followed by made-up names.

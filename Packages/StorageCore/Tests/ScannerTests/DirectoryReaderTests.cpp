@@ -2,6 +2,7 @@
 #include "Scanner/BulkDirectoryReader.h"
 #include "Scanner/MakeReader.h"
 #include "Scanner/POSIXDirectoryReader.h"
+#include "StorageAccounting/BSDFlags.h"
 #include "TestSupport/TempTree.h"
 
 #include <algorithm>
@@ -410,8 +411,6 @@ TEST(DirectoryReaders, AnIncompleteOrForbiddenStatusIsAskedAgainTheOlderWay) {
     test::TempTree tree;
     makeFixture(tree);
     RawPath dir(tree.path("dir"));
-    auto plain = BulkDirectoryReader().list(dir);
-    ASSERT_TRUE(plain.has_value());
 
     struct Case {
         const char* label;
@@ -427,13 +426,18 @@ TEST(DirectoryReaders, AnIncompleteOrForbiddenStatusIsAskedAgainTheOlderWay) {
              c.statxError = [](const std::string&) { return std::optional(ENOSYS); };
          }},
     };
-    for (const Case& c : cases) {
-        test::FakeSystemCalls calls;
-        c.arrange(calls);
-        auto listing = BulkDirectoryReader(calls).list(dir);
-        ASSERT_TRUE(listing.has_value()) << c.label;
-        EXPECT_EQ(calls.fstatatCalls, 9) << c.label;
-        EXPECT_EQ(byName(listing->entries), byName(plain->entries)) << c.label;
+    for (const ReaderCase& r : readerCases) {
+        auto plain = r.make(SystemCalls::real())->list(dir);
+        ASSERT_TRUE(plain.has_value());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(r.label) + ", " + c.label);
+            test::FakeSystemCalls calls;
+            c.arrange(calls);
+            auto listing = r.make(calls)->list(dir);
+            ASSERT_TRUE(listing.has_value());
+            EXPECT_EQ(calls.fstatatCalls, 9);
+            EXPECT_EQ(byName(listing->entries), byName(plain->entries));
+        }
     }
 
     // An entry the kernel refuses to describe is not asked again: it is listed with its error.
@@ -449,6 +453,35 @@ TEST(DirectoryReaders, AnIncompleteOrForbiddenStatusIsAskedAgainTheOlderWay) {
     EXPECT_EQ(folder->errorCode, EACCES);
     EXPECT_EQ(folder->kind, NodeKind::directory);
     EXPECT_EQ(folder->allocatedBytes, 0);
+}
+
+TEST(DirectoryReaders, BothReadersTellCompressionAndMountRootsFromTheStatus) {
+    test::TempTree tree;
+    makeFixture(tree);
+    RawPath dir(tree.path("dir"));
+    auto attributes = [](const std::string& name) -> uint64_t {
+        if (name == "larger.bin")
+            return STATX_ATTR_COMPRESSED;
+        if (name == "empty" || name == "small.txt")
+            return STATX_ATTR_MOUNT_ROOT; // a folder or a file mounted over
+        return 0;
+    };
+    for (const ReaderCase& r : readerCases) {
+        // Also where a figure has to be asked for again the older way: the attributes stand.
+        for (bool figuresLeftOut : {false, true}) {
+            SCOPED_TRACE(std::string(r.label) + (figuresLeftOut ? ", figures left out" : ""));
+            test::FakeSystemCalls calls;
+            calls.statxAttributes = attributes;
+            if (figuresLeftOut)
+                calls.statxMaskKept = STATX_TYPE | STATX_INO;
+            auto listing = r.make(calls)->list(dir);
+            ASSERT_TRUE(listing.has_value());
+            for (const DirectoryEntry& e : listing->entries) {
+                EXPECT_EQ(e.bsdFlags, e.name == "larger.bin" ? BSDFlags::compressed : 0u) << e.name;
+                EXPECT_EQ(e.isMountRoot, e.name == "empty" || e.name == "small.txt") << e.name;
+            }
+        }
+    }
 }
 
 TEST(DirectoryReaders, CloneFactsAreNoneWhereExtentsCannotBeShared) {

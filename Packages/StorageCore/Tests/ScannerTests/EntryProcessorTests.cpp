@@ -125,6 +125,8 @@ TEST(EntryProcessorTests, DirectoriesLeftOutTakeTheFirstMatchingRow) {
         bool otherDevice = false;
         /// A mount list was read, though it does not name the child.
         bool mountListRead = false;
+        /// The reader saw a mount's root at the child (also one the list does not name).
+        bool mountRoot = false;
     };
     const Case cases[] = {
         {"plain", false, false, false, false, 0, std::nullopt, std::nullopt},
@@ -145,6 +147,14 @@ TEST(EntryProcessorTests, DirectoriesLeftOutTakeTheFirstMatchingRow) {
         {"other device, no mount list", false, false, false, false, 0, NodeFlags::mountPointSkipped,
          CoverageIssueKind::mountPointSkipped, true, false},
         {"other device crossed", false, false, false, true, 0, std::nullopt, std::nullopt, true, false},
+        // A mount made after the list was read: only the reader sees it.
+        {"mounted later", false, false, false, false, 0, NodeFlags::mountPointSkipped,
+         CoverageIssueKind::mountPointSkipped, true, true, true},
+        {"bind mount of a folder of the same file system", false, false, false, false, 0,
+         NodeFlags::mountPointSkipped, CoverageIssueKind::mountPointSkipped, false, true, true},
+        {"excluded mount root", true, false, false, false, 0, NodeFlags::excluded,
+         CoverageIssueKind::excluded, true, true, true},
+        {"mount root crossed", false, false, false, true, 0, std::nullopt, std::nullopt, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +180,7 @@ TEST(EntryProcessorTests, DirectoriesLeftOutTakeTheFirstMatchingRow) {
         if (c.otherDevice)
             child.identity.device = device + 7;
         child.bsdFlags = c.bsdFlags;
+        child.isMountRoot = c.mountRoot;
         MeasuredListing m = measureListing(scan.context(20), listingOf({child}));
 
         EXPECT_EQ(m.totals.directories, 1);
@@ -190,6 +201,61 @@ TEST(EntryProcessorTests, DirectoriesLeftOutTakeTheFirstMatchingRow) {
         EXPECT_FALSE(m.nodes[0].errorCode);
         EXPECT_EQ(m.issues, (std::vector<CoverageIssue>{{*c.kind, childPath, std::nullopt, 20}}));
         EXPECT_EQ(m.sums.descendantCount, 1);
+    }
+}
+
+TEST(EntryProcessorTests, AnythingButAFolderAtAMountIsLeftOutLikeAFolder) {
+    // A file bind-mounted over another shows a file of another file system, or a second
+    // name of one counted where it lies.
+    struct Case {
+        const char* label;
+        NodeKind kind;
+        bool mountRoot;
+        bool inMountList;
+        bool crossMountPoints;
+        bool leftOut;
+    } cases[] = {
+        {"file seen as a mount root", NodeKind::file, true, false, false, true},
+        {"file in the mount list", NodeKind::file, false, true, false, true},
+        {"symbolic link seen as a mount root", NodeKind::symlink, true, false, false, true},
+        {"device node in the mount list", NodeKind::other, false, true, false, true},
+        {"file at a mount, mounts crossed", NodeKind::file, true, true, true, false},
+        {"plain file", NodeKind::file, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scan scan;
+        RawPath path("/data/dir/bound");
+        MountEntry top;
+        top.mountPath = RawPath("/");
+        top.deviceID = device;
+        MountEntry over = top;
+        over.mountPath = path;
+        over.deviceID = device + 1;
+        scan.mountTable =
+            c.inMountList ? MountTable({top, over}, FirmlinkMap()) : MountTable({top}, FirmlinkMap());
+        scan.crossMountPoints = c.crossMountPoints;
+        DirectoryEntry e = file("bound", 7, 5000, 8192);
+        e.kind = c.kind;
+        e.identity.device = device + 1;
+        e.isMountRoot = c.mountRoot;
+        MeasuredListing m = measureListing(scan.context(30), listingOf({e}));
+
+        ASSERT_EQ(m.nodes.size(), 1u);
+        EXPECT_EQ(m.nodes[0].kind, c.kind);
+        EXPECT_EQ(m.sums.descendantCount, 1);
+        EXPECT_EQ(m.totals.directories, 0);
+        EXPECT_EQ(m.nodes[0].flags.contains(NodeFlags::mountPointSkipped), c.leftOut);
+        if (c.leftOut) {
+            EXPECT_EQ(m.nodes[0].measurement, StorageMeasurement::zero);
+            EXPECT_EQ(m.issues, (std::vector<CoverageIssue>{
+                                    {CoverageIssueKind::mountPointSkipped, path, std::nullopt, 30}}));
+            EXPECT_EQ(m.sums.allocatedBytes, 4096) << "the folder's own allocation only";
+            EXPECT_EQ(m.totals.files + m.totals.symlinks + m.totals.otherObjects, 0);
+        } else {
+            EXPECT_EQ(m.nodes[0].measurement.allocatedBytes, 8192);
+            EXPECT_TRUE(m.issues.empty());
+        }
     }
 }
 

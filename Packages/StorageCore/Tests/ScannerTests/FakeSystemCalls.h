@@ -41,12 +41,16 @@ public:
     std::function<std::optional<int>(const std::string& name)> statxError;
     /// When set, a successful statx reports only these bits of its mask as filled.
     std::optional<unsigned> statxMaskKept;
+    /// Asked after every successful statx of a name: STATX_ATTR_* bits to report as set
+    /// (and as known).
+    std::function<uint64_t(const std::string& name)> statxAttributes;
     /// When set, fstatfs reports this file-system type.
     std::optional<long> fileSystemType;
     /// When set, answers FS_IOC_FIEMAP in place of the kernel.
     std::function<int(int fd, struct fiemap& request)> fiemapAnswer;
 
     int getdentsCalls = 0;
+    int openatCalls = 0;
     int openat2Calls = 0;
     int fdopendirCalls = 0;
     int fstatatCalls = 0;
@@ -59,6 +63,7 @@ public:
         return real().openat2(dirfd, path, how);
     }
     int openat(int dirfd, const char* path, int flags) override {
+        ++openatCalls;
         if (openatError)
             if (std::optional<int> error = openatError(path))
                 return -*error;
@@ -86,6 +91,11 @@ public:
         int rc = real().statx(dirfd, name, flags, mask, out);
         if (rc == 0 && statxMaskKept)
             out.stx_mask &= *statxMaskKept;
+        if (rc == 0 && statxAttributes) {
+            uint64_t bits = statxAttributes(name);
+            out.stx_attributes_mask |= bits;
+            out.stx_attributes |= bits;
+        }
         return rc;
     }
     int fstatfs(int fd, struct statfs& out) override {

@@ -1,3 +1,4 @@
+#include "MountTableFixture.h"
 #include "Scanner/MountTable.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_set>
 
 extern char** environ;
 
@@ -112,14 +114,50 @@ TEST(MountInfo, TableAnswersForSpacesOverMountsAndBindMounts) {
     }
     EXPECT_EQ(containing(table, "/home/anna/photos").mountRoot.bytes(), "/photos/2024");
 
-    for (const char* path : {"/mnt/My Disk", "/srv", "/home/anna/photos", "/data/a", "/data", "/mnt/nfs"})
+    for (const char* path : {"/mnt/My Disk", "/srv", "/home/anna/photos", "/data", "/mnt/nfs"})
         EXPECT_TRUE(table.isMountPoint(RawPath(path))) << path;
-    for (const char* path : {"/", "/mnt", "/srv/", "/home/anna"})
+    // /data/a is a plain folder of the tmpfs on /data now: the mount below is out of reach.
+    for (const char* path : {"/", "/mnt", "/srv/", "/home/anna", "/data/a"})
         EXPECT_FALSE(table.isMountPoint(RawPath(path))) << path;
 
     EXPECT_FALSE(table.isVisible(3)) << "the first /srv is covered by the second";
     EXPECT_TRUE(table.isVisible(4));
     EXPECT_FALSE(table.isVisible(7)) << "/data/a is shadowed by /data";
+}
+
+TEST(MountTable, AContainerHostsMountsAreVisibleExactlyAsTheRulesSay) {
+    for (std::uint64_t seed : {1, 2, 3}) {
+        SCOPED_TRACE(seed);
+        std::vector<MountEntry> entries = test::containerHostMounts(1200, seed);
+        // Two mounts that name each other as parent, as no sound kernel list does.
+        MountEntry loop = entries.back();
+        loop.mountPath = RawPath("/loop");
+        loop.mountID = 900001;
+        loop.parentID = 900002;
+        entries.push_back(loop);
+        loop.mountPath = RawPath("/loop/inner");
+        loop.mountID = 900002;
+        loop.parentID = 900001;
+        entries.push_back(loop);
+
+        std::vector<bool> expected = test::referenceVisibility(entries);
+        EXPECT_EQ(MountTable::visibility(entries), expected);
+        std::vector<MountEntry> volumes = test::volumeHostMounts(400 * seed);
+        EXPECT_EQ(MountTable::visibility(volumes), test::referenceVisibility(volumes));
+        std::size_t hidden = std::count(expected.begin(), expected.end(), false);
+        EXPECT_GT(hidden, 100u) << "the table hides mounts in every way it can";
+
+        // Only the paths of visible mounts are mount points.
+        MountTable table(entries, FirmlinkMap::empty());
+        std::unordered_set<std::string> visiblePaths;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (expected[i])
+                visiblePaths.insert(entries[i].mountPath.bytes());
+        for (const MountEntry& entry : entries)
+            EXPECT_EQ(table.isMountPoint(entry.mountPath),
+                      entry.mountPath.bytes() != "/" && visiblePaths.contains(entry.mountPath.bytes()))
+                << entry.mountPath.displayString();
+    }
 }
 
 TEST(MountTable, DeepestMountHoldsThePathAndNoAliasIsConsulted) {

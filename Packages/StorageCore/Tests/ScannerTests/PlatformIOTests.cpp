@@ -1,3 +1,4 @@
+#include "DeepChain.h"
 #include "FakeSystemCalls.h"
 #include "Scanner/BulkDirectoryReader.h"
 #include "Scanner/POSIXDirectoryReader.h"
@@ -14,6 +15,8 @@ namespace brevanto {
 
 namespace {
 
+using test::DeepChain;
+
 FileIdentity identityOf(int fd) {
     struct stat st {};
     EXPECT_EQ(::fstat(fd, &st), 0);
@@ -25,53 +28,6 @@ FileIdentity identityOf(const std::string& path) {
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
-
-// A chain of folders whose full path is longer than PATH_MAX, made and removed
-// relative to descriptors (no single path call could reach its bottom).
-class DeepChain {
-public:
-    explicit DeepChain(const std::string& top)
-        : path_(top) {
-        fds_.emplace_back(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        const std::string name(200, 'd');
-        while (path_.size() <= PATH_MAX + 200) {
-            std::string component = name + std::to_string(fds_.size());
-            EXPECT_EQ(::mkdirat(fds_.back().get(), component.c_str(), 0755), 0);
-            fds_.emplace_back(
-                ::openat(fds_.back().get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            EXPECT_TRUE(fds_.back().valid());
-            names_.push_back(component);
-            path_ += "/" + component;
-        }
-    }
-    ~DeepChain() {
-        // Remove everything made inside the bottom folder, then the chain bottom-up.
-        for (const std::string& extra : extras_)
-            ::unlinkat(fds_.back().get(), extra.c_str(), 0);
-        for (size_t i = names_.size(); i-- > 0;) {
-            fds_[i + 1].reset();
-            ::unlinkat(fds_[i].get(), names_[i].c_str(), AT_REMOVEDIR);
-        }
-    }
-    const std::string& path() const { return path_; }
-    int bottom() const { return fds_.back().get(); }
-    void addLink(const char* name, const char* target) {
-        EXPECT_EQ(::symlinkat(target, bottom(), name), 0);
-        extras_.push_back(name);
-    }
-    void addFile(const char* name) {
-        UniqueFd fd(::openat(bottom(), name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-        EXPECT_TRUE(fd.valid());
-        EXPECT_EQ(::write(fd.get(), "hello", 5), 5);
-        extras_.push_back(name);
-    }
-
-private:
-    std::string path_;
-    std::vector<UniqueFd> fds_;
-    std::vector<std::string> names_;
-    std::vector<std::string> extras_;
-};
 
 } // namespace
 
@@ -175,6 +131,64 @@ TEST(PlatformIO, PathLongerThanPathMaxOpensByComponents) {
     auto throughLink = PlatformIO::openDirectory(RawPath(chain.path() + "/up"));
     ASSERT_FALSE(throughLink.has_value());
     EXPECT_EQ(throughLink.error(), (DirectoryReadError{ELOOP, "openat"}));
+}
+
+TEST(PlatformIO, DeepFoldersOpenRelativeToTheirParentsDescriptor) {
+    test::TempTree tree;
+    DeepChain chain(tree.root());
+    chain.addLink("up", "..");
+    int descriptorsBefore = 0;
+    for (int fd = 0; fd < 1024; ++fd)
+        descriptorsBefore += ::fcntl(fd, F_GETFD) != -1;
+    {
+        test::FakeSystemCalls calls;
+        PlatformIO::DirectoryDescriptorCache cache(4);
+        int longPaths = 0;
+        for (const std::string& level : chain.levels()) {
+            bool isLong = level.size() >= PlatformIO::DirectoryDescriptorCache::relativeFrom;
+            longPaths += isLong;
+            int openatBefore = calls.openatCalls, openat2Before = calls.openat2Calls;
+            auto fd = PlatformIO::openDirectory(RawPath(level), calls, &cache);
+            ASSERT_TRUE(fd.has_value()) << level.size() << " " << fd.error().operation;
+            if (!isLong) {
+                EXPECT_EQ(identityOf(fd->get()), identityOf(level));
+            }
+            // One call each, however deep: the whole path while it is short, then the last
+            // component below the parent kept just before.
+            EXPECT_EQ(calls.openatCalls - openatBefore, isLong ? 1 : 0) << level.size();
+            EXPECT_EQ(calls.openat2Calls - openat2Before, isLong ? 0 : 1) << level.size();
+            EXPECT_LE(cache.size(), 4u);
+        }
+        ASSERT_GT(longPaths, 2) << "the chain reaches past the point where folders open relative";
+        ASSERT_GT(chain.path().size(), static_cast<size_t>(PATH_MAX));
+
+        // The bottom as the cache opened it is the chain's bottom, and the link below it is
+        // refused as anywhere else.
+        auto bottom = PlatformIO::openDirectory(RawPath(chain.path()), calls, &cache);
+        ASSERT_TRUE(bottom.has_value());
+        EXPECT_EQ(identityOf(bottom->get()), identityOf(chain.bottom()));
+        auto throughLink = PlatformIO::openDirectory(RawPath(chain.path() + "/up"), calls, &cache);
+        ASSERT_FALSE(throughLink.has_value());
+        EXPECT_EQ(throughLink.error(), (DirectoryReadError{ELOOP, "openat"}));
+        auto missing = PlatformIO::openDirectory(RawPath(chain.path() + "/none"), calls, &cache);
+        ASSERT_FALSE(missing.has_value());
+        EXPECT_EQ(missing.error(), (DirectoryReadError{ENOENT, "openat"}));
+
+        // Away from the kept parent, the nearest kept ancestor still serves.
+        PlatformIO::DirectoryDescriptorCache sparse;
+        const std::vector<std::string>& levels = chain.levels();
+        auto middle = PlatformIO::openDirectory(RawPath(levels[levels.size() - 4]), calls, &sparse);
+        ASSERT_TRUE(middle.has_value());
+        int openatBefore = calls.openatCalls;
+        auto deeper = PlatformIO::openDirectory(RawPath(levels.back()), calls, &sparse);
+        ASSERT_TRUE(deeper.has_value());
+        EXPECT_EQ(calls.openatCalls - openatBefore, 3);
+        EXPECT_EQ(identityOf(deeper->get()), identityOf(chain.bottom()));
+    }
+    int descriptorsAfter = 0;
+    for (int fd = 0; fd < 1024; ++fd)
+        descriptorsAfter += ::fcntl(fd, F_GETFD) != -1;
+    EXPECT_EQ(descriptorsAfter, descriptorsBefore) << "the cache closes what it kept";
 }
 
 TEST(PlatformIO, RealPathAndRealDevice) {

@@ -712,28 +712,82 @@ TEST(ScanEngineTests, HardLinksCountOnceAcrossFolders) {
     EXPECT_EQ(root->measurement.fileCount, 3);
 }
 
-TEST(ScanEngineTests, TheVolumeUsageNamesTheMountOtherThanTheRoot) {
+TEST(ScanEngineTests, TheVolumeUsageNamesTheFileSystemsOwnMount) {
     test::TempTree temp;
     FakeTree tree(temp.root());
     tree.addFile("f", 10, 4096);
-    MountEntry top;
-    top.mountPath = RawPath("/");
-    top.deviceNode = "/dev/top";
-    top.deviceID = tree.device();
-    MountEntry other = top;
-    other.mountPath = RawPath("/srv/data");
-    other.deviceNode = "/dev/data";
-    RunSettings settings;
-    settings.mountTable = MountTable({top, other}, FirmlinkMap());
-    EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}), settings);
-    ASSERT_EQ(run.summary.volumeUsage.size(), 1u);
-    const VolumeUsage& usage = run.summary.volumeUsage[0];
-    EXPECT_EQ(usage.device, tree.device());
-    EXPECT_EQ(usage.mountPath, RawPath("/srv/data"));
-    EXPECT_EQ(usage.deviceNode, "/dev/data");
-    EXPECT_EQ(usage.samplePath, tree.root());
-    EXPECT_EQ(usage.files, 1);
-    EXPECT_EQ(usage.allocatedBytes, 8192); // the root's own allocation and the file's
+    const std::uint64_t device = tree.device();
+    auto at = [](const char* path, std::uint64_t device, const char* source, const char* root = "/") {
+        MountEntry entry;
+        entry.mountPath = RawPath(path);
+        entry.deviceNode = source;
+        entry.deviceID = device;
+        entry.mountRoot = RawPath(root);
+        return entry;
+    };
+    auto hidden = [&](MountEntry entry) {
+        // Mounted over by a later mount on the same path.
+        entry.mountID = 5;
+        entry.parentID = 1;
+        return entry;
+    };
+    auto withIDs = [](MountEntry entry, std::uint64_t id, std::uint64_t parent) {
+        entry.mountID = id;
+        entry.parentID = parent;
+        return entry;
+    };
+    auto ofType = [](MountEntry entry, const char* type) {
+        entry.filesystemType = type;
+        return entry;
+    };
+    struct Case {
+        const char* label;
+        std::vector<MountEntry> entries;
+        std::optional<std::string> mountPath; // absent: the usage stays unnamed
+        std::optional<std::string> deviceNode;
+    } cases[] = {
+        {"the root file system before a bind mount of its folder",
+         {at("/srv/data", device, "/dev/vda", "/srv"), at("/", device, "/dev/vda")},
+         "/",
+         "/dev/vda"},
+        {"its own mount elsewhere before a bind mount",
+         {at("/", 1, "/dev/root"), at("/b", device, "/dev/sdb", "/sub"), at("/mnt/x", device, "/dev/sdb")},
+         "/mnt/x",
+         "/dev/sdb"},
+        {"only bind mounts: the first",
+         {at("/", 1, "/dev/root"), at("/b1", device, "/dev/sdb", "/one"),
+          at("/b2", device, "/dev/sdb", "/two")},
+         "/b1",
+         "/dev/sdb"},
+        {"a hidden own mount after a visible bind mount",
+         {withIDs(at("/", 1, "/dev/root"), 1, 0), hidden(at("/m", device, "/dev/old")),
+          withIDs(at("/m", 1, "/dev/root", "/x"), 6, 1), withIDs(at("/b", device, "/dev/sdb", "/sub"), 7, 1)},
+         "/b",
+         "/dev/sdb"},
+        {"no mount of the device, a plain file system around its path",
+         {ofType(at("/", 1, "/dev/root"), "ext4")},
+         std::nullopt,
+         std::nullopt},
+        {"no mount of the device, a btrfs subvolume inside a mount",
+         {ofType(at("/", 1, "/dev/root"), "btrfs")},
+         "/",
+         "/dev/root"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RunSettings settings;
+        settings.mountTable = MountTable(c.entries, FirmlinkMap());
+        EngineRun run = runEngine(tree.reader(), optionsFor({tree.root()}), settings);
+        ASSERT_EQ(run.summary.volumeUsage.size(), 1u);
+        const VolumeUsage& usage = run.summary.volumeUsage[0];
+        EXPECT_EQ(usage.device, device);
+        EXPECT_EQ(usage.mountPath,
+                  c.mountPath ? std::optional<RawPath>(RawPath(*c.mountPath)) : std::nullopt);
+        EXPECT_EQ(usage.deviceNode, c.deviceNode);
+        EXPECT_EQ(usage.samplePath, tree.root());
+        EXPECT_EQ(usage.files, 1);
+        EXPECT_EQ(usage.allocatedBytes, 8192); // the root's own allocation and the file's
+    }
 }
 
 } // namespace

@@ -22,8 +22,8 @@ DirectoryEntry file(std::string name, int64_t logical, int64_t allocated, uint32
     return e;
 }
 
-DirectoryEntry ofKind(NodeKind kind, std::string name, int64_t allocated = 4096) {
-    DirectoryEntry e = file(std::move(name), 100, allocated, 2);
+DirectoryEntry ofKind(NodeKind kind, std::string name, int64_t allocated = 4096, uint32_t links = 1) {
+    DirectoryEntry e = file(std::move(name), 100, allocated, links);
     e.kind = kind;
     return e;
 }
@@ -87,7 +87,7 @@ TEST(EntryAccounting, ContributionOfEachKind) {
         {"file", file("f", 10, 4096), {{10, 4096, 0, 1}, none}},
         {"sparse file", file("f", 10, 0), {{10, 0, 0, 1}, NodeFlags::allocatedBelowLogical}},
         {"negative figures", file("f", -5, -9), {{0, 0, 0, 1}, none}},
-        {"directory with links", ofKind(NodeKind::directory, "d"), {{0, 4096, 0, 0}, none}},
+        {"directory with links", ofKind(NodeKind::directory, "d", 4096, 5), {{0, 4096, 0, 0}, none}},
         {"symlink", ofKind(NodeKind::symlink, "l", 512), {{0, 512, 0, 0}, none}},
         {"other", ofKind(NodeKind::other, "p", -1), {{0, 0, 0, 0}, none}},
     };
@@ -107,6 +107,28 @@ TEST(EntryAccounting, AHardLinkedFileCarriesItsBytesOnce) {
     EXPECT_EQ(ledger.count(), 1u);
     path.identity.device = 8; // the same inode on another device is another file
     EXPECT_EQ(EntryAccounting::contribution(path, ledger).measurement.allocatedBytes, 4096);
+}
+
+TEST(EntryAccounting, AnyMultiplyLinkedObjectButAFolderCarriesItsBytesOnce) {
+    // A symbolic link with two more names (ln without -s on the link), a FIFO, a socket
+    // or a device node: one object on the disk, claimed like a file, counted as no file.
+    for (NodeKind kind : {NodeKind::symlink, NodeKind::other}) {
+        SCOPED_TRACE(kind == NodeKind::symlink ? "symbolic link" : "other object");
+        HardLinkLedger ledger;
+        DirectoryEntry path = ofKind(kind, "a", 4096, 3);
+        EXPECT_EQ(EntryAccounting::contribution(path, ledger),
+                  (EntryContribution{{0, 4096, 0, 0}, NodeFlags::hardLinked}));
+        for (const char* other : {"b", "c"}) {
+            path.name = other;
+            EXPECT_EQ(
+                EntryAccounting::contribution(path, ledger),
+                (EntryContribution{{0, 0, 0, 0}, {NodeFlags::hardLinked, NodeFlags::hardLinkSecondary}}));
+        }
+        EXPECT_EQ(ledger.count(), 1u);
+    }
+    HardLinkLedger ledger;
+    EntryAccounting::contribution(ofKind(NodeKind::directory, "d", 4096, 3), ledger);
+    EXPECT_EQ(ledger.count(), 0u) << "a folder's link count counts its subfolders";
 }
 
 TEST(EntryAccounting, LedgersUnderEightThreadsCountEachFileOnce) {

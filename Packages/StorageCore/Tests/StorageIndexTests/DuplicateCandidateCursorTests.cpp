@@ -2,6 +2,7 @@
 #include "StorageIndex/DuplicateCandidateCursor.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace brevanto {
@@ -85,15 +86,10 @@ TEST(DuplicateCandidateCursor, TheFirstHeavyStepIsCancellable) {
     ASSERT_FALSE(cancelled.has_value());
     EXPECT_TRUE(cancelled.error().isCancelled());
 
-    // Reading on would start the candidates over: the cursor stays failed instead.
+    // Nothing was read: the next call does the whole work again.
     auto again = (*cursor)->nextBatch(10);
-    ASSERT_FALSE(again.has_value());
-    EXPECT_TRUE(again.error().isCancelled());
-
-    auto fresh = DuplicateCandidateCursor::open(fixture.file(), 1);
-    auto nothing = (*fresh)->nextBatch(10);
-    ASSERT_TRUE(nothing.has_value());
-    EXPECT_TRUE(nothing->empty());
+    ASSERT_TRUE(again.has_value()) << again.error().text();
+    EXPECT_TRUE(again->empty());
 }
 
 TEST(DuplicateCandidateCursor, CancelledFromAnotherThreadInsideTheFirstStep) {
@@ -112,7 +108,7 @@ TEST(DuplicateCandidateCursor, CancelledFromAnotherThreadInsideTheFirstStep) {
     EXPECT_TRUE(batch.error().isCancelled());
 }
 
-TEST(DuplicateCandidateCursor, AFailedCursorDoesNotStartOver) {
+TEST(DuplicateCandidateCursor, ACancelledBatchComesWithTheNextCall) {
     test::QueryFixture fixture;
     fixture.insert(1, candidates());
     auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1);
@@ -122,7 +118,31 @@ TEST(DuplicateCandidateCursor, AFailedCursorDoesNotStartOver) {
     auto failed = (*cursor)->nextBatch(2, cancelled);
     ASSERT_FALSE(failed.has_value());
     EXPECT_TRUE(failed.error().isCancelled());
-    EXPECT_FALSE((*cursor)->nextBatch(2).has_value());
+    // Neither started over nor skipped.
+    EXPECT_EQ(ids(*(*cursor)->nextBatch(2)), (std::vector<int64_t>{3, 6}));
+    EXPECT_TRUE((*cursor)->nextBatch(2)->empty());
+}
+
+TEST(DuplicateCandidateCursor, NoReadLastsFromOneCallToTheNext) {
+    test::QueryFixture fixture;
+    fixture.insert(1, candidates());
+    auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1);
+    ASSERT_TRUE(cursor.has_value());
+    EXPECT_EQ(ids(*(*cursor)->nextBatch(2)), (std::vector<int64_t>{2, 4, 5}));
+    // A reader that kept its read open between calls would leave the checkpoint
+    // unfinished and the journal full.
+    ASSERT_TRUE(fixture.connection().execute("UPDATE nodes SET flags = 1 WHERE id = 12").has_value());
+    auto checkpoint = fixture.connection().checkpointJournal();
+    ASSERT_TRUE(checkpoint.has_value()) << checkpoint.error().text();
+    EXPECT_TRUE(checkpoint->finished);
+    struct stat journal {};
+    ASSERT_EQ(::stat((fixture.file().bytes() + "-wal").c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_size, 0);
+
+    // Rows deleted between calls are left out rather than read from an old snapshot.
+    ASSERT_TRUE(fixture.connection().execute("DELETE FROM nodes WHERE id = 3").has_value());
+    EXPECT_EQ(ids(*(*cursor)->nextBatch(2)), (std::vector<int64_t>{6}));
+    EXPECT_TRUE((*cursor)->nextBatch(2)->empty());
 }
 
 TEST(DuplicateCandidateCursor, ReadsBesideAnOpenWriteTransaction) {

@@ -12,6 +12,7 @@ namespace {
 
 using test::ids;
 using test::NodeRow;
+using test::runsLongStatement;
 
 constexpr uint32_t hidden = 0x400;
 constexpr auto folder = NodeKind::directory;
@@ -245,14 +246,6 @@ std::vector<NodeRow> manyFiles(int count) {
         rows.push_back(
             {.id = 2 + i, .parent = 1, .name = "file " + std::to_string(i), .allocated = i, .depth = 1});
     return rows;
-}
-
-/// Whether the connection runs a long statement without being interrupted, that is,
-/// whether no cancelled progress handler is left on it.
-bool runsLongStatement(const SQLiteConnection& connection) {
-    auto count = connection.scalarInt("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE "
-                                      "x < 100000) SELECT count(*) FROM c");
-    return count.has_value() && *count == 100000;
 }
 
 TEST_F(FindFixture, CancellationBeforeAndDuringTheQuery) {

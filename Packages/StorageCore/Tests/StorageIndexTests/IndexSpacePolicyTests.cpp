@@ -22,7 +22,7 @@ TEST(IndexSpacePolicy, TheStandardPolicy) {
     IndexSpacePolicy policy = IndexSpacePolicy::standard();
     EXPECT_EQ(policy.minimumFreeBytes, 1'000'000'000);
     EXPECT_EQ(policy.warningFreeBytes, 5'000'000'000);
-    EXPECT_EQ(policy.bytesPerObject, 120);
+    EXPECT_EQ(policy.bytesPerObject, 160);
     ASSERT_TRUE(policy.availableBytes);
 }
 
@@ -35,13 +35,16 @@ TEST(IndexSpacePolicy, PreflightVerdicts) {
         SpaceDecision decision;
     };
     const Case cases[] = {
-        {1'000'000, 6'000'000'000, Verdict::ok, 120'000'000, SpaceDecision::start},
-        {1'000'000, 5'100'000'000, Verdict::tight, 120'000'000, SpaceDecision::confirm},
-        {1'000'000, 1'100'000'000, Verdict::insufficient, 120'000'000, SpaceDecision::refuse},
-        {1'000'000, std::nullopt, Verdict::unknown, 120'000'000, SpaceDecision::start},
+        // 1,000,000 objects need 160,000,000 index bytes: 5,840,000,000 remain of 6 GB,
+        // 940,000,000 of 1.1 GB.
+        {1'000'000, 6'000'000'000, Verdict::ok, 160'000'000, SpaceDecision::start},
+        {1'000'000, 5'100'000'000, Verdict::tight, 160'000'000, SpaceDecision::confirm},
+        {1'000'000, 1'100'000'000, Verdict::insufficient, 160'000'000, SpaceDecision::refuse},
+        {1'000'000, std::nullopt, Verdict::unknown, 160'000'000, SpaceDecision::start},
         // The boundaries: exactly the minimum or the warning left is not below it.
-        {1'000'000, 1'120'000'000, Verdict::tight, 120'000'000, SpaceDecision::confirm},
-        {1'000'000, 5'120'000'000, Verdict::ok, 120'000'000, SpaceDecision::start},
+        {1'000'000, 1'160'000'000, Verdict::tight, 160'000'000, SpaceDecision::confirm},
+        {1'000'000, 1'159'999'999, Verdict::insufficient, 160'000'000, SpaceDecision::refuse},
+        {1'000'000, 5'160'000'000, Verdict::ok, 160'000'000, SpaceDecision::start},
         // A count of 0 or less estimates nothing: the space alone decides.
         {0, 6'000'000'000, Verdict::ok, 0, SpaceDecision::start},
         {-5, 999'999'999, Verdict::insufficient, 0, SpaceDecision::refuse},
@@ -70,8 +73,8 @@ TEST(IndexSpacePolicy, EstimatesSaturate) {
     IndexSpacePolicy policy = IndexSpacePolicy::standard();
     EXPECT_EQ(policy.estimatedIndexBytes(0), 0);
     EXPECT_EQ(policy.estimatedIndexBytes(-1), 0);
-    EXPECT_EQ(policy.estimatedIndexBytes(1'000'000), 120'000'000);
-    EXPECT_EQ(policy.estimatedIndexBytes(int64Max / 120 + 1), int64Max);
+    EXPECT_EQ(policy.estimatedIndexBytes(1'000'000), 160'000'000);
+    EXPECT_EQ(policy.estimatedIndexBytes(int64Max / 160 + 1), int64Max);
     EXPECT_EQ(policy.estimatedIndexBytes(int64Max), int64Max);
     policy.bytesPerObject = -160;
     EXPECT_EQ(policy.estimatedIndexBytes(1'000), 0);

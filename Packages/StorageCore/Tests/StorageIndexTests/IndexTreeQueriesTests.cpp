@@ -1,7 +1,9 @@
 #include "QueryFixture.h"
 #include "StorageIndex/IndexTreeQueries.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace brevanto {
 namespace {
@@ -385,6 +387,83 @@ TEST(IndexTreeQueries, ParentCyclesEndEveryClimb) {
     // visible ones.
     EXPECT_EQ(ids(*queries.largestFiles(1, SizeMetric::allocated, false, 10)),
               (std::vector<int64_t>{22, 31, 2}));
+}
+
+/// A folder of `count` files, the last third inside a hidden folder.
+std::vector<NodeRow> bigFolder(int count) {
+    std::vector<NodeRow> rows{
+        {.id = 1, .name = "/big", .kind = folder},
+        {.id = 2, .parent = 1, .name = ".cache", .kind = folder, .flags = hidden, .depth = 1}};
+    for (int i = 0; i < count; ++i)
+        rows.push_back({.id = 3 + i,
+                        .parent = i < 2 * count / 3 ? 1 : 2,
+                        .name = "file " + std::to_string(i),
+                        .allocated = i,
+                        .logical = count - i,
+                        .depth = i < 2 * count / 3 ? 1 : 2});
+    return rows;
+}
+
+TEST(IndexTreeQueries, LongQueriesStopWhenCancelled) {
+    test::QueryFixture fixture;
+    fixture.insert(1, bigFolder(3000));
+    IndexTreeQueries queries(fixture.connection());
+    using Query = std::function<IndexTreeQueries::CancellableResult<IndexTreeQueries::NodeList>(
+        const QueryCancellation&)>;
+    struct Case {
+        const char* name;
+        Query query;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"a page deep into a folder",
+         [&](const QueryCancellation& c) {
+             return queries.children(1, 1, {Key::name(), true}, false, 10, 1900, c);
+         },
+         10},
+        {"largest files by logical size",
+         [&](const QueryCancellation& c) {
+             return queries.largestFiles(1, SizeMetric::logical, true, 10, c);
+         },
+         10},
+        {"largest visible files",
+         [&](const QueryCancellation& c) {
+             return queries.largestFiles(1, SizeMetric::allocated, false, 10, c);
+         },
+         10},
+        {"search", [&](const QueryCancellation& c) { return queries.search(1, "FILE 29", false, 100, c); },
+         11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FlagToken cancelled{true};
+        auto before = c.query(cancelled);
+        ASSERT_FALSE(before.has_value());
+        EXPECT_TRUE(before.error().isCancelled());
+        // Passes the check before the query; the library's progress handler then asks.
+        test::CountdownToken token{.after = 2};
+        auto during = c.query(token);
+        ASSERT_FALSE(during.has_value());
+        EXPECT_TRUE(during.error().isCancelled()) << during.error().text();
+        EXPECT_GE(token.polls, 2);
+        EXPECT_TRUE(test::runsLongStatement(fixture.connection()));
+        auto whole = c.query({});
+        ASSERT_TRUE(whole.has_value()) << whole.error().text();
+        EXPECT_EQ(whole->size(), c.rows);
+    }
+}
+
+TEST(IndexTreeQueries, ASearchIsCancelledFromAnotherThread) {
+    test::QueryFixture fixture;
+    fixture.insert(1, bigFolder(3000));
+    IndexTreeQueries queries(fixture.connection());
+    test::CrossThreadToken token(1); // the check before the query passes
+    std::thread canceller([&] { token.cancelOncePolled(); });
+    auto found = queries.search(1, "file", true, 10, token);
+    canceller.join();
+    ASSERT_FALSE(found.has_value());
+    EXPECT_TRUE(found.error().isCancelled()) << found.error().text();
+    EXPECT_TRUE(test::runsLongStatement(fixture.connection()));
 }
 
 } // namespace

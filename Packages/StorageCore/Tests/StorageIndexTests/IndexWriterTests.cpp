@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -106,7 +108,13 @@ protected:
             std::lock_guard guard(commitsMutex);
             commits.push_back(rows);
         };
+        hooks.committed = [this](int64_t rows) {
+            std::lock_guard guard(commitsMutex);
+            committedRows.push_back(rows);
+            commitMade.notify_all();
+        };
         hooks.refuseCommit = std::move(refuseCommit);
+        hooks.now = clock;
         auto writer = IndexWriter::open(
             path, scanID, space,
             [this](const std::string& text) {
@@ -119,6 +127,22 @@ protected:
     }
 
     int64_t count(const std::string& query) { return direct->scalarInt(query).value().value_or(-1); }
+    /// Waits until `commits` commits have been made; false when that takes minutes (the
+    /// writer never commits on its own).
+    bool awaitCommits(size_t commits) {
+        std::unique_lock lock(commitsMutex);
+        return commitMade.wait_for(lock, std::chrono::minutes(1),
+                                   [&] { return committedRows.size() >= commits; });
+    }
+    /// Whether another connection gets the write lock without waiting for it.
+    bool writeLockIsFree() {
+        auto side = SQLiteConnection::open(path, false);
+        EXPECT_TRUE(side.has_value());
+        sqlite3_busy_timeout(side->handle(), 0);
+        bool free = side->execute("BEGIN IMMEDIATE").has_value();
+        (void)side->execute("ROLLBACK");
+        return free;
+    }
     int64_t nodesStored() {
         return count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(scanID));
     }
@@ -133,9 +157,13 @@ protected:
     std::unique_ptr<StorageIndex> index;
     int64_t scanID = 0;
     std::optional<SQLiteConnection> direct;
-    std::mutex commitsMutex; // guards commits and reports
+    std::mutex commitsMutex; // guards commits, committedRows and reports
+    std::condition_variable commitMade;
     std::vector<int64_t> commits;
+    std::vector<int64_t> committedRows;
     std::vector<std::string> reports;
+    /// The writer's clock; the real one when unset.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 TEST_F(IndexWriterTest, EightProducersCommitInTransactionsOfAtMostFiftyThousandRows) {
@@ -148,7 +176,13 @@ TEST_F(IndexWriterTest, EightProducersCommitInTransactionsOfAtMostFiftyThousandR
             writer->accept(nodeBatch(1 + t * perProducer + first, batchSize));
     });
     EXPECT_TRUE(writer->finish(summary()));
-    EXPECT_EQ(commits, (std::vector<int64_t>{50'000, 50'000, 20'000}));
+    // How often the queue ran empty in between depends on the threads' pace.
+    int64_t total = 0;
+    for (int64_t rows : commits) {
+        EXPECT_LE(rows, IndexWriter::rowsPerTransaction);
+        total += rows;
+    }
+    EXPECT_EQ(total, 120'000);
     EXPECT_EQ(nodesStored(), 120'000);
     EXPECT_EQ(count("SELECT count(DISTINCT id) FROM nodes"), 120'000);
     EXPECT_EQ(storedState(), "completed");
@@ -169,7 +203,6 @@ TEST_F(IndexWriterTest, UnevenBatchesNeverMakeATransactionLarger) {
         EXPECT_LE(rows, IndexWriter::rowsPerTransaction);
         total += rows;
     }
-    EXPECT_EQ(commits.size(), 2u);
     EXPECT_EQ(total, 20 * 3'333);
     EXPECT_EQ(nodesStored(), 20 * 3'333);
 }
@@ -250,15 +283,19 @@ TEST_F(IndexWriterTest, ARefusedCommitIsRolledBackAndTheScanEndsFailed) {
     EXPECT_EQ(count("SELECT reader_fallbacks FROM scans WHERE id = " + std::to_string(scanID)), 11);
 }
 
-TEST_F(IndexWriterTest, ACommitRefusedInsideFinishStillClosesTheRow) {
+TEST_F(IndexWriterTest, ARefusedLastCommitStillClosesTheRow) {
     std::atomic<int> commitsSeen{0};
     auto writer = makeWriter(std::nullopt, [&] { return commitsSeen.fetch_add(1) == 0; });
     writer->accept(nodeBatch(1, 20));
     EXPECT_FALSE(writer->finish(summary()));
-    EXPECT_TRUE(reports.empty()); // the handler belongs to failures during the scan
     auto failure = writer->writeFailure();
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->rfind("SQLite error 19: ", 0), 0u);
+    // The commit comes once the queue has stayed empty or inside `finish`, as the threads' pace
+    // has it; only the first is a failure during the scan, for the handler.
+    if (!reports.empty()) {
+        EXPECT_EQ(reports, std::vector<std::string>{*failure});
+    }
     EXPECT_EQ(storedState(), "failed");
     EXPECT_EQ(nodesStored(), 0);
 }
@@ -500,6 +537,122 @@ TEST_F(IndexWriterTest, FinishLeavesTheJournalEmpty) {
     ASSERT_EQ(::stat((path.bytes() + "-wal").c_str(), &journal), 0);
     EXPECT_EQ(journal.st_size, 0);
     EXPECT_EQ(nodesStored(), 60'000);
+}
+
+TEST_F(IndexWriterTest, AFullQueueIsWrittenInTransactionsOfFiftyThousandRows) {
+    // Every batch waits while the writer is held, so its queue never runs empty until
+    // the last: only the row limit ends a transaction before that.
+    clock = [] { return std::chrono::steady_clock::time_point{}; };
+    auto writer = makeWriter();
+    writer->hold();
+    for (int b = 0; b < 30; ++b)
+        writer->accept(nodeBatch(1 + b * 4'000, 4'000));
+    writer->release();
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(commits, (std::vector<int64_t>{50'000, 50'000, 20'000}));
+    EXPECT_EQ(nodesStored(), 120'000);
+}
+
+TEST_F(IndexWriterTest, AnIdleWriterGivesTheWriteLockUp) {
+    clock = [] { return std::chrono::steady_clock::time_point{}; };
+    auto writer = makeWriter();
+    writer->accept(nodeBatch(1, 10));
+    ASSERT_TRUE(awaitCommits(1));
+    EXPECT_EQ(committedRows, std::vector<int64_t>{10});
+    EXPECT_EQ(nodesStored(), 10);
+    EXPECT_TRUE(writeLockIsFree());
+    EXPECT_TRUE(writer->finish(summary()));
+}
+
+TEST_F(IndexWriterTest, ATransactionIsCommittedOnceHalfASecondOld) {
+    // Each reading of the clock is 200 ms after the one before: the transaction begun at
+    // one batch is 600 ms old after the third.
+    auto ticks = std::make_shared<std::atomic<int64_t>>(0);
+    clock = [ticks] {
+        return std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(200 * (*ticks)++);
+    };
+    auto writer = makeWriter();
+    writer->hold();
+    for (int b = 0; b < 10; ++b)
+        writer->accept(nodeBatch(1 + b * 100, 100));
+    writer->release();
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(commits, (std::vector<int64_t>{300, 300, 300, 100}));
+}
+
+TEST_F(IndexWriterTest, ASlowProducerNeverKeepsTheWriteLock) {
+    // A batch every 200 ms, and between them another connection deletes a row: with the
+    // writer holding its transaction open until 50,000 rows, each delete would wait five
+    // seconds for the lock and fail.
+    int64_t other = index
+                        ->beginScan(ScanOptions({ScanRoot{RawPath("/b"), ScanRoot::Purpose::selected, {}}},
+                                                DirectoryReaderKind::bulk, 8, false, {}),
+                                    std::nullopt)
+                        .value();
+    auto writer = makeWriter();
+    auto side = SQLiteConnection::open(path, false).value();
+    for (int b = 0; b < 5; ++b) {
+        writer->accept(nodeBatch(1 + b * 100, 100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        auto deleted = side.execute("DELETE FROM coverage_issues WHERE scan_id = " + std::to_string(other));
+        EXPECT_TRUE(deleted.has_value()) << deleted.error().text();
+    }
+    auto deleted = side.execute("DELETE FROM scans WHERE id = " + std::to_string(other));
+    EXPECT_TRUE(deleted.has_value()) << deleted.error().text();
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(nodesStored(), 500);
+}
+
+TEST_F(IndexWriterTest, AHeldWriterCommitsAndWritesNothingUntilReleased) {
+    clock = [] { return std::chrono::steady_clock::time_point{}; };
+    auto writer = makeWriter();
+    writer->hold();
+    EXPECT_TRUE(writeLockIsFree());
+    writer->accept(nodeBatch(1, 50));
+    writer->accept(nodeBatch(51, 50));
+    EXPECT_EQ(nodesStored(), 0);
+    EXPECT_TRUE(writeLockIsFree());
+    writer->hold(); // holds nest
+    writer->release();
+    EXPECT_TRUE(writeLockIsFree());
+    writer->release();
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(nodesStored(), 100);
+}
+
+TEST_F(IndexWriterTest, AnAbandonedWriterRollsBackAndNeverWritesAgain) {
+    clock = [] { return std::chrono::steady_clock::time_point{}; };
+    auto writer = makeWriter();
+    writer->accept(nodeBatch(1, 100));
+    ASSERT_TRUE(awaitCommits(1));
+    writer->hold();
+    writer->accept(nodeBatch(101, 100)); // queued, never written
+    writer->abandon("gone");             // also ends the hold
+    writer->accept(nodeBatch(201, 100));
+    writer->accept(std::vector<CoverageIssue>{issue(1)});
+    writer->hold(); // answers at once
+    writer->release();
+    writer->release();
+    // A row of this identifier may belong to another scan by now: finish leaves it alone.
+    EXPECT_FALSE(writer->finish(summary()));
+    EXPECT_EQ(writer->writeFailure(), "gone");
+    EXPECT_EQ(reports, std::vector<std::string>{"gone"});
+    EXPECT_EQ(nodesStored(), 100);
+    EXPECT_EQ(count("SELECT count(*) FROM coverage_issues"), 0);
+    EXPECT_EQ(storedState(), "running");
+    writer->abandon("again"); // the first reason stays
+    EXPECT_EQ(writer->writeFailure(), "gone");
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(IndexWriterTest, FinishFailsWhenItsScanRowIsGone) {
+    auto writer = makeWriter();
+    writer->accept(nodeBatch(1, 10));
+    auto side = SQLiteConnection::open(path, false).value();
+    ASSERT_TRUE(side.execute("DELETE FROM scans WHERE id = " + std::to_string(scanID)));
+    EXPECT_FALSE(writer->finish(summary()));
+    EXPECT_EQ(writer->writeFailure(), "The scan is no longer in the index.");
+    EXPECT_TRUE(reports.empty());
 }
 
 } // namespace

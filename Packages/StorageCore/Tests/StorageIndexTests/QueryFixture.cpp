@@ -77,6 +77,12 @@ std::vector<int64_t> ids(const std::vector<FileNode>& nodes) {
     return out;
 }
 
+bool runsLongStatement(const SQLiteConnection& connection) {
+    auto count = connection.scalarInt("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE "
+                                      "x < 100000) SELECT count(*) FROM c");
+    return count.has_value() && *count == 100000;
+}
+
 bool CrossThreadToken::isCancelled() const {
     std::unique_lock lock(mutex_);
     if (cancelled_)

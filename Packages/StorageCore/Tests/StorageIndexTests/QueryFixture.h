@@ -60,6 +60,10 @@ private:
 /// The identifiers of the nodes, in their order.
 std::vector<int64_t> ids(const std::vector<FileNode>& nodes);
 
+/// Whether the connection runs a long statement without being interrupted, that is,
+/// whether no cancelled progress handler is left on it.
+bool runsLongStatement(const SQLiteConnection& connection);
+
 /// A token that reports cancellation from its `after`-th poll on.
 struct CountdownToken {
     mutable int polls = 0;

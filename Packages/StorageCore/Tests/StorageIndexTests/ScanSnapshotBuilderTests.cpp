@@ -185,6 +185,8 @@ TEST(ScanSnapshotBuilder, ThroughTheIndexIntoTheHistory) {
     auto id = index.beginScan(options, std::nullopt);
     ASSERT_TRUE(id);
     ASSERT_EQ(*id, 1);
+    // Beginning the scan removed the rows written before its row existed.
+    scan.write(fixture);
     auto running = makeSnapshot(index, 1, "Data", Source::scan);
     ASSERT_TRUE(running);
     EXPECT_FALSE(*running);

@@ -1,4 +1,5 @@
 #include "StorageDomain/Volume.h"
+#include "StorageIndex/DuplicateCandidateCursor.h"
 #include "StorageIndex/IndexWriter.h"
 #include "StorageIndex/Schema.h"
 #include "StorageIndex/StorageIndex.h"
@@ -7,9 +8,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +43,37 @@ unsigned modeOf(const std::string& path) {
 off_t sizeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+/// Takes from this process the capabilities that let root read and write any file, so
+/// that file modes apply to it as to anyone else. False when that is not allowed.
+bool dropFileAccessOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (unsigned capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        uint32_t bit = 1u << (capability % 32);
+        data[capability / 32].effective &= ~bit;
+        data[capability / 32].permitted &= ~bit;
+        data[capability / 32].inheritable &= ~bit;
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+/// Runs `body` in a child process without the capabilities above; its exit code, or
+/// -1 when the child could not run it.
+template <class Body>
+int inProcessWithoutAccessOverride(Body body) {
+    pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        ::_exit(dropFileAccessOverride() ? body() : 100);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 class StorageIndexTest : public ::testing::Test {
@@ -122,6 +156,58 @@ TEST(StorageIndex, ANewerFileIsRefusedAndLeftByteForByteUnchanged) {
     EXPECT_EQ(failureText(opened.error()),
               "The index was created by a newer version (schema 4, this build supports 3).");
     EXPECT_EQ(fileBytes(path), before);
+}
+
+TEST(StorageIndex, ANewerFileWithAJournalBesideItIsRefusedAndBothKeepTheirBytes) {
+    test::TempTree tree;
+    std::string path = tree.path("index.sqlite");
+    {
+        auto connection = SQLiteConnection::open(RawPath(path), false);
+        ASSERT_TRUE(connection.has_value());
+        // Everything stays in the journal: no checkpoint on commit or on close.
+        ASSERT_TRUE(connection->execute("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"));
+        ASSERT_EQ(sqlite3_db_config(connection->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(connection->execute("CREATE TABLE future(x); INSERT INTO future VALUES (1); "
+                                        "PRAGMA user_version = 7;"));
+    }
+    ASSERT_GT(sizeOf(path + "-wal"), 0);
+    std::string database = fileBytes(path);
+    std::string journal = fileBytes(path + "-wal");
+    auto opened = StorageIndex::open(RawPath(path));
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error(), IndexFailure(IndexError::schemaTooNew(7, 3)));
+    EXPECT_EQ(fileBytes(path), database);
+    EXPECT_EQ(fileBytes(path + "-wal"), journal);
+}
+
+TEST(StorageIndex, AReadOnlyFileIsRefusedAtOpenAndLeavesNoJournal) {
+    test::TempTree tree;
+    std::string path = tree.path("index.sqlite");
+    {
+        auto index = StorageIndex::open(RawPath(path));
+        ASSERT_TRUE(index.has_value()) << failureText(index.error());
+        ASSERT_TRUE((*index)->beginScan(optionsFor({root("/a")}), std::nullopt).has_value());
+    }
+    ASSERT_EQ(sizeOf(path + "-wal"), -1);
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    std::string before = fileBytes(path);
+    const std::string expected = "The index " + path +
+                                 " cannot be written: the file is read-only. Give your user write access to "
+                                 "it, or move it away to start a new index.";
+    int result = inProcessWithoutAccessOverride([&] {
+        auto opened = StorageIndex::open(RawPath(path));
+        if (opened)
+            return 1;
+        if (opened.error() != IndexFailure(IndexError::readOnly(RawPath(path))))
+            return 2;
+        return failureText(opened.error()) == expected ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(sizeOf(path + "-wal"), -1);
+    EXPECT_EQ(sizeOf(path + "-shm"), -1);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(modeOf(path), 0400u);
 }
 
 TEST(StorageIndex, AVersionTwoFileIsMigrated) {
@@ -315,7 +401,7 @@ TEST_F(StorageIndexTest, PruningKeepsTheTwoNewestFinishedScansAndRunningOnes) {
     // Leave pages in the journal so the checkpoint has something to truncate.
     EXPECT_GT(sizeOf(path + "-wal"), 0);
 
-    EXPECT_EQ(index->pruneScans(2).value(), 3);
+    EXPECT_EQ(index->pruneScans(2).value().scansDeleted, 3);
     std::vector<int64_t> left;
     auto remaining = index->scans(100).value();
     for (const auto& s : remaining)
@@ -325,7 +411,7 @@ TEST_F(StorageIndexTest, PruningKeepsTheTwoNewestFinishedScansAndRunningOnes) {
     EXPECT_EQ(count("SELECT count(*) FROM coverage_issues"), 0);
     EXPECT_EQ(sizeOf(path + "-wal"), 0);
 
-    EXPECT_EQ(index->pruneScans(2).value(), 0);
+    EXPECT_EQ(index->pruneScans(2).value().scansDeleted, 0);
 }
 
 TEST_F(StorageIndexTest, PruningNeverDeletesTheNewestCompletedScanOfAScope) {
@@ -337,13 +423,13 @@ TEST_F(StorageIndexTest, PruningNeverDeletesTheNewestCompletedScanOfAScope) {
     int64_t interrupted = addScan(scope, "interrupted", 50);
     int64_t running = addScan(scope, "running", 60);
 
-    EXPECT_EQ(index->pruneScans(2).value(), 2);
+    EXPECT_EQ(index->pruneScans(2).value().scansDeleted, 2);
     for (int64_t kept : {newestCompleted, failed, interrupted, running})
         EXPECT_TRUE(index->scan(kept).value().has_value()) << kept;
     for (int64_t gone : {oldest, cancelled})
         EXPECT_FALSE(index->scan(gone).value().has_value()) << gone;
     EXPECT_EQ(index->latestScan(scope).value()->id, newestCompleted);
-    EXPECT_EQ(index->pruneScans(0).value(), 2); // only the completed and the running scan stay
+    EXPECT_EQ(index->pruneScans(0).value().scansDeleted, 2); // only the completed and the running scan stay
     EXPECT_TRUE(index->scan(newestCompleted).value().has_value());
     EXPECT_TRUE(index->scan(running).value().has_value());
 }
@@ -399,6 +485,88 @@ TEST_F(StorageIndexTest, DeleteScanRemovesItsRowsOnly) {
     EXPECT_EQ(count("SELECT count(*) FROM scans"), 1);
     EXPECT_TRUE(index->deleteScan(999).has_value());
     EXPECT_EQ(count("SELECT count(*) FROM scans"), 1);
+}
+
+TEST_F(StorageIndexTest, BeginScanRemovesRowsLeftUnderItsIdentifier) {
+    int64_t kept = addScan({root("/a")}, "completed", 1);
+    int64_t next = kept + 1;
+    for (int64_t scan : {kept, next}) {
+        sql("INSERT INTO nodes VALUES (" + std::to_string(scan) +
+            ", 1, NULL, x'2f61', 'a', 2, 0, 0, 0, 0, 0, 1, 1, 1, NULL, NULL, 0)");
+        sql("INSERT INTO coverage_issues VALUES (" + std::to_string(scan) + ", 1, 'ioError', x'2f61', 5, 1)");
+    }
+    ASSERT_EQ(index->beginScan(optionsFor({root("/b")}), std::nullopt).value(), next);
+    EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(next)), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM coverage_issues WHERE scan_id = " + std::to_string(next)), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(kept)), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM coverage_issues WHERE scan_id = " + std::to_string(kept)), 1);
+}
+
+TEST_F(StorageIndexTest, AReadInProgressLeavesThePruningCheckpointUnfinishedWithoutWaiting) {
+    const std::vector<ScanRoot> scope{root("/a")};
+    for (int i = 0; i < 4; ++i)
+        addScan(scope, "completed", 10 + i);
+    auto reader = SQLiteConnection::open(RawPath(path), true).value();
+    ASSERT_TRUE(reader.execute("BEGIN"));
+    ASSERT_TRUE(reader.scalarInt("SELECT count(*) FROM scans").has_value());
+
+    auto pruned = index->pruneScans(1);
+    ASSERT_TRUE(pruned.has_value()) << pruned.error().text();
+    EXPECT_EQ(pruned->scansDeleted, 3);
+    EXPECT_FALSE(pruned->checkpointFinished);
+    EXPECT_EQ(pruned->notice(),
+              "Part of the index's disk space could not be given back yet, because the index "
+              "is being read elsewhere. It is given back after the next scan.");
+    EXPECT_GT(sizeOf(path + "-wal"), 0);
+
+    ASSERT_TRUE(reader.execute("COMMIT"));
+    addScan(scope, "completed", 20);
+    pruned = index->pruneScans(1);
+    ASSERT_TRUE(pruned.has_value());
+    EXPECT_EQ(pruned->scansDeleted, 1);
+    EXPECT_TRUE(pruned->checkpointFinished);
+    EXPECT_FALSE(pruned->notice().has_value());
+    EXPECT_EQ(sizeOf(path + "-wal"), 0);
+}
+
+TEST_F(StorageIndexTest, WithADuplicateCursorOpenPruningEmptiesTheJournal) {
+    int64_t scan = addScan({root("/d")}, "completed", 1);
+    for (int i = 0; i < 10; ++i)
+        sql("INSERT INTO nodes VALUES (" + std::to_string(scan) + ", " + std::to_string(i + 2) +
+            ", 1, x'61', 'a', 1, 0, " + std::to_string(100 + i % 2) + ", 0, 0, 0, 1, " + std::to_string(i) +
+            ", 1, NULL, NULL, 1)");
+    auto cursor = DuplicateCandidateCursor::open(*index, scan);
+    ASSERT_TRUE(cursor.has_value());
+    EXPECT_EQ((*cursor)->nextBatch(2).value().size(), 5u);
+    for (int i = 0; i < 3; ++i)
+        addScan({root("/a")}, "completed", 10 + i);
+
+    auto pruned = index->pruneScans(1);
+    ASSERT_TRUE(pruned.has_value()) << pruned.error().text();
+    EXPECT_EQ(pruned->scansDeleted, 2);
+    EXPECT_TRUE(pruned->checkpointFinished);
+    EXPECT_EQ(sizeOf(path + "-wal"), 0);
+    EXPECT_EQ((*cursor)->nextBatch(2).value().size(), 5u);
+}
+
+TEST_F(StorageIndexTest, ResetGivesTheDiskSpaceBackWhileTheIndexStaysOpen) {
+    for (int i = 0; i < 5; ++i) {
+        int64_t scan = index->beginScan(optionsFor({root("/a")}), std::nullopt).value();
+        sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+            "INSERT INTO nodes SELECT " +
+            std::to_string(scan) +
+            ", i, 0, randomblob(200), 'name', 1, 0, i, i, 0, 0, 1, i, 1, NULL, NULL, 1 FROM n");
+    }
+    ASSERT_TRUE(direct->checkpointJournal().has_value());
+    ASSERT_GT(sizeOf(path), 4'000'000);
+
+    auto reset = index->resetIndex();
+    ASSERT_TRUE(reset.has_value()) << reset.error().text();
+    EXPECT_EQ(reset->scansDeleted, 5);
+    EXPECT_TRUE(reset->checkpointFinished);
+    // Only the empty tables are left, and the journal is empty.
+    EXPECT_LT(sizeOf(path), 100'000);
+    EXPECT_EQ(sizeOf(path + "-wal"), 0);
 }
 
 TEST_F(StorageIndexTest, ResetEmptiesEverythingButSettingsAndShrinksTheFile) {
