@@ -4,6 +4,7 @@
 // any answer (and a hang) without a guarded folder. Linux guards no folder this way, so
 // the check of this platform answers `unknown`.
 
+#include "Scanner/FullDiskAccessProbe.h"
 #include "StorageDomain/RawPath.h"
 
 #include <functional>
@@ -11,13 +12,10 @@
 
 namespace brevanto {
 
-/// The answer of the access check.
-enum class FullDiskAccessStatus { granted, denied, unknown };
-
 /// Blocking: it opens folders; called off the GUI thread.
 using AccessProbe = std::function<FullDiskAccessStatus()>;
 
-/// The check of the running system for this home folder.
+/// The standard probe of the running system for this home folder.
 AccessProbe systemAccessProbe(std::optional<RawPath> home);
 
 } // namespace brevanto

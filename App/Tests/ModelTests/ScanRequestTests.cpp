@@ -106,7 +106,7 @@ TEST_F(ScanRequestTest, TheScanOnScreenOfTheSameRootsCountsExactly) {
     ASSERT_TRUE(model->spaceConfirmation().has_value());
     const SpacePreflight& preflight = model->spaceConfirmation()->preflight;
     EXPECT_EQ(preflight.estimatedObjects, 1205);
-    EXPECT_EQ(preflight.estimatedIndexBytes, 1205 * model->spacePolicy().bytesPerObject);
+    EXPECT_EQ(preflight.estimatedIndexBytes, 192'800);
     EXPECT_FALSE(model->spaceConfirmation()->estimateIsUpperBound);
     // The file systems were not asked.
     EXPECT_TRUE(fixture.probes->estimatedRoots().empty());
