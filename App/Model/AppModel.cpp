@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Model/IniPreferences.h"
+#include "Model/Observed.h"
 #include "Model/UserFolders.h"
 #include "Scanner/FirmlinkMap.h"
 #include "Scanner/VolumeInventory.h"
@@ -81,14 +82,6 @@ AppModel::AppModel(AppServices services, QObject* parent)
 }
 
 AppModel::~AppModel() = default;
-
-template <class T>
-void AppModel::assign(T& field, T value, void (AppModel::*changed)()) {
-    if (field == value)
-        return;
-    field = std::move(value);
-    emit(this->*changed)();
-}
 
 // MARK: Launch keys and preferences
 
@@ -313,124 +306,124 @@ void AppModel::rebuildSessionResults() {
 // MARK: Setters
 
 void AppModel::setPage(Page page) {
-    assign(page_, page, &AppModel::pageChanged);
+    assignObserved(this, page_, page, &AppModel::pageChanged);
 }
 
 void AppModel::setShowFind(bool show) {
-    assign(showFind_, show, &AppModel::showFindChanged);
+    assignObserved(this, showFind_, show, &AppModel::showFindChanged);
 }
 
 void AppModel::setShowWorkspaces(bool show) {
-    assign(showWorkspaces_, show, &AppModel::showWorkspacesChanged);
+    assignObserved(this, showWorkspaces_, show, &AppModel::showWorkspacesChanged);
 }
 
 void AppModel::setVolumes(std::vector<Volume> volumes) {
-    assign(volumes_, std::move(volumes), &AppModel::volumesChanged);
+    assignObserved(this, volumes_, std::move(volumes), &AppModel::volumesChanged);
 }
 
 void AppModel::setAllVolumes(std::vector<Volume> volumes) {
-    assign(allVolumes_, std::move(volumes), &AppModel::allVolumesChanged);
+    assignObserved(this, allVolumes_, std::move(volumes), &AppModel::allVolumesChanged);
 }
 
 void AppModel::setFolderTargets(std::vector<RawPath> targets) {
-    assign(folderTargets_, std::move(targets), &AppModel::folderTargetsChanged);
+    assignObserved(this, folderTargets_, std::move(targets), &AppModel::folderTargetsChanged);
 }
 
 void AppModel::setSelection(std::optional<ScanTarget> selection) {
-    assign(selection_, std::move(selection), &AppModel::selectionChanged);
+    assignObserved(this, selection_, std::move(selection), &AppModel::selectionChanged);
 }
 
 void AppModel::setActivity(Activity activity) {
-    assign(activity_, activity, &AppModel::activityChanged);
+    assignObserved(this, activity_, activity, &AppModel::activityChanged);
 }
 
 void AppModel::setProgress(std::optional<ScanProgress> progress) {
-    assign(progress_, std::move(progress), &AppModel::progressChanged);
+    assignObserved(this, progress_, std::move(progress), &AppModel::progressChanged);
 }
 
 void AppModel::setSession(std::optional<ScanSession> session) {
-    assign(session_, std::move(session), &AppModel::sessionChanged);
+    assignObserved(this, session_, std::move(session), &AppModel::sessionChanged);
     rebuildSessionResults();
 }
 
 void AppModel::setRecommendations(std::vector<ScanRecommendation> recommendations) {
-    assign(recommendations_, std::move(recommendations), &AppModel::recommendationsChanged);
+    assignObserved(this, recommendations_, std::move(recommendations), &AppModel::recommendationsChanged);
 }
 
 void AppModel::setQuickWins(std::vector<QuickWin> quickWins) {
-    assign(quickWins_, std::move(quickWins), &AppModel::quickWinsChanged);
+    assignObserved(this, quickWins_, std::move(quickWins), &AppModel::quickWinsChanged);
 }
 
 void AppModel::setFileTypes(std::vector<FileTypeTotal> fileTypes) {
-    assign(fileTypes_, std::move(fileTypes), &AppModel::fileTypesChanged);
+    assignObserved(this, fileTypes_, std::move(fileTypes), &AppModel::fileTypesChanged);
 }
 
 void AppModel::setRecommendationError(std::optional<QString> error) {
-    assign(recommendationError_, std::move(error), &AppModel::recommendationErrorChanged);
+    assignObserved(this, recommendationError_, std::move(error), &AppModel::recommendationErrorChanged);
 }
 
 void AppModel::setCoverage(std::optional<ScanCoverage> coverage) {
-    assign(coverage_, std::move(coverage), &AppModel::coverageChanged);
+    assignObserved(this, coverage_, std::move(coverage), &AppModel::coverageChanged);
 }
 
 void AppModel::setErrorMessage(std::optional<QString> message) {
-    assign(errorMessage_, std::move(message), &AppModel::errorMessageChanged);
+    assignObserved(this, errorMessage_, std::move(message), &AppModel::errorMessageChanged);
 }
 
 void AppModel::setNoticeMessage(std::optional<QString> message) {
-    assign(noticeMessage_, std::move(message), &AppModel::noticeMessageChanged);
+    assignObserved(this, noticeMessage_, std::move(message), &AppModel::noticeMessageChanged);
 }
 
 void AppModel::setIndex(std::shared_ptr<StorageIndexInterface> index) {
-    assign(index_, std::move(index), &AppModel::indexChanged);
+    assignObserved(this, index_, std::move(index), &AppModel::indexChanged);
 }
 
 void AppModel::setIndexAttempted(bool attempted) {
-    assign(indexAttempted_, attempted, &AppModel::indexAttemptedChanged);
+    assignObserved(this, indexAttempted_, attempted, &AppModel::indexAttemptedChanged);
 }
 
 void AppModel::setLatestScanByVolume(std::map<std::string, ScanSession> scans) {
-    assign(latestScanByVolume_, std::move(scans), &AppModel::latestScanByVolumeChanged);
+    assignObserved(this, latestScanByVolume_, std::move(scans), &AppModel::latestScanByVolumeChanged);
 }
 
 void AppModel::setFullDiskAccess(FullDiskAccessStatus status) {
-    assign(fullDiskAccess_, status, &AppModel::fullDiskAccessChanged);
+    assignObserved(this, fullDiskAccess_, status, &AppModel::fullDiskAccessChanged);
 }
 
 void AppModel::setExclusions(ExclusionList exclusions) {
-    assign(exclusions_, std::move(exclusions), &AppModel::exclusionsChanged);
+    assignObserved(this, exclusions_, std::move(exclusions), &AppModel::exclusionsChanged);
 }
 
 void AppModel::setSpaceConfirmation(std::optional<SpaceConfirmation> confirmation) {
-    assign(spaceConfirmation_, std::move(confirmation), &AppModel::spaceConfirmationChanged);
+    assignObserved(this, spaceConfirmation_, std::move(confirmation), &AppModel::spaceConfirmationChanged);
 }
 
 void AppModel::setShowOnboarding(bool show) {
-    assign(showOnboarding_, show, &AppModel::showOnboardingChanged);
+    assignObserved(this, showOnboarding_, show, &AppModel::showOnboardingChanged);
 }
 
 void AppModel::setMetric(SizeMetric metric) {
-    assign(metric_, metric, &AppModel::metricChanged);
+    assignObserved(this, metric_, metric, &AppModel::metricChanged);
     explorer_->setMetric(metric);
 }
 
 void AppModel::setUnitStyle(ByteUnitStyle style) {
-    assign(unitStyle_, style, &AppModel::unitStyleChanged);
+    assignObserved(this, unitStyle_, style, &AppModel::unitStyleChanged);
     defaults_->setValue(unitStyleKey, style == ByteUnitStyle::binary ? QStringLiteral("binary")
                                                                      : QStringLiteral("decimal"));
 }
 
 void AppModel::setShowHiddenByDefault(bool show) {
-    assign(showHiddenByDefault_, show, &AppModel::showHiddenByDefaultChanged);
+    assignObserved(this, showHiddenByDefault_, show, &AppModel::showHiddenByDefaultChanged);
     defaults_->setValue(showHiddenItemsKey, show);
 }
 
 void AppModel::setSettingsTab(SettingsTab tab) {
-    assign(settingsTab_, tab, &AppModel::settingsTabChanged);
+    assignObserved(this, settingsTab_, tab, &AppModel::settingsTabChanged);
 }
 
 void AppModel::setIsBackgroundScanning(bool scanning) {
-    assign(isBackgroundScanning_, scanning, &AppModel::isBackgroundScanningChanged);
+    assignObserved(this, isBackgroundScanning_, scanning, &AppModel::isBackgroundScanningChanged);
 }
 
 } // namespace brevanto

@@ -285,10 +285,6 @@ signals:
     void isBackgroundScanningChanged();
 
 private:
-    /// Stores `value` in `field` and emits `changed` when they differ.
-    template <class T>
-    void assign(T& field, T value, void (AppModel::*changed)());
-
     void readLaunchKeysAndPreferences();
     ExclusionList readExclusions();
     void installCallbacks();

@@ -16,10 +16,15 @@ QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-const Volume* firstWithRole(const std::vector<Volume>& volumes, VolumeRole role) {
+/// The first volume with the role, else the first volume.
+std::optional<Volume> withRoleElseFirst(const std::vector<Volume>& volumes, VolumeRole role) {
     auto found = std::find_if(volumes.begin(), volumes.end(),
                               [role](const Volume& v) { return v.roles.contains(role); });
-    return found == volumes.end() ? nullptr : &*found;
+    if (found != volumes.end())
+        return *found;
+    if (!volumes.empty())
+        return volumes.front();
+    return std::nullopt;
 }
 
 } // namespace
@@ -176,19 +181,11 @@ Task<void> AppModel::readDriveScans() {
 }
 
 std::optional<Volume> AppModel::startupVolume() const {
-    if (const Volume* system = firstWithRole(volumes_, VolumeRole::systemSealed))
-        return *system;
-    if (!volumes_.empty())
-        return volumes_.front();
-    return std::nullopt;
+    return withRoleElseFirst(volumes_, VolumeRole::systemSealed);
 }
 
 std::optional<Volume> AppModel::startupDataVolume() const {
-    if (const Volume* data = firstWithRole(volumes_, VolumeRole::startupData))
-        return *data;
-    if (!volumes_.empty())
-        return volumes_.front();
-    return std::nullopt;
+    return withRoleElseFirst(volumes_, VolumeRole::startupData);
 }
 
 } // namespace brevanto

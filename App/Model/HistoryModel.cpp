@@ -1,5 +1,7 @@
 #include "Model/HistoryModel.h"
 
+#include "Model/Observed.h"
+
 #include <algorithm>
 
 namespace brevanto {
@@ -18,25 +20,17 @@ HistoryModel::HistoryModel(std::shared_ptr<HistoryStoreOpener> opener, std::shar
     , opener_(std::move(opener))
     , clock_(std::move(clock)) {}
 
-template <class T>
-void HistoryModel::assign(T& field, T value, void (HistoryModel::*changed)()) {
-    if (field == value)
-        return;
-    field = std::move(value);
-    emit(this->*changed)();
-}
-
 void HistoryModel::setProblem(std::optional<QString> problem) {
-    assign(problem_, std::move(problem), &HistoryModel::problemChanged);
+    assignObserved(this, problem_, std::move(problem), &HistoryModel::problemChanged);
 }
 
 void HistoryModel::setCompareOlder(std::optional<int64_t> id) {
-    assign(compareOlder_, id, &HistoryModel::compareOlderChanged);
+    assignObserved(this, compareOlder_, id, &HistoryModel::compareOlderChanged);
     loadComparison();
 }
 
 void HistoryModel::setCompareNewer(std::optional<int64_t> id) {
-    assign(compareNewer_, id, &HistoryModel::compareNewerChanged);
+    assignObserved(this, compareNewer_, id, &HistoryModel::compareNewerChanged);
     loadComparison();
 }
 
@@ -111,8 +105,8 @@ Task<void> HistoryModel::reloadLists() {
     auto listed = co_await listing;
     if (generation != reloadGeneration_)
         co_return;
-    assign(snapshots_, listed ? std::move(*listed) : std::vector<StorageSnapshot>(),
-           &HistoryModel::snapshotsChanged);
+    assignObserved(this, snapshots_, listed ? std::move(*listed) : std::vector<StorageSnapshot>(),
+                   &HistoryModel::snapshotsChanged);
 
     if (sampleVolumeID_) {
         Date since = Date::fromSecondsSince1970(clock_->now().secondsSince1970 - retention_.maxAge);
@@ -120,7 +114,8 @@ Task<void> HistoryModel::reloadLists() {
         auto read = co_await reading;
         if (generation != reloadGeneration_)
             co_return;
-        assign(samples_, read ? std::move(*read) : std::vector<SpaceSample>(), &HistoryModel::samplesChanged);
+        assignObserved(this, samples_, read ? std::move(*read) : std::vector<SpaceSample>(),
+                       &HistoryModel::samplesChanged);
     }
 
     bool newerListed = compareNewer_ && std::any_of(snapshots_.begin(), snapshots_.end(),
@@ -146,7 +141,8 @@ Task<void> HistoryModel::reloadLists() {
 Task<void> HistoryModel::loadComparison() {
     uint64_t generation = ++comparisonGeneration_;
     if (!store_ || !compareOlder_ || !compareNewer_ || *compareOlder_ == *compareNewer_) {
-        assign(comparison_, std::optional<SnapshotComparison>(), &HistoryModel::comparisonChanged);
+        assignObserved(this, comparison_, std::optional<SnapshotComparison>(),
+                       &HistoryModel::comparisonChanged);
         co_return;
     }
     std::shared_ptr<HistoryStoreInterface> store = store_;
@@ -161,13 +157,14 @@ Task<void> HistoryModel::loadComparison() {
     std::optional<SnapshotComparison> comparison;
     if (older && *older && newer && *newer)
         comparison = SnapshotComparison::make(**older, **newer, comparisonMinimumChange, comparisonRowLimit);
-    assign(comparison_, std::move(comparison), &HistoryModel::comparisonChanged);
+    assignObserved(this, comparison_, std::move(comparison), &HistoryModel::comparisonChanged);
 }
 
 Task<void> HistoryModel::recordSampleOf(Volume volume) {
     if (!store_)
         co_return;
-    assign(sampleVolumeID_, std::optional<std::string>(volume.id), &HistoryModel::sampleVolumeIDChanged);
+    assignObserved(this, sampleVolumeID_, std::optional<std::string>(volume.id),
+                   &HistoryModel::sampleVolumeIDChanged);
     SpaceSample sample;
     sample.volumeID = volume.id;
     sample.takenAt = clock_->now();

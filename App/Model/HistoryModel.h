@@ -86,9 +86,6 @@ signals:
     void compareNewerChanged();
 
 private:
-    template <class T>
-    void assign(T& field, T value, void (HistoryModel::*changed)());
-
     Task<void> openStore(std::optional<RawPath> indexURL);
     Task<void> reloadLists();
     Task<void> loadComparison();
