@@ -2,6 +2,7 @@
 
 #include "Model/IniPreferences.h"
 #include "Model/Observed.h"
+#include "Model/Processors.h"
 #include "Model/UserFolders.h"
 #include "Scanner/FirmlinkMap.h"
 #include "Scanner/VolumeInventory.h"
@@ -50,6 +51,8 @@ AppModel::AppModel(AppServices services, QObject* parent)
                                                 })) {
     if (services.availableBytes)
         spacePolicy_.availableBytes = std::move(services.availableBytes);
+    processorCount_ = services.processorCount ? std::move(services.processorCount) : activeProcessorCount;
+    firmlinkFile_ = services.firmlinkFile;
     PageModelFactory& pages = *services.pages;
     // Every observed field has its initial value from its declaration; the session is
     // absent without the derived-results rebuild.
@@ -81,7 +84,14 @@ AppModel::AppModel(AppServices services, QObject* parent)
     installCallbacks();
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    // Quitting abandons the running scans: they are told to stop, so that the threads
+    // that wait for them end soon.
+    if (cancellation_)
+        cancellation_->cancel();
+    if (backgroundCancellation_)
+        backgroundCancellation_->cancel();
+}
 
 // MARK: Launch keys and preferences
 
@@ -282,25 +292,6 @@ void AppModel::dismissError() {
 
 void AppModel::dismissNotice() {
     setNoticeMessage(std::nullopt);
-}
-
-// MARK: Scans
-
-QFuture<std::optional<ScanSession>> AppModel::backgroundRescan(const RawPath&) {
-    // Until background rescans exist every due folder is postponed.
-    return readyFuture(std::optional<ScanSession>());
-}
-
-void AppModel::rebuildSessionResults() {
-    if (recommendationCancellation_)
-        recommendationCancellation_->cancel();
-    recommendationCancellation_.reset();
-    recommendationTask_ = QFuture<void>();
-    recommendations_.clear();
-    emit recommendationsChanged();
-    setQuickWins({});
-    setFileTypes({});
-    setRecommendationError(std::nullopt);
 }
 
 // MARK: Setters

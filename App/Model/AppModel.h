@@ -82,6 +82,8 @@ struct AppServices {
     AvailableBytesProbe availableBytes;
     /// Absent: `ObjectCountEstimate::forRoots`.
     ObjectEstimator objectEstimate;
+    /// The processors a scan may use; absent: `activeProcessorCount`.
+    std::function<int()> processorCount;
 };
 
 class AppModel : public QObject {
@@ -239,11 +241,18 @@ public:
     /// system, else the first scannable volume.
     std::optional<Volume> startupVolume() const;
 
-    /// The roots and volumes of the scans started so far, in order; the scan run itself
-    /// comes with the scanner's work.
-    const std::vector<std::pair<std::vector<ScanRoot>, std::optional<Volume>>>& scanStarts() const {
-        return scanStarts_;
-    }
+    // The scan run.
+
+    /// Loads a stored scan, its coverage and the explorer; an unknown identifier clears
+    /// the scan on screen.
+    QFuture<void> show(int64_t scanID);
+    /// Asks the running foreground scan to stop; it is then stored, shown and recorded
+    /// like any other.
+    void cancelScan();
+    /// The workers of a foreground scan: the processors, within 2...8.
+    int foregroundWorkers() const;
+    /// The running foreground scan; finished once it is shown and recorded.
+    QFuture<void> scanTask() const { return scanTask_; }
 
     /// Keeps `path` out of later scans and cleanups, and says so on the notice banner.
     void exclude(const RawPath& path);
@@ -296,7 +305,8 @@ private:
     void reviewSystemDataRequests(CleanupRequestList requests);
     /// Throws away the results derived from the previous scan on screen.
     void rebuildSessionResults();
-    QFuture<std::optional<ScanSession>> backgroundRescan(const RawPath& folder);
+    /// Rescans a tracked folder quietly: the stored scan, or absent when none was made.
+    QFuture<std::optional<ScanSession>> backgroundRescan(RawPath folder);
     /// The volume whose free space is sampled: the startup data volume, else the first
     /// scannable volume.
     std::optional<Volume> startupDataVolume() const;
@@ -310,6 +320,19 @@ private:
     /// The selections of start-up leave its index message on the banner.
     Task<void> selectTarget(ScanTarget target, std::optional<Page> page, bool clearsError);
     void startScan(std::vector<ScanRoot> roots, std::optional<Volume> volume);
+    Task<void> runScan(ScanOptions options, std::optional<Volume> volume,
+                       std::shared_ptr<ScanCancellation> cancellation, std::string title,
+                       std::optional<QFuture<std::optional<ScanSession>>> rescanToEnd);
+    Task<void> finishScan(int64_t scanID, std::string title);
+    Task<void> showScan(int64_t scanID);
+    /// Writes the scan's size snapshot to the history store, when it is open.
+    Task<void> recordSnapshot(int64_t scanID, std::string title, StorageSnapshot::Source source);
+    Task<void> rebuildDerivedResults(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
+                                     RawPath home, std::shared_ptr<ScanCancellation> cancellation);
+    Task<std::optional<ScanSession>> rescanFolder(RawPath folder);
+    Task<std::optional<ScanSession>> rescanWork(std::shared_ptr<StorageIndexInterface> index, RawPath folder,
+                                                std::vector<RawPath> exclusions,
+                                                std::shared_ptr<ScanCancellation> cancellation);
     /// Refreshes the overview figures of the scan on screen.
     void rebuildUsage(bool forceLayout);
 
@@ -326,7 +349,8 @@ private:
     // Each listing and each access check counts; only the newest one publishes.
     uint64_t volumeListings_ = 0;
     uint64_t accessChecks_ = 0;
-    std::vector<std::pair<std::vector<ScanRoot>, std::optional<Volume>>> scanStarts_;
+    std::function<int()> processorCount_;
+    std::string firmlinkFile_;
 
     Page page_ = Page::overview;
     bool showFind_ = false;

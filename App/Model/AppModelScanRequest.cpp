@@ -105,10 +105,4 @@ Task<void> AppModel::scanStartupVolume(std::optional<Page> stayOn) {
     co_await requesting;
 }
 
-void AppModel::startScan(std::vector<ScanRoot> roots, std::optional<Volume> volume) {
-    if (!canScan())
-        return;
-    scanStarts_.emplace_back(std::move(roots), std::move(volume));
-}
-
 } // namespace brevanto

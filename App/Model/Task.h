@@ -13,6 +13,10 @@
 // delivered to a model that is gone. So a member task may use `this` freely between its
 // waits, and its parameters must be values (a reference would dangle across a wait).
 //
+// A future is waited for by one task only: Qt keeps one continuation per future, and a
+// second wait (or `whenReady`) on the same future cancels the first. Where two need the
+// end of one piece of work, each gets a future of its own.
+//
 // What a task waits for is always a named future: `auto rows = index->rootNodes(id);`
 // then `co_await rows;`. g++ 12 destroys some temporaries of a `co_await` operand (a
 // lambda's init-captures, a braced temporary) a second time when the task is dropped

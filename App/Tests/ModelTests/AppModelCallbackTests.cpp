@@ -243,7 +243,7 @@ TEST_F(CallbackTest, PathsRemovedByHandGoToTheManualReview) {
     EXPECT_EQ(cleanup.manualSelections[0], paths);
 }
 
-TEST_F(CallbackTest, RescansArePostponedUntilTheyExist) {
+TEST_F(CallbackTest, WithoutAnIndexARescanIsPostponed) {
     auto rescan = fixture.pages->tracking->rescan()(RawPath("/data"));
     ASSERT_TRUE(rescan.isFinished());
     EXPECT_FALSE(rescan.result().has_value());

@@ -19,12 +19,17 @@ struct RequestSetup {
     AppModelFixture fixture;
     std::unique_ptr<AppModel> model = fixture.make();
 
+    test::FakeStorageIndex& index = *fixture.indexOpener->index;
+
     RequestSetup() {
         model->setIndex(fixture.indexOpener->index);
         model->setSelection(ScanTarget::folder(RawPath(folder)));
+        // A scan that starts waits for its row.
+        index.beginScanCall.holds = true;
     }
     std::vector<ScanRoot> roots() const { return {ScanRoot{RawPath(folder)}}; }
-    size_t started() const { return model->scanStarts().size(); }
+    size_t started() const { return index.begun.size(); }
+    const std::pair<ScanOptions, std::optional<Volume>>& start(size_t i) const { return index.begun[i]; }
 };
 
 struct ScanRequestTest : testing::Test, RequestSetup {};
@@ -64,8 +69,9 @@ TEST_F(ScanRequestTest, TheVerdictDecidesWhetherTheScanStartsOrWaits) {
         if (!c.parked) {
             EXPECT_FALSE(t.model->spaceConfirmation().has_value());
             ASSERT_EQ(t.started(), 1u);
-            EXPECT_EQ(t.model->scanStarts()[0].first, t.roots());
-            EXPECT_FALSE(t.model->scanStarts()[0].second.has_value());
+            EXPECT_EQ(t.start(0).first.roots, t.roots());
+            EXPECT_FALSE(t.start(0).second.has_value());
+            EXPECT_EQ(t.model->activity(), AppModel::Activity::scanning);
             continue;
         }
         ASSERT_TRUE(t.model->spaceConfirmation().has_value());
@@ -127,8 +133,8 @@ TEST_F(ScanRequestTest, AVolumeIsScannedWithItsRecord) {
     model->setSelection(ScanTarget::volume(usb));
     ASSERT_TRUE(settle(model->requestScan()));
     ASSERT_EQ(started(), 1u);
-    EXPECT_EQ(model->scanStarts()[0].first, (std::vector<ScanRoot>{ScanRoot{RawPath(tree.root())}}));
-    EXPECT_EQ(model->scanStarts()[0].second, usb);
+    EXPECT_EQ(start(0).first.roots, (std::vector<ScanRoot>{ScanRoot{RawPath(tree.root())}}));
+    EXPECT_EQ(start(0).second, usb);
 }
 
 TEST_F(ScanRequestTest, NothingHappensUnlessAScanCanStart) {
@@ -190,12 +196,18 @@ TEST_F(ScanRequestTest, AConfirmationAfterAnotherScanStartedDoesNothing) {
 TEST_F(ScanRequestTest, ScanningTheStartupDisk) {
     Volume system = test::volume("uuid:ROOT", tree.root(), {VolumeRole::systemSealed});
     model->setVolumes({test::volume("uuid:USB", "/media/usb"), system});
-    model->setPage(Page::drives);
+    model->setPage(Page::activity);
+    // Each scan fails at once, so that the next may start.
+    index.beginScanCall.holds = false;
+    index.beginScanCall.answer = std::unexpected(SQLiteError{13, "database or disk is full"});
     ASSERT_TRUE(settle(model->scanMac(std::nullopt)));
     EXPECT_EQ(model->selection(), ScanTarget::volume(system));
-    EXPECT_EQ(model->page(), Page::drives);
+    EXPECT_EQ(model->page(), Page::activity);
     ASSERT_EQ(started(), 1u);
-    EXPECT_EQ(model->scanStarts()[0].second, system);
+    EXPECT_EQ(start(0).second, system);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->activity() == AppModel::Activity::idle; }));
+    EXPECT_EQ(model->errorMessage(),
+              QStringLiteral("Scan failed: SQLite error 13: database or disk is full"));
 
     ASSERT_TRUE(settle(model->scanMac(Page::overview)));
     EXPECT_EQ(model->page(), Page::overview);
@@ -218,7 +230,7 @@ TEST_F(ScanRequestTest, ACleanupUnderTheSelectedFolderScansItAgain) {
     receipt.movedCount = 1;
     fixture.pages->cleanup->finish(receipt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return started() == 1; }));
-    EXPECT_EQ(model->scanStarts()[0].first, roots());
+    EXPECT_EQ(start(0).first.roots, roots());
     EXPECT_FALSE(model->noticeMessage().has_value());
 }
 

@@ -20,11 +20,7 @@ const Volume usb = volume("uuid:USB", "/media/usb");
 const Volume backup = volume("uuid:BAK", "/mnt/backup");
 
 ScanSession storedScan(int64_t id, std::string path) {
-    ScanSession session;
-    session.id = id;
-    session.state = ScanState::completed;
-    session.roots = {ScanRoot{RawPath(std::move(path))}};
-    return session;
+    return test::storedScan(id, ScanState::completed, {ScanRoot{RawPath(std::move(path))}});
 }
 
 struct StartupTest : testing::Test {

@@ -3,6 +3,10 @@
 namespace brevanto::test {
 
 AppModelFixture::~AppModelFixture() {
+    indexOpener->index->dropHeld();
+    indexOpener->openCall.drop();
+    historyOpener->store->dropHeld();
+    historyOpener->openCall.drop();
     volumes->gate.open();
     for (auto& gate : volumes->perCall)
         if (gate)
@@ -22,6 +26,7 @@ std::unique_ptr<AppModel> AppModelFixture::make() {
     services.historyOpener = realHistoryOpener ? realHistoryOpener : historyOpener;
     services.firmlinkFile = "/nonexistent/firmlinks";
     services.home = home;
+    services.processorCount = processorCount;
     if (!realSystem) {
         services.inventory = volumes;
         services.accessProbe = [probes = probes] { return probes->access(); };
@@ -33,6 +38,14 @@ std::unique_ptr<AppModel> AppModelFixture::make() {
         };
     }
     return std::make_unique<AppModel>(std::move(services));
+}
+
+ScanSession storedScan(int64_t id, ScanState state, std::vector<ScanRoot> roots) {
+    ScanSession session;
+    session.id = id;
+    session.state = state;
+    session.roots = std::move(roots);
+    return session;
 }
 
 Volume volume(std::string id, std::string mount, std::set<VolumeRole> roles, int64_t freeBytes) {

@@ -36,6 +36,8 @@ struct AppModelFixture {
     std::shared_ptr<StorageIndexOpener> realIndexOpener;
     std::shared_ptr<HistoryStoreOpener> realHistoryOpener;
     std::optional<RawPath> home = RawPath("/home/tester");
+    /// The processors a scan may use; absent: this machine's.
+    std::function<int()> processorCount;
     std::vector<std::string> arguments;
 
     AppModelFixture() = default;
@@ -63,6 +65,9 @@ T await(QFuture<T> future) {
     EXPECT_TRUE(settle(future));
     return future.result();
 }
+
+/// A scan as the index gives it back.
+ScanSession storedScan(int64_t id, ScanState state = ScanState::completed, std::vector<ScanRoot> roots = {});
 
 /// A volume record as the inventory gives it.
 Volume volume(std::string id, std::string mount, std::set<VolumeRole> roles = {VolumeRole::userVolume},

@@ -52,6 +52,9 @@ public:
 
     size_t pendingCount() const { return pending_.size(); }
 
+    /// Cancels every held call.
+    void drop() { pending_.clear(); }
+
 private:
     std::vector<QPromise<T>> pending_;
 };
@@ -82,6 +85,8 @@ public:
     }
 
     size_t pendingCount() const { return pending_.size(); }
+
+    void drop() { pending_.clear(); }
 
 private:
     std::vector<QPromise<void>> pending_;

@@ -98,6 +98,13 @@ public:
     void setAvailableBytes(std::optional<int64_t> bytes) {
         std::lock_guard lock(mutex_);
         available_ = bytes;
+        later_.reset();
+    }
+    /// `first` for the next reading (the preflight's), `later` for every one after it.
+    void setAvailableBytes(std::optional<int64_t> first, std::optional<int64_t> later) {
+        std::lock_guard lock(mutex_);
+        available_ = first;
+        later_ = later;
     }
     void setEstimate(std::optional<ObjectCountEstimate> estimate) {
         std::lock_guard lock(mutex_);
@@ -112,7 +119,10 @@ public:
     std::optional<int64_t> availableBytes(const RawPath& location) {
         std::lock_guard lock(mutex_);
         spaceAskedFor_.push_back(location);
-        return available_;
+        std::optional<int64_t> answer = available_;
+        if (later_)
+            available_ = *later_;
+        return answer;
     }
     std::optional<ObjectCountEstimate> estimate(const std::vector<ScanRoot>& roots) {
         estimateGate.pass();
@@ -133,6 +143,7 @@ private:
     mutable std::mutex mutex_; // guards everything below
     FullDiskAccessStatus access_ = FullDiskAccessStatus::unknown;
     std::optional<int64_t> available_ = 100'000'000'000;
+    std::optional<std::optional<int64_t>> later_;
     std::optional<ObjectCountEstimate> estimate_;
     std::vector<std::vector<ScanRoot>> estimatedRoots_;
     std::vector<RawPath> spaceAskedFor_;

@@ -67,6 +67,9 @@ public:
     FakeCall<void> restoreCall;
     FakeCall<void> loadHistoryCall;
     std::optional<QString> message;
+    std::optional<RawPath> fixture;
+
+    std::optional<RawPath> fixtureRoot() const override { return fixture; }
 
     QFuture<void> loadHistory() override { return loadHistoryCall(); }
 
