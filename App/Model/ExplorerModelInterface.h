@@ -69,8 +69,10 @@ public:
     virtual Mode mode() const = 0;
     virtual void setMode(Mode mode) = 0;
 
-    /// Makes `node` the current folder, recording the previous place for Back when asked.
-    virtual QFuture<void> navigate(const FileNode& node, bool recordHistory, std::optional<int64_t> select,
+    /// Makes the node with identifier `target` the current folder, recording the
+    /// previous place for Back when asked, selecting `select` and loading at most
+    /// `pageLimit` rows at first.
+    virtual QFuture<void> navigate(int64_t target, bool recordHistory, std::optional<int64_t> select,
                                    int64_t pageLimit) = 0;
 
     /// The Exclude action's callback.

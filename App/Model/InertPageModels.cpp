@@ -41,7 +41,7 @@ void InertExplorerModel::setMode(Mode mode) {
     emit modeChanged();
 }
 
-QFuture<void> InertExplorerModel::navigate(const FileNode&, bool, std::optional<int64_t>, int64_t) {
+QFuture<void> InertExplorerModel::navigate(int64_t, bool, std::optional<int64_t>, int64_t) {
     return readyFuture();
 }
 

@@ -25,7 +25,7 @@ public:
     std::shared_ptr<StorageIndexInterface> index() const override { return index_; }
     Mode mode() const override { return mode_; }
     void setMode(Mode mode) override;
-    QFuture<void> navigate(const FileNode& node, bool recordHistory, std::optional<int64_t> select,
+    QFuture<void> navigate(int64_t target, bool recordHistory, std::optional<int64_t> select,
                            int64_t pageLimit) override;
     void setOnExclude(std::function<void(const RawPath&)> onExclude) override {
         onExclude_ = std::move(onExclude);

@@ -34,14 +34,17 @@ std::int64_t bytes(std::uint64_t blocks, std::uint64_t blockSize) {
 std::expected<EntryStatus, FSError> statusAt(int fd, const char* name, int flags,
                                              FileOperations& operations) {
     struct statx status {};
-    int result = operations.statx(fd, name, flags, stateMask | STATX_CTIME | STATX_MNT_ID, status);
+    int result =
+        operations.statx(fd, name, flags, stateMask | STATX_CTIME | STATX_BTIME | STATX_MNT_ID, status);
     if (result < 0)
         return failure(-result);
     if ((status.stx_mask & stateMask) != stateMask)
         return failure(EIO);
-    EntryStatus out{objectState(status), mountFacts(status), std::nullopt};
+    EntryStatus out{objectState(status), mountFacts(status), std::nullopt, std::nullopt};
     if (status.stx_mask & STATX_CTIME)
         out.changeTime = statconv::seconds(status.stx_ctime.tv_sec, status.stx_ctime.tv_nsec);
+    if (status.stx_mask & STATX_BTIME)
+        out.birthTime = statconv::seconds(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
     return out;
 }
 
@@ -114,6 +117,13 @@ std::expected<DirectoryHandle, FSError> DirectoryHandle::open(const RawPath& pat
         current = std::move(*next);
     }
     return current;
+}
+
+std::expected<DirectoryHandle, FSError> DirectoryHandle::duplicate() const {
+    int fd = operations_->openat(fd_.get(), ".", folderFlags);
+    if (fd < 0)
+        return failure(-fd);
+    return DirectoryHandle(UniqueFd(fd), *operations_);
 }
 
 std::expected<DirectoryHandle, FSError> DirectoryHandle::child(std::string_view name) const {

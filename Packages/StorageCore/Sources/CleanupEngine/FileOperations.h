@@ -20,6 +20,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/types.h>
 
 namespace brevanto {
 
@@ -45,6 +46,27 @@ public:
     }
     /// The mounted file systems now; empty when the mount list cannot be read.
     virtual MountTable mountTable() { return real().mountTable(); }
+
+    // The calls that create and record: the journal's files and the Trash's folders and
+    // information files. Nothing else in the engine writes.
+
+    /// openat with a mode for O_CREAT.
+    virtual int openFile(int dirfd, const char* name, int flags, mode_t mode) = 0;
+    virtual int mkdirat(int dirfd, const char* name, mode_t mode) = 0;
+    /// Sets the permission bits of what the descriptor names, also of a path-only one.
+    virtual int fchmod(int fd, mode_t mode) = 0;
+    virtual int fsync(int fd) = 0;
+    /// The bytes written, which may be fewer than asked.
+    virtual std::int64_t write(int fd, const void* data, std::size_t size) = 0;
+    /// The bytes read at `offset`; 0 at the end of the file.
+    virtual std::int64_t pread(int fd, void* data, std::size_t size, std::int64_t offset) = 0;
+    virtual int unlinkat(int dirfd, const char* name, int flags) = 0;
+    virtual int flock(int fd, int operation) = 0;
+    /// Gives an existing file a further name; never replaces one (EEXIST). Not pure, so
+    /// that fakes written before it keep compiling: they get the kernel's answer.
+    virtual int linkat(int fromDirfd, const char* fromPath, int toDirfd, const char* toName, int flags) {
+        return real().linkat(fromDirfd, fromPath, toDirfd, toName, flags);
+    }
 
     /// The running kernel.
     static FileOperations& real();

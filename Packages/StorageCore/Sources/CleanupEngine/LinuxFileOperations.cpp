@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brevanto {
@@ -46,6 +49,39 @@ public:
         return n >= 0 ? n : -errno;
     }
     MountTable mountTable() override { return MountTable::current(FirmlinkMap::empty()); }
+    int openFile(int dirfd, const char* name, int flags, mode_t mode) override {
+        int fd = ::openat(dirfd, name, flags, mode);
+        return fd >= 0 ? fd : -errno;
+    }
+    int mkdirat(int dirfd, const char* name, mode_t mode) override {
+        return ::mkdirat(dirfd, name, mode) == 0 ? 0 : -errno;
+    }
+    int fchmod(int fd, mode_t mode) override {
+        if (::fchmod(fd, mode) == 0)
+            return 0;
+        if (errno != EBADF)
+            return -errno;
+        // A path-only descriptor allows no fchmod; its entry in /proc names exactly the
+        // object it holds, so no name is looked up again.
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        return ::chmod(self.c_str(), mode) == 0 ? 0 : -errno;
+    }
+    int fsync(int fd) override { return ::fsync(fd) == 0 ? 0 : -errno; }
+    std::int64_t write(int fd, const void* data, std::size_t size) override {
+        ssize_t n = ::write(fd, data, size);
+        return n >= 0 ? n : -errno;
+    }
+    std::int64_t pread(int fd, void* data, std::size_t size, std::int64_t offset) override {
+        ssize_t n = ::pread(fd, data, size, offset);
+        return n >= 0 ? n : -errno;
+    }
+    int unlinkat(int dirfd, const char* name, int flags) override {
+        return ::unlinkat(dirfd, name, flags) == 0 ? 0 : -errno;
+    }
+    int flock(int fd, int operation) override { return ::flock(fd, operation) == 0 ? 0 : -errno; }
+    int linkat(int fromDirfd, const char* fromPath, int toDirfd, const char* toName, int flags) override {
+        return ::linkat(fromDirfd, fromPath, toDirfd, toName, flags) == 0 ? 0 : -errno;
+    }
 };
 
 } // namespace

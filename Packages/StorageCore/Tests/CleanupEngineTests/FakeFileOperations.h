@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace brevanto::test {
@@ -39,6 +41,21 @@ public:
     /// Runs before every read with its descriptor and how many reads came before it; an
     /// error number fails the call.
     std::function<std::optional<int>(int fd, int earlierReads)> beforeRead;
+
+    /// Runs before every openFile, mkdirat, unlinkat, linkat, fchmod, fsync and
+    /// renameat2 with the call's name and the name it was given (for fchmod and fsync,
+    /// the path of the descriptor; for linkat and renameat2, the new name); an error
+    /// number fails the call.
+    std::function<std::optional<int>(std::string_view call, const std::string& name)> beforeCall;
+    /// Asked before every write with the size asked for: an error number (negative)
+    /// fails it, a smaller count writes only that many bytes, absent writes normally.
+    std::function<std::optional<std::int64_t>(std::size_t size)> writeAnswer;
+    /// "mkdir NAME", "create NAME" (an O_CREAT open), "unnamed FOLDER" (an O_TMPFILE
+    /// open), "link NAME", "rename FROM TO", "unlink NAME", "fsync PATH" and "write PATH",
+    /// in the order they succeeded.
+    std::vector<std::string> log;
+    /// Runs with each entry as it joins the log, just after the call succeeded.
+    std::function<void(const std::string& entry)> onLog;
 
     int openat2Calls = 0;
     int openatCalls = 0;
@@ -85,7 +102,12 @@ public:
         if (beforeRename)
             if (std::optional<int> error = beforeRename())
                 return -*error;
-        return real().renameat2(fromDirfd, fromName, toDirfd, toName, flags);
+        if (std::optional<int> error = before("renameat2", toName))
+            return -*error;
+        int result = real().renameat2(fromDirfd, fromName, toDirfd, toName, flags);
+        if (result == 0)
+            record(std::string("rename ") + fromName + " " + toName);
+        return result;
     }
     std::expected<std::unique_ptr<DirectoryStream>, int> fdopendir(UniqueFd fd) override {
         auto stream = real().fdopendir(std::move(fd));
@@ -107,7 +129,89 @@ public:
     }
     MountTable mountTable() override { return mounts ? *mounts : real().mountTable(); }
 
+    int openFile(int dirfd, const char* name, int flags, mode_t mode) override {
+        if (std::optional<int> error = before("openFile", name))
+            return -*error;
+        int fd = real().openFile(dirfd, name, flags, mode);
+        if (fd >= 0 && (flags & O_TMPFILE) == O_TMPFILE)
+            record("unnamed " + pathOf(dirfd));
+        else if (fd >= 0 && (flags & O_CREAT))
+            record(std::string("create ") + name);
+        return track(fd);
+    }
+    int mkdirat(int dirfd, const char* name, mode_t mode) override {
+        if (std::optional<int> error = before("mkdirat", name))
+            return -*error;
+        int result = real().mkdirat(dirfd, name, mode);
+        if (result == 0)
+            record(std::string("mkdir ") + name);
+        return result;
+    }
+    int fchmod(int fd, mode_t mode) override {
+        if (std::optional<int> error = before("fchmod", pathOf(fd)))
+            return -*error;
+        return real().fchmod(fd, mode);
+    }
+    int fsync(int fd) override {
+        std::string path = pathOf(fd);
+        if (std::optional<int> error = before("fsync", path))
+            return -*error;
+        int result = real().fsync(fd);
+        if (result == 0)
+            record("fsync " + path);
+        return result;
+    }
+    std::int64_t write(int fd, const void* data, std::size_t size) override {
+        if (writeAnswer)
+            if (std::optional<std::int64_t> answer = writeAnswer(size)) {
+                if (*answer < 0)
+                    return *answer;
+                size = std::min(size, static_cast<std::size_t>(*answer));
+            }
+        std::int64_t result = real().write(fd, data, size);
+        if (result > 0)
+            record("write " + pathOf(fd));
+        return result;
+    }
+    std::int64_t pread(int fd, void* data, std::size_t size, std::int64_t offset) override {
+        return real().pread(fd, data, size, offset);
+    }
+    int unlinkat(int dirfd, const char* name, int flags) override {
+        if (std::optional<int> error = before("unlinkat", name))
+            return -*error;
+        int result = real().unlinkat(dirfd, name, flags);
+        if (result == 0)
+            record(std::string("unlink ") + name);
+        return result;
+    }
+    int flock(int fd, int operation) override { return real().flock(fd, operation); }
+    int linkat(int fromDirfd, const char* fromPath, int toDirfd, const char* toName, int flags) override {
+        if (std::optional<int> error = before("linkat", toName))
+            return -*error;
+        int result = real().linkat(fromDirfd, fromPath, toDirfd, toName, flags);
+        if (result == 0)
+            record(std::string("link ") + toName);
+        return result;
+    }
+
+    /// The path a descriptor of this process names now.
+    static std::string pathOf(int fd) {
+        char target[4096];
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = ::readlink(self.c_str(), target, sizeof target);
+        return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+    }
+
 private:
+    void record(std::string entry) {
+        log.push_back(entry);
+        if (onLog)
+            onLog(log.back());
+    }
+    std::optional<int> before(std::string_view call, const std::string& name) {
+        return beforeCall ? beforeCall(call, name) : std::nullopt;
+    }
+
     /// A real stream followed by made-up names.
     class ExtendedStream final : public DirectoryStream {
     public:

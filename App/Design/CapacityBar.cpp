@@ -1,0 +1,51 @@
+#include "Design/CapacityBar.h"
+
+#include "Design/Shapes.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace brevanto {
+
+double CapacityBar::fraction(std::int64_t used, std::int64_t total) {
+    if (total < 1)
+        return 0;
+    double share = static_cast<double>(used) / static_cast<double>(total);
+    if (std::isnan(share) || share < 0)
+        return 0;
+    return std::min(share, 1.0);
+}
+
+DynamicColor CapacityBar::fillColor(double fraction, std::optional<double> warnAbove) {
+    return warnAbove && fraction > *warnAbove ? PlatformColor::orange : Theme::accent;
+}
+
+CapacityBar::CapacityBar(std::int64_t used, std::int64_t total, std::optional<double> warnAbove,
+                         QWidget* parent)
+    : QWidget(parent)
+    , used_(used)
+    , total_(total)
+    , warnAbove_(warnAbove) {
+    Accessibility::install();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CapacityBar::setFigures(std::int64_t used, std::int64_t total) {
+    used_ = used;
+    total_ = total;
+    update();
+}
+
+void CapacityBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF box(rect());
+    double radius = box.height() / 2;
+    Shapes::fill(painter, box, radius, PlatformColor::faintTrack.color());
+    double share = fraction();
+    if (share > 0)
+        Shapes::fill(painter, QRectF(0, 0, box.width() * share, box.height()), radius,
+                     fillColor(share, warnAbove_).color());
+}
+
+} // namespace brevanto

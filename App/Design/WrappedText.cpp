@@ -1,0 +1,150 @@
+#include "Design/WrappedText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace brevanto {
+
+WrappedText::WrappedText(QString text, QFont font, TextColor color, QWidget* parent)
+    : QWidget(parent)
+    , text_(std::move(text))
+    , font_(std::move(font))
+    , color_(color) {
+    Accessibility::install();
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(text_);
+}
+
+void WrappedText::setText(QString text) {
+    if (text == text_)
+        return;
+    text_ = std::move(text);
+    setAccessibleName(text_);
+    updateGeometry();
+    update();
+}
+
+void WrappedText::setTextFont(QFont font) {
+    font_ = std::move(font);
+    updateGeometry();
+    update();
+}
+
+void WrappedText::setColor(TextColor color) {
+    color_ = color;
+    update();
+}
+
+void WrappedText::setMaximumLines(int lines) {
+    maximumLines_ = std::max(0, lines);
+    updateGeometry();
+    update();
+}
+
+void WrappedText::setTextAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void WrappedText::setMaximumTextWidth(double width) {
+    maximumTextWidth_ = std::max(0.0, width);
+    updateGeometry();
+    update();
+}
+
+std::vector<WrappedText::Line> WrappedText::wrap(const QString& text, const QFont& font, double width,
+                                                 int maximumLines) {
+    std::vector<Line> lines;
+    if (text.isEmpty())
+        return lines;
+    QFontMetricsF metrics(font);
+    width = std::max(width, 1.0);
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    std::vector<std::pair<int, int>> ranges;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ranges.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        bool last = maximumLines > 0 && static_cast<int>(i) + 1 == maximumLines && i + 1 < ranges.size();
+        QString part = last ? laid.mid(ranges[i].first) : laid.mid(ranges[i].first, ranges[i].second);
+        part = part.trimmed();
+        if (last) {
+            part.replace(QChar::LineSeparator, QLatin1Char(' '));
+            part = metrics.elidedText(part, Qt::ElideRight, width);
+        }
+        lines.push_back({part, metrics.horizontalAdvance(part)});
+        if (last)
+            break;
+    }
+    return lines;
+}
+
+double WrappedText::textWidth(int widgetWidth) const {
+    double width = widgetWidth;
+    if (maximumTextWidth_ > 0)
+        width = std::min(width, maximumTextWidth_);
+    return width;
+}
+
+std::vector<WrappedText::Line> WrappedText::lines() const {
+    return wrap(text_, font_, textWidth(width()), maximumLines_);
+}
+
+QSize WrappedText::sizeHint() const {
+    QFontMetricsF metrics(font_);
+    double natural = 0;
+    for (const QString& paragraph : text_.split(QLatin1Char('\n')))
+        natural = std::max(natural, metrics.horizontalAdvance(paragraph));
+    if (maximumTextWidth_ > 0)
+        natural = std::min(natural, maximumTextWidth_);
+    int width = static_cast<int>(std::ceil(natural));
+    return {width, heightForWidth(std::max(width, 1))};
+}
+
+QSize WrappedText::minimumSizeHint() const {
+    QFontMetricsF metrics(font_);
+    return {static_cast<int>(std::ceil(metrics.averageCharWidth() * 4)),
+            static_cast<int>(std::ceil(metrics.height()))};
+}
+
+int WrappedText::heightForWidth(int width) const {
+    QFontMetricsF metrics(font_);
+    size_t count = std::max<size_t>(1, wrap(text_, font_, textWidth(width), maximumLines_).size());
+    return static_cast<int>(std::ceil(metrics.height() + (count - 1) * metrics.lineSpacing()));
+}
+
+void WrappedText::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font_);
+    painter.setPen(color_.resolve());
+    QFontMetricsF metrics(font_);
+    double y = metrics.ascent();
+    double box = textWidth(width());
+    double left = alignment_ & Qt::AlignHCenter ? (width() - box) / 2
+                  : alignment_ & Qt::AlignRight ? width() - box
+                                                : 0;
+    for (const Line& line : lines()) {
+        double x = left;
+        if (alignment_ & Qt::AlignHCenter)
+            x += (box - line.width) / 2;
+        else if (alignment_ & Qt::AlignRight)
+            x += box - line.width;
+        painter.drawText(QPointF(x, y), line.text);
+        y += metrics.lineSpacing();
+    }
+}
+
+} // namespace brevanto

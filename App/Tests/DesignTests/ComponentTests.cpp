@@ -1,0 +1,390 @@
+// The components on screen (offscreen): their texts, states, accessibility and the
+// pixels where an opacity or a colour must show.
+
+#include "Design/ActionFeedback.h"
+#include "Design/Banner.h"
+#include "Design/IconTile.h"
+#include "Design/PlainButton.h"
+#include "Design/RowButton.h"
+#include "Design/ScanToolbarButton.h"
+#include "Design/SectionLabel.h"
+#include "Design/SortMenu.h"
+#include "Design/StackedBar.h"
+#include "Design/StyledButton.h"
+#include "Design/Theme.h"
+#include "Design/WrappedText.h"
+#include "FakeDesktopSettings.h"
+#include "Pictures.h"
+#include "TestSupport/AppModelFixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace brevanto {
+namespace {
+
+/// A white surface to put a component on, so that its translucency can be measured.
+struct Surface {
+    QWidget widget;
+    QVBoxLayout* layout;
+
+    Surface() {
+        widget.setAutoFillBackground(true);
+        QPalette palette = widget.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        widget.setPalette(palette);
+        layout = new QVBoxLayout(&widget);
+        layout->setContentsMargins(10, 10, 10, 10);
+    }
+    QImage grab(const QString& name) { return test::Pictures::grab(widget, name); }
+};
+
+void enter(QWidget* widget) {
+    QEnterEvent event(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(widget, &event);
+}
+
+QAccessibleInterface* accessible(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+TEST(Buttons, DisabledPrimaryAndSecondaryButtonsAreTranslucent) {
+    test::DesktopScope desktop;
+    desktop.dark();
+    Surface surface;
+    auto* primary = new StyledButton(QStringLiteral("Review"), PrimaryButtonStyle{false, Theme::accent});
+    auto* secondary = new StyledButton(QStringLiteral("Reveal"), SecondaryButtonStyle{false});
+    auto* inked = new StyledButton(QStringLiteral("Add to Cleanup"), "plus.circle",
+                                   PrimaryButtonStyle{true, Theme::ink});
+    for (auto* button : {primary, secondary, inked})
+        surface.layout->addWidget(button);
+    primary->setEnabled(false);
+    secondary->setEnabled(false);
+    surface.widget.resize(300, 140);
+    surface.widget.show();
+    QImage picture = surface.grab(QStringLiteral("buttons-disabled-dark"));
+
+    auto inside = [&](QWidget* button) {
+        QPoint point = button->mapTo(&surface.widget, QPoint(3, button->height() / 2));
+        return test::pixel(picture, point.x(), point.y());
+    };
+    EXPECT_TRUE(test::near(inside(primary), test::blend(Theme::accent.resolve(true), 0.4, Qt::white)))
+        << inside(primary).name().toStdString();
+    EXPECT_TRUE(test::near(inside(secondary), test::blend(Theme::card.resolve(true), 0.45, Qt::white)))
+        << inside(secondary).name().toStdString();
+    EXPECT_TRUE(test::near(inside(inked), Theme::ink.resolve(true)));
+    EXPECT_EQ(inked->width(), surface.widget.width() - 20); // full width
+    EXPECT_LT(primary->width(), 150);
+
+    // Pressing a disabled button changes nothing.
+    QTest::mousePress(primary, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(primary->opacity(), 0.4);
+    QTest::mouseRelease(primary, Qt::LeftButton, {}, QPoint(5, 5));
+    // An enabled primary button dims while pressed.
+    inked->setDown(true);
+    EXPECT_EQ(inked->opacity(), 0.8);
+}
+
+TEST(Buttons, HoverOutlinesAndPressShrinksUnlessMotionIsReduced) {
+    test::DesktopScope desktop;
+    desktop.reduceMotion(true);
+    StyledButton button(QStringLiteral("Scan"), SecondaryButtonStyle{});
+    button.show();
+    enter(&button);
+    EXPECT_EQ(button.feedback().target(), (ActionFeedback::Look{0.45, 0.14, 1}));
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(button.feedback().target(), (ActionFeedback::Look{0.45, 0, 1}));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
+
+    desktop.reduceMotion(false);
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(button.feedback().target().scale, 0.98);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    button.setEnabled(false);
+    EXPECT_EQ(button.feedback().target(), (ActionFeedback::Look{0, 0, 1}));
+}
+
+TEST(Rows, TheRowTintFollowsHoverAndPressAndADisabledRowHasNone) {
+    test::DesktopScope desktop;
+    desktop.light();
+    desktop.reduceMotion(true); // every change applies at once
+    Surface surface;
+    auto* row = new RowButton();
+    auto* label = new QLabel(QStringLiteral("Downloads"));
+    row->addWidget(label, 1);
+    row->setFixedHeight(30);
+    surface.layout->addWidget(row);
+    surface.widget.resize(260, 50);
+    surface.widget.show();
+    QPoint blank = row->mapTo(&surface.widget, QPoint(row->width() - 4, 15));
+    QColor accent = Theme::accent.resolve(false);
+
+    QImage rest = surface.grab(QStringLiteral("row-rest"));
+    EXPECT_EQ(test::pixel(rest, blank.x(), blank.y()), QColor(Qt::white));
+
+    enter(row);
+    QImage hovered = surface.grab(QStringLiteral("row-hovered"));
+    EXPECT_TRUE(test::near(test::pixel(hovered, blank.x(), blank.y()), test::blend(accent, 0.08, Qt::white)));
+
+    // Pressed: the stronger tint, and the whole row at 0.8.
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(row->width() - 4, 15));
+    EXPECT_TRUE(row->isDown());
+    QImage pressed = surface.grab(QStringLiteral("row-pressed"));
+    EXPECT_TRUE(
+        test::near(test::pixel(pressed, blank.x(), blank.y()), test::blend(accent, 0.16 * 0.8, Qt::white)))
+        << test::pixel(pressed, blank.x(), blank.y()).name().toStdString();
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(row->width() - 4, 15));
+
+    // The label lets the click through to the row, which takes it over its whole frame.
+    int clicks = 0;
+    QObject::connect(row, &QAbstractButton::clicked, [&] { ++clicks; });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface.widget));
+    QTest::mouseClick(surface.widget.windowHandle(), Qt::LeftButton, {},
+                      label->mapTo(&surface.widget, QPoint(3, 3)));
+    QTest::mouseClick(surface.widget.windowHandle(), Qt::LeftButton, {}, blank);
+    EXPECT_EQ(clicks, 2);
+
+    row->setEnabled(false);
+    enter(row);
+    QImage disabled = surface.grab(QStringLiteral("row-disabled"));
+    EXPECT_EQ(test::pixel(disabled, blank.x(), blank.y()), QColor(Qt::white));
+    EXPECT_EQ(row->target(), (RowButtonStyle::Look{0, 0.5}));
+}
+
+enum class Key { name, size, date };
+
+QString keyTitle(const Key& key) {
+    switch (key) {
+    case Key::name:
+        return QStringLiteral("Name");
+    case Key::size:
+        return QStringLiteral("Size");
+    case Key::date:
+        break;
+    }
+    return QStringLiteral("Date");
+}
+
+TEST(SortMenus, TheTooltipAndTheMenuReadAndWriteTheBindings) {
+    Key key = Key::size;
+    bool ascending = false;
+    int keyWrites = 0, directionWrites = 0;
+    SortMenu<Key> menu(
+        {Key::name, Key::size}, keyTitle, {[&] { return key; }, [&](Key value) { key = value, ++keyWrites; }},
+        {[&] { return ascending; }, [&](bool value) { ascending = value, ++directionWrites; }});
+    EXPECT_EQ(menu.toolTip(), QStringLiteral("Sort By: Size, descending"));
+    EXPECT_EQ(menu.text(), QStringLiteral("Sort By"));
+    EXPECT_EQ(menu.toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(accessible(&menu)->text(QAccessible::Name), QStringLiteral("Sort By"));
+    EXPECT_EQ(accessible(&menu)->text(QAccessible::Value), QStringLiteral("Size, descending"));
+
+    menu.rebuildMenu();
+    QList<QAction*> actions = menu.sortMenu()->actions();
+    ASSERT_EQ(actions.size(), 6);
+    EXPECT_TRUE(actions[0]->isSeparator());
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Sort By"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Name"));
+    EXPECT_FALSE(actions[1]->isChecked());
+    EXPECT_TRUE(actions[2]->isChecked());
+    EXPECT_TRUE(actions[3]->isSeparator());
+    EXPECT_EQ(actions[4]->text(), QStringLiteral("Ascending"));
+    EXPECT_FALSE(actions[4]->isChecked());
+    EXPECT_TRUE(actions[5]->isChecked());
+
+    actions[1]->trigger();
+    EXPECT_EQ(key, Key::name);
+    EXPECT_FALSE(ascending);
+    EXPECT_EQ(menu.toolTip(), QStringLiteral("Sort By: Name, descending"));
+    menu.rebuildMenu();
+    menu.sortMenu()->actions()[4]->trigger();
+    EXPECT_TRUE(ascending);
+    EXPECT_EQ(key, Key::name);
+    // Choosing what is current writes it again.
+    menu.rebuildMenu();
+    menu.sortMenu()->actions()[4]->trigger();
+    EXPECT_EQ(directionWrites, 2);
+    EXPECT_EQ(keyWrites, 1);
+
+    // A current key the menu does not offer is still named.
+    key = Key::date;
+    menu.refresh();
+    EXPECT_EQ(menu.toolTip(), QStringLiteral("Sort By: Date, ascending"));
+    EXPECT_EQ(accessible(&menu)->text(QAccessible::Value), QStringLiteral("Date, ascending"));
+    menu.rebuildMenu();
+    EXPECT_FALSE(menu.sortMenu()->actions()[1]->isChecked());
+    EXPECT_FALSE(menu.sortMenu()->actions()[2]->isChecked());
+}
+
+TEST(Banners, AnUntitledActionReadsDismissAndALongTextStopsAtFourLines) {
+    int ran = 0;
+    Banner error(Banner::Kind::error, QStringLiteral("The local index could not be opened."), std::nullopt,
+                 [&] { ++ran; });
+    ASSERT_NE(error.actionButton(), nullptr);
+    EXPECT_EQ(error.actionButton()->text(), QStringLiteral("Dismiss"));
+    error.actionButton()->click();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(error.layout()->contentsMargins(), QMargins(24, 16, 24, 8));
+
+    Banner titled(Banner::Kind::warning, QStringLiteral("Low space"), QStringLiteral("Review"), [] {});
+    EXPECT_EQ(titled.actionButton()->text(), QStringLiteral("Review"));
+    EXPECT_EQ(titled.layout()->contentsMargins(), QMargins(12, 8, 12, 8));
+
+    QString longText;
+    for (int i = 0; i < 60; ++i)
+        longText += QStringLiteral("Some folders could not be read. ");
+    Banner notice(Banner::Kind::info, longText);
+    EXPECT_EQ(notice.actionButton(), nullptr);
+    notice.resize(420, notice.heightForWidth(420));
+    notice.show();
+    std::vector<WrappedText::Line> lines = notice.textView()->lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines.back().text.endsWith(QChar(0x2026)));
+    EXPECT_EQ(accessible(&notice)->text(QAccessible::Name), longText);
+    test::Pictures::grab(notice, QStringLiteral("banner-long"));
+}
+
+TEST(Labels, ASectionLabelIsAnUpperCaseHeading) {
+    SectionLabel label(QStringLiteral("Largest folders"));
+    EXPECT_EQ(label.shownTitle(), QStringLiteral("LARGEST FOLDERS"));
+    EXPECT_FALSE(label.trailing());
+    EXPECT_EQ(accessible(&label)->role(), QAccessible::Heading);
+    EXPECT_EQ(accessible(&label)->text(QAccessible::Name), QStringLiteral("LARGEST FOLDERS"));
+    label.setTrailing(QStringLiteral("12.4 GB"));
+    EXPECT_EQ(accessible(&label)->text(QAccessible::Name), QStringLiteral("LARGEST FOLDERS, 12.4 GB"));
+}
+
+TEST(Labels, DecorationsAreHiddenFromAssistiveTechnologies) {
+    IconTile tile("folder.fill", Theme::series[2], 52);
+    EXPECT_EQ(tile.size(), QSize(52, 52));
+    EXPECT_DOUBLE_EQ(IconTile::symbolPointSize(52), 23.4);
+    EXPECT_DOUBLE_EQ(IconTile::cornerRadius(52), 14.56);
+    EXPECT_TRUE(accessible(&tile)->state().invisible);
+}
+
+std::vector<StackSegment> segments(int64_t a, int64_t b, int64_t c) {
+    return {{"a", "Video", a, Theme::series[4], false},
+            {"b", "Audio", b, Theme::series[6], false},
+            {"c", "Images", c, Theme::series[2], false}};
+}
+
+TEST(StackedBars, TheLegendPinsAndAChangeOfTheVisibleSegmentsClearsThePin) {
+    test::DesktopScope desktop;
+    desktop.reduceMotion(true);
+    StackedBar bar(segments(500, 300, 200), 1000, ByteUnitStyle::decimal, 12, true);
+    bar.resize(400, 80);
+    bar.show();
+    std::vector<QAbstractButton*> items = bar.legendItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->toolTip(), QStringLiteral("Keep this category highlighted"));
+    items[1]->click();
+    EXPECT_EQ(bar.state().pinned(), QStringLiteral("b"));
+    items = bar.legendItems();
+    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_EQ(items[1]->toolTip(), QStringLiteral("Clear highlight"));
+    EXPECT_EQ(bar.opacityOf("a"), StackedBar::dimmedOpacity);
+    EXPECT_EQ(bar.opacityOf("b"), 1.0);
+    // The bar speaks through its legend.
+    EXPECT_TRUE(accessible(bar.bar())->state().invisible);
+
+    // New figures for the same segments keep the pin.
+    bar.setSegments(segments(600, 300, 100), 1000);
+    EXPECT_EQ(bar.state().pinned(), QStringLiteral("b"));
+    EXPECT_TRUE(bar.legendItems()[1]->isChecked());
+    // A segment dropping to 0 bytes changes the visible ones: the pin goes.
+    bar.setSegments(segments(600, 0, 100), 1000);
+    EXPECT_FALSE(bar.state().pinned());
+    EXPECT_EQ(bar.legendItems().size(), 2u);
+    EXPECT_EQ(bar.opacityOf("a"), 1.0);
+}
+
+TEST(StackedBars, WithoutALegendTheBarHasTooltipsButNoHighlight) {
+    StackedBar bar(segments(500, 300, 200), 1000, ByteUnitStyle::decimal, 12, false);
+    bar.show();
+    bar.hover("a", true);
+    bar.toggle("b");
+    EXPECT_FALSE(bar.state().active());
+    EXPECT_TRUE(bar.legendItems().empty());
+    EXPECT_FALSE(accessible(bar.bar())->state().invisible);
+    EXPECT_EQ(accessible(bar.bar())->text(QAccessible::Name),
+              QStringLiteral("Video 500 bytes, Audio 300 bytes, Images 200 bytes"));
+
+    StackedBar empty(segments(0, 0, 0), 0, ByteUnitStyle::decimal, 12, true);
+    EXPECT_TRUE(empty.legendItems().empty());
+    EXPECT_EQ(accessible(empty.bar())->text(QAccessible::Name), QString());
+}
+
+TEST(StackedBars, ADimmedSegmentIsDrawnAtFortyPercent) {
+    test::DesktopScope desktop;
+    desktop.light();
+    desktop.reduceMotion(true);
+    Surface surface;
+    auto* bar = new StackedBar(segments(500, 300, 200), 1000, ByteUnitStyle::decimal, 12, true);
+    surface.layout->addWidget(bar);
+    surface.widget.resize(420, 90);
+    surface.widget.show();
+    bar->toggle("c");
+    QImage picture = surface.grab(QStringLiteral("stacked-pinned"));
+    QPoint a = bar->bar()->mapTo(&surface.widget, QPoint(bar->bar()->width() / 4, 6));
+    EXPECT_TRUE(test::near(test::pixel(picture, a.x(), a.y()),
+                           test::blend(Theme::series[4].resolve(false), 0.4, Qt::white)));
+    QPoint c = bar->bar()->mapTo(&surface.widget, QPoint(bar->bar()->width() - 20, 6));
+    EXPECT_TRUE(test::near(test::pixel(picture, c.x(), c.y()), Theme::series[2].resolve(false)));
+}
+
+struct ScanButtonCase {
+    AppModel::Activity activity;
+    bool session;
+    bool target;
+    QString text;
+    QString toolTip;
+    bool enabled;
+};
+
+TEST(ScanButtons, EachActivityWithAndWithoutAShownScan) {
+    using enum AppModel::Activity;
+    const ScanButtonCase cases[] = {
+        {idle, false, false, "Scan", "Scan (Ctrl+R)", false},
+        {idle, false, true, "Scan", "Scan (Ctrl+R)", true},
+        {idle, true, true, "Scan", "Scan again (Ctrl+R)", true},
+        {idle, true, false, "Scan", "Scan again (Ctrl+R)", false},
+        {scanning, false, true, "Stop", "Stop scanning (Ctrl+.)", true},
+        {scanning, true, true, "Stop", "Stop scanning (Ctrl+.)", true},
+        {cancelling, false, true, "Stop", "Stop scanning (Ctrl+.)", false},
+        {cancelling, true, true, "Stop", "Stop scanning (Ctrl+.)", false},
+    };
+    for (const ScanButtonCase& c : cases) {
+        SCOPED_TRACE(c.toolTip.toStdString() + (c.session ? " shown" : "") + (c.target ? " target" : ""));
+        test::AppModelFixture fixture;
+        auto model = fixture.make();
+        ScanToolbarButton button(*model);
+        model->setIndex(std::make_shared<test::FakeStorageIndex>());
+        if (c.target)
+            model->setSelection(ScanTarget::folder(RawPath("/home/tester/Projects")));
+        if (c.session)
+            model->setSession(ScanSession{});
+        model->setActivity(c.activity);
+        EXPECT_EQ(button.text(), c.text);
+        EXPECT_EQ(button.toolTip(), c.toolTip);
+        EXPECT_EQ(button.isEnabled(), c.enabled);
+    }
+}
+
+TEST(ScanButtons, StopAsksTheScanToStop) {
+    test::AppModelFixture fixture;
+    auto model = fixture.make();
+    ScanToolbarButton button(*model);
+    model->setActivity(AppModel::Activity::scanning);
+    button.click();
+    EXPECT_EQ(model->activity(), AppModel::Activity::cancelling);
+    EXPECT_EQ(button.text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(button.isEnabled());
+}
+
+} // namespace
+} // namespace brevanto

@@ -1,0 +1,149 @@
+// The portal's settings read over a real bus: a private dbus-daemon of the test's own,
+// with a stand-in for the desktop portal's Settings interface on it, answering as the
+// portal does (a variant inside a variant) and sending SettingChanged.
+
+#include "Design/PortalDesktopSettings.h"
+#include "TestSupport/TempTree.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace brevanto {
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+
+} // namespace
+
+class FakePortalSettings : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    std::map<std::pair<QString, QString>, QVariant> values;
+
+public slots:
+    QDBusVariant Read(const QString& group, const QString& key) {
+        auto found = values.find({group, key});
+        if (found == values.end()) {
+            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                           QStringLiteral("No such setting"));
+            return {};
+        }
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(found->second)));
+    }
+};
+
+namespace {
+
+/// A message bus of the test's own, listening in the test's folder.
+class PrivateBus {
+public:
+    explicit PrivateBus(const test::TempTree& tree) {
+        QString executable = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (executable.isEmpty())
+            return;
+        QString config = QString::fromStdString(tree.path("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(
+            QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                           "<allow eavesdrop=\"true\"/><allow send_type=\"signal\"/><allow "
+                           "own=\"*\"/></policy></busconfig>")
+                .arg(QString::fromStdString(tree.root()))
+                .toUtf8());
+        file.close();
+        daemon_.start(executable, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                   QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted(5000))
+            return;
+        if (!QTest::qWaitFor([&] { return daemon_.canReadLine() || daemon_.state() != QProcess::Running; },
+                             10'000))
+            return;
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+
+    const QString& address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+TEST(PortalBus, SettingsAreReadAtStartAndFollowedWhenTheyChange) {
+    test::TempTree tree;
+    PrivateBus bus(tree);
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not available";
+
+    FakePortalSettings portal;
+    portal.values[{QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme")}] =
+        QVariant(1u);
+    portal.values[{QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")}] =
+        true;
+    // Every copy of a connection is gone before it is closed.
+    [&] {
+        QDBusConnection service = QDBusConnection::connectToBus(bus.address(), QStringLiteral("portal"));
+        ASSERT_TRUE(service.isConnected());
+        ASSERT_TRUE(service.registerService(portalService));
+        ASSERT_TRUE(service.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
+
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("client"));
+        ASSERT_TRUE(client.isConnected());
+        PortalDesktopSettings settings(client);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return settings.values().enableAnimations && settings.values().colorScheme; }, 10'000));
+        EXPECT_EQ(settings.values().colorScheme, 1u);
+        EXPECT_EQ(settings.values().enableAnimations, true);
+        // Not every desktop has every setting: KDE's factor stays unknown here.
+        EXPECT_EQ(settings.values().animationDurationFactor, std::nullopt);
+
+        QSignalSpy changed(&settings, &DesktopSettings::valuesChanged);
+        QDBusMessage signal =
+            QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(QVariant(2u)));
+        ASSERT_TRUE(service.send(signal));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settings.values().colorScheme == 2u; }, 10'000));
+        EXPECT_EQ(changed.count(), 1);
+    }();
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+}
+
+TEST(PortalBus, WithoutAPortalEveryValueStaysUnknown) {
+    test::TempTree tree;
+    PrivateBus bus(tree);
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    [&] {
+        PortalDesktopSettings settings(
+            QDBusConnection::connectToBus(bus.address(), QStringLiteral("lonely")));
+        // The calls are answered (with an error) without the program waiting for them.
+        QTest::qWait(200);
+        EXPECT_EQ(settings.values(), DesktopSettings::Values{});
+    }();
+    QDBusConnection::disconnectFromBus(QStringLiteral("lonely"));
+}
+
+} // namespace
+} // namespace brevanto
+
+#include "PortalBusTests.moc"

@@ -1,0 +1,95 @@
+// Reveal over a real D-Bus: a private bus daemon of the test's own, with a stand-in file
+// manager registered on it that records the ShowItems calls it gets.
+
+#include "Explorer/FreedesktopServices.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace brevanto {
+namespace {
+
+/// Answers every call to its path and keeps the URIs of each ShowItems call.
+class RecordingFileManager final : public QDBusVirtualObject {
+public:
+    std::vector<QStringList> shown;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == FreedesktopServices::fileManagerInterface &&
+            message.member() == "ShowItems" && !message.arguments().isEmpty())
+            shown.push_back(message.arguments().front().toStringList());
+        connection.send(message.createReply());
+        return true;
+    }
+};
+
+class PrivateBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        process.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                               QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(process.waitForStarted(10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.canReadLine(); }, 10'000));
+        address = QString::fromUtf8(process.readLine()).trimmed();
+        ASSERT_FALSE(address.isEmpty());
+    }
+
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus(QStringLiteral("brv-caller"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("brv-file-manager"));
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5'000))
+                process.kill();
+            process.waitForFinished(5'000);
+        }
+    }
+
+    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(address, name); }
+
+    QProcess process;
+    QString address;
+};
+
+TEST_F(PrivateBus, RevealIsOneShowItemsCallWithTheEncodedURLs) {
+    QDBusConnection managerBus = connect(QStringLiteral("brv-file-manager"));
+    ASSERT_TRUE(managerBus.isConnected());
+    RecordingFileManager manager;
+    ASSERT_TRUE(managerBus.registerVirtualObject(FreedesktopServices::fileManagerPath, &manager));
+    ASSERT_TRUE(managerBus.registerService(FreedesktopServices::fileManagerService));
+
+    std::vector<QUrl> opened;
+    FreedesktopServices services(connect(QStringLiteral("brv-caller")),
+                                 [&](const QUrl& url) { opened.push_back(url); });
+    QList<QUrl> items{fileURL(RawPath("/tmp/caf\xFF.txt")), fileURL(RawPath("/tmp/a b"))};
+    services.reveal(items);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.shown.empty(); }, 10'000));
+    ASSERT_EQ(manager.shown.size(), 1u);
+    EXPECT_EQ(manager.shown[0],
+              (QStringList{QStringLiteral("file:///tmp/caf%FF.txt"), QStringLiteral("file:///tmp/a%20b")}));
+    QTest::qWait(50);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(PrivateBus, WithoutAFileManagerTheFirstItemsFolderIsOpened) {
+    std::vector<QUrl> opened;
+    FreedesktopServices services(connect(QStringLiteral("brv-caller")),
+                                 [&](const QUrl& url) { opened.push_back(url); });
+    services.reveal({fileURL(RawPath("/tmp/d\xFF/file.txt")), fileURL(RawPath("/elsewhere/x"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 10'000));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(rawPathOfFileURL(opened[0]), RawPath("/tmp/d\xFF"));
+}
+
+} // namespace
+} // namespace brevanto
