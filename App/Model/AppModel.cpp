@@ -1,6 +1,8 @@
 #include "Model/AppModel.h"
 
 #include "Model/IniPreferences.h"
+#include "Model/Observed.h"
+#include "Model/Processors.h"
 #include "Model/UserFolders.h"
 #include "Scanner/FirmlinkMap.h"
 #include "Scanner/VolumeInventory.h"
@@ -40,7 +42,17 @@ AppModel::AppModel(AppServices services, QObject* parent)
     , work_(services.work)
     , indexOpener_(std::move(services.indexOpener))
     , historyOpener_(std::move(services.historyOpener))
-    , home_(std::move(services.home)) {
+    , home_(std::move(services.home))
+    , accessProbe_(services.accessProbe ? std::move(services.accessProbe) : systemAccessProbe(home_))
+    , spacePolicy_(IndexSpacePolicy::standard())
+    , objectEstimate_(services.objectEstimate ? std::move(services.objectEstimate)
+                                              : ObjectEstimator([](const std::vector<ScanRoot>& roots) {
+                                                    return ObjectCountEstimate::forRoots(roots);
+                                                })) {
+    if (services.availableBytes)
+        spacePolicy_.availableBytes = std::move(services.availableBytes);
+    processorCount_ = services.processorCount ? std::move(services.processorCount) : activeProcessorCount;
+    firmlinkFile_ = services.firmlinkFile;
     PageModelFactory& pages = *services.pages;
     // Every observed field has its initial value from its declaration; the session is
     // absent without the derived-results rebuild.
@@ -52,7 +64,7 @@ AppModel::AppModel(AppServices services, QObject* parent)
     systemData_ = pages.makeSystemData(defaults_);
     applications_ = pages.makeApplications();
     updater_ = pages.makeUpdater();
-    history_ = std::make_unique<HistoryModel>();
+    history_ = std::make_unique<HistoryModel>(historyOpener_, clock_);
     toasts_ = std::make_unique<ToastCenter>(clock_);
     monitor_ = pages.makeMonitor();
     // The resolver and the inventory each read the firmlink list of their own.
@@ -72,14 +84,13 @@ AppModel::AppModel(AppServices services, QObject* parent)
     installCallbacks();
 }
 
-AppModel::~AppModel() = default;
-
-template <class T>
-void AppModel::assign(T& field, T value, void (AppModel::*changed)()) {
-    if (field == value)
-        return;
-    field = std::move(value);
-    emit(this->*changed)();
+AppModel::~AppModel() {
+    // Quitting abandons the running scans: they are told to stop, so that the threads
+    // that wait for them end soon.
+    if (cancellation_)
+        cancellation_->cancel();
+    if (backgroundCancellation_)
+        backgroundCancellation_->cancel();
 }
 
 // MARK: Launch keys and preferences
@@ -283,175 +294,127 @@ void AppModel::dismissNotice() {
     setNoticeMessage(std::nullopt);
 }
 
-// MARK: Scans
-
-bool AppModel::canScan() const {
-    return selection_.has_value() && index_ != nullptr && activity_ == Activity::idle;
-}
-
-void AppModel::requestScan() {
-    // The scan request with its index-space preflight comes with the start-up work;
-    // until then a request starts nothing.
-    if (!canScan())
-        return;
-}
-
-void AppModel::cancelScan() {
-    // Only a running scan can be asked to stop; the scan's own task ends it and goes
-    // back to idle.
-    if (activity_ != Activity::scanning)
-        return;
-    setActivity(Activity::cancelling);
-    if (cancellation_)
-        cancellation_->cancel();
-}
-
-void AppModel::refreshVolumes() {
-    // The volume listing comes with the start-up work; until then the lists stay.
-}
-
-QFuture<std::optional<ScanSession>> AppModel::backgroundRescan(const RawPath&) {
-    // Until background rescans exist every due folder is postponed.
-    return readyFuture(std::optional<ScanSession>());
-}
-
-std::optional<Volume> AppModel::startupDataVolume() const {
-    return std::nullopt;
-}
-
-void AppModel::rebuildSessionResults() {
-    if (recommendationCancellation_)
-        recommendationCancellation_->cancel();
-    recommendationCancellation_.reset();
-    recommendationTask_ = QFuture<void>();
-    recommendations_.clear();
-    emit recommendationsChanged();
-    setQuickWins({});
-    setFileTypes({});
-    setRecommendationError(std::nullopt);
-}
-
 // MARK: Setters
 
 void AppModel::setPage(Page page) {
-    assign(page_, page, &AppModel::pageChanged);
+    assignObserved(this, page_, page, &AppModel::pageChanged);
 }
 
 void AppModel::setShowFind(bool show) {
-    assign(showFind_, show, &AppModel::showFindChanged);
+    assignObserved(this, showFind_, show, &AppModel::showFindChanged);
 }
 
 void AppModel::setShowWorkspaces(bool show) {
-    assign(showWorkspaces_, show, &AppModel::showWorkspacesChanged);
+    assignObserved(this, showWorkspaces_, show, &AppModel::showWorkspacesChanged);
 }
 
 void AppModel::setVolumes(std::vector<Volume> volumes) {
-    assign(volumes_, std::move(volumes), &AppModel::volumesChanged);
+    assignObserved(this, volumes_, std::move(volumes), &AppModel::volumesChanged);
 }
 
 void AppModel::setAllVolumes(std::vector<Volume> volumes) {
-    assign(allVolumes_, std::move(volumes), &AppModel::allVolumesChanged);
+    assignObserved(this, allVolumes_, std::move(volumes), &AppModel::allVolumesChanged);
 }
 
 void AppModel::setFolderTargets(std::vector<RawPath> targets) {
-    assign(folderTargets_, std::move(targets), &AppModel::folderTargetsChanged);
+    assignObserved(this, folderTargets_, std::move(targets), &AppModel::folderTargetsChanged);
 }
 
 void AppModel::setSelection(std::optional<ScanTarget> selection) {
-    assign(selection_, std::move(selection), &AppModel::selectionChanged);
+    assignObserved(this, selection_, std::move(selection), &AppModel::selectionChanged);
 }
 
 void AppModel::setActivity(Activity activity) {
-    assign(activity_, activity, &AppModel::activityChanged);
+    assignObserved(this, activity_, activity, &AppModel::activityChanged);
 }
 
 void AppModel::setProgress(std::optional<ScanProgress> progress) {
-    assign(progress_, std::move(progress), &AppModel::progressChanged);
+    assignObserved(this, progress_, std::move(progress), &AppModel::progressChanged);
 }
 
 void AppModel::setSession(std::optional<ScanSession> session) {
-    assign(session_, std::move(session), &AppModel::sessionChanged);
+    assignObserved(this, session_, std::move(session), &AppModel::sessionChanged);
     rebuildSessionResults();
 }
 
 void AppModel::setRecommendations(std::vector<ScanRecommendation> recommendations) {
-    assign(recommendations_, std::move(recommendations), &AppModel::recommendationsChanged);
+    assignObserved(this, recommendations_, std::move(recommendations), &AppModel::recommendationsChanged);
 }
 
 void AppModel::setQuickWins(std::vector<QuickWin> quickWins) {
-    assign(quickWins_, std::move(quickWins), &AppModel::quickWinsChanged);
+    assignObserved(this, quickWins_, std::move(quickWins), &AppModel::quickWinsChanged);
 }
 
 void AppModel::setFileTypes(std::vector<FileTypeTotal> fileTypes) {
-    assign(fileTypes_, std::move(fileTypes), &AppModel::fileTypesChanged);
+    assignObserved(this, fileTypes_, std::move(fileTypes), &AppModel::fileTypesChanged);
 }
 
 void AppModel::setRecommendationError(std::optional<QString> error) {
-    assign(recommendationError_, std::move(error), &AppModel::recommendationErrorChanged);
+    assignObserved(this, recommendationError_, std::move(error), &AppModel::recommendationErrorChanged);
 }
 
 void AppModel::setCoverage(std::optional<ScanCoverage> coverage) {
-    assign(coverage_, std::move(coverage), &AppModel::coverageChanged);
+    assignObserved(this, coverage_, std::move(coverage), &AppModel::coverageChanged);
 }
 
 void AppModel::setErrorMessage(std::optional<QString> message) {
-    assign(errorMessage_, std::move(message), &AppModel::errorMessageChanged);
+    assignObserved(this, errorMessage_, std::move(message), &AppModel::errorMessageChanged);
 }
 
 void AppModel::setNoticeMessage(std::optional<QString> message) {
-    assign(noticeMessage_, std::move(message), &AppModel::noticeMessageChanged);
+    assignObserved(this, noticeMessage_, std::move(message), &AppModel::noticeMessageChanged);
 }
 
 void AppModel::setIndex(std::shared_ptr<StorageIndexInterface> index) {
-    assign(index_, std::move(index), &AppModel::indexChanged);
+    assignObserved(this, index_, std::move(index), &AppModel::indexChanged);
 }
 
 void AppModel::setIndexAttempted(bool attempted) {
-    assign(indexAttempted_, attempted, &AppModel::indexAttemptedChanged);
+    assignObserved(this, indexAttempted_, attempted, &AppModel::indexAttemptedChanged);
 }
 
 void AppModel::setLatestScanByVolume(std::map<std::string, ScanSession> scans) {
-    assign(latestScanByVolume_, std::move(scans), &AppModel::latestScanByVolumeChanged);
+    assignObserved(this, latestScanByVolume_, std::move(scans), &AppModel::latestScanByVolumeChanged);
 }
 
 void AppModel::setFullDiskAccess(FullDiskAccessStatus status) {
-    assign(fullDiskAccess_, status, &AppModel::fullDiskAccessChanged);
+    assignObserved(this, fullDiskAccess_, status, &AppModel::fullDiskAccessChanged);
 }
 
 void AppModel::setExclusions(ExclusionList exclusions) {
-    assign(exclusions_, std::move(exclusions), &AppModel::exclusionsChanged);
+    assignObserved(this, exclusions_, std::move(exclusions), &AppModel::exclusionsChanged);
 }
 
 void AppModel::setSpaceConfirmation(std::optional<SpaceConfirmation> confirmation) {
-    assign(spaceConfirmation_, std::move(confirmation), &AppModel::spaceConfirmationChanged);
+    assignObserved(this, spaceConfirmation_, std::move(confirmation), &AppModel::spaceConfirmationChanged);
 }
 
 void AppModel::setShowOnboarding(bool show) {
-    assign(showOnboarding_, show, &AppModel::showOnboardingChanged);
+    assignObserved(this, showOnboarding_, show, &AppModel::showOnboardingChanged);
 }
 
 void AppModel::setMetric(SizeMetric metric) {
-    assign(metric_, metric, &AppModel::metricChanged);
+    assignObserved(this, metric_, metric, &AppModel::metricChanged);
     explorer_->setMetric(metric);
 }
 
 void AppModel::setUnitStyle(ByteUnitStyle style) {
-    assign(unitStyle_, style, &AppModel::unitStyleChanged);
+    assignObserved(this, unitStyle_, style, &AppModel::unitStyleChanged);
     defaults_->setValue(unitStyleKey, style == ByteUnitStyle::binary ? QStringLiteral("binary")
                                                                      : QStringLiteral("decimal"));
 }
 
 void AppModel::setShowHiddenByDefault(bool show) {
-    assign(showHiddenByDefault_, show, &AppModel::showHiddenByDefaultChanged);
+    assignObserved(this, showHiddenByDefault_, show, &AppModel::showHiddenByDefaultChanged);
     defaults_->setValue(showHiddenItemsKey, show);
 }
 
 void AppModel::setSettingsTab(SettingsTab tab) {
-    assign(settingsTab_, tab, &AppModel::settingsTabChanged);
+    assignObserved(this, settingsTab_, tab, &AppModel::settingsTabChanged);
 }
 
 void AppModel::setIsBackgroundScanning(bool scanning) {
-    assign(isBackgroundScanning_, scanning, &AppModel::isBackgroundScanningChanged);
+    assignObserved(this, isBackgroundScanning_, scanning, &AppModel::isBackgroundScanningChanged);
 }
 
 } // namespace brevanto

@@ -11,6 +11,7 @@
 // or not: `setMetric` forwards the metric to the explorer, and `setSession` rebuilds
 // the results derived from the scan on screen.
 
+#include "Model/AccessProbe.h"
 #include "Model/AsyncWork.h"
 #include "Model/CleanupReceiptSummary.h"
 #include "Model/Clock.h"
@@ -25,7 +26,9 @@
 #include "Model/SettingsTab.h"
 #include "Model/SpaceConfirmation.h"
 #include "Model/StorageIndexInterface.h"
+#include "Model/Task.h"
 #include "Model/ToastCenter.h"
+#include "Scanner/ObjectCountEstimate.h"
 #include "Scanner/ScanCancellation.h"
 #include "Scanner/ScanScopeResolver.h"
 #include "StorageDomain/ByteFormatting.h"
@@ -34,23 +37,29 @@
 #include "StorageDomain/PolicyModels.h"
 #include "StorageDomain/ScanModels.h"
 #include "StorageDomain/Volume.h"
+#include "StorageIndex/IndexSpacePolicy.h"
 #include "StorageIndex/OverviewRecords.h"
 #include "StorageIndex/ScanRecommendations.h"
 
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brevanto {
 
+/// The object count of a scan of some roots; blocking, called off the GUI thread.
+using ObjectEstimator = std::function<std::optional<ObjectCountEstimate>(const std::vector<ScanRoot>&)>;
+
 /// What the application model is built from: the run's launch keys and preferences
 /// store, the clock, the pool, the maker of page models, and the seams to the index,
-/// the history store and the volume list.
+/// the history store, the volume list and the system's probes.
 struct AppServices {
     LaunchKeys launchKeys;
     /// The store chosen for this run (`AppModel::openPreferences`).
@@ -66,6 +75,15 @@ struct AppServices {
     std::string firmlinkFile = "/usr/share/firmlinks";
     /// The user's home folder (`UserFolders::home()`); absent when none is known.
     std::optional<RawPath> home;
+    /// The access check; absent: the running system's (`systemAccessProbe`).
+    AccessProbe accessProbe;
+    /// The free bytes of the file system that holds a location, as the index's space
+    /// policy reads them before and during every scan; absent: `statvfs`.
+    AvailableBytesProbe availableBytes;
+    /// Absent: `ObjectCountEstimate::forRoots`.
+    ObjectEstimator objectEstimate;
+    /// The processors a scan may use; absent: `activeProcessorCount`.
+    std::function<int()> processorCount;
 };
 
 class AppModel : public QObject {
@@ -74,8 +92,7 @@ class AppModel : public QObject {
 public:
     /// The lifecycle of the foreground scan.
     enum class Activity { idle, scanning, cancelling };
-    /// The answer of the Full Disk Access probe.
-    enum class FullDiskAccessStatus { granted, denied, unknown };
+    using FullDiskAccessStatus = brevanto::FullDiskAccessStatus;
 
     /// The preference keys of this model.
     static inline const QString unitStyleKey = QStringLiteral("UnitStyle");
@@ -183,19 +200,59 @@ public:
     /// The folder `BrevantoSelectFolder` names, read on each use.
     std::optional<RawPath> folderOverride() const { return launchKeys_.folderOverride(); }
 
-    /// A target is selected, the index is open and no foreground scan runs.
-    bool canScan() const;
-    /// Scans the selected target when `canScan` holds.
-    void requestScan();
-    /// Asks the running scan to stop: `scanning` becomes `cancelling` and its token is
-    /// set. Does nothing in any other state.
-    void cancelScan();
-    /// Lists the mounted volumes again.
-    void refreshVolumes();
+    /// The policy every scan's index space is judged by, with this run's free-space
+    /// probe.
+    const IndexSpacePolicy& spacePolicy() const { return spacePolicy_; }
+
+    // Start-up and the refreshes it uses.
+
+    /// Fills the model when the main window is first shown: opens the index, lists the
+    /// volumes, checks access, picks the first target, reads the latest scan of each
+    /// drive and starts the other models' services, each step after the one before.
+    /// It runs once per process: a later call only refreshes the volumes and access.
+    QFuture<void> start();
+    /// Lists the mounted volumes again, off the GUI thread; a listing overtaken by a
+    /// newer one is dropped.
+    QFuture<void> refreshVolumes();
+    /// Checks Full Disk Access again, off the GUI thread.
+    QFuture<void> refreshPermissions();
     /// Reads the latest stored scan of each scannable volume.
     QFuture<void> refreshDriveScans();
+
+    // The scan request.
+
+    /// A target is selected, the index is open and no foreground scan runs.
+    bool canScan() const;
+    /// Resolves the selected target, estimates what its scan stores and asks the space
+    /// policy; starts the scan, or parks it in `spaceConfirmation`. Does nothing unless
+    /// `canScan` holds, both when asked and when the answer comes.
+    QFuture<void> requestScan();
+    /// Clears the confirmation; starts its scan unless the space is insufficient.
+    void confirmScan(const SpaceConfirmation& confirmation);
+    /// Selects the startup volume (the page stays, or becomes `stayOn`) and requests a
+    /// scan of it.
+    QFuture<void> scanMac(std::optional<Page> stayOn);
+
+    // Targets.
+
     /// Switches to `page` when given, and, unless a scan runs, selects `target`.
     QFuture<void> select(ScanTarget target, std::optional<Page> page);
+    /// The startup disk as the sidebar and the overview show it: the volume of the
+    /// system, else the first scannable volume.
+    std::optional<Volume> startupVolume() const;
+
+    // The scan run.
+
+    /// Loads a stored scan, its coverage and the explorer; an unknown identifier clears
+    /// the scan on screen.
+    QFuture<void> show(int64_t scanID);
+    /// Asks the running foreground scan to stop; it is then stored, shown and recorded
+    /// like any other.
+    void cancelScan();
+    /// The workers of a foreground scan: the processors, within 2...8.
+    int foregroundWorkers() const;
+    /// The running foreground scan; finished once it is shown and recorded.
+    QFuture<void> scanTask() const { return scanTask_; }
 
     /// Keeps `path` out of later scans and cleanups, and says so on the notice banner.
     void exclude(const RawPath& path);
@@ -237,10 +294,6 @@ signals:
     void isBackgroundScanningChanged();
 
 private:
-    /// Stores `value` in `field` and emits `changed` when they differ.
-    template <class T>
-    void assign(T& field, T value, void (AppModel::*changed)());
-
     void readLaunchKeysAndPreferences();
     ExclusionList readExclusions();
     void installCallbacks();
@@ -252,8 +305,36 @@ private:
     void reviewSystemDataRequests(CleanupRequestList requests);
     /// Throws away the results derived from the previous scan on screen.
     void rebuildSessionResults();
-    QFuture<std::optional<ScanSession>> backgroundRescan(const RawPath& folder);
+    /// Rescans a tracked folder quietly: the stored scan, or absent when none was made.
+    QFuture<std::optional<ScanSession>> backgroundRescan(RawPath folder);
+    /// The volume whose free space is sampled: the startup data volume, else the first
+    /// scannable volume.
     std::optional<Volume> startupDataVolume() const;
+
+    Task<void> runStart();
+    Task<void> listVolumes();
+    Task<void> checkAccess();
+    Task<void> readDriveScans();
+    Task<void> preflightScan();
+    Task<void> scanStartupVolume(std::optional<Page> stayOn);
+    /// The selections of start-up leave its index message on the banner.
+    Task<void> selectTarget(ScanTarget target, std::optional<Page> page, bool clearsError);
+    void startScan(std::vector<ScanRoot> roots, std::optional<Volume> volume);
+    Task<void> runScan(ScanOptions options, std::optional<Volume> volume,
+                       std::shared_ptr<ScanCancellation> cancellation, std::string title,
+                       std::optional<QFuture<std::optional<ScanSession>>> rescanToEnd);
+    Task<void> finishScan(int64_t scanID, std::string title);
+    Task<void> showScan(int64_t scanID);
+    /// Writes the scan's size snapshot to the history store, when it is open.
+    Task<void> recordSnapshot(int64_t scanID, std::string title, StorageSnapshot::Source source);
+    Task<void> rebuildDerivedResults(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
+                                     RawPath home, std::shared_ptr<ScanCancellation> cancellation);
+    Task<std::optional<ScanSession>> rescanFolder(RawPath folder);
+    Task<std::optional<ScanSession>> rescanWork(std::shared_ptr<StorageIndexInterface> index, RawPath folder,
+                                                std::vector<RawPath> exclusions,
+                                                std::shared_ptr<ScanCancellation> cancellation);
+    /// Refreshes the overview figures of the scan on screen.
+    void rebuildUsage(bool forceLayout);
 
     const LaunchKeys launchKeys_;
     std::shared_ptr<Clock> clock_;
@@ -261,6 +342,15 @@ private:
     std::shared_ptr<StorageIndexOpener> indexOpener_;
     std::shared_ptr<HistoryStoreOpener> historyOpener_;
     std::optional<RawPath> home_;
+    AccessProbe accessProbe_;
+    IndexSpacePolicy spacePolicy_;
+    ObjectEstimator objectEstimate_;
+    bool started_ = false;
+    // Each listing and each access check counts; only the newest one publishes.
+    uint64_t volumeListings_ = 0;
+    uint64_t accessChecks_ = 0;
+    std::function<int()> processorCount_;
+    std::string firmlinkFile_;
 
     Page page_ = Page::overview;
     bool showFind_ = false;

@@ -1,20 +1,28 @@
+// Targets and navigation: which scan target is selected and which page is shown.
+
 #include "Model/AppModel.h"
 
 namespace brevanto {
 
-// Until the start-up work reads the index, the drives keep the scans they have and a
-// selection loads no stored scan: it shows the page and takes the target.
-
-QFuture<void> AppModel::refreshDriveScans() {
-    return readyFuture();
+QFuture<void> AppModel::select(ScanTarget target, std::optional<Page> page) {
+    return selectTarget(std::move(target), page, true);
 }
 
-QFuture<void> AppModel::select(ScanTarget target, std::optional<Page> page) {
+Task<void> AppModel::selectTarget(ScanTarget target, std::optional<Page> page, bool clearsError) {
     if (page)
         setPage(*page);
-    if (activity_ == Activity::idle)
-        setSelection(std::move(target));
-    return readyFuture();
+    // The selection stays while a scan runs.
+    if (activity_ != Activity::idle)
+        co_return;
+    if (selection_ == target && session_)
+        co_return;
+    setSelection(std::move(target));
+    if (clearsError)
+        setErrorMessage(std::nullopt);
+}
+
+void AppModel::rebuildUsage(bool) {
+    // The overview figures come with the overview's own work.
 }
 
 } // namespace brevanto

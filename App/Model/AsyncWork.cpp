@@ -1,5 +1,7 @@
 #include "Model/AsyncWork.h"
 
+#include <pthread.h>
+
 namespace brevanto {
 
 AsyncWork::AsyncWork()
@@ -16,6 +18,20 @@ AsyncWork::~AsyncWork() {
         gate_->receiver = nullptr;
     }
     pool_.waitForDone();
+    std::list<OwnThread> threads;
+    {
+        std::lock_guard lock(threadsMutex_);
+        threads = std::move(threads_);
+    }
+    // Joined as they go out of scope.
+}
+
+void AsyncWork::nameThisThread(const std::string& name) {
+    ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
+}
+
+void AsyncWork::joinEndedThreads() {
+    threads_.remove_if([](const OwnThread& own) { return own.done->load(std::memory_order_acquire); });
 }
 
 void AsyncWork::Gate::deliver(std::function<void()> onGuiThread) {

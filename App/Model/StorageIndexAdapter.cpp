@@ -141,7 +141,8 @@ QFuture<StorageIndexInterface::Result<std::optional<RawPath>>> StorageIndexAdapt
     });
 }
 
-QFuture<StorageIndexInterface::Result<IndexMaintenance>> StorageIndexAdapter::pruneScans(int64_t keepingLatest) {
+QFuture<StorageIndexInterface::Result<IndexMaintenance>>
+StorageIndexAdapter::pruneScans(int64_t keepingLatest) {
     return work_.run([index = index_, keepingLatest] { return index->pruneScans(keepingLatest); });
 }
 

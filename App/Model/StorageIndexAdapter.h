@@ -11,7 +11,7 @@
 
 namespace brevanto {
 
-class StorageIndexAdapter final : public StorageIndexInterface {
+class StorageIndexAdapter : public StorageIndexInterface {
 public:
     StorageIndexAdapter(std::shared_ptr<StorageIndex> index, AsyncWork& work);
 

@@ -16,8 +16,8 @@
 #include "StorageIndex/OverviewRecords.h"
 #include "StorageIndex/QueryCancellation.h"
 #include "StorageIndex/SQLiteError.h"
-#include "StorageIndex/StorageIndex.h"
 #include "StorageIndex/ScanRecommendations.h"
+#include "StorageIndex/StorageIndex.h"
 
 #include <QFuture>
 #include <cstdint>

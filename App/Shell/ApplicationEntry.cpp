@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 
 namespace brevanto {
@@ -49,12 +50,16 @@ int runApplication(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Brevanto"));
     window.setMinimumSize(820, 520);
     window.resize(1100, 720);
-    QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window] {
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window, &model] {
         window.show();
         window.raise();
         window.activateWindow();
+        // Shown again: the volumes and access are looked at again.
+        model.start();
     });
     window.show();
+    // The start-up sequence runs once the window is on screen.
+    QTimer::singleShot(0, &model, [&model] { model.start(); });
     return application.exec();
 }
 

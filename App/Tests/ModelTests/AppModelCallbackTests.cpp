@@ -243,11 +243,10 @@ TEST_F(CallbackTest, PathsRemovedByHandGoToTheManualReview) {
     EXPECT_EQ(cleanup.manualSelections[0], paths);
 }
 
-TEST_F(CallbackTest, TrackingsProvidersAnswerNothingYet) {
+TEST_F(CallbackTest, WithoutAnIndexARescanIsPostponed) {
     auto rescan = fixture.pages->tracking->rescan()(RawPath("/data"));
     ASSERT_TRUE(rescan.isFinished());
     EXPECT_FALSE(rescan.result().has_value());
-    EXPECT_FALSE(fixture.pages->tracking->startupVolume()().has_value());
 }
 
 } // namespace

@@ -40,7 +40,20 @@ public:
         }
     }
 
+    /// Answers the newest held call alone with the current `answer`.
+    void releaseLast() {
+        if (pending_.empty())
+            return;
+        QPromise<T> promise = std::move(pending_.back());
+        pending_.pop_back();
+        promise.addResult(answer);
+        promise.finish();
+    }
+
     size_t pendingCount() const { return pending_.size(); }
+
+    /// Cancels every held call.
+    void drop() { pending_.clear(); }
 
 private:
     std::vector<QPromise<T>> pending_;
@@ -72,6 +85,8 @@ public:
     }
 
     size_t pendingCount() const { return pending_.size(); }
+
+    void drop() { pending_.clear(); }
 
 private:
     std::vector<QPromise<void>> pending_;

@@ -24,6 +24,18 @@ public:
     std::vector<StorageSnapshot> recorded;
     std::vector<SpaceSample> samplesGiven;
 
+    /// Cancels every held call.
+    void dropHeld() {
+        clearCall.drop();
+        pruneCall.drop();
+        recordCall.drop();
+        recordRecoveryMeasurementCall.drop();
+        recordSampleCall.drop();
+        samplesCall.drop();
+        snapshotCall.drop();
+        snapshotsCall.drop();
+    }
+
     RawPath url() const override { return url_; }
     QFuture<Result<void>> clear() override { return clearCall(); }
     QFuture<Result<void>> prune(Date) override { return pruneCall(); }

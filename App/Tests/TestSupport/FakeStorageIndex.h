@@ -35,10 +35,40 @@ public:
 
     std::optional<int64_t> lastScanID;
     std::vector<ScanRoot> lastRoots;
+    /// Every scan begun, with its options and volume.
+    std::vector<std::pair<ScanOptions, std::optional<Volume>>> begun;
+    /// What the last `makeWriter` was given (on the thread that runs the scan).
+    std::optional<IndexSpacePolicy> writerSpace;
+    std::optional<RawPath> lastHome;
+    std::vector<std::pair<std::string, StorageSnapshot::Source>> snapshotsMade; // title and source
+    std::function<void(const std::string&)> writerFailureHandler;
+
+    /// Cancels every held call: a task waiting for one would keep this index alive.
+    void dropHeld() {
+        beginScanCall.drop();
+        cloneDuplicateBytesCall.drop();
+        coverageCall.drop();
+        fileTypeTotalsCall.drop();
+        issuesCall.drop();
+        largestChildrenCall.drop();
+        latestScanCall.drop();
+        makeSnapshotCall.drop();
+        markInterruptedScansCall.drop();
+        nodeCall.drop();
+        pathCall.drop();
+        pruneScansCall.drop();
+        quickWinsCall.drop();
+        recommendationsCall.drop();
+        resetIndexCall.drop();
+        rootNodesCall.drop();
+        scanCall.drop();
+    }
 
     RawPath url() const override { return url_; }
-    QFuture<Result<int64_t>> beginScan(const ScanOptions& options, const std::optional<Volume>&) override {
+    QFuture<Result<int64_t>> beginScan(const ScanOptions& options,
+                                       const std::optional<Volume>& volume) override {
         lastRoots = options.roots;
+        begun.emplace_back(options, volume);
         return beginScanCall();
     }
     QFuture<Result<std::unordered_map<int64_t, int64_t>>> cloneDuplicateBytes(int64_t scanID) override {
@@ -68,12 +98,15 @@ public:
         return latestScanCall();
     }
     QFuture<Result<std::optional<StorageSnapshot>>>
-    makeSnapshot(int64_t scanID, std::string, StorageSnapshot::Source, int, int64_t) override {
+    makeSnapshot(int64_t scanID, std::string title, StorageSnapshot::Source source, int, int64_t) override {
         lastScanID = scanID;
+        snapshotsMade.emplace_back(std::move(title), source);
         return makeSnapshotCall();
     }
-    Result<std::shared_ptr<ScanWriter>> makeWriter(int64_t, IndexSpacePolicy,
-                                                   std::function<void(const std::string&)>) override {
+    Result<std::shared_ptr<ScanWriter>>
+    makeWriter(int64_t, IndexSpacePolicy space, std::function<void(const std::string&)> onFailure) override {
+        writerSpace = std::move(space);
+        writerFailureHandler = std::move(onFailure);
         return writer;
     }
     QFuture<Result<int64_t>> markInterruptedScans() override { return markInterruptedScansCall(); }
@@ -86,8 +119,9 @@ public:
         return pathCall();
     }
     QFuture<Result<IndexMaintenance>> pruneScans(int64_t) override { return pruneScansCall(); }
-    QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath, int64_t) override {
+    QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home, int64_t) override {
         lastScanID = scanID;
+        lastHome = std::move(home);
         return quickWinsCall();
     }
     QFuture<QueryResult<std::vector<ScanRecommendation>>> recommendations(int64_t scanID, RawPath,

@@ -65,7 +65,13 @@ public:
     std::vector<std::vector<RawPath>> manualSelections;
     std::vector<Restore> restores;
     FakeCall<void> restoreCall;
+    FakeCall<void> loadHistoryCall;
     std::optional<QString> message;
+    std::optional<RawPath> fixture;
+
+    std::optional<RawPath> fixtureRoot() const override { return fixture; }
+
+    QFuture<void> loadHistory() override { return loadHistoryCall(); }
 
     QFuture<void> review(QString title, CleanupRequestList requests, std::set<RawPath> optIn,
                          QStringList guidance, bool closesWhenDone) override {
@@ -98,7 +104,9 @@ class RecordingSmartCleanupModel final : public InertSmartCleanupModel {
 
 public:
     std::vector<CleanupReceiptSummary> finished;
+    int schedulerStarts = 0;
     void cleanupFinished(const CleanupReceiptSummary& receipt) override { finished.push_back(receipt); }
+    void startScheduler() override { ++schedulerStarts; }
 };
 
 class RecordingTrackingModel final : public InertTrackingModel {
@@ -106,6 +114,8 @@ class RecordingTrackingModel final : public InertTrackingModel {
 
 public:
     using InertTrackingModel::InertTrackingModel;
+    int starts = 0;
+    void start() override { ++starts; }
     RawPath defaultFolder() const { return folders_.empty() ? RawPath() : folders_.front(); }
     const Rescan& rescan() const { return rescan_; }
     const std::function<std::optional<Volume>()>& startupVolume() const { return startupVolume_; }

@@ -32,13 +32,18 @@ struct CodeSigningInfo {
     bool operator==(const CodeSigningInfo&) const = default;
 };
 
-class ApplicationRegistry {
+/// Reads how an application bundle is signed.
+class CodeSignatureReading {
 public:
-    virtual ~ApplicationRegistry() = default;
-    /// The bundle of the installed application with this identifier, if any.
-    virtual std::optional<RawPath> applicationPath(std::string_view bundleIdentifier) const = 0;
+    virtual ~CodeSignatureReading() = default;
     /// The bundle's static code signature; an unreadable one is `invalidOrUnreadable`.
     virtual CodeSigningInfo signingInfo(const RawPath& bundle) const = 0;
+};
+
+class ApplicationRegistry : public CodeSignatureReading {
+public:
+    /// The bundle of the installed application with this identifier, if any.
+    virtual std::optional<RawPath> applicationPath(std::string_view bundleIdentifier) const = 0;
 
     /// This system's registry.
     static std::shared_ptr<const ApplicationRegistry> live();

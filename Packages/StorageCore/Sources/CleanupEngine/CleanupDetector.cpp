@@ -110,6 +110,17 @@ std::string CleanupDetector::listingFailedNote(const RawPath& path) const {
 
 // MARK: Detection
 
+CleanupDetector CleanupDetector::forItem(const AuthorizedRoot& root, const ProtectedPathPolicy& policy,
+                                         Date now, FileOperations& operations) {
+    CleanupDetector detector(root.path, root.kind, policy, now);
+    detector.operations = &operations;
+    if (root.kind == AuthorizedRoot::Kind::fixture)
+        detector.runningApps = [] { return std::optional<std::set<std::string>>(std::set<std::string>{}); };
+    else
+        detector.runningApps = [] { return CleanupDetector::liveApps(); };
+    return detector;
+}
+
 std::vector<CleanupRuleResult> CleanupDetector::detect(const std::vector<CleanupRule>& rules) {
     std::map<std::string, Located> located;
     std::vector<CleanupRule> projectRules;

@@ -75,6 +75,12 @@ public:
                     std::function<std::optional<std::set<std::string>>()> runningApps = {},
                     std::map<std::string, std::string> appNames = {});
 
+    /// The detector that checks one item under `root` before it is planned or moved:
+    /// the standard search bounds and measurement, and the running applications read
+    /// live, except below a fixture root, which stands for no installed application.
+    static CleanupDetector forItem(const AuthorizedRoot& root, const ProtectedPathPolicy& policy, Date now,
+                                   FileOperations& operations = FileOperations::real());
+
     /// One result per rule, in the given order. Never fails: problems become notes.
     std::vector<CleanupRuleResult> detect(const std::vector<CleanupRule>& rules) override;
 

@@ -27,26 +27,6 @@ std::string jobFileFailure(const FSError& error) {
     return "the job file cannot be opened: " + error.text() + ".";
 }
 
-/// The whole content of an open regular file; absent when it cannot be read.
-std::optional<std::string> readAll(FileOperations& operations, int fd) {
-    struct statx status {};
-    if (operations.statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, status) < 0 || !S_ISREG(status.stx_mode))
-        return std::nullopt;
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        std::int64_t n =
-            operations.pread(fd, buffer, sizeof buffer, static_cast<std::int64_t>(content.size()));
-        if (n == -EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return content;
-        content.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 /// The start's observations with the finish's figures of the same mount.
 std::vector<SpaceObservation> merged(std::vector<SpaceObservation> working,
                                      const std::vector<SpaceObservation>& finish) {
@@ -222,7 +202,7 @@ CleanupJournal::Records CleanupJournal::records(const Uuid& job) const {
     if (opened < 0)
         return {};
     UniqueFd fd(opened);
-    std::optional<std::string> content = readAll(*operations, fd.get());
+    std::optional<std::string> content = readWholeFile(*operations, fd.get());
     if (!content)
         return {};
 

@@ -2,6 +2,7 @@
 
 #include "CleanupEngine/CleanupDetector.h"
 #include "CleanupEngine/DirectoryHandle.h"
+#include "CleanupEngine/FlagRefusal.h"
 #include "CleanupEngine/PlainPath.h"
 
 #include <algorithm>
@@ -11,19 +12,6 @@
 namespace brevanto {
 
 namespace {
-
-/// Texts that name a facility of one platform only.
-struct PlannerText {
-    std::string_view darwinText;
-    std::string_view linuxText;
-};
-
-constexpr PlannerText restrictedText{"macOS protects it (restricted).",
-                                     "The system protects it (restricted)."};
-
-constexpr std::uint32_t lockedFlags =
-    FileFlags::userImmutable | FileFlags::userAppend | FileFlags::systemImmutable | FileFlags::systemAppend;
-constexpr std::uint32_t restrictedFlags = FileFlags::restricted | FileFlags::noUnlink;
 
 BlockedItem blocked(const RawPath& path, std::string reason) {
     return BlockedItem{path, std::move(reason)};
@@ -90,25 +78,10 @@ std::expected<CleanupPlanner::Found, BlockedItem> CleanupPlanner::check(const Cl
     if (PolicyVerdict verdict = policy.evaluate(location, root->kind, state->kind); !verdict.isAllowed())
         return std::unexpected(blocked(path, *verdict.deniedReason));
 
-    if (state->bsdFlags & lockedFlags)
-        return std::unexpected(blocked(path, "It is locked (immutable or append-only)."));
-    if (state->bsdFlags & restrictedFlags)
-        return std::unexpected(blocked(
-            path,
-            std::string(policy.table().linuxTexts ? restrictedText.linuxText : restrictedText.darwinText)));
-    if (state->bsdFlags & FileFlags::dataless)
-        return std::unexpected(
-            blocked(path, "It is a cloud placeholder; moving it would also remove it from the cloud."));
+    if (auto reason = flagRefusal(state->bsdFlags, policy.table()))
+        return std::unexpected(blocked(path, std::move(*reason)));
 
-    CleanupDetector detector(root->path, root->kind, policy, Date::now(),
-                             CleanupDetector::standardMaxSearchedFolders,
-                             CleanupDetector::standardMaxSearchDepth);
-    detector.operations = operations;
-    // A fixture stands for no installed application, so none of them can be running.
-    if (isFixture)
-        detector.runningApps = [] { return std::optional<std::set<std::string>>(std::set<std::string>{}); };
-    else
-        detector.runningApps = [] { return CleanupDetector::liveApps(); };
+    CleanupDetector detector = CleanupDetector::forItem(*root, policy, Date::now(), *operations);
     if (auto reason = detector.refusal(request.origin, location, *state, false))
         return std::unexpected(blocked(path, std::move(*reason)));
 

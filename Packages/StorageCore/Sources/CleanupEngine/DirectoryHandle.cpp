@@ -34,14 +34,17 @@ std::int64_t bytes(std::uint64_t blocks, std::uint64_t blockSize) {
 std::expected<EntryStatus, FSError> statusAt(int fd, const char* name, int flags,
                                              FileOperations& operations) {
     struct statx status {};
-    int result = operations.statx(fd, name, flags, stateMask | STATX_CTIME | STATX_MNT_ID, status);
+    int result =
+        operations.statx(fd, name, flags, stateMask | STATX_CTIME | STATX_BTIME | STATX_MNT_ID, status);
     if (result < 0)
         return failure(-result);
     if ((status.stx_mask & stateMask) != stateMask)
         return failure(EIO);
-    EntryStatus out{objectState(status), mountFacts(status), std::nullopt};
+    EntryStatus out{objectState(status), mountFacts(status), std::nullopt, std::nullopt};
     if (status.stx_mask & STATX_CTIME)
         out.changeTime = statconv::seconds(status.stx_ctime.tv_sec, status.stx_ctime.tv_nsec);
+    if (status.stx_mask & STATX_BTIME)
+        out.birthTime = statconv::seconds(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
     return out;
 }
 

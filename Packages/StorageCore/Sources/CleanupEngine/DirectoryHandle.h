@@ -62,13 +62,15 @@ struct MountFacts {
 /// The mount facts of a status read with STATX_MNT_ID.
 MountFacts mountFacts(const struct statx& status);
 
-/// What one status call tells about an object: its state, the mount it lies on, and
-/// when its status last changed (contents, links, owner or mode; the file system sets
-/// it and no caller can put it back), which is absent where not reported.
+/// What one status call tells about an object: its state, the mount it lies on, when
+/// its status last changed (contents, links, owner or mode) and when it was made; the
+/// file system sets both times and no caller can put them back, so they tell an object
+/// from a later one that got its inode. Each time is absent where not reported.
 struct EntryStatus {
     ObjectState state;
     MountFacts mount;
     std::optional<double> changeTime; // seconds since 1970
+    std::optional<double> birthTime;  // seconds since 1970
 
     bool operator==(const EntryStatus&) const = default;
 };

@@ -62,6 +62,11 @@ public:
     virtual std::int64_t pread(int fd, void* data, std::size_t size, std::int64_t offset) = 0;
     virtual int unlinkat(int dirfd, const char* name, int flags) = 0;
     virtual int flock(int fd, int operation) = 0;
+    /// Gives an existing file a further name; never replaces one (EEXIST). Not pure, so
+    /// that fakes written before it keep compiling: they get the kernel's answer.
+    virtual int linkat(int fromDirfd, const char* fromPath, int toDirfd, const char* toName, int flags) {
+        return real().linkat(fromDirfd, fromPath, toDirfd, toName, flags);
+    }
 
     /// The running kernel.
     static FileOperations& real();

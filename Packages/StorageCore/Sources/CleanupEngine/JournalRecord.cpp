@@ -43,6 +43,8 @@ void to_json(Json& j, const JournalRecord& value) {
                 json::put(p, "trash", r.trash);
                 json::put(p, "trashIdentity", r.trashIdentity);
                 json::put(p, "trashName", RawPath(r.trashName));
+                json::put(p, "trashInfo", r.trashInfo);
+                json::put(p, "birthTime", r.birthTime);
             } else if constexpr (std::is_same_v<T, JournalRecord::Result> ||
                                  std::is_same_v<T, JournalRecord::Reconciled> ||
                                  std::is_same_v<T, JournalRecord::RestoreResult>) {
@@ -82,6 +84,8 @@ void from_json(const Json& j, JournalRecord& value) {
             json::require(p, "trash", r.trash);
             json::require(p, "trashIdentity", r.trashIdentity);
             requireBytes(p, "trashName", r.trashName);
+            json::optional(p, "trashInfo", r.trashInfo);
+            json::optional(p, "birthTime", r.birthTime);
         });
     } else if (kind == "result") {
         read(JournalRecord::Result{}, [&](auto& r) {

@@ -9,6 +9,7 @@
 #include "StorageDomain/RawPath.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -37,6 +38,12 @@ struct JournalRecord {
         FileIdentity trashIdentity{};
         std::string trashName{};
         Date at{};
+        /// The whole text of the information file about to be written for it, by which a
+        /// later run proves that file its own before removing it.
+        std::optional<std::string> trashInfo{};
+        /// When the item was made, where its file system tells: with its identity, what
+        /// tells it from a later object that was given the same inode.
+        std::optional<double> birthTime{};
         bool operator==(const Intent&) const = default;
     };
     /// What became of an item, once it was handled.

@@ -79,6 +79,9 @@ public:
         return ::unlinkat(dirfd, name, flags) == 0 ? 0 : -errno;
     }
     int flock(int fd, int operation) override { return ::flock(fd, operation) == 0 ? 0 : -errno; }
+    int linkat(int fromDirfd, const char* fromPath, int toDirfd, const char* toName, int flags) override {
+        return ::linkat(fromDirfd, fromPath, toDirfd, toName, flags) == 0 ? 0 : -errno;
+    }
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace brevanto {
 
@@ -110,6 +111,33 @@ std::expected<UniqueFd, FSError> createPrivateFile(const DirectoryHandle& folder
     return file;
 }
 
+std::expected<UniqueFd, FSError> createUnnamedPrivateFile(const DirectoryHandle& folder) {
+    FileOperations& operations = folder.operations();
+    int fd = operations.openFile(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, privateFileMode);
+    // A kernel that predates unnamed files opens the folder itself, which cannot be written.
+    if (fd == -EISDIR || fd == -EOPNOTSUPP)
+        return std::unexpected(FSError{EOPNOTSUPP});
+    if (fd < 0)
+        return std::unexpected(FSError{-fd});
+    UniqueFd file(fd);
+    if (auto error = setMode(operations, file.get(), privateFileMode))
+        return std::unexpected(*error);
+    return file;
+}
+
+std::optional<FSError> nameUnnamedFile(const DirectoryHandle& folder, int fd, std::string_view name) {
+    if (!ScopedLocation::isPlainName(name))
+        return FSError{EINVAL};
+    // Linking by descriptor itself needs a privilege; its entry in /proc names exactly the
+    // open file, and following that one link is what links the file.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int result = folder.operations().linkat(AT_FDCWD, self.c_str(), folder.fd(), std::string(name).c_str(),
+                                            AT_SYMLINK_FOLLOW);
+    if (result < 0)
+        return FSError{-result};
+    return std::nullopt;
+}
+
 std::optional<WriteFailure> writeAll(FileOperations& operations, int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -125,6 +153,27 @@ std::optional<WriteFailure> writeAll(FileOperations& operations, int fd, std::st
         done += static_cast<std::size_t>(n);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> readWholeFile(FileOperations& operations, int fd, std::size_t limit) {
+    struct statx status {};
+    if (operations.statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, status) < 0 || !S_ISREG(status.stx_mode))
+        return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        std::int64_t n =
+            operations.pread(fd, buffer, sizeof buffer, static_cast<std::int64_t>(content.size()));
+        if (n == -EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return content;
+        content.append(buffer, static_cast<size_t>(n));
+        if (content.size() > limit)
+            return std::nullopt;
+    }
 }
 
 } // namespace brevanto

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace brevanto {
@@ -40,6 +41,15 @@ std::optional<FSError> createFolders(const RawPath& path,
 std::expected<UniqueFd, FSError> createPrivateFile(const DirectoryHandle& folder, std::string_view name,
                                                    int flags);
 
+/// A new file without a name in `folder` (O_TMPFILE), mode 0600 whatever the umask, open
+/// for writing; it gets a name only through `nameUnnamedFile`, and vanishes with its last
+/// descriptor until then. EOPNOTSUPP where the file system has no unnamed files.
+std::expected<UniqueFd, FSError> createUnnamedPrivateFile(const DirectoryHandle& folder);
+
+/// Gives such a file the name `name` in the folder it was made in, never replacing an
+/// entry (EEXIST when the name is taken). The folder is not synced.
+std::optional<FSError> nameUnnamedFile(const DirectoryHandle& folder, int fd, std::string_view name);
+
 /// Why `writeAll` stopped, and how many bytes had gone out by then.
 struct WriteFailure {
     FSError error;
@@ -49,6 +59,11 @@ struct WriteFailure {
 /// Writes every byte at the descriptor's position (its end, in append mode), repeating
 /// short and interrupted writes; absent on success.
 std::optional<WriteFailure> writeAll(FileOperations& operations, int fd, std::string_view bytes);
+
+/// The whole content of an open regular file; absent when it is no regular file, cannot
+/// be read, or holds more than `limit` bytes.
+std::optional<std::string> readWholeFile(FileOperations& operations, int fd,
+                                         std::size_t limit = std::string::npos);
 
 /// fsync, repeated when interrupted; absent on success.
 std::optional<FSError> syncFile(FileOperations& operations, int fd);

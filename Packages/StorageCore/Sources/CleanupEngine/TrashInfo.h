@@ -29,33 +29,43 @@ std::string percentEncoded(std::string_view bytes);
 /// deletion time in local time ("YYYY-MM-DDThh:mm:ss").
 std::string trashInfoText(std::string_view encodedPath, Date deletedAt);
 
-/// A name held in a Trash by the information file this process created for it,
-/// exclusively and synced with its folder. The file stays when the reservation goes
-/// away: only `withdraw` removes it, and only while it is still that same file.
+/// A name held in a Trash by the information file created for it, exclusively and
+/// synced with its folder, by this process or, proven by its content, by an earlier run.
+/// The file stays when the reservation goes away: only `withdraw` removes it, and only
+/// while it is still that same file.
 class TrashInfoReservation {
 public:
     /// The suffix of an information file's name.
     static constexpr std::string_view suffix = ".trashinfo";
 
-    /// Creates "<trashName>.trashinfo" in `infoFolder` (O_CREAT|O_EXCL|O_NOFOLLOW, 0600),
-    /// writes `text` and forces file and folder to stable storage. EEXIST: the name is
-    /// taken; ENAMETOOLONG: no room for the suffix. When writing fails the file is
-    /// withdrawn again.
+    /// Creates "<trashName>.trashinfo" in `infoFolder` (0600) holding `text`, forced to
+    /// stable storage with the folder, never replacing an entry. Where the file system
+    /// allows, the file is written before it gets its name, so the name never shows a
+    /// partial file. EEXIST: the name is taken; ENAMETOOLONG: no room for the suffix.
+    /// When writing fails after the name exists, the file is withdrawn again.
     static std::expected<TrashInfoReservation, FSError>
     reserve(const DirectoryHandle& infoFolder, std::string_view trashName, std::string_view text);
+
+    /// Takes up the information file an earlier run reserved for `trashName`: only a
+    /// regular file, not reached through a link, whose whole content is exactly `text`,
+    /// the text that run recorded. ENOENT when there is none; ESTALE when the entry of
+    /// that name is anything else, which is then never removed.
+    static std::expected<TrashInfoReservation, FSError>
+    adopt(const DirectoryHandle& infoFolder, std::string_view trashName, std::string_view text);
 
     TrashInfoReservation(TrashInfoReservation&&) noexcept = default;
     TrashInfoReservation& operator=(TrashInfoReservation&&) noexcept = default;
 
-    /// Removes the information file, for a move that did not happen: only when the entry
-    /// of its name is, just before the removal, the very file this reservation created
-    /// (ESTALE otherwise, and nothing is removed); then the folder is synced. Absent on
-    /// success; a withdrawn reservation holds nothing more (ENOENT).
+    /// Removes the information file once it describes nothing (a move that did not
+    /// happen, an item put back): only when the entry of its name is, just before the
+    /// removal, the very file this reservation holds (ESTALE otherwise, and nothing is
+    /// removed); then the folder is synced. Absent on success; a withdrawn reservation
+    /// holds nothing more (ENOENT).
     std::optional<FSError> withdraw();
 
     /// "<trashName>.trashinfo".
     const std::string& fileName() const { return fileName_; }
-    /// The file's device and inode, read from its descriptor when it was created.
+    /// The file's device and inode, read from its descriptor when it was reserved.
     FileIdentity identity() const { return identity_; }
 
 private:

@@ -31,4 +31,11 @@ std::optional<std::string> TrashFolder::infoText(const RawPath& item, Date delet
     return trashInfoText(*path, deletedAt);
 }
 
+std::optional<RawPath> TrashFolder::infoBeside(const RawPath& files) {
+    std::optional<RawPath> top = files.parent();
+    if (!top || files.lastComponent() != "files")
+        return std::nullopt;
+    return top->appending("info");
+}
+
 } // namespace brevanto

@@ -40,6 +40,9 @@ struct TrashFolder {
     std::optional<std::string> originalPath(const RawPath& item) const;
     /// The information file's text for that item trashed at `deletedAt`.
     std::optional<std::string> infoText(const RawPath& item, Date deletedAt) const;
+    /// The "info" folder beside a Trash's "files" folder, which is all the journal keeps
+    /// of a Trash; absent for a path that names no "files" folder.
+    static std::optional<RawPath> infoBeside(const RawPath& files);
 
     bool operator==(const TrashFolder&) const = default;
 };

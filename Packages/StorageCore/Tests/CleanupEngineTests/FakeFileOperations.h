@@ -42,16 +42,20 @@ public:
     /// error number fails the call.
     std::function<std::optional<int>(int fd, int earlierReads)> beforeRead;
 
-    /// Runs before every openFile, mkdirat, unlinkat, fchmod and fsync with the call's
-    /// name and the name it was given (for fchmod and fsync, the path of the
-    /// descriptor); an error number fails the call.
+    /// Runs before every openFile, mkdirat, unlinkat, linkat, fchmod, fsync and
+    /// renameat2 with the call's name and the name it was given (for fchmod and fsync,
+    /// the path of the descriptor; for linkat and renameat2, the new name); an error
+    /// number fails the call.
     std::function<std::optional<int>(std::string_view call, const std::string& name)> beforeCall;
     /// Asked before every write with the size asked for: an error number (negative)
     /// fails it, a smaller count writes only that many bytes, absent writes normally.
     std::function<std::optional<std::int64_t>(std::size_t size)> writeAnswer;
-    /// "mkdir NAME", "create NAME" (an O_CREAT open), "unlink NAME", "fsync PATH" and
-    /// "write PATH", in the order they succeeded.
+    /// "mkdir NAME", "create NAME" (an O_CREAT open), "unnamed FOLDER" (an O_TMPFILE
+    /// open), "link NAME", "rename FROM TO", "unlink NAME", "fsync PATH" and "write PATH",
+    /// in the order they succeeded.
     std::vector<std::string> log;
+    /// Runs with each entry as it joins the log, just after the call succeeded.
+    std::function<void(const std::string& entry)> onLog;
 
     int openat2Calls = 0;
     int openatCalls = 0;
@@ -98,7 +102,12 @@ public:
         if (beforeRename)
             if (std::optional<int> error = beforeRename())
                 return -*error;
-        return real().renameat2(fromDirfd, fromName, toDirfd, toName, flags);
+        if (std::optional<int> error = before("renameat2", toName))
+            return -*error;
+        int result = real().renameat2(fromDirfd, fromName, toDirfd, toName, flags);
+        if (result == 0)
+            record(std::string("rename ") + fromName + " " + toName);
+        return result;
     }
     std::expected<std::unique_ptr<DirectoryStream>, int> fdopendir(UniqueFd fd) override {
         auto stream = real().fdopendir(std::move(fd));
@@ -124,8 +133,10 @@ public:
         if (std::optional<int> error = before("openFile", name))
             return -*error;
         int fd = real().openFile(dirfd, name, flags, mode);
-        if (fd >= 0 && (flags & O_CREAT))
-            log.push_back(std::string("create ") + name);
+        if (fd >= 0 && (flags & O_TMPFILE) == O_TMPFILE)
+            record("unnamed " + pathOf(dirfd));
+        else if (fd >= 0 && (flags & O_CREAT))
+            record(std::string("create ") + name);
         return track(fd);
     }
     int mkdirat(int dirfd, const char* name, mode_t mode) override {
@@ -133,7 +144,7 @@ public:
             return -*error;
         int result = real().mkdirat(dirfd, name, mode);
         if (result == 0)
-            log.push_back(std::string("mkdir ") + name);
+            record(std::string("mkdir ") + name);
         return result;
     }
     int fchmod(int fd, mode_t mode) override {
@@ -147,7 +158,7 @@ public:
             return -*error;
         int result = real().fsync(fd);
         if (result == 0)
-            log.push_back("fsync " + path);
+            record("fsync " + path);
         return result;
     }
     std::int64_t write(int fd, const void* data, std::size_t size) override {
@@ -159,7 +170,7 @@ public:
             }
         std::int64_t result = real().write(fd, data, size);
         if (result > 0)
-            log.push_back("write " + pathOf(fd));
+            record("write " + pathOf(fd));
         return result;
     }
     std::int64_t pread(int fd, void* data, std::size_t size, std::int64_t offset) override {
@@ -170,10 +181,18 @@ public:
             return -*error;
         int result = real().unlinkat(dirfd, name, flags);
         if (result == 0)
-            log.push_back(std::string("unlink ") + name);
+            record(std::string("unlink ") + name);
         return result;
     }
     int flock(int fd, int operation) override { return real().flock(fd, operation); }
+    int linkat(int fromDirfd, const char* fromPath, int toDirfd, const char* toName, int flags) override {
+        if (std::optional<int> error = before("linkat", toName))
+            return -*error;
+        int result = real().linkat(fromDirfd, fromPath, toDirfd, toName, flags);
+        if (result == 0)
+            record(std::string("link ") + toName);
+        return result;
+    }
 
     /// The path a descriptor of this process names now.
     static std::string pathOf(int fd) {
@@ -184,6 +203,11 @@ public:
     }
 
 private:
+    void record(std::string entry) {
+        log.push_back(entry);
+        if (onLog)
+            onLog(log.back());
+    }
     std::optional<int> before(std::string_view call, const std::string& name) {
         return beforeCall ? beforeCall(call, name) : std::nullopt;
     }

@@ -3,6 +3,7 @@
 // argument vector, no shell), and a forked child in a mount namespace of its own, where
 // the test may bind-mount folders without changing anything outside it.
 
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -19,10 +20,11 @@ extern char** environ;
 namespace brevanto::test {
 
 /// The standard output of the program (found on the PATH) run with the given
-/// environment ("NAME=value" entries), its standard input and error on /dev/null, or
-/// absent when it could not run or failed.
+/// environment ("NAME=value" entries), its standard error on /dev/null and its standard
+/// input `input` (or /dev/null), or absent when it could not run or failed.
 inline std::optional<std::string> outputOf(std::vector<std::string> arguments,
-                                           std::vector<std::string> environment) {
+                                           std::vector<std::string> environment,
+                                           std::optional<std::string> input = std::nullopt) {
     std::vector<char*> envp;
     for (auto& entry : environment)
         envp.push_back(entry.data());
@@ -30,11 +32,17 @@ inline std::optional<std::string> outputOf(std::vector<std::string> arguments,
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return std::nullopt;
+    int inputFds[2] = {-1, -1};
+    if (input && ::pipe2(inputFds, O_CLOEXEC) != 0)
+        return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input)
+        posix_spawn_file_actions_adddup2(&actions, inputFds[0], STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
@@ -43,6 +51,19 @@ inline std::optional<std::string> outputOf(std::vector<std::string> arguments,
     int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
+    if (input) {
+        ::close(inputFds[0]);
+        // A program that ends without reading its input must not end this one too.
+        struct sigaction ignore = {};
+        struct sigaction previous = {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &previous);
+        // What it made of its input shows in what it printed.
+        [[maybe_unused]] ssize_t taken =
+            spawned == 0 ? ::write(inputFds[1], input->data(), input->size()) : 0;
+        ::sigaction(SIGPIPE, &previous, nullptr);
+        ::close(inputFds[1]);
+    }
     std::string output;
     char buffer[4096];
     for (ssize_t n; spawned == 0 && (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)

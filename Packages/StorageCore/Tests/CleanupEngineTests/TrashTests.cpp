@@ -190,16 +190,46 @@ TEST(TrashInfo, TextGivesThePathAndTheLocalDeletionTime) {
               "[Trash Info]\nPath=d/x\nDeletionDate=2023-11-15T03:43:20\n");
 }
 
-class TrashReservationTest : public ::testing::Test {
+/// With unnamed files (the parameter), or on a file system without them.
+class TrashReservationTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { tree.makeDirectory("info"); }
+    void SetUp() override {
+        tree.makeDirectory("info");
+        if (!GetParam())
+            operations.beforeCall = withoutUnnamedFiles(nullptr);
+    }
     std::string file(const std::string& name) const { return tree.path("info/" + name + ".trashinfo"); }
+    /// The calls of the log, the unnamed file's passing path written "<unnamed>".
+    std::vector<std::string> calls() const {
+        std::vector<std::string> out;
+        for (std::string entry : operations.log) {
+            if (size_t at = entry.find("/#"); at != std::string::npos && entry.ends_with(" (deleted)"))
+                entry = entry.substr(0, entry.find(' ') + 1) + "<unnamed>";
+            out.push_back(entry);
+        }
+        return out;
+    }
+    /// Refuses unnamed files (as FAT does), then asks `next`.
+    static std::function<std::optional<int>(std::string_view, const std::string&)>
+    withoutUnnamedFiles(std::function<std::optional<int>(std::string_view, const std::string&)> next) {
+        return [next](std::string_view call, const std::string& name) -> std::optional<int> {
+            if (call == "openFile" && name == ".")
+                return EOPNOTSUPP;
+            return next ? next(call, name) : std::nullopt;
+        };
+    }
+    void failCalls(std::function<std::optional<int>(std::string_view, const std::string&)> hook) {
+        operations.beforeCall = GetParam() ? std::move(hook) : withoutUnnamedFiles(std::move(hook));
+    }
 
     test::TempTree tree;
     test::FakeFileOperations operations;
 };
 
-TEST_F(TrashReservationTest, ReservesANameByCreatingAndSyncingItsInformationFile) {
+INSTANTIATE_TEST_SUITE_P(UnnamedFiles, TrashReservationTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Unnamed" : "NamedFirst"; });
+
+TEST_P(TrashReservationTest, ReservesANameByCreatingAndSyncingItsInformationFile) {
     ::mode_t previous = ::umask(0);
     DirectoryHandle info = opened(RawPath(tree.path("info")), operations);
     auto reservation = TrashInfoReservation::reserve(info, "a b", "[Trash Info]\nPath=x\n");
@@ -211,8 +241,14 @@ TEST_F(TrashReservationTest, ReservesANameByCreatingAndSyncingItsInformationFile
     struct stat st {};
     ASSERT_EQ(::stat(file("a b").c_str(), &st), 0);
     EXPECT_EQ(reservation->identity(), (FileIdentity{st.st_dev, st.st_ino}));
-    EXPECT_EQ(operations.log, (std::vector<std::string>{"create a b.trashinfo", "fsync " + tree.path("info"),
-                                                        "write " + file("a b"), "fsync " + file("a b")}));
+    // Where it can, the text is written and synced before the name appears.
+    if (GetParam())
+        EXPECT_EQ(calls(), (std::vector<std::string>{"unnamed " + tree.path("info"), "write <unnamed>",
+                                                     "fsync <unnamed>", "link a b.trashinfo",
+                                                     "fsync " + tree.path("info")}));
+    else
+        EXPECT_EQ(calls(), (std::vector<std::string>{"create a b.trashinfo", "fsync " + tree.path("info"),
+                                                     "write " + file("a b"), "fsync " + file("a b")}));
 
     // Taken: by another reservation, by any file of that name, or too long for the folder.
     EXPECT_EQ(TrashInfoReservation::reserve(info, "a b", "other").error(), FSError{EEXIST});
@@ -231,7 +267,7 @@ TEST_F(TrashReservationTest, ReservesANameByCreatingAndSyncingItsInformationFile
     EXPECT_TRUE(exists(file("kept")));
 }
 
-TEST_F(TrashReservationTest, WithdrawRemovesOnlyTheFileItCreated) {
+TEST_P(TrashReservationTest, WithdrawRemovesOnlyTheFileItCreated) {
     DirectoryHandle info = opened(RawPath(tree.path("info")), operations);
     auto reservation = TrashInfoReservation::reserve(info, "mine", "x");
     ASSERT_TRUE(reservation);
@@ -257,25 +293,65 @@ TEST_F(TrashReservationTest, WithdrawRemovesOnlyTheFileItCreated) {
     EXPECT_EQ(gone->withdraw(), FSError{ENOENT});
 }
 
-TEST_F(TrashReservationTest, AFileThatCannotBeWrittenOrSyncedIsWithdrawn) {
+TEST_P(TrashReservationTest, AnEarlierRunsFileIsTakenUpOnlyWhenItsTextIsExactlyTheRecordedOne) {
+    DirectoryHandle info = opened(RawPath(tree.path("info")), operations);
+    const std::string text = "[Trash Info]\nPath=/h/a\nDeletionDate=2023-11-15T03:43:20\n";
+    ASSERT_TRUE(TrashInfoReservation::reserve(info, "ours", text));
+    tree.writeFile("info/longer.trashinfo", text + "x");
+    tree.writeFile("info/shorter.trashinfo", text.substr(0, text.size() - 1));
+    tree.writeFile("info/other.trashinfo", "[Trash Info]\nPath=/h/b\nDeletionDate=2023-11-15T03:43:20\n");
+    tree.writeFile("elsewhere", text);
+    tree.makeSymlink("info/link.trashinfo", tree.path("elsewhere"));
+    tree.makeDirectory("info/folder.trashinfo");
+    ASSERT_EQ(::mkfifo(file("fifo").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        int error; // 0: taken up
+    } cases[] = {{"longer", ESTALE}, {"shorter", ESTALE}, {"other", ESTALE},   {"link", ESTALE},
+                 {"folder", ESTALE}, {"fifo", ESTALE},    {"missing", ENOENT}, {"ours", 0}};
+    for (const auto& c : cases) {
+        auto adopted = TrashInfoReservation::adopt(info, c.name, text);
+        EXPECT_EQ(adopted ? 0 : adopted.error().code, c.error) << c.name;
+    }
+    for (const char* kept : {"longer", "shorter", "other", "link", "folder", "fifo"})
+        EXPECT_TRUE(exists(file(kept))) << kept;
+
+    // Taken up, it is removed like one's own, and only while it is still that file.
+    auto ours = TrashInfoReservation::adopt(info, "ours", text);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(ours->withdraw(), std::nullopt);
+    EXPECT_FALSE(exists(file("ours")));
+    ASSERT_TRUE(TrashInfoReservation::reserve(info, "swapped", text));
+    auto swapped = TrashInfoReservation::adopt(info, "swapped", text);
+    ASSERT_TRUE(swapped);
+    ASSERT_EQ(::rename(tree.path("elsewhere").c_str(), file("swapped").c_str()), 0);
+    EXPECT_EQ(swapped->withdraw(), FSError{ESTALE});
+    EXPECT_EQ(contents(file("swapped")), text);
+}
+
+TEST_P(TrashReservationTest, AFileThatCannotBeWrittenOrSyncedIsWithdrawn) {
     DirectoryHandle info = opened(RawPath(tree.path("info")), operations);
     operations.writeAnswer = [](std::size_t) -> std::optional<std::int64_t> { return -ENOSPC; };
     EXPECT_EQ(TrashInfoReservation::reserve(info, "full", "x").error(), FSError{ENOSPC});
     EXPECT_FALSE(exists(file("full")));
 
     operations.writeAnswer = nullptr;
-    operations.beforeCall = [&](std::string_view call, const std::string& name) -> std::optional<int> {
-        return call == "fsync" && name == file("unsynced") ? std::optional<int>(EIO) : std::nullopt;
-    };
+    failCalls([&](std::string_view call, const std::string& name) -> std::optional<int> {
+        bool ownFile = name == file("unsynced") || name.ends_with(" (deleted)");
+        return call == "fsync" && ownFile ? std::optional<int>(EIO) : std::nullopt;
+    });
     EXPECT_EQ(TrashInfoReservation::reserve(info, "unsynced", "x").error(), FSError{EIO});
     EXPECT_FALSE(exists(file("unsynced")));
 
-    // When the removal itself fails, the file stays; the reservation still fails.
-    operations.beforeCall = [&](std::string_view call, const std::string& name) -> std::optional<int> {
+    // When the removal itself fails, the file stays; the reservation still fails. (An
+    // unnamed file has its name only once it is synced: then the folder's sync fails.)
+    const std::string failingSync = GetParam() ? tree.path("info") : file("stuck");
+    failCalls([&](std::string_view call, const std::string& name) -> std::optional<int> {
         if (call == "unlinkat")
             return EPERM;
-        return call == "fsync" && name == file("stuck") ? std::optional<int>(EIO) : std::nullopt;
-    };
+        return call == "fsync" && name == failingSync ? std::optional<int>(EIO) : std::nullopt;
+    });
     EXPECT_EQ(TrashInfoReservation::reserve(info, "stuck", "x").error(), FSError{EIO});
     EXPECT_TRUE(exists(file("stuck")));
 }

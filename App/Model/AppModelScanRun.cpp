@@ -1,0 +1,186 @@
+// The foreground scan from its start to the scan on screen: the scan row, the writer and
+// the scanner on a thread of their own, live progress, the messages of a scan that ended
+// badly, pruning, showing the scan and its history snapshot.
+
+#include "Model/AppModel.h"
+#include "Model/ScanRunner.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace brevanto {
+
+namespace {
+
+QString text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+/// The title of a scan's history snapshot: the folder's name, or the volume's.
+std::string snapshotTitle(const ScanTarget& target) {
+    if (const Volume* volume = target.volumeValue())
+        return volume->name;
+    return DisplayName::render(target.folderPath()->lastComponent());
+}
+
+} // namespace
+
+int AppModel::foregroundWorkers() const {
+    return std::clamp(processorCount_(), 2, 8);
+}
+
+void AppModel::startScan(std::vector<ScanRoot> roots, std::optional<Volume> volume) {
+    if (!canScan())
+        return;
+    ScanOptions options(std::move(roots), DirectoryReaderKind::bulk, foregroundWorkers(), false,
+                        exclusions_.scanExclusions());
+    auto cancellation = std::make_shared<ScanCancellation>();
+    cancellation_ = cancellation;
+    // The snapshot is titled after the target as it is now: the selection may change
+    // while the scan runs.
+    std::string title = snapshotTitle(*selection_);
+    setActivity(Activity::scanning);
+    setErrorMessage(std::nullopt);
+    setNoticeMessage(std::nullopt);
+    setProgress(std::nullopt);
+    if (page_ == Page::drives)
+        setPage(Page::explorer);
+    std::optional<QFuture<std::optional<ScanSession>>> rescan;
+    if (backgroundCancellation_) {
+        backgroundCancellation_->cancel();
+        rescan = backgroundTask_;
+    }
+    scanTask_ = runScan(std::move(options), std::move(volume), std::move(cancellation), std::move(title),
+                        std::move(rescan));
+}
+
+Task<void> AppModel::runScan(ScanOptions options, std::optional<Volume> volume,
+                             std::shared_ptr<ScanCancellation> cancellation, std::string title,
+                             std::optional<QFuture<std::optional<ScanSession>>> rescanToEnd) {
+    std::shared_ptr<StorageIndexInterface> index = index_;
+    // The two scans never run at the same time.
+    if (rescanToEnd)
+        co_await *rescanToEnd;
+    if (cancellation->isCancelled()) {
+        // Stopped while it waited: no scan row is made and the scan on screen stays.
+        setActivity(Activity::idle);
+        cancellation_.reset();
+        scanTask_ = QFuture<void>();
+        co_return;
+    }
+    auto beginning = index->beginScan(options, volume);
+    auto begun = co_await beginning;
+    if (!begun) {
+        setErrorMessage(QStringLiteral("Scan failed: ") + text(begun.error().text()));
+        setActivity(Activity::idle);
+        co_return;
+    }
+    int64_t scanID = *begun;
+
+    auto progress = [work = work_, model = QPointer<AppModel>(this),
+                     cancellation](const ScanProgress& value) {
+        // Called on the scanner's coordinator thread; a value that arrives once this scan
+        // is over is dropped.
+        work->post([model, cancellation, value] {
+            if (model && model->activity_ != Activity::idle && model->cancellation_ == cancellation)
+                model->setProgress(value);
+        });
+    };
+    auto scanning =
+        work_->runOnThread("brv-scan-run", [index, scanID, options, space = spacePolicy_, cancellation,
+                                            firmlinkFile = firmlinkFile_, progress = std::move(progress)] {
+            return ScanRunner::run(*index, scanID, options, space, cancellation, firmlinkFile, progress);
+        });
+    ScanRunner::Outcome outcome = co_await scanning;
+    if (outcome.writerError) {
+        setErrorMessage(QStringLiteral("Scan failed: ") + text(*outcome.writerError));
+        setActivity(Activity::idle);
+        co_return;
+    }
+    if (outcome.writeFailure)
+        setErrorMessage(QStringLiteral("The scan was stopped and its results are incomplete. ") +
+                        text(*outcome.writeFailure));
+    else if (outcome.summary.state == ScanState::failed)
+        setErrorMessage(QStringLiteral("The scan could not start. See Coverage for details."));
+
+    auto pruning = index->pruneScans(2);
+    co_await pruning;
+    Task<void> finishing = finishScan(scanID, std::move(title));
+    co_await finishing;
+}
+
+Task<void> AppModel::finishScan(int64_t scanID, std::string title) {
+    setActivity(Activity::idle);
+    cancellation_.reset();
+    scanTask_ = QFuture<void>();
+    // Not waited for: a listing that hangs on a dead mount holds nothing up.
+    refreshVolumes();
+    Task<void> showing = showScan(scanID);
+    co_await showing;
+    Task<void> driveScans = readDriveScans();
+    co_await driveScans;
+    Task<void> recording = recordSnapshot(scanID, std::move(title), StorageSnapshot::Source::scan);
+    co_await recording;
+}
+
+Task<void> AppModel::recordSnapshot(int64_t scanID, std::string title, StorageSnapshot::Source source) {
+    std::shared_ptr<HistoryStoreInterface> store = history_->store();
+    if (!index_ || !store)
+        co_return;
+    static const QString prefix = QStringLiteral("The scan could not be added to history: ");
+    auto making = index_->makeSnapshot(scanID, std::move(title), source, 2, 3000);
+    auto made = co_await making;
+    if (!made) {
+        history_->setProblem(prefix + text(made.error().text()));
+        co_return;
+    }
+    if (!*made)
+        co_return;
+    auto recording = store->record(std::move(**made));
+    auto recorded = co_await recording;
+    if (!recorded) {
+        history_->setProblem(prefix + text(recorded.error().text()));
+        co_return;
+    }
+    history_->setCompareNewer(std::nullopt);
+    QFuture<void> reloading = history_->reload();
+    co_await reloading;
+}
+
+QFuture<void> AppModel::show(int64_t scanID) {
+    return showScan(scanID);
+}
+
+Task<void> AppModel::showScan(int64_t scanID) {
+    if (!index_)
+        co_return;
+    std::shared_ptr<StorageIndexInterface> index = index_;
+    static const QString prefix = QStringLiteral("Could not read scan results: ");
+    auto reading = index->scan(scanID);
+    auto read = co_await reading;
+    if (!read) {
+        setErrorMessage(prefix + text(read.error().text()));
+        co_return;
+    }
+    setSession(std::move(*read));
+    auto covering = index->coverage(scanID, 500);
+    auto covered = co_await covering;
+    if (!covered) {
+        setErrorMessage(prefix + text(failureText(covered.error())));
+        co_return;
+    }
+    setCoverage(std::move(*covered));
+    QFuture<void> opening = explorer_->open(index, scanID, metric_);
+    co_await opening;
+    rebuildUsage(true);
+}
+
+void AppModel::cancelScan() {
+    if (activity_ != Activity::scanning)
+        return;
+    setActivity(Activity::cancelling);
+    if (cancellation_)
+        cancellation_->cancel();
+}
+
+} // namespace brevanto

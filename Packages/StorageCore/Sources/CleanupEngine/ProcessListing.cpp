@@ -1,0 +1,13 @@
+#include "CleanupEngine/ProcessListing.h"
+
+namespace brevanto {
+
+std::vector<RunningProcess> ProcessSnapshot::processes(const RawPath& inside) const {
+    std::vector<RunningProcess> found;
+    for (const RunningProcess& process : all)
+        if (inside.isPrefix(process.executable) && inside != process.executable)
+            found.push_back(process);
+    return found;
+}
+
+} // namespace brevanto
