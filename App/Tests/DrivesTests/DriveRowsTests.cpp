@@ -2,6 +2,7 @@
 
 #include "Drives/DriveRows.h"
 #include "DrivesFixture.h"
+#include "Scanner/VolumeInventory.h"
 
 namespace brevanto {
 namespace {
@@ -99,7 +100,7 @@ TEST(DriveRows, FormatInCapitalsWithCaseSensitivityWhenKnown) {
 
 TEST(DriveRows, SystemVolumesAddAllButPseudoFileSystems) {
     std::vector<Volume> all = test::machineVolumes();
-    std::vector<Volume> offered = test::scannable(all);
+    std::vector<Volume> offered = VolumeInventory::scannableVolumes(all);
     auto paths = [](const std::vector<Volume>& volumes) {
         std::vector<std::string> shown;
         for (const Volume& v : volumes)
@@ -107,7 +108,8 @@ TEST(DriveRows, SystemVolumesAddAllButPseudoFileSystems) {
         return shown;
     };
     EXPECT_EQ(paths(DriveRows::visible(offered, all, false)),
-              (std::vector<std::string>{"/", "/media/ana/USB Disk 10", "/media/ana/usb disk 9"}));
+              (std::vector<std::string>{"/", "/media/ana/usb disk 9", "/media/ana/USB Disk 10"}));
+    // In the inventory's order, as it listed them.
     EXPECT_EQ(paths(DriveRows::visible(offered, all, true)),
               (std::vector<std::string>{"/", "/home", "/boot", "/snap/core22/1380", "/media/ana/USB Disk 10",
                                         "/media/ana/usb disk 9"}));
@@ -115,7 +117,7 @@ TEST(DriveRows, SystemVolumesAddAllButPseudoFileSystems) {
 
 TEST(DriveRows, OnlyListedVolumesCanBeExploredAndOnlyWhileIdle) {
     std::vector<Volume> all = test::machineVolumes();
-    std::vector<Volume> offered = test::scannable(all);
+    std::vector<Volume> offered = VolumeInventory::scannableVolumes(all);
     EXPECT_TRUE(DriveRows::isScannable(all[0], offered, AppModel::Activity::idle));
     EXPECT_FALSE(DriveRows::isScannable(all[0], offered, AppModel::Activity::scanning));
     EXPECT_FALSE(DriveRows::isScannable(all[0], offered, AppModel::Activity::cancelling));

@@ -1,6 +1,7 @@
 #pragma once
-// Volumes written by hand for the Drives page's tests, a model holding them, and a page
-// over that model with desktop services that record what they are asked.
+// Volumes written by hand for the Drives page's tests, a model that lists them from its
+// fake inventory, and a page over that model with desktop services that record what
+// they are asked.
 
 #include "Drives/DrivesView.h"
 #include "TestSupport/AppModelFixture.h"
@@ -87,17 +88,6 @@ inline std::vector<Volume> machineVolumes() {
     };
 }
 
-/// The scannable ones, as the inventory offers them: "/" first.
-inline std::vector<Volume> scannable(const std::vector<Volume>& all) {
-    std::vector<Volume> offered;
-    for (const Volume& v : all)
-        if (v.roles.contains(VolumeRole::userVolume) ||
-            (v.roles.contains(VolumeRole::startupData) && v.mountPath.bytes() == "/") ||
-            v.roles.contains(VolumeRole::systemSealed))
-            offered.push_back(v);
-    return offered;
-}
-
 class DrivesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,9 +95,10 @@ protected:
         show(machineVolumes());
     }
 
+    /// Lists `all` as the mounted volumes, through the model's own listing.
     void show(const std::vector<Volume>& all) {
-        model->setAllVolumes(all);
-        model->setVolumes(scannable(all));
+        fixture.volumes->set(all);
+        ASSERT_TRUE(settle(model->refreshVolumes()));
     }
 
     std::unique_ptr<DrivesView> page() { return std::make_unique<DrivesView>(*model, services); }

@@ -81,8 +81,7 @@ TEST_F(DrivesOnThisMachine, CapacityFreeAndFormatAreWhatDfAndFindmntSay) {
     ASSERT_TRUE(all.has_value());
     std::optional<std::map<QString, Figures>> after = dfFigures();
     ASSERT_TRUE(after);
-    model->setAllVolumes(*all);
-    model->setVolumes(VolumeInventory::scannableVolumes(*all));
+    show(*all);
 
     auto view = page();
     view->showSystemVolumes()->setChecked(true);
@@ -131,8 +130,7 @@ TEST_F(DrivesOnThisMachine, AMountPointsOwnBytesReachTheFileManager) {
     ASSERT_EQ(all->size(), 1u);
     const RawPath mountPoint("/media/ana/USB Disk\xFF");
     ASSERT_EQ(all->front().mountPath, mountPoint);
-    model->setAllVolumes(*all);
-    model->setVolumes(VolumeInventory::scannableVolumes(*all));
+    show(*all);
 
     auto view = page();
     ASSERT_EQ(view->sorted()->rowCount(), 1);

@@ -65,8 +65,7 @@ TEST_F(DrivesPictures, ThisMachine) {
     VolumeInventory inventory;
     std::expected<std::vector<Volume>, InterfaceError> all = inventory.mountedVolumes();
     ASSERT_TRUE(all.has_value());
-    model->setAllVolumes(*all);
-    model->setVolumes(VolumeInventory::scannableVolumes(*all));
+    show(*all);
     auto view = page();
     view->resize(1100, 360);
     view->show();

@@ -270,6 +270,39 @@ TEST_F(DrivesViewTest, NothingIsExploredDuringAScanButTheRestWorks) {
     EXPECT_TRUE(view->exploreButton()->isEnabled());
 }
 
+TEST_F(DrivesViewTest, EachShowingListsTheVolumesAgain) {
+    auto view = page();
+    int listings = fixture.volumes->gate.arrived();
+    std::vector<Volume> all = test::machineVolumes();
+    all.push_back(volume({.name = "Camera", .path = "/media/ana/Camera"}));
+    fixture.volumes->set(all);
+
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->sorted()->rowCount() == 4; }));
+    EXPECT_EQ(fixture.volumes->gate.arrived(), listings + 1);
+    EXPECT_EQ(view->windowSubtitle(), QStringLiteral("4 mounted"));
+    view->hide();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.volumes->gate.arrived() == listings + 2; }));
+}
+
+TEST_F(DrivesViewTest, RefreshListsTheVolumesAndReadsTheirLatestScans) {
+    auto index = std::make_shared<test::FakeStorageIndex>();
+    ScanSession done = test::storedScan(7, ScanState::completed);
+    done.startedAt = Date::fromSecondsSince1970(1'736'089'440);
+    index->latestScanCall.answer = std::optional<ScanSession>(done);
+    model->setIndex(index);
+    auto view = page();
+    int listings = fixture.volumes->gate.arrived();
+
+    QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->latestScanByVolume().size() == 3; }));
+    EXPECT_EQ(fixture.volumes->gate.arrived(), listings + 1);
+    for (int row = 0; row < view->sorted()->rowCount(); ++row)
+        EXPECT_EQ(view->sorted()->index(row, DrivesTableModel::lastScan).data().toString(),
+                  DriveRows::startDate(done.startedAt));
+}
+
 TEST_F(DrivesViewTest, TheFooterAndTheBar) {
     auto view = page();
     EXPECT_EQ(view->showSystemVolumes()->text(), QStringLiteral("Show system volumes"));
