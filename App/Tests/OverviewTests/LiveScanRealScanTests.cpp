@@ -42,7 +42,9 @@ TEST_F(LiveScanRealScan, RowsAndCountersGrowMidScan) {
     int records = 0;
     std::int64_t firstFiles = -1, laterFiles = -1;
     QObject::connect(model.get(), &AppModel::progressChanged, &view, [&] {
-        if (!model->progress() || model->progress()->live.empty())
+        // Records before the root's first entries show nothing worth a picture.
+        if (!model->progress() || model->progress()->live.empty() ||
+            model->progress()->live[0].entries.empty())
             return;
         ++records;
         if (records != 1 && records != 4)
@@ -51,7 +53,7 @@ TEST_F(LiveScanRealScan, RowsAndCountersGrowMidScan) {
         test::Pictures::grab(view, records == 1 ? "live-scan-real-first" : "live-scan-real-later");
         (records == 1 ? firstFiles : laterFiles) = model->progress()->totals.files;
         EXPECT_FALSE(view.showsPlaceholder());
-        EXPECT_GT(view.entries()->rowCount(), 0);
+        EXPECT_EQ(static_cast<size_t>(view.entries()->rowCount()), model->progress()->live[0].entries.size());
         EXPECT_TRUE(view.footnoteText()->text().contains(QString::fromUtf8(tree)));
         for (Metric* counter : view.counters())
             EXPECT_FALSE(counter->isHidden());
