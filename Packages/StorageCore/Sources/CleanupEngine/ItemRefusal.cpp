@@ -165,7 +165,7 @@ std::optional<std::string> CleanupDetector::ruleRefusal(const CleanupOrigin::Rul
         return refuse(noLongerMatches);
     const size_t below = c.size() - ruleLocation.size();
 
-    bool byName = false; // the name and kind filters decide; else the safety filters
+    bool byName = false; // the name and kind filters too, before the safety tests
     switch (rule.selection) {
     case Selection::location:
         if (below != 0 || state.kind != NodeKind::directory)
@@ -188,8 +188,8 @@ std::optional<std::string> CleanupDetector::ruleRefusal(const CleanupOrigin::Rul
             return refuse(noLongerMatches);
         break;
     }
-    bool matched = byName ? matches(rule, location.name(), state) : allowed(path, state, rule);
-    if (!matched)
+    // Every finding passes the safety tests again: what the folder holds now is what goes.
+    if ((byName && !matches(rule, location.name(), state)) || !allowed(path, state, rule))
         return refuse(noLongerMatches);
     return std::nullopt;
 }

@@ -161,6 +161,40 @@ TEST_F(RefusalTest, ARuleFindingMustStillMatchTheSameRule) {
         unverified);
 }
 
+TEST_F(RefusalTest, AFindingOfANamedEntryMustStillPassTheRulesSafetyTests) {
+    // Found when nothing in it was protected; what it holds now is what would go.
+    CleanupRule profiles = rule;
+    profiles.id = "browser";
+    profiles.selection = Selection::profiles;
+    profiles.relativeComponents = {".cache", "browser"};
+    profiles.profileChildNames = {"cache2"};
+    rule.minimumAgeDays = 3;
+    tree.writeFile("BrevantoFixtures/home/.cache/keys/deep/login.keychain-db");
+    tree.writeFile("BrevantoFixtures/home/.cache/locked/deep/file");
+    tree.writeFile("BrevantoFixtures/home/.cache/young");
+    tree.writeFile("BrevantoFixtures/home/.cache/old");
+    tree.writeFile("BrevantoFixtures/home/.cache/browser/p1.default/cache2/wallet.keychain");
+    age(".cache/young", 24 * hour);
+    age(".cache/old", 4 * 24 * hour);
+    operations.adjustStatx = [](int, const std::string& name, struct statx& out) {
+        if (name == "file") {
+            out.stx_attributes_mask |= STATX_ATTR_IMMUTABLE;
+            out.stx_attributes |= STATX_ATTR_IMMUTABLE;
+        }
+    };
+    CleanupDetector d = detector();
+    d.ruleCatalogue = std::vector<CleanupRule>{rule, profiles};
+    auto check = [&](const CleanupRule& r, const std::string& relative) {
+        return d.refusal(CleanupOrigin{CleanupOrigin::Rule{r.id, r.version}}, location(relative),
+                         stateOf(relative), false);
+    };
+    EXPECT_EQ(check(rule, ".cache/old"), std::nullopt);
+    EXPECT_EQ(check(rule, ".cache/keys"), noMatch) << "a keychain inside";
+    EXPECT_EQ(check(rule, ".cache/locked"), noMatch) << "a locked file inside";
+    EXPECT_EQ(check(rule, ".cache/young"), noMatch) << "younger than the rule's minimum age";
+    EXPECT_EQ(check(profiles, ".cache/browser/p1.default/cache2"), noMatch) << "a keychain inside";
+}
+
 TEST_F(RefusalTest, TheCatalogueShippedWithTheProgramDecidesByDefault) {
     const auto& shipped = CleanupDetector::currentRules();
     ASSERT_FALSE(shipped.empty());
