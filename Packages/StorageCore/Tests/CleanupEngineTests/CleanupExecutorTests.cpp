@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -136,6 +137,20 @@ TEST_F(CleanupExecutorTest, RefusedJobsLeaveNoTrace) {
     EXPECT_EQ(busy.error(), CleanupError::anotherJobRunning());
     EXPECT_TRUE(journal().jobIDs().empty());
     EXPECT_TRUE(entryExists(item("keep.txt")));
+}
+
+TEST_F(CleanupExecutorTest, AStartThatCannotBeRecordedReadablyMovesNothing) {
+    tree.writeFile("BrevantoFixtures/root/a.txt", "a");
+    const CleanupPlan p = plan({"a.txt"});
+    CleanupConfirmation confirmation = confirm(p);
+    confirmation.confirmedAt = Date::fromSecondsSince1970(std::numeric_limits<double>::quiet_NaN());
+    ScanCancellation never;
+    auto receipt = executor().run(p, confirmation, never);
+    ASSERT_FALSE(receipt);
+    EXPECT_EQ(receipt.error(), CleanupError::journalWriteFailed("encoding failed"));
+    EXPECT_EQ(contentsOf(item("a.txt")), "a");
+    EXPECT_TRUE(namesIn(tree.path("trash/files")).empty());
+    EXPECT_TRUE(journal().receipts().empty());
 }
 
 TEST_F(CleanupExecutorTest, SafeModeGivesItsTextAndChangesNothing) {
