@@ -145,18 +145,16 @@ std::optional<std::string> CleanupDetector::ruleRefusal(const CleanupOrigin::Rul
         mustNotRun.push_back(ProtectedPathPolicy::fold(name));
     if (!mustNotRun.empty()) {
         std::optional<std::set<std::string>> listed = runningApps ? runningApps() : liveApps();
-        if (!listed) {
-            // Nobody reviews a scheduled run: not knowing what runs is no permission.
-            if (scheduled)
-                return refuse(applicationRunning);
-        } else {
-            std::set<std::string> running;
-            for (const auto& name : *listed)
-                running.insert(ProtectedPathPolicy::fold(name));
-            if (std::any_of(mustNotRun.begin(), mustNotRun.end(),
-                            [&](const std::string& name) { return running.contains(name); }))
-                return refuse(applicationRunning);
-        }
+        // Not knowing what runs is no permission: the executor asks this very question
+        // just before the move, reviewed job or not.
+        if (!listed)
+            return refuse(applicationRunning);
+        std::set<std::string> running;
+        for (const auto& name : *listed)
+            running.insert(ProtectedPathPolicy::fold(name));
+        if (std::any_of(mustNotRun.begin(), mustNotRun.end(),
+                        [&](const std::string& name) { return running.contains(name); }))
+            return refuse(applicationRunning);
     }
 
     const std::vector<std::string>& c = location.components;

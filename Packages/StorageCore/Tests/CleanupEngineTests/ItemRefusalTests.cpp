@@ -266,10 +266,10 @@ TEST_F(RefusalTest, AnApplicationThatMustBeQuitIsRunningOrCannotBeTold) {
     apps = std::set<std::string>{"com.example.editorial"};
     EXPECT_EQ(refusal(".cache/old", ruleOrigin(), true), std::nullopt);
 
-    // The process list cannot be read: a review goes on (the executor checks again),
-    // an unattended run does not.
+    // The process list cannot be read: not knowing is no permission, for a reviewed job
+    // too, whose executor asks the same question just before the move.
     apps.reset();
-    EXPECT_EQ(refusal(".cache/old", ruleOrigin(), false), std::nullopt);
+    EXPECT_EQ(refusal(".cache/old", ruleOrigin(), false), running);
     EXPECT_EQ(refusal(".cache/old", ruleOrigin(), true), running);
     rule.requiresInactiveApps.clear();
     EXPECT_EQ(refusal(".cache/old", ruleOrigin(), true), std::nullopt);
