@@ -424,6 +424,41 @@ TEST_F(CleanupExecutorTest, ATrashThatARenameCannotReachIsNotUsed) {
     EXPECT_EQ(*result, 0);
 }
 
+TEST_F(CleanupExecutorTest, AnItemOnAnotherMountGoesIntoThatMountsOwnTrashAndComesBack) {
+    const std::string uid = std::to_string(::getuid());
+    auto result = test::inPrivateMountNamespace([&]() -> int {
+        // The fixture root is a file system of its own; the data folder is not on it.
+        if (::mount("tmpfs", rootPath().bytes().c_str(), "tmpfs", 0, "mode=0755") != 0)
+            return 1;
+        tree.writeFile("BrevantoFixtures/root/.brevanto-fixture");
+        tree.writeFile("BrevantoFixtures/root/Docs/a b.txt", "a");
+        const CleanupPlan p = plan({"Docs/a b.txt"});
+        ScanCancellation never;
+        auto receipt = executor(std::make_shared<SystemTrashLocator>(RawPath(tree.path("data")),
+                                                                     static_cast<std::uint32_t>(::getuid())))
+                           .run(p, confirm(p), never);
+        const std::string own = item(".Trash-" + uid);
+        if (!receipt || !receipt->entries.at(0).isInTrash() || !entryExists(own + "/files/a b.txt"))
+            return 2;
+        // Its path is written relative to the top of its mount, as other volumes' Trashes do.
+        if (contentsOf(own + "/info/a b.txt.trashinfo") !=
+            "[Trash Info]\nPath=Docs/a%20b.txt\nDeletionDate=2023-11-14T22:13:20\n")
+            return 3;
+        if (entryExists(tree.path("data/Trash")))
+            return 4;
+        auto back = recovery().restore(receipt->id);
+        if (!back || back->at(0) != RestoreOutcome{RestoreOutcome::Restored{RawPath(item("Docs/a b.txt"))}})
+            return 5;
+        return contentsOf(item("Docs/a b.txt")) == "a" && namesIn(own + "/files").empty() &&
+                       namesIn(own + "/info").empty()
+                   ? 0
+                   : 6;
+    });
+    if (!result)
+        GTEST_SKIP() << "private mount namespaces are not allowed here";
+    EXPECT_EQ(*result, 0);
+}
+
 // MARK: Names in the Trash
 
 TEST_F(CleanupExecutorTest, ATakenNameLeadsToTheNextCandidateAndNothingThereIsReplaced) {
