@@ -213,6 +213,27 @@ TEST_F(RefusalTest, TheCatalogueShippedWithTheProgramDecidesByDefault) {
               unverified);
 }
 
+TEST_F(RefusalTest, TheShippedFirefoxRuleKnowsFirefoxByEachNameItRunsUnder) {
+    const auto& shipped = CleanupDetector::currentRules();
+    auto firefox = std::find_if(shipped.begin(), shipped.end(),
+                                [](const CleanupRule& r) { return r.id == "firefox-cache"; });
+    ASSERT_NE(firefox, shipped.end());
+    tree.writeFile("BrevantoFixtures/home/.cache/mozilla/firefox/p1.default-esr/cache2/entry");
+    CleanupDetector d = detector();
+    d.ruleCatalogue.reset();
+    const std::string cache = ".cache/mozilla/firefox/p1.default-esr/cache2";
+    auto check = [&] {
+        return d.refusal(CleanupOrigin{CleanupOrigin::Rule{firefox->id, firefox->version}}, location(cache),
+                         stateOf(cache), false);
+    };
+    EXPECT_EQ(check(), std::nullopt);
+    // Debian's Firefox runs as "firefox-esr", from /usr/lib/firefox-esr.
+    for (const char* executable : {"firefox", "firefox-esr"}) {
+        apps = std::set<std::string>{executable};
+        EXPECT_EQ(check(), running) << executable;
+    }
+}
+
 TEST_F(RefusalTest, ScheduledCleanupTakesOnlyItemsQuietForADay) {
     tree.writeFile("BrevantoFixtures/home/.cache/young");
     tree.writeFile("BrevantoFixtures/home/.cache/old");
