@@ -198,39 +198,32 @@ TEST_F(RefusalTest, AFindingOfANamedEntryMustStillPassTheRulesSafetyTests) {
 TEST_F(RefusalTest, TheCatalogueShippedWithTheProgramDecidesByDefault) {
     const auto& shipped = CleanupDetector::currentRules();
     ASSERT_FALSE(shipped.empty());
-    auto pip = std::find_if(shipped.begin(), shipped.end(),
-                            [](const CleanupRule& r) { return r.id == "pip-cache"; });
-    ASSERT_NE(pip, shipped.end());
-    tree.writeFile("BrevantoFixtures/home/.cache/pip/http-v2");
-    CleanupDetector d = detector();
-    d.ruleCatalogue.reset();
-    const ObjectState state = stateOf(".cache/pip/http-v2");
-    EXPECT_EQ(d.refusal(CleanupOrigin{CleanupOrigin::Rule{pip->id, pip->version}},
-                        location(".cache/pip/http-v2"), state, false),
-              std::nullopt);
-    EXPECT_EQ(d.refusal(CleanupOrigin{CleanupOrigin::Rule{pip->id, pip->version + 1}},
-                        location(".cache/pip/http-v2"), state, false),
-              unverified);
-}
-
-TEST_F(RefusalTest, TheShippedFirefoxRuleKnowsFirefoxByEachNameItRunsUnder) {
-    const auto& shipped = CleanupDetector::currentRules();
-    auto firefox = std::find_if(shipped.begin(), shipped.end(),
-                                [](const CleanupRule& r) { return r.id == "firefox-cache"; });
-    ASSERT_NE(firefox, shipped.end());
-    tree.writeFile("BrevantoFixtures/home/.cache/mozilla/firefox/p1.default-esr/cache2/entry");
-    CleanupDetector d = detector();
-    d.ruleCatalogue.reset();
-    const std::string cache = ".cache/mozilla/firefox/p1.default-esr/cache2";
-    auto check = [&] {
-        return d.refusal(CleanupOrigin{CleanupOrigin::Rule{firefox->id, firefox->version}}, location(cache),
-                         stateOf(cache), false);
+    auto shippedRule = [&](std::string_view id) {
+        auto found =
+            std::find_if(shipped.begin(), shipped.end(), [&](const CleanupRule& r) { return r.id == id; });
+        EXPECT_NE(found, shipped.end()) << id;
+        return found == shipped.end() ? CleanupRule{} : *found;
     };
-    EXPECT_EQ(check(), std::nullopt);
+    CleanupDetector d = detector();
+    d.ruleCatalogue.reset();
+    auto check = [&](const CleanupRule& r, std::int64_t version, const std::string& relative) {
+        return d.refusal(CleanupOrigin{CleanupOrigin::Rule{r.id, version}}, location(relative),
+                         stateOf(relative), false);
+    };
+
+    const CleanupRule pip = shippedRule("pip-cache");
+    tree.writeFile("BrevantoFixtures/home/.cache/pip/http-v2");
+    EXPECT_EQ(check(pip, pip.version, ".cache/pip/http-v2"), std::nullopt);
+    EXPECT_EQ(check(pip, pip.version + 1, ".cache/pip/http-v2"), unverified);
+
     // Debian's Firefox runs as "firefox-esr", from /usr/lib/firefox-esr.
+    const CleanupRule firefox = shippedRule("firefox-cache");
+    const std::string cache = ".cache/mozilla/firefox/p1.default-esr/cache2";
+    tree.writeFile("BrevantoFixtures/home/" + cache + "/entry");
+    EXPECT_EQ(check(firefox, firefox.version, cache), std::nullopt);
     for (const char* executable : {"firefox", "firefox-esr"}) {
         apps = std::set<std::string>{executable};
-        EXPECT_EQ(check(), running) << executable;
+        EXPECT_EQ(check(firefox, firefox.version, cache), running) << executable;
     }
 }
 
