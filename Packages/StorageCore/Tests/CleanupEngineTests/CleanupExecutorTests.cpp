@@ -516,6 +516,32 @@ TEST_F(CleanupExecutorTest, AFailingHookStopsTheJobAfterTheItemsIntent) {
     EXPECT_TRUE(entryExists(item("c.txt")));
 }
 
+TEST_F(CleanupExecutorTest, AFolderOnTheWaySwappedBeforeTheTreeCheckDoesNotLetAProtectedTreeGo) {
+    tree.writeFile("BrevantoFixtures/root/dir/picked/notes.txt", "n");
+    const CleanupPlan p = plan({"dir/picked"});
+    // Since the review the folder came to hold something protected.
+    tree.writeFile("BrevantoFixtures/root/dir/picked/login.keychain-db", "keys");
+    // After the walk has opened the folders on the way, the folder that holds the item
+    // is moved aside and a clean one of the same name is put in its place.
+    const std::string picked = item("dir/picked");
+    bool swapped = false;
+    operations.beforeOpenat2 = [&](const std::string& path) -> std::optional<int> {
+        if (path == picked && !swapped) {
+            swapped = true;
+            EXPECT_EQ(::rename(item("dir").c_str(), item("dir.real").c_str()), 0);
+            tree.writeFile("BrevantoFixtures/root/dir/picked/clean.txt", "c");
+        }
+        return std::nullopt;
+    };
+    CleanupReceipt receipt = runJob(p);
+    operations.beforeOpenat2 = nullptr;
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(outcomeOf(receipt, 0),
+              skipped(SkipReason::protectedLocation, "This folder contains protected or unverified data."));
+    EXPECT_EQ(contentsOf(item("dir.real/picked/login.keychain-db")), "keys");
+    EXPECT_TRUE(namesIn(tree.path("trash/files")).empty());
+}
+
 TEST_F(CleanupExecutorTest, AnObjectSwappedInDuringTheMoveIsPutBack) {
     struct Case {
         const char* name;
