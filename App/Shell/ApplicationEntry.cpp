@@ -8,6 +8,7 @@
 #include "Model/LaunchKeys.h"
 #include "Model/StorageIndexAdapter.h"
 #include "Model/UserFolders.h"
+#include "Shell/FileDialogPanel.h"
 #include "Shell/SingleInstance.h"
 #include "StorageIndex/StorageIndex.h"
 
@@ -43,6 +44,7 @@ int runApplication(int argc, char** argv) {
     services.indexOpener = std::make_shared<StorageIndexAdapter::Opener>(work);
     services.historyOpener = std::make_shared<HistoryStoreAdapter::Opener>(work);
     services.home = UserFolders::home();
+    services.panels = std::make_shared<FileDialogPanel>();
     AppModel model(std::move(services));
 
     // The main window's content comes with the shell; until then it is an empty window.
