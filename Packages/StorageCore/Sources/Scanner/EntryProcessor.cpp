@@ -49,8 +49,14 @@ public:
     MeasuredListing run() {
         VolumeUsage& own = usageFor(directoryDevice_);
         own.realDeviceKnown = context_.realDevice.has_value();
-        VolumeUsageRecording::recordDirectory(own, listing_.ownAllocatedBytes, context_.position.category);
-        result_.sums.allocatedBytes = nonNegative(listing_.ownAllocatedBytes);
+        if (context_.countsDirectory) {
+            VolumeUsageRecording::recordDirectory(own, listing_.ownAllocatedBytes,
+                                                  context_.position.category);
+            result_.sums.allocatedBytes = nonNegative(listing_.ownAllocatedBytes);
+        }
+        result_.nodes.reserve(listing_.entries.size() + 1);
+        if (context_.isRoot)
+            result_.rootChildren.reserve(listing_.entries.size());
 
         std::int64_t id = context_.blockStart;
         for (const DirectoryEntry& entry : listing_.entries)

@@ -128,8 +128,12 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
         return std::unexpected(configured.error());
     // The writer's own settings, on top of every connection's: a page cache that holds
     // the index pages a scan keeps coming back to, and a checkpoint only every
-    // `checkpointPages` pages of journal rather than after every commit, which copies a
-    // page that several transactions changed once instead of once for each.
+    // `checkpointBytes` of journal rather than after every commit, which copies a page
+    // that several transactions changed once instead of once for each.
+    auto pageSize = connection->scalarInt("PRAGMA page_size");
+    if (!pageSize)
+        return std::unexpected(pageSize.error());
+    int64_t checkpointPages = checkpointBytes / std::max<int64_t>(pageSize->value_or(4096), 512);
     if (auto tuned = connection->execute("PRAGMA cache_size = -" + std::to_string(pageCacheKiB) +
                                          "; PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
         !tuned)
@@ -264,6 +268,9 @@ void IndexWriter::run() {
     pthread_setname_np(pthread_self(), "brv-idx-writer");
     while (true) {
         std::optional<Job> job;
+        // Node batches queued one behind the other go in together.
+        std::vector<NodeBatch> nodes;
+        size_t taken = 0; // node batches taken from the queue, empty ones included
         {
             std::unique_lock lock(queueMutex_);
             if (jobs_.empty() && inTransaction_ && !queueChanged_.wait_for(lock, idleCommitDelay, [this] {
@@ -277,12 +284,25 @@ void IndexWriter::run() {
             queueChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
             if (jobs_.empty())
                 break;
-            job.emplace(std::move(jobs_.front()));
-            jobs_.pop_front();
+            size_t rows = 0;
+            while (!jobs_.empty() && std::holds_alternative<NodeBatch>(jobs_.front())) {
+                size_t batchRows = std::get<NodeBatch>(jobs_.front()).rows.size();
+                if (taken > 0 && rows + batchRows > maxRowsWrittenTogether)
+                    break;
+                rows += batchRows;
+                if (batchRows > 0)
+                    nodes.push_back(std::move(std::get<NodeBatch>(jobs_.front())));
+                jobs_.pop_front();
+                ++taken;
+            }
+            if (taken == 0) {
+                job.emplace(std::move(jobs_.front()));
+                jobs_.pop_front();
+            }
         }
-        if (auto* nodes = std::get_if<NodeBatch>(&*job)) {
-            writeNodes(*nodes);
-            backpressure_.release();
+        if (taken > 0) {
+            writeNodes(nodes);
+            backpressure_.release(static_cast<std::ptrdiff_t>(taken));
         } else if (auto* issues = std::get_if<std::vector<CoverageIssue>>(&*job)) {
             writeIssues(*issues);
             backpressure_.release();
@@ -321,42 +341,83 @@ std::optional<std::string> IndexWriter::writeFailure() {
     return answer.get();
 }
 
-void IndexWriter::writeNodes(const NodeBatch& nodes) {
-    if (failure_ || abandoned_)
-        return;
+void IndexWriter::writeNodes(std::span<const NodeBatch> batches) {
     size_t next = 0;
-    while (next < nodes.rows.size()) {
+    while (next < batches.size()) {
+        if (failure_ || abandoned_)
+            return;
         if (auto begun = beginIfNeeded(); !begun)
             return fail(begun.error().text());
-        // The largest statement that fits both the rest of the batch and the rest of the
+        // The stretch ends with the batch after which one batch at a time would have
+        // checked the free space or found the transaction old (the clock is read once
+        // per batch, as then), so that those checks still fall between the same batches.
+        size_t end = next;
+        int64_t rows = 0;
+        bool old = false;
+        while (end < batches.size() && !old) {
+            rows += static_cast<int64_t>(batches[end].rows.size());
+            ++end;
+            old = now() - transactionBegan_ >= maxTransactionAge;
+            if (rowsSinceSpaceCheck_ + rows >= spaceCheckInterval)
+                break;
+        }
+        pendingRows_.clear();
+        for (size_t b = next; b < end; ++b)
+            for (const NodeRow& row : batches[b].rows)
+                pendingRows_.push_back(PendingRow{&row, batches[b].text.data()});
+        // In identifier order each b-tree is written at fewer places; equal identifiers
+        // keep their order, so the later record of one still replaces the earlier.
+        std::stable_sort(pendingRows_.begin(), pendingRows_.end(),
+                         [](const PendingRow& a, const PendingRow& b) { return a.row->id < b.row->id; });
+        next = end;
+        if (!writeRows(pendingRows_))
+            return;
+        if (auto lowSpace = checkSpace())
+            return fail(*lowSpace);
+        if (old)
+            commitOrFail();
+    }
+}
+
+bool IndexWriter::writeRows(std::span<const PendingRow> rows) {
+    size_t next = 0;
+    while (next < rows.size()) {
+        if (auto begun = beginIfNeeded(); !begun) {
+            fail(begun.error().text());
+            return false;
+        }
+        // The largest statement that fits both the rest of the rows and the rest of the
         // transaction, so that a transaction still ends at its limit exactly.
         size_t room =
-            std::min(nodes.rows.size() - next, static_cast<size_t>(rowsPerTransaction - rowsInTransaction_));
+            std::min(rows.size() - next, static_cast<size_t>(rowsPerTransaction - rowsInTransaction_));
         NodeInsert* insert = &nodeInserts_.back();
         for (NodeInsert& candidate : nodeInserts_)
             if (candidate.rows <= room) {
                 insert = &candidate;
                 break;
             }
-        std::span<const NodeRow> rows(nodes.rows.data() + next, insert->rows);
-        if (auto written = insertNodeRows(*insert, rows, nodes.text); !written) {
+        std::span<const PendingRow> part = rows.subspan(next, insert->rows);
+        if (auto written = insertNodeRows(*insert, part); !written) {
             // The library undid the whole statement. While the transaction stands, go
             // through its rows one at a time, so that every row before the one that fails
             // is kept, as when each row has a statement of its own.
-            if (insert->rows == 1 || !connection_.inTransaction())
-                return fail(written.error().text());
-            for (const NodeRow& row : rows)
-                if (auto single = insertNodeRows(nodeInserts_.back(), std::span(&row, 1), nodes.text);
-                    !single)
-                    return fail(single.error().text());
+            if (insert->rows == 1 || !connection_.inTransaction()) {
+                fail(written.error().text());
+                return false;
+            }
+            for (size_t r = 0; r < part.size(); ++r)
+                if (auto single = insertNodeRows(nodeInserts_.back(), part.subspan(r, 1)); !single) {
+                    fail(single.error().text());
+                    return false;
+                }
         }
         next += insert->rows;
-        if (auto counted = rowsWritten(static_cast<int64_t>(insert->rows)); !counted)
-            return fail(counted.error().text());
+        if (auto counted = rowsWritten(static_cast<int64_t>(insert->rows)); !counted) {
+            fail(counted.error().text());
+            return false;
+        }
     }
-    if (auto lowSpace = checkSpace())
-        return fail(*lowSpace);
-    commitIfOld();
+    return true;
 }
 
 void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
@@ -383,8 +444,8 @@ void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
     commitIfOld();
 }
 
-std::expected<void, SQLiteError>
-IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const NodeRow> rows, const std::string& text) {
+std::expected<void, SQLiteError> IndexWriter::insertNodeRows(NodeInsert& insert,
+                                                             std::span<const PendingRow> rows) {
     sqlite3_stmt* s = insert.statement.handle();
     // Names and keys are bound without a copy: the batch outlives the step, and the
     // bindings are cleared right after it.
@@ -395,9 +456,11 @@ IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const NodeRow> rows, c
             bound = result;
     };
     int base = 0;
-    for (const NodeRow& row : rows) {
-        const char* name = row.nameLength ? text.data() + row.nameOffset : &empty;
-        const char* key = row.keyLength ? text.data() + row.nameOffset + row.nameLength : &empty;
+    for (const PendingRow& pending : rows) {
+        const NodeRow& row = *pending.row;
+        const char* text = pending.text;
+        const char* name = row.nameLength ? text + row.nameOffset : &empty;
+        const char* key = row.keyLength ? text + row.nameOffset + row.nameLength : &empty;
         note(sqlite3_bind_int64(s, base + 1, scanID_));
         note(sqlite3_bind_int64(s, base + 2, row.id));
         note(row.hasParent ? sqlite3_bind_int64(s, base + 3, row.parentID) : sqlite3_bind_null(s, base + 3));

@@ -47,15 +47,20 @@ public:
     static constexpr int64_t maxPersistedIssues = 100'000;
     static constexpr int64_t spaceCheckInterval = 10'000;
     static constexpr std::ptrdiff_t maxOutstandingBatches = 32;
-    /// The writer connection's page cache: enough for the parts of the three secondary
-    /// indexes that a scan of a few million objects keeps touching.
-    static constexpr int64_t pageCacheKiB = 32 * 1024;
+    /// The writer connection's page cache. A scan's rows arrive in identifier order, so
+    /// the primary key and the parent index take them at their right-hand edge; only the
+    /// two size indexes are written all over, and they are small.
+    static constexpr int64_t pageCacheKiB = 16 * 1024;
     /// Node rows per insert statement, largest first: a statement that inserts several
     /// rows opens each b-tree's cursor once for all of them, and the last one, a single
     /// row, takes what is left.
-    static constexpr std::array<size_t, 3> nodeInsertSizes{16, 4, 1};
-    /// Journal pages after which a commit copies the journal into the database (64 MiB).
-    static constexpr int64_t checkpointPages = 16'384;
+    static constexpr std::array<size_t, 5> nodeInsertSizes{256, 64, 16, 4, 1};
+    /// Node batches waiting one behind the other at the head of the queue are written
+    /// together, their rows in identifier order, up to this many rows.
+    static constexpr size_t maxRowsWrittenTogether = 16'384;
+    /// Journal bytes after which a commit copies the journal into the database, whatever
+    /// the file's page size.
+    static constexpr int64_t checkpointBytes = 64 * 1024 * 1024;
     /// A transaction is committed after the batch that finds it this old, however few
     /// rows it holds, so that a slow scan never keeps the write lock for long.
     static constexpr std::chrono::milliseconds maxTransactionAge{500};
@@ -162,6 +167,11 @@ public:
     static NodeBatch pack(const std::vector<NodeRecord>& nodes);
 
 private:
+    /// One row of the batches written together, with the text its name is in.
+    struct PendingRow {
+        const NodeRow* row;
+        const char* text;
+    };
     using Job = std::variant<NodeBatch, std::vector<CoverageIssue>, std::function<void()>>;
     struct NodeInsert {
         size_t rows;
@@ -181,11 +191,15 @@ private:
     void run();
 
     // Everything below runs on the writer's thread only.
-    void writeNodes(const NodeBatch& nodes);
+    /// Writes node batches that were queued one behind the other: in stretches that end
+    /// where one batch at a time would have checked the free space or committed an old
+    /// transaction, each stretch's rows in identifier order.
+    void writeNodes(std::span<const NodeBatch> batches);
+    /// Writes the rows of one stretch; false after a failure.
+    bool writeRows(std::span<const PendingRow> rows);
     void writeIssues(const std::vector<CoverageIssue>& issues);
     /// Inserts `rows` (as many as the statement takes) with one step.
-    std::expected<void, SQLiteError> insertNodeRows(NodeInsert& insert, std::span<const NodeRow> rows,
-                                                    const std::string& text);
+    std::expected<void, SQLiteError> insertNodeRows(NodeInsert& insert, std::span<const PendingRow> rows);
     std::expected<void, SQLiteError> insertIssueRow(const CoverageIssue& issue);
     std::expected<void, SQLiteError> beginIfNeeded();
     /// Counts written rows and commits once the transaction is full.
@@ -210,6 +224,7 @@ private:
 
     SQLiteConnection connection_;
     std::vector<NodeInsert> nodeInserts_; // in the order of `nodeInsertSizes`
+    std::vector<PendingRow> pendingRows_; // reused for every stretch
     SQLiteStatement insertIssue_;
     int64_t rowsInTransaction_ = 0;
     bool inTransaction_ = false;
