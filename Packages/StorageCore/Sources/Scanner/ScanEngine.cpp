@@ -51,7 +51,19 @@ struct LiveSlot {
     NodeFlags flags;
     StorageMeasurement measurement;
     bool complete = false;
+    /// Its place among the root's children in the order they were met: its identifier,
+    /// which follows the listing's order also when the listing comes in parts that are
+    /// committed in another order.
+    std::int64_t order = 0;
 };
+
+/// Whether `a` is shown before `b` when only the largest children are shown: more
+/// allocated bytes first, and of equal ones the child met first.
+bool shownBefore(const LiveSlot& a, const LiveSlot& b) {
+    if (a.measurement.allocatedBytes != b.measurement.allocatedBytes)
+        return a.measurement.allocatedBytes > b.measurement.allocatedBytes;
+    return a.order < b.order;
+}
 
 /// One root that could be opened.
 struct RootContext {
@@ -59,7 +71,18 @@ struct RootContext {
     std::int64_t nodeID = 0;
     std::unordered_set<RawPath> covered; // fixed once seeded
     StorageMeasurement measured;
-    std::vector<std::shared_ptr<LiveSlot>> slots;
+    /// The children met so far.
+    std::size_t slotCount = 0;
+    /// The slot of every child folder the walk goes into: it changes until the folder's
+    /// subtree is done.
+    std::vector<std::shared_ptr<LiveSlot>> folderSlots;
+    /// Of the children complete at once (files, links, folders left out), only those
+    /// that can still be shown: while no more children than the snapshots show were
+    /// met, all of them; later the largest ones, as many as are shown, which nothing
+    /// met later can push out of view except a larger one. A heap with the one that
+    /// would be shown last on top, so that a folder of a million files keeps a few
+    /// hundred slots.
+    std::vector<std::shared_ptr<LiveSlot>> largestSlots;
     bool complete = false;
     /// A worker took the root's own listing.
     bool taken = false;
@@ -324,6 +347,7 @@ private:
     std::shared_ptr<ScanCancellation> workerCancellation_;
     std::map<std::uint64_t, VolumeUsage> volumeUsage_;
     std::deque<SinkBatch> deliveries_;
+    std::size_t queuedNodes_ = 0; // in `deliveries_`
     // A thread is handing batches to the sink; only one at a time does.
     bool delivering_ = false;
     // Signalled when a batch has been delivered or the delivering thread stops, while
@@ -335,6 +359,10 @@ private:
 /// Batches waiting for the sink beyond which a worker waits before it lists on: the
 /// index writer's own allowance, so that the walk never runs far ahead of the sink.
 constexpr std::size_t maxQueuedBatches = 32;
+/// Node records waiting for the sink beyond which a worker waits as well: the parts of a
+/// huge listing are batches of thousands of nodes, and 32 of them would hold tens of
+/// megabytes for nothing.
+constexpr std::size_t maxQueuedNodes = 8'192;
 
 // MARK: - Running a scan
 
@@ -788,12 +816,33 @@ void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, Measured
     }
 
     std::vector<std::shared_ptr<LiveSlot>> childSlots(measured.directories.size());
-    for (const RootChild& child : measured.rootChildren) {
-        auto slot = std::make_shared<LiveSlot>(
-            LiveSlot{child.id, child.name, child.kind, child.flags, child.measurement, child.complete});
-        if (child.directory)
+    RootContext& root = *task->root;
+    auto byShownOrder = [](const std::shared_ptr<LiveSlot>& a, const std::shared_ptr<LiveSlot>& b) {
+        return shownBefore(*a, *b);
+    };
+    for (RootChild& child : measured.rootChildren) {
+        ++root.slotCount;
+        std::int64_t order = child.id;
+        if (child.directory) {
+            auto slot =
+                std::make_shared<LiveSlot>(LiveSlot{child.id, std::move(child.name), child.kind, child.flags,
+                                                    child.measurement, child.complete, order});
             childSlots[*child.directory] = slot;
-        task->root->slots.push_back(std::move(slot));
+            root.folderSlots.push_back(std::move(slot));
+            continue;
+        }
+        if (root.largestSlots.size() >= liveEntryLimit_) {
+            // Shown only if larger than the one shown last now, which then goes.
+            LiveSlot candidate{child.id, {}, child.kind, child.flags, child.measurement, true, order};
+            if (root.largestSlots.empty() || !shownBefore(candidate, *root.largestSlots.front()))
+                continue;
+            std::pop_heap(root.largestSlots.begin(), root.largestSlots.end(), byShownOrder);
+            root.largestSlots.pop_back();
+        }
+        root.largestSlots.push_back(
+            std::make_shared<LiveSlot>(LiveSlot{child.id, std::move(child.name), child.kind, child.flags,
+                                                child.measurement, child.complete, order}));
+        std::push_heap(root.largestSlots.begin(), root.largestSlots.end(), byShownOrder);
     }
 
     mergeLocked(measured.totals);
@@ -1078,17 +1127,22 @@ ScanProgress ScanEngineCore::snapshotLocked(Clock::duration elapsed) const {
         root.path = context->path;
         root.nodeID = context->nodeID;
         root.measuredSoFar = context->measured;
-        root.entryCount = static_cast<std::int64_t>(context->slots.size());
+        root.entryCount = static_cast<std::int64_t>(context->slotCount);
         root.isComplete = context->complete;
         std::vector<const LiveSlot*> shown;
-        shown.reserve(context->slots.size());
-        for (const auto& slot : context->slots)
+        shown.reserve(context->folderSlots.size() + context->largestSlots.size());
+        for (const auto& slot : context->folderSlots)
             shown.push_back(slot.get());
-        if (shown.size() > liveEntryLimit_) {
-            std::stable_sort(shown.begin(), shown.end(), [](const LiveSlot* a, const LiveSlot* b) {
-                return a->measurement.allocatedBytes > b->measurement.allocatedBytes;
-            });
-            shown.resize(liveEntryLimit_);
+        for (const auto& slot : context->largestSlots)
+            shown.push_back(slot.get());
+        if (context->slotCount > liveEntryLimit_) {
+            std::sort(shown.begin(), shown.end(),
+                      [](const LiveSlot* a, const LiveSlot* b) { return shownBefore(*a, *b); });
+            if (shown.size() > liveEntryLimit_)
+                shown.resize(liveEntryLimit_);
+        } else {
+            std::sort(shown.begin(), shown.end(),
+                      [](const LiveSlot* a, const LiveSlot* b) { return a->order < b->order; });
         }
         for (const LiveSlot* slot : shown)
             root.entries.push_back(
@@ -1152,8 +1206,10 @@ std::vector<VolumeUsage> ScanEngineCore::resolvedVolumeUsageLocked() const {
 // MARK: - Handing batches to the sink
 
 void ScanEngineCore::enqueueLocked(SinkBatch batch) {
-    if (!batch.nodes.empty() || !batch.issues.empty())
+    if (!batch.nodes.empty() || !batch.issues.empty()) {
+        queuedNodes_ += batch.nodes.size();
         deliveries_.push_back(std::move(batch));
+    }
 }
 
 void ScanEngineCore::deliver(Delivery role) {
@@ -1168,7 +1224,8 @@ void ScanEngineCore::deliverLocked(Lock& lock, Delivery role) {
     for (;;) {
         if (delivering_) {
             if (role == Delivery::watchdog ||
-                (role == Delivery::worker && deliveries_.size() <= maxQueuedBatches))
+                (role == Delivery::worker && deliveries_.size() <= maxQueuedBatches &&
+                 queuedNodes_ <= maxQueuedNodes))
                 return; // the thread delivering now takes these batches too
             ++deliveryWaiters_;
             deliveryChanged_.wait(lock);
@@ -1181,6 +1238,7 @@ void ScanEngineCore::deliverLocked(Lock& lock, Delivery role) {
         while (!deliveries_.empty() && budget > 0) {
             SinkBatch batch = std::move(deliveries_.front());
             deliveries_.pop_front();
+            queuedNodes_ -= batch.nodes.size();
             --budget;
             lock.unlock();
             if (!batch.nodes.empty())

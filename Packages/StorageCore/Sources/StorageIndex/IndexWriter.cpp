@@ -53,25 +53,27 @@ int refuseCommitHook(void* hooks) {
     return self->refuseCommit && self->refuseCommit() ? 1 : 0;
 }
 
-/// Appends the search key of `name` to `out`. Printable ASCII, which most names are,
-/// renders as itself and folds to lower case alone, so it needs no text of its own;
+/// Appends the search key of `name` to `out`, unless it is the name itself; true when
+/// it appended one. Printable ASCII, which most names are, renders as itself and folds
+/// to lower case alone, so it needs no text of its own unless it has capitals;
 /// everything else goes through the full folding.
-void appendSearchKey(std::string& out, std::string_view name) {
-    bool plain = true;
-    for (unsigned char c : name)
+bool appendSearchKey(std::string& out, std::string_view name) {
+    bool capitals = false;
+    for (unsigned char c : name) {
         if (c < 0x20 || c >= 0x7F) {
-            plain = false;
-            break;
+            out += DisplayName::searchKey(name);
+            return true;
         }
-    if (!plain) {
-        out += DisplayName::searchKey(name);
-        return;
+        capitals = capitals || (c >= 'A' && c <= 'Z');
     }
+    if (!capitals)
+        return false;
     size_t start = out.size();
     out.append(name);
     for (size_t i = start; i < out.size(); ++i)
         if (out[i] >= 'A' && out[i] <= 'Z')
             out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    return true;
 }
 
 } // namespace
@@ -103,15 +105,19 @@ IndexWriter::NodeBatch IndexWriter::pack(const std::vector<NodeRecord>& nodes) {
         row.hasErrorCode = node.errorCode.has_value();
         row.errorCode = node.errorCode.value_or(0);
         row.depth = node.depth;
-        row.nameOffset = batch.text.size();
-        row.nameLength = node.name.size();
+        row.nameOffset = static_cast<uint32_t>(batch.text.size());
+        row.nameLength = static_cast<uint32_t>(node.name.size());
         batch.text += node.name;
+        row.keyOffset = static_cast<uint32_t>(batch.text.size());
         // A root's name is its whole path; it is found by its last component.
-        if (node.parentID)
-            appendSearchKey(batch.text, node.name);
-        else
+        bool ownKey = true;
+        if (!node.parentID)
             batch.text += DisplayName::searchKey(RawPath(node.name).lastComponent());
-        row.keyLength = batch.text.size() - row.nameOffset - row.nameLength;
+        else
+            ownKey = appendSearchKey(batch.text, node.name);
+        if (!ownKey)
+            row.keyOffset = row.nameOffset;
+        row.keyLength = ownKey ? static_cast<uint32_t>(batch.text.size() - row.keyOffset) : row.nameLength;
     }
     return batch;
 }
@@ -460,7 +466,7 @@ std::expected<void, SQLiteError> IndexWriter::insertNodeRows(NodeInsert& insert,
         const NodeRow& row = *pending.row;
         const char* text = pending.text;
         const char* name = row.nameLength ? text + row.nameOffset : &empty;
-        const char* key = row.keyLength ? text + row.nameOffset + row.nameLength : &empty;
+        const char* key = row.keyLength ? text + row.keyOffset : &empty;
         note(sqlite3_bind_int64(s, base + 1, scanID_));
         note(sqlite3_bind_int64(s, base + 2, row.id));
         note(row.hasParent ? sqlite3_bind_int64(s, base + 3, row.parentID) : sqlite3_bind_null(s, base + 3));

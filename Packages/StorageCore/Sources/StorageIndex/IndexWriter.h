@@ -50,7 +50,7 @@ public:
     /// The writer connection's page cache. A scan's rows arrive in identifier order, so
     /// the primary key and the parent index take them at their right-hand edge; only the
     /// two size indexes are written all over, and they are small.
-    static constexpr int64_t pageCacheKiB = 16 * 1024;
+    static constexpr int64_t pageCacheKiB = 8 * 1024;
     /// Node rows per insert statement, largest first: a statement that inserts several
     /// rows opens each b-tree's cursor once for all of them, and the last one, a single
     /// row, takes what is left.
@@ -145,9 +145,11 @@ public:
         uint64_t device = 0;
         uint64_t inode = 0;
         double modificationTime = 0;
-        size_t nameOffset = 0; // the name, then at once its search key
-        size_t nameLength = 0;
-        size_t keyLength = 0;
+        // In the batch's text; a key that is the name itself is not stored twice.
+        uint32_t nameOffset = 0;
+        uint32_t nameLength = 0;
+        uint32_t keyOffset = 0;
+        uint32_t keyLength = 0;
         uint32_t flags = 0;
         uint32_t linkCount = 0;
         int32_t errorCode = 0;

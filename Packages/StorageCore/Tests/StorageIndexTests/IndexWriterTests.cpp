@@ -490,6 +490,30 @@ TEST_F(IndexWriterTest, WithinOneBatchTheLaterOfTwoRecordsForAnIdentifierIsKept)
                   7'000 + static_cast<int64_t>(at));
 }
 
+TEST_F(IndexWriterTest, BatchesWrittenTogetherKeepTheLaterRecordOfAnIdentifier) {
+    // Held, so that every batch waits in the queue and they are written together: out
+    // of identifier order across batches, and an identifier sent again in a later batch.
+    clock = [] { return std::chrono::steady_clock::time_point{}; };
+    auto writer = makeWriter();
+    writer->hold();
+    writer->accept(nodeBatch(2'001, 700));
+    std::vector<NodeRecord> early = nodeBatch(1, 1'000);
+    writer->accept(early);
+    std::vector<NodeRecord> again = {early[499], nodeBatch(1'001, 1)[0]};
+    again[0].measurement.logicalBytes = 99'999;
+    writer->accept(again);
+    writer->accept(nodeBatch(1'002, 999));
+    writer->release();
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(commits, std::vector<int64_t>{2'701});
+    EXPECT_EQ(nodesStored(), 2'700);
+    std::string scan = std::to_string(scanID);
+    EXPECT_EQ(count("SELECT logical_bytes FROM nodes WHERE scan_id = " + scan + " AND id = 500"), 99'999);
+    EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + scan + " AND logical_bytes = id"), 2'699);
+    EXPECT_EQ(count("SELECT min(id) FROM nodes WHERE scan_id = " + scan), 1);
+    EXPECT_EQ(count("SELECT max(id) FROM nodes WHERE scan_id = " + scan), 2'700);
+}
+
 TEST_F(IndexWriterTest, TheTimeProducersWaitedIsCountedOnlyWhenTheyWaited) {
     auto writer = makeWriter();
     for (int b = 0; b < 4; ++b)
