@@ -134,6 +134,7 @@ struct Raw {
     std::string synchronous = "NORMAL";
     int64_t mmapBytes = 0;
     int rowsPerStatement = 1;
+    bool secureDelete = true; // the library's default in Debian's build
     bool ladder = false;     // the rest of a group with a quarter, a sixteenth, ... as many rows
     int pageSize = 0;        // the new file's page size; 0 keeps the library's default
     size_t groupBatches = 1; // consecutive batches written together, sorted by identifier
@@ -168,6 +169,8 @@ Raw parseRaw(const std::string& text) {
             raw.synchronous = value;
         else if (key == "rows")
             raw.rowsPerStatement = std::max(1, std::atoi(value.c_str()));
+        else if (key == "secure")
+            raw.secureDelete = value != "off";
         else if (key == "ladder")
             raw.ladder = value != "no";
         else if (key == "page")
@@ -275,6 +278,8 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
     exec(db, "PRAGMA synchronous = " + raw.synchronous);
     exec(db, "PRAGMA temp_store = MEMORY");
     exec(db, "PRAGMA cache_size = -" + std::to_string(raw.cacheKiB));
+    if (!raw.secureDelete)
+        exec(db, "PRAGMA secure_delete = OFF");
     if (raw.mmapBytes)
         exec(db, "PRAGMA mmap_size = " + std::to_string(raw.mmapBytes));
     if (raw.checkpoint == "end" || raw.checkpoint == "bg")

@@ -295,6 +295,8 @@ private:
         all,
     };
     void enqueueLocked(SinkBatch batch);
+    /// Whether a worker may commit more before the sink has taken some.
+    bool sinkHasRoom() const;
     void deliverLocked(Lock& lock, Delivery role);
     void deliver(Delivery role);
 
@@ -347,13 +349,19 @@ private:
     std::shared_ptr<ScanCancellation> workerCancellation_;
     std::map<std::uint64_t, VolumeUsage> volumeUsage_;
     std::deque<SinkBatch> deliveries_;
-    std::size_t queuedNodes_ = 0; // in `deliveries_`
+    // Batches and their nodes committed and not yet handed over, those the delivering
+    // thread holds included; changed under the lock when queued and without it when
+    // handed over.
+    std::atomic<std::size_t> outstandingBatches_{0};
+    std::atomic<std::size_t> outstandingNodes_{0};
     // A thread is handing batches to the sink; only one at a time does.
     bool delivering_ = false;
     // Signalled when a batch has been delivered or the delivering thread stops, while
     // anyone waits for that.
     std::condition_variable deliveryChanged_;
     std::size_t deliveryWaiters_ = 0;
+    // Of them, the workers waiting for room; the delivering thread looks without the lock.
+    std::atomic<int> roomWaiters_{0};
 };
 
 /// Batches waiting for the sink beyond which a worker waits before it lists on: the
@@ -1207,9 +1215,14 @@ std::vector<VolumeUsage> ScanEngineCore::resolvedVolumeUsageLocked() const {
 
 void ScanEngineCore::enqueueLocked(SinkBatch batch) {
     if (!batch.nodes.empty() || !batch.issues.empty()) {
-        queuedNodes_ += batch.nodes.size();
+        outstandingBatches_.fetch_add(1);
+        outstandingNodes_.fetch_add(batch.nodes.size());
         deliveries_.push_back(std::move(batch));
     }
+}
+
+bool ScanEngineCore::sinkHasRoom() const {
+    return outstandingBatches_.load() <= maxQueuedBatches && outstandingNodes_.load() <= maxQueuedNodes;
 }
 
 void ScanEngineCore::deliver(Delivery role) {
@@ -1219,40 +1232,59 @@ void ScanEngineCore::deliver(Delivery role) {
 
 void ScanEngineCore::deliverLocked(Lock& lock, Delivery role) {
     // Batches go out one thread at a time, in the order they were committed, so a
-    // directory's node always follows everything below it.
-    std::size_t budget = role == Delivery::watchdog ? deliveries_.size() : deliveries_.max_size();
+    // directory's node always follows everything below it. The thread delivering takes
+    // all that is queued at once and hands it over without the lock; until each batch is
+    // handed over it still counts against the room of the queue.
     for (;;) {
         if (delivering_) {
-            if (role == Delivery::watchdog ||
-                (role == Delivery::worker && deliveries_.size() <= maxQueuedBatches &&
-                 queuedNodes_ <= maxQueuedNodes))
+            if (role == Delivery::watchdog)
                 return; // the thread delivering now takes these batches too
+            if (role == Delivery::worker) {
+                // Counted before the room is looked at: the delivering thread makes room
+                // before it looks whether anyone waits, so one of them sees the other.
+                roomWaiters_.fetch_add(1);
+                if (sinkHasRoom()) {
+                    roomWaiters_.fetch_sub(1);
+                    return; // as above
+                }
+                deliveryChanged_.wait(lock);
+                roomWaiters_.fetch_sub(1);
+                continue;
+            }
             ++deliveryWaiters_;
             deliveryChanged_.wait(lock);
             --deliveryWaiters_;
             continue;
         }
-        if (deliveries_.empty() || budget == 0)
+        if (deliveries_.empty())
             return;
         delivering_ = true;
-        while (!deliveries_.empty() && budget > 0) {
-            SinkBatch batch = std::move(deliveries_.front());
-            deliveries_.pop_front();
-            queuedNodes_ -= batch.nodes.size();
-            --budget;
-            lock.unlock();
+        std::deque<SinkBatch> round;
+        round.swap(deliveries_);
+        lock.unlock();
+        for (SinkBatch& batch : round) {
             if (!batch.nodes.empty())
                 sink_->accept(batch.nodes);
             if (!batch.issues.empty())
                 sink_->accept(batch.issues);
+            std::size_t nodes = batch.nodes.size();
             batch = SinkBatch();
-            lock.lock();
-            if (deliveryWaiters_ > 0)
+            outstandingNodes_.fetch_sub(nodes);
+            outstandingBatches_.fetch_sub(1);
+            // Workers held back go on once there is room again, not at every batch. The
+            // call under the lock reaches a worker that has not begun to wait yet.
+            if (roomWaiters_.load() > 0 && sinkHasRoom()) {
+                std::lock_guard wake(mutex_);
                 deliveryChanged_.notify_all();
+            }
         }
+        round.clear();
+        lock.lock();
         delivering_ = false;
-        if (deliveryWaiters_ > 0)
+        if (deliveryWaiters_ > 0 || roomWaiters_.load() > 0)
             deliveryChanged_.notify_all();
+        if (role == Delivery::watchdog)
+            return; // what was queued when the pass came is out
     }
 }
 

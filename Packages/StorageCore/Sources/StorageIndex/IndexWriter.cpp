@@ -5,7 +5,9 @@
 #include "StorageIndex/StorageIndex.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <pthread.h>
 #include <sqlite3.h>
 #include <utility>
@@ -78,9 +80,105 @@ bool appendSearchKey(std::string& out, std::string_view name) {
 
 } // namespace
 
+class IndexWriter::JournalCopier {
+public:
+    /// A copier on a connection of its own, or nothing when none can be opened.
+    static std::unique_ptr<JournalCopier> open(const RawPath& url) {
+        auto connection = SQLiteConnection::open(url, false);
+        if (!connection || !Schema::configure(*connection))
+            return nullptr;
+        return std::unique_ptr<JournalCopier>(new JournalCopier(std::move(*connection)));
+    }
+
+    ~JournalCopier() {
+        {
+            std::lock_guard guard(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    /// Asks for everything committed so far to be copied; the number of that copy.
+    uint64_t request() {
+        std::lock_guard guard(mutex_);
+        changed_.notify_all();
+        return ++requested_;
+    }
+    /// The number of the latest copy asked for.
+    uint64_t latest() {
+        std::lock_guard guard(mutex_);
+        return requested_;
+    }
+    /// Waits until copy `number` is done (or the copier is held, when it will not be).
+    void wait(uint64_t number) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_ >= number || held_ > 0; });
+    }
+    /// Stops copying until `release`, once the copy under way is done: the index object
+    /// then copies the journal itself and must not find another copy running.
+    void hold() {
+        std::unique_lock lock(mutex_);
+        ++held_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !copying_; });
+    }
+    void release() {
+        std::lock_guard guard(mutex_);
+        --held_;
+        changed_.notify_all();
+    }
+
+private:
+    explicit JournalCopier(SQLiteConnection connection)
+        : connection_(std::move(connection))
+        , thread_([this] { run(); }) {}
+
+    void run() {
+        pthread_setname_np(pthread_self(), "brv-idx-journal");
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return stopping_ || (requested_ > done_ && held_ == 0); });
+            if (stopping_)
+                return;
+            uint64_t target = requested_;
+            copying_ = true;
+            lock.unlock();
+            // Copies what readers allow, without waiting for any of them.
+            (void)sqlite3_wal_checkpoint_v2(connection_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                            nullptr);
+            lock.lock();
+            copying_ = false;
+            done_ = target;
+            changed_.notify_all();
+        }
+    }
+
+    SQLiteConnection connection_; // used on the copier's thread only
+    std::mutex mutex_;            // guards everything below
+    std::condition_variable changed_;
+    uint64_t requested_ = 0;
+    uint64_t done_ = 0;
+    int held_ = 0;
+    bool copying_ = false;
+    bool stopping_ = false;
+    std::thread thread_; // last, so that everything it uses exists before it starts
+};
+
+int IndexWriter::journalGrew(void* writer, sqlite3*, const char*, int pages) {
+    static_cast<IndexWriter*>(writer)->journalPages_ = pages;
+    return SQLITE_OK;
+}
+
 IndexWriter::NodeBatch IndexWriter::pack(const std::vector<NodeRecord>& nodes) {
     NodeBatch batch;
+    pack(nodes, batch);
+    return batch;
+}
+
+void IndexWriter::pack(const std::vector<NodeRecord>& nodes, NodeBatch& batch) {
     batch.rows.resize(nodes.size());
+    batch.text.clear();
     size_t textBytes = 0;
     for (const NodeRecord& node : nodes)
         textBytes += 2 * node.name.size();
@@ -119,7 +217,6 @@ IndexWriter::NodeBatch IndexWriter::pack(const std::vector<NodeRecord>& nodes) {
             row.keyOffset = row.nameOffset;
         row.keyLength = ownKey ? static_cast<uint32_t>(batch.text.size() - row.keyOffset) : row.nameLength;
     }
-    return batch;
 }
 
 std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const RawPath& url, int64_t scanID,
@@ -144,6 +241,7 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
                                          "; PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
         !tuned)
         return std::unexpected(tuned.error());
+    std::unique_ptr<JournalCopier> copier = JournalCopier::open(url);
     std::vector<NodeInsert> nodeInserts;
     for (size_t rows : nodeInsertSizes) {
         auto statement = connection->prepare(insertNodesSQL(rows));
@@ -154,14 +252,15 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
     auto insertIssue = connection->prepare(insertIssueSQL);
     if (!insertIssue)
         return std::unexpected(insertIssue.error());
-    return std::shared_ptr<IndexWriter>(
-        new IndexWriter(url, scanID, std::move(space), std::move(failureHandler), std::move(hooks),
-                        std::move(*connection), std::move(nodeInserts), std::move(*insertIssue)));
+    return std::shared_ptr<IndexWriter>(new IndexWriter(
+        url, scanID, std::move(space), std::move(failureHandler), std::move(hooks), std::move(*connection),
+        std::move(nodeInserts), std::move(*insertIssue), std::move(copier), checkpointPages));
 }
 
 IndexWriter::IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, FailureHandler failureHandler,
                          TestHooks hooks, SQLiteConnection connection, std::vector<NodeInsert> nodeInserts,
-                         SQLiteStatement insertIssue)
+                         SQLiteStatement insertIssue, std::unique_ptr<JournalCopier> copier,
+                         int64_t checkpointPages)
     : url_(std::move(url))
     , scanID_(scanID)
     , space_(std::move(space))
@@ -169,7 +268,13 @@ IndexWriter::IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, Fa
     , hooks_(std::move(hooks))
     , connection_(std::move(connection))
     , nodeInserts_(std::move(nodeInserts))
-    , insertIssue_(std::move(insertIssue)) {
+    , insertIssue_(std::move(insertIssue))
+    , copier_(std::move(copier))
+    , checkpointPages_(checkpointPages) {
+    // The copier copies the journal in place of the commits (the hook replaces the
+    // library's own, which copies at a commit that finds the journal this large).
+    if (copier_)
+        sqlite3_wal_hook(connection_.handle(), journalGrew, this);
     if (hooks_.refuseCommit)
         sqlite3_commit_hook(connection_.handle(), refuseCommitHook, const_cast<TestHooks*>(&hooks_));
     thread_ = std::thread([this] { run(); });
@@ -183,6 +288,7 @@ IndexWriter::~IndexWriter() {
     queueChanged_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    copier_.reset();
 }
 
 void IndexWriter::reserveSlot() {
@@ -242,12 +348,17 @@ void IndexWriter::release() {
 
 void IndexWriter::parkWhileHeld() {
     commitOrFail();
+    if (copier_)
+        copier_->hold();
     std::unique_lock lock(queueMutex_);
     parked_ = true;
     holdChanged_.notify_all();
     holdChanged_.wait(lock, [this] { return holds_ == 0 || abandoned_; });
     parked_ = false;
     parkQueued_ = false;
+    lock.unlock();
+    if (copier_)
+        copier_->release();
 }
 
 void IndexWriter::abandon(const std::string& reason) {
@@ -309,6 +420,10 @@ void IndexWriter::run() {
         if (taken > 0) {
             writeNodes(nodes);
             backpressure_.release(static_cast<std::ptrdiff_t>(taken));
+            std::lock_guard guard(queueMutex_);
+            for (NodeBatch& batch : nodes)
+                if (spareBatches_.size() < maxSpareBatches && batch.rows.capacity() <= maxSpareRows)
+                    spareBatches_.push_back(std::move(batch));
         } else if (auto* issues = std::get_if<std::vector<CoverageIssue>>(&*job)) {
             writeIssues(*issues);
             backpressure_.release();
@@ -323,7 +438,15 @@ void IndexWriter::run() {
 
 void IndexWriter::accept(const std::vector<NodeRecord>& nodes) {
     // Packed before waiting for a slot, so that the work overlaps the writer's.
-    NodeBatch batch = pack(nodes);
+    NodeBatch batch;
+    {
+        std::lock_guard guard(queueMutex_);
+        if (!spareBatches_.empty()) {
+            batch = std::move(spareBatches_.back());
+            spareBatches_.pop_back();
+        }
+    }
+    pack(nodes, batch);
     reserveSlot();
     submit(std::move(batch));
 }
@@ -518,6 +641,11 @@ std::expected<void, SQLiteError> IndexWriter::insertIssueRow(const CoverageIssue
 std::expected<void, SQLiteError> IndexWriter::beginIfNeeded() {
     if (inTransaction_)
         return {};
+    if (restartAfterCopy_) {
+        // The journal starts over at this transaction once all of it has been copied.
+        copier_->wait(*restartAfterCopy_);
+        restartAfterCopy_.reset();
+    }
     if (auto begun = connection_.execute("BEGIN"); !begun)
         return begun;
     inTransaction_ = true;
@@ -545,6 +673,11 @@ std::expected<void, SQLiteError> IndexWriter::commit() {
         (void)connection_.execute("ROLLBACK");
     if (committed && hooks_.committed)
         hooks_.committed(rowsInTransaction_);
+    if (committed && copier_) {
+        uint64_t copy = copier_->request();
+        if (journalPages_ >= checkpointPages_)
+            restartAfterCopy_ = copy;
+    }
     inTransaction_ = false;
     rowsInTransaction_ = 0;
     return committed;
@@ -646,8 +779,15 @@ bool IndexWriter::finishOnQueue(const ScanSummary& summary) {
         return false;
     }
     // Leave the journal empty (a reader that still uses it only means a later
-    // checkpoint does it).
+    // checkpoint does it); the copier has copied most of it already.
+    restartAfterCopy_.reset();
+    if (copier_) {
+        copier_->wait(copier_->latest());
+        copier_->hold(); // so that no copy of its own runs into this one
+    }
     (void)connection_.checkpointJournal();
+    if (copier_)
+        copier_->release();
     return !failure_;
 }
 

@@ -39,6 +39,8 @@
 #include <variant>
 #include <vector>
 
+struct sqlite3;
+
 namespace brevanto {
 
 class IndexWriter final : public ScanSink {
@@ -58,8 +60,11 @@ public:
     /// Node batches waiting one behind the other at the head of the queue are written
     /// together, their rows in identifier order, up to this many rows.
     static constexpr size_t maxRowsWrittenTogether = 16'384;
-    /// Journal bytes after which a commit copies the journal into the database, whatever
-    /// the file's page size.
+    /// Emptied batches kept for reuse, and the most rows one of them may have room for.
+    static constexpr size_t maxSpareBatches = 8;
+    static constexpr size_t maxSpareRows = 1'024;
+    /// Journal bytes after which the journal starts over once it has been copied into the
+    /// database, whatever the file's page size.
     static constexpr int64_t checkpointBytes = 64 * 1024 * 1024;
     /// A transaction is committed after the batch that finds it this old, however few
     /// rows it holds, so that a slow scan never keeps the write lock for long.
@@ -167,8 +172,11 @@ public:
         std::string text;
     };
     static NodeBatch pack(const std::vector<NodeRecord>& nodes);
+    /// The same into `batch`, whose storage is reused.
+    static void pack(const std::vector<NodeRecord>& nodes, NodeBatch& batch);
 
 private:
+    class JournalCopier;
     /// One row of the batches written together, with the text its name is in.
     struct PendingRow {
         const NodeRow* row;
@@ -183,7 +191,8 @@ private:
 
     IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, FailureHandler failureHandler,
                 TestHooks hooks, SQLiteConnection connection, std::vector<NodeInsert> nodeInserts,
-                SQLiteStatement insertIssue);
+                SQLiteStatement insertIssue, std::unique_ptr<JournalCopier> copier, int64_t checkpointPages);
+    static int journalGrew(void* writer, sqlite3* connection, const char* database, int pages);
 
     /// Takes a batch slot, counting the time spent waiting for one.
     void reserveSlot();
@@ -234,6 +243,15 @@ private:
     int64_t gapCount_ = 0;
     int64_t rowsSinceSpaceCheck_ = 0;
     std::chrono::steady_clock::time_point transactionBegan_;
+    // Copies the journal into the database on a thread and connection of its own, so that
+    // the writer's thread does not stop for it (absent where it could not be opened; the
+    // writer's commits then copy it themselves). After each commit it is asked for a copy;
+    // once the journal has grown to `checkpointPages_`, the next transaction waits for that
+    // copy to be done, so that the journal starts over instead of growing on.
+    std::unique_ptr<JournalCopier> copier_;
+    const int64_t checkpointPages_;
+    int64_t journalPages_ = 0;                 // after the last commit
+    std::optional<uint64_t> restartAfterCopy_; // the copy to wait for before the next transaction
     std::optional<std::string> failure_;
 
     // At most this many batches are queued or being written.
@@ -245,6 +263,10 @@ private:
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
     std::deque<Job> jobs_;
+    // Batches written and emptied, whose storage the next `accept` calls fill again:
+    // the scan threads then seldom allocate, and the writer's thread seldom frees what
+    // another thread allocated.
+    std::vector<NodeBatch> spareBatches_;
     bool stopping_ = false;
     std::condition_variable holdChanged_;
     int holds_ = 0;
