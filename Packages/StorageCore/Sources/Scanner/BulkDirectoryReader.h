@@ -10,6 +10,7 @@
 #include "StorageDomain/Interfaces.h"
 #include "StorageDomain/ScanModels.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,8 +53,15 @@ private:
     /// The file-system type of every device listed so far: a device number stands for
     /// one mounted file system, so its type is asked once rather than for every folder.
     struct FileSystemTypes {
+        /// Unique to this table among all a process makes, for the threads' last look.
+        const uint64_t serial = nextSerial();
         std::mutex mutex;
         std::unordered_map<uint64_t, long> types; // guarded by mutex
+
+        static uint64_t nextSerial() {
+            static std::atomic<uint64_t> last{0};
+            return ++last;
+        }
     };
     std::shared_ptr<FileSystemTypes> fileSystems_;
 };

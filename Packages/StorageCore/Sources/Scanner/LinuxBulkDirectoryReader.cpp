@@ -193,18 +193,31 @@ BulkDirectoryReader::open(const RawPath& directory) const {
     FileIdentity identity{static_cast<uint64_t>(own.st_dev), static_cast<uint64_t>(own.st_ino)};
     int64_t ownAllocated = statconv::bytesFromBlocks(static_cast<uint64_t>(own.st_blocks));
 
+    // The type of the device this thread listed last, for this reader, without a lock.
+    thread_local uint64_t lastTable = 0;
+    thread_local uint64_t lastDevice = 0;
+    thread_local long lastType = 0;
     std::optional<long> type;
-    {
-        std::lock_guard lock(fileSystems_->mutex);
-        if (auto known = fileSystems_->types.find(identity.device); known != fileSystems_->types.end())
-            type = known->second;
-    }
-    if (!type) {
-        struct statfs fs {};
-        if (calls_->fstatfs(fd.get(), fs) == 0) {
-            type = static_cast<long>(fs.f_type);
+    if (lastTable == fileSystems_->serial && lastDevice == identity.device) {
+        type = lastType;
+    } else {
+        {
             std::lock_guard lock(fileSystems_->mutex);
-            fileSystems_->types.emplace(identity.device, *type);
+            if (auto known = fileSystems_->types.find(identity.device); known != fileSystems_->types.end())
+                type = known->second;
+        }
+        if (!type) {
+            struct statfs fs {};
+            if (calls_->fstatfs(fd.get(), fs) == 0) {
+                type = static_cast<long>(fs.f_type);
+                std::lock_guard lock(fileSystems_->mutex);
+                fileSystems_->types.emplace(identity.device, *type);
+            }
+        }
+        if (type) {
+            lastTable = fileSystems_->serial;
+            lastDevice = identity.device;
+            lastType = *type;
         }
     }
     std::optional<uint64_t> cloneFacts;

@@ -12,6 +12,7 @@
 #include "StorageDomain/SaturatingArithmetic.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -136,12 +137,13 @@ struct DirTask {
         }
     }
 
-    NodeRecord node() const {
+    /// The directory's node, taking its name: emitted once, it needs the name no more.
+    NodeRecord takeNode() {
         NodeRecord record;
         record.id = id;
         if (parent)
             record.parentID = parent->id;
-        record.name = name;
+        record.name = std::move(name);
         record.kind = NodeKind::directory;
         record.flags = flags;
         record.measurement = aggregate;
@@ -320,8 +322,12 @@ private:
     // identifiers of a listing are one addition, the test of whether a directory was
     // listed before has a lock of its own.
     std::atomic<std::int64_t> nextID_{1};
-    std::mutex visitedMutex_;
-    std::unordered_set<FileIdentity> visitedDirectories_; // guarded by visitedMutex_
+    // In shards by identity, each with a lock of its own, so that workers seldom meet.
+    struct VisitedShard {
+        std::mutex mutex;
+        std::unordered_set<FileIdentity> identities; // guarded by mutex
+    };
+    std::array<VisitedShard, 16> visitedDirectories_;
 
     // Guards everything below and the mutable fields of the private records.
     mutable std::mutex mutex_;
@@ -674,8 +680,10 @@ bool ScanEngineCore::admitListing(const std::shared_ptr<DirTask>& task, const Fi
     }
     bool firstVisit = false;
     {
-        std::lock_guard visited(visitedMutex_);
-        firstVisit = visitedDirectories_.insert(listed).second;
+        VisitedShard& shard =
+            visitedDirectories_[std::hash<FileIdentity>{}(listed) % visitedDirectories_.size()];
+        std::lock_guard visited(shard.mutex);
+        firstVisit = shard.identities.insert(listed).second;
     }
     if (!firstVisit) {
         skipDirectoryLocked(task, NodeFlags::coveredElsewhere, CoverageIssueKind::alreadyVisited, lock);
@@ -823,7 +831,9 @@ void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, Measured
             task->slot->flags |= NodeFlags::incomplete;
     }
 
-    std::vector<std::shared_ptr<LiveSlot>> childSlots(measured.directories.size());
+    std::vector<std::shared_ptr<LiveSlot>> childSlots;
+    if (!task->parent)
+        childSlots.resize(measured.directories.size());
     RootContext& root = *task->root;
     auto byShownOrder = [](const std::shared_ptr<LiveSlot>& a, const std::shared_ptr<LiveSlot>& b) {
         return shownBefore(*a, *b);
@@ -954,7 +964,7 @@ void ScanEngineCore::skipDirectoryLocked(const std::shared_ptr<DirTask>& task, N
 void ScanEngineCore::emitLocked(DirTask& task, std::vector<NodeRecord>& nodes) {
     task.finalized = true;
     live_.erase(task.id);
-    nodes.push_back(task.node());
+    nodes.push_back(task.takeNode());
     if (!task.parent) {
         task.root->measured = task.aggregate;
         task.root->complete = true;
