@@ -271,6 +271,9 @@ private:
                              CoverageIssueKind kind, Lock& lock);
     void skipDirectoryLocked(const std::shared_ptr<DirTask>& task, NodeFlags flag, CoverageIssueKind kind,
                              Lock& lock);
+    /// The end of a listing that failed or was skipped: its one issue, and the folder
+    /// finished when nothing else is left of it.
+    void endListingLocked(const std::shared_ptr<DirTask>& task, CoverageIssue issue);
     /// Wakes up to `count` idle workers for new work on the stack.
     void wakeLocked(std::size_t count);
 
@@ -931,26 +934,24 @@ void ScanEngineCore::failDirectoryLocked(const std::shared_ptr<DirTask>& task,
                                          std::optional<std::int32_t> error, CoverageIssueKind kind,
                                          Lock& lock) {
     CoverageIssue issue{kind, task->path, error, task->id};
-    SinkBatch batch;
     lock.lock();
     markUnreadableLocked(*task, kind);
     if (kind == CoverageIssueKind::changedDuringScan)
         task->flags |= NodeFlags::changedDuringScan;
     task->errorCode = error;
-    recordIssueLocked(issue);
-    task->pending -= 1;
-    endPartLocked(*task);
-    finalizeCascadeLocked(task, batch.nodes);
-    batch.issues.push_back(std::move(issue));
-    enqueueLocked(std::move(batch));
+    endListingLocked(task, std::move(issue));
 }
 
 void ScanEngineCore::skipDirectoryLocked(const std::shared_ptr<DirTask>& task, NodeFlags flag,
                                          CoverageIssueKind kind, Lock& lock) {
     CoverageIssue issue{kind, task->path, std::nullopt, task->id};
-    SinkBatch batch;
     lock.lock();
     task->flags |= flag;
+    endListingLocked(task, std::move(issue));
+}
+
+void ScanEngineCore::endListingLocked(const std::shared_ptr<DirTask>& task, CoverageIssue issue) {
+    SinkBatch batch;
     recordIssueLocked(issue);
     task->pending -= 1;
     endPartLocked(*task);

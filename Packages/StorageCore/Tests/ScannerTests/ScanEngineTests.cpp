@@ -797,6 +797,13 @@ TEST(ScanEngineTests, TheVolumeUsageNamesTheFileSystemsOwnMount) {
 
 // MARK: - Listings in parts
 
+/// A folder `large` of `count` files of one block each, below the root.
+void addLargeFolder(FakeTree& tree, int count) {
+    tree.addDirectory("large");
+    for (int i = 0; i < count; ++i)
+        tree.addFile("large/f" + std::to_string(i), 1, 4096);
+}
+
 /// A root of `files` files, a folder with files of its own after every 25th, and a file
 /// with two names far apart in the listing.
 void buildLargeFolder(FakeTree& tree, int files) {
@@ -886,9 +893,7 @@ TEST(ScanEngineTests, AFolderListedInPartsIsMeasuredAsWhenListedWhole) {
 TEST(ScanEngineTests, AListingThatFailsPartWayKeepsWhatWasReadAndIsUnreadable) {
     test::TempTree temp;
     FakeTree tree(temp.root());
-    tree.addDirectory("large");
-    for (int i = 0; i < 100; ++i)
-        tree.addFile("large/f" + std::to_string(i), 1, 4096);
+    addLargeFolder(tree, 100);
     tree.addFile("kept", 1, 4096);
     auto parts = std::make_shared<test::FakePartsReader>(tree.reader());
     parts->set(tree.path("large"), {.failingRead = 3, .error = EIO});
@@ -914,9 +919,7 @@ TEST(ScanEngineTests, AListingThatFailsPartWayKeepsWhatWasReadAndIsUnreadable) {
 TEST(ScanEngineTests, HungPartsOfAListingAreGivenUpOnceForTheFolder) {
     test::TempTree temp;
     FakeTree tree(temp.root());
-    tree.addDirectory("large");
-    for (int i = 0; i < 100; ++i)
-        tree.addFile("large/f" + std::to_string(i), 1, 4096);
+    addLargeFolder(tree, 100);
     auto parts = std::make_shared<test::FakePartsReader>(tree.reader());
     parts->set(tree.path("large"), {.hangingParts = {2, 5}});
     RunSettings settings;
@@ -954,9 +957,7 @@ TEST(ScanEngineTests, HungPartsOfAListingAreGivenUpOnceForTheFolder) {
 TEST(ScanEngineTests, CancellingWhileAFolderIsListedInPartsLeavesItIncomplete) {
     test::TempTree temp;
     FakeTree tree(temp.root());
-    tree.addDirectory("large");
-    for (int i = 0; i < 200; ++i)
-        tree.addFile("large/f" + std::to_string(i), 1, 4096);
+    addLargeFolder(tree, 200);
     RunSettings settings;
     settings.listingPartSize = 10;
     auto parts = std::make_shared<test::FakePartsReader>(tree.reader());
