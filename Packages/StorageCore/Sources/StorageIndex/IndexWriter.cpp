@@ -401,6 +401,11 @@ void IndexWriter::run() {
             queueChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
             if (jobs_.empty())
                 break;
+            // A few small batches are worth a moment's wait for more: rows written
+            // together cost less each, and the scan threads hand them over within
+            // microseconds while the writer is what they wait for.
+            if (std::holds_alternative<NodeBatch>(jobs_.front()))
+                queueChanged_.wait_for(lock, gatherDelay, [this] { return stopping_ || enoughToWrite(); });
             size_t rows = 0;
             while (!jobs_.empty() && std::holds_alternative<NodeBatch>(jobs_.front())) {
                 size_t batchRows = std::get<NodeBatch>(jobs_.front()).rows.size();
@@ -434,6 +439,18 @@ void IndexWriter::run() {
     // A writer dropped without `finish` keeps what it wrote.
     if (inTransaction_ && !failure_)
         (void)commit();
+}
+
+bool IndexWriter::enoughToWrite() const {
+    size_t batches = 0, rows = 0;
+    for (const Job& job : jobs_) {
+        const auto* nodes = std::get_if<NodeBatch>(&job);
+        if (!nodes)
+            return true; // something else is queued: no reason to wait
+        ++batches;
+        rows += nodes->rows.size();
+    }
+    return batches >= static_cast<size_t>(maxOutstandingBatches) || rows >= nodeInsertSizes.front();
 }
 
 void IndexWriter::accept(const std::vector<NodeRecord>& nodes) {

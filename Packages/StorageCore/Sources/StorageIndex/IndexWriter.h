@@ -60,6 +60,9 @@ public:
     /// Node batches waiting one behind the other at the head of the queue are written
     /// together, their rows in identifier order, up to this many rows.
     static constexpr size_t maxRowsWrittenTogether = 16'384;
+    /// How long the writer waits for more when fewer rows than its largest statement
+    /// takes are queued (and fewer batches than may be).
+    static constexpr std::chrono::milliseconds gatherDelay{2};
     /// Emptied batches kept for reuse, and the most rows one of them may have room for.
     static constexpr size_t maxSpareBatches = 8;
     static constexpr size_t maxSpareRows = 1'024;
@@ -197,6 +200,8 @@ private:
     /// Takes a batch slot, counting the time spent waiting for one.
     void reserveSlot();
     void submit(Job job);
+    /// Whether the queue holds enough to write at once (under the queue's lock).
+    bool enoughToWrite() const;
     /// Puts `work` before every queued batch and waits until it has run.
     void runFirst(std::function<void()> work);
     void run();
