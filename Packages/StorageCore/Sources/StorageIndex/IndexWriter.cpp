@@ -22,11 +22,20 @@ constexpr std::string_view insertNodeSQL =
     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
 /// The node insert for `rows` rows at once: the same statement with one list of values
-/// per row, which the library runs as that many inserts in order.
+/// per row, which the library runs as that many inserts in order. Where there are several,
+/// a row that cannot go in as it stands (a record sent again for an identifier already
+/// written) stops the statement there, keeping the rows before it: the writer then takes
+/// the rest one at a time with the replacing insert. The library need not keep a copy of
+/// every page such a statement changes to undo it, which a replacing insert of several
+/// rows needs.
 std::string insertNodesSQL(size_t rows) {
+    if (rows == 1)
+        return std::string(insertNodeSQL);
     std::string_view single = insertNodeSQL;
+    constexpr std::string_view replacing = "INSERT OR REPLACE";
     size_t values = single.find("VALUES") + 6;
-    std::string text(single.substr(0, values));
+    std::string text =
+        "INSERT OR FAIL" + std::string(single.substr(replacing.size(), values - replacing.size()));
     for (size_t r = 0; r < rows; ++r) {
         if (r > 0)
             text += ',';
@@ -543,15 +552,18 @@ bool IndexWriter::writeRows(std::span<const PendingRow> rows) {
                 break;
             }
         std::span<const PendingRow> part = rows.subspan(next, insert->rows);
-        if (auto written = insertNodeRows(*insert, part); !written) {
-            // The library undid the whole statement. While the transaction stands, go
-            // through its rows one at a time, so that every row before the one that fails
-            // is kept, as when each row has a statement of its own.
+        size_t inserted = 0;
+        if (auto written = insertNodeRows(*insert, part, &inserted); !written) {
+            // The statement stopped at a row, keeping those before it, or the library
+            // undid all of it (then none is kept). While the transaction stands, the rest
+            // goes in one row at a time, so that a record sent again replaces the earlier
+            // one and every row before one that fails is kept, as when each row has a
+            // statement of its own.
             if (insert->rows == 1 || !connection_.inTransaction()) {
                 fail(written.error().text());
                 return false;
             }
-            for (size_t r = 0; r < part.size(); ++r)
+            for (size_t r = std::min(inserted, part.size()); r < part.size(); ++r)
                 if (auto single = insertNodeRows(nodeInserts_.back(), part.subspan(r, 1)); !single) {
                     fail(single.error().text());
                     return false;
@@ -590,8 +602,8 @@ void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
     commitIfOld();
 }
 
-std::expected<void, SQLiteError> IndexWriter::insertNodeRows(NodeInsert& insert,
-                                                             std::span<const PendingRow> rows) {
+std::expected<void, SQLiteError>
+IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const PendingRow> rows, size_t* inserted) {
     sqlite3_stmt* s = insert.statement.handle();
     // Names and keys are bound without a copy: the batch outlives the step, and the
     // bindings are cleared right after it.
@@ -632,9 +644,14 @@ std::expected<void, SQLiteError> IndexWriter::insertNodeRows(NodeInsert& insert,
     }
     int stepped = bound == SQLITE_OK ? sqlite3_step(s) : bound;
     std::expected<void, SQLiteError> result;
-    if (stepped != SQLITE_DONE)
+    if (stepped != SQLITE_DONE) {
         result = std::unexpected(bound == SQLITE_OK ? connection_.error(stepped)
                                                     : SQLiteError{bound, sqlite3_errstr(bound)});
+        // The rows the statement kept, counted when it stopped.
+        if (inserted && bound == SQLITE_OK)
+            *inserted =
+                static_cast<size_t>(std::max<sqlite3_int64>(sqlite3_changes64(connection_.handle()), 0));
+    }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     return result;

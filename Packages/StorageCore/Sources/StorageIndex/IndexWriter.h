@@ -215,7 +215,9 @@ private:
     bool writeRows(std::span<const PendingRow> rows);
     void writeIssues(const std::vector<CoverageIssue>& issues);
     /// Inserts `rows` (as many as the statement takes) with one step.
-    std::expected<void, SQLiteError> insertNodeRows(NodeInsert& insert, std::span<const PendingRow> rows);
+    /// `inserted`, when given, learns how many rows a failed statement kept.
+    std::expected<void, SQLiteError> insertNodeRows(NodeInsert& insert, std::span<const PendingRow> rows,
+                                                    size_t* inserted = nullptr);
     std::expected<void, SQLiteError> insertIssueRow(const CoverageIssue& issue);
     std::expected<void, SQLiteError> beginIfNeeded();
     /// Counts written rows and commits once the transaction is full.

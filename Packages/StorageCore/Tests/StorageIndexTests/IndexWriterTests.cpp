@@ -514,6 +514,34 @@ TEST_F(IndexWriterTest, BatchesWrittenTogetherKeepTheLaterRecordOfAnIdentifier) 
     EXPECT_EQ(count("SELECT max(id) FROM nodes WHERE scan_id = " + scan), 2'700);
 }
 
+TEST_F(IndexWriterTest, RecordsSentAgainInsideLargeStatementsReplaceTheEarlierOnes) {
+    // Identifiers sent again in the middle of what goes in as statements of many rows, both
+    // within one transaction and after the first was committed.
+    auto writer = makeWriter();
+    writer->accept(nodeBatch(1, 600));
+    std::vector<NodeRecord> again = nodeBatch(601, 600);
+    for (size_t at : {size_t{100}, size_t{377}, size_t{378}, size_t{599}}) {
+        again[at] = nodeBatch(static_cast<int64_t>(at) / 2 + 1, 1)[0];
+        again[at].measurement.logicalBytes = 50'000 + static_cast<int64_t>(at);
+    }
+    writer->accept(again);
+    std::vector<NodeRecord> late = nodeBatch(1'201, 300);
+    late[150] = nodeBatch(700, 1)[0];
+    late[150].measurement.logicalBytes = 70'000;
+    writer->accept(late);
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_FALSE(writer->writeFailure().has_value());
+    EXPECT_EQ(nodesStored(), 1'495);
+    std::string scan = std::to_string(scanID);
+    for (int64_t at : {100, 377, 378, 599})
+        EXPECT_EQ(count("SELECT logical_bytes FROM nodes WHERE scan_id = " + scan +
+                        " AND id = " + std::to_string(at / 2 + 1)),
+                  50'000 + at)
+            << at;
+    EXPECT_EQ(count("SELECT logical_bytes FROM nodes WHERE scan_id = " + scan + " AND id = 700"), 70'000);
+    EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + scan + " AND logical_bytes = id"), 1'490);
+}
+
 TEST_F(IndexWriterTest, TheTimeProducersWaitedIsCountedOnlyWhenTheyWaited) {
     auto writer = makeWriter();
     for (int b = 0; b < 4; ++b)
