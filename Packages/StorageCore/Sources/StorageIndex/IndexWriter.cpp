@@ -245,7 +245,8 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
     auto pageSize = connection->scalarInt("PRAGMA page_size");
     if (!pageSize)
         return std::unexpected(pageSize.error());
-    int64_t checkpointPages = checkpointBytes / std::max<int64_t>(pageSize->value_or(4096), 512);
+    int64_t journalBytes = hooks.checkpointBytes.value_or(checkpointBytes);
+    int64_t checkpointPages = std::max<int64_t>(journalBytes / std::max<int64_t>(pageSize->value_or(4096), 512), 1);
     if (auto tuned = connection->execute("PRAGMA cache_size = -" + std::to_string(pageCacheKiB) +
                                          "; PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
         !tuned)
@@ -382,6 +383,12 @@ void IndexWriter::abandon(const std::string& reason) {
             (void)connection_.execute("ROLLBACK");
         inTransaction_ = false;
         rowsInTransaction_ = 0;
+        // No copy of the journal runs after this returns, nor ever again: the index object
+        // goes on to delete and check-point the file on its own.
+        if (copier_ && !abandonedCopier_) {
+            copier_->hold();
+            abandonedCopier_ = true;
+        }
         if (failure_)
             return;
         failure_ = reason;

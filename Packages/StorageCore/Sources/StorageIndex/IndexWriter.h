@@ -95,6 +95,8 @@ public:
         std::function<bool()> refuseCommit;
         /// The clock that transaction ages are measured with.
         std::function<std::chrono::steady_clock::time_point()> now;
+        /// Journal bytes after which the journal starts over, in place of `checkpointBytes`.
+        std::optional<int64_t> checkpointBytes;
     };
 
     /// A writer for scan `scanID` of the index at `url`, on a connection of its own.
@@ -259,6 +261,7 @@ private:
     const int64_t checkpointPages_;
     int64_t journalPages_ = 0;                 // after the last commit
     std::optional<uint64_t> restartAfterCopy_; // the copy to wait for before the next transaction
+    bool abandonedCopier_ = false;             // held for good by `abandon`
     std::optional<std::string> failure_;
 
     // At most this many batches are queued or being written.

@@ -115,6 +115,7 @@ protected:
         };
         hooks.refuseCommit = std::move(refuseCommit);
         hooks.now = clock;
+        hooks.checkpointBytes = checkpointBytes;
         auto writer = IndexWriter::open(
             path, scanID, space,
             [this](const std::string& text) {
@@ -164,6 +165,8 @@ protected:
     std::vector<std::string> reports;
     /// The writer's clock; the real one when unset.
     std::function<std::chrono::steady_clock::time_point()> clock;
+    /// The journal size after which the writer's journal starts over; its own when unset.
+    std::optional<int64_t> checkpointBytes;
 };
 
 TEST_F(IndexWriterTest, EightProducersCommitInTransactionsOfAtMostFiftyThousandRows) {
@@ -315,6 +318,95 @@ TEST_F(IndexWriterTest, AFailedInsertKeepsTheRowsBeforeIt) {
     EXPECT_EQ(writer->writeFailure(), "SQLite error 19: injected");
     EXPECT_EQ(nodesStored(), 1'499);
     EXPECT_EQ(storedState(), "failed");
+}
+
+TEST_F(IndexWriterTest, ARowRefusedInsideAStatementOfManyRowsKeepsExactlyTheRowsBeforeIt) {
+    // Rows go in by statements of 256; a refusal that stops the statement keeps the rows
+    // before it in that statement (FAIL) or undoes all of them (ABORT). Either way every
+    // row before the refused one is stored once, none after it, and the failure is
+    // reported once. Refused rows at a statement's first and last row, and in the second
+    // transaction.
+    struct Case {
+        const char* raise;
+        int64_t refused;
+    };
+    const Case cases[] = {{"FAIL", 1'500}, {"FAIL", 1'281}, {"FAIL", 1'536}, {"FAIL", 1},
+                          {"ABORT", 1'281}, {"FAIL", 50'700}, {"ABORT", 50'700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.raise) + " at " + std::to_string(c.refused));
+        scanID = index
+                     ->beginScan(ScanOptions({ScanRoot{RawPath("/a"), ScanRoot::Purpose::selected, {}}},
+                                             DirectoryReaderKind::bulk, 8, false, {}),
+                                 std::nullopt)
+                     .value();
+        {
+            auto side = SQLiteConnection::open(path, false);
+            ASSERT_TRUE(side->execute("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE INSERT ON "
+                                      "nodes WHEN NEW.scan_id = " +
+                                      std::to_string(scanID) + " AND NEW.id = " + std::to_string(c.refused) +
+                                      " BEGIN SELECT RAISE(" + c.raise + ", 'injected'); END;"));
+        }
+        reports.clear();
+        auto writer = makeWriter();
+        for (int64_t first = 1; first <= 52'000; first += 1'000)
+            writer->accept(nodeBatch(first, 1'000));
+        EXPECT_FALSE(writer->finish(summary(ScanState::completed)));
+        EXPECT_EQ(reports, std::vector<std::string>{"SQLite error 19: injected"});
+        EXPECT_EQ(writer->writeFailure(), "SQLite error 19: injected");
+        EXPECT_EQ(nodesStored(), c.refused - 1);
+        EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(scanID) +
+                        " AND id < " + std::to_string(c.refused) + " AND logical_bytes = id"),
+                  c.refused - 1);
+        EXPECT_EQ(storedState(), "failed");
+    }
+}
+
+TEST_F(IndexWriterTest, TheJournalStartsOverOnceCopiedInsteadOfGrowing) {
+    // Once the journal has passed its size, the next transaction waits for its copy, so
+    // that the journal is written from its start again: the file stays near the size of
+    // one transaction instead of growing by one for each.
+    checkpointBytes = 512 * 1024;
+    clock = [] { return std::chrono::steady_clock::time_point{}; };
+    std::vector<int64_t> journalSizes;
+    auto writer = makeWriter();
+    writer->hold();
+    for (int b = 0; b < 32; ++b)
+        writer->accept(nodeBatch(1 + b * 6'250, 6'250));
+    writer->release();
+    // The queue is written in transactions of 50,000 rows; the journal is measured after each.
+    for (size_t commit = 1; commit <= 4; ++commit) {
+        ASSERT_TRUE(awaitCommits(commit));
+        struct stat journal {};
+        ASSERT_EQ(::stat((path.bytes() + "-wal").c_str(), &journal), 0);
+        journalSizes.push_back(journal.st_size);
+    }
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(nodesStored(), 200'000);
+    // After the first commit the journal holds one transaction; the later ones reuse it.
+    // (Growing on, the fourth would find about four transactions in it.)
+    ASSERT_GT(journalSizes[0], 0);
+    EXPECT_LT(journalSizes[3], journalSizes[0] * 2) << journalSizes[0] << " " << journalSizes[3];
+}
+
+TEST_F(IndexWriterTest, AReaderThatKeepsTheJournalNeitherStopsNorLosesTheScan) {
+    // A reader with a snapshot open keeps the copies from copying the newer pages and the
+    // journal from starting over; the writer goes on growing it, and keeps every row.
+    checkpointBytes = 256 * 1024;
+    auto reader = SQLiteConnection::open(path, true);
+    ASSERT_TRUE(reader.has_value());
+    ASSERT_TRUE(reader->execute("BEGIN"));
+    ASSERT_TRUE(reader->scalarInt("SELECT count(*) FROM nodes").has_value());
+    auto writer = makeWriter();
+    for (int b = 0; b < 24; ++b)
+        writer->accept(nodeBatch(1 + b * 5'000, 5'000));
+    ASSERT_TRUE(awaitCommits(2));
+    EXPECT_EQ(reader->scalarInt("SELECT count(*) FROM nodes").value(), 0); // its snapshot holds
+    ASSERT_TRUE(reader->execute("COMMIT"));
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(nodesStored(), 120'000);
+    struct stat journal {};
+    ASSERT_EQ(::stat((path.bytes() + "-wal").c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_size, 0);
 }
 
 TEST_F(IndexWriterTest, FinishWithoutBatchesWritesTheSummary) {
