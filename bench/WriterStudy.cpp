@@ -135,9 +135,9 @@ struct Raw {
     int64_t mmapBytes = 0;
     int rowsPerStatement = 1;
     bool secureDelete = true; // the library's default in Debian's build
-    bool ladder = false;     // the rest of a group with a quarter, a sixteenth, ... as many rows
-    int pageSize = 0;        // the new file's page size; 0 keeps the library's default
-    size_t groupBatches = 1; // consecutive batches written together, sorted by identifier
+    bool ladder = false;      // the rest of a group with a quarter, a sixteenth, ... as many rows
+    int pageSize = 0;         // the new file's page size; 0 keeps the library's default
+    size_t groupBatches = 1;  // consecutive batches written together, sorted by identifier
 };
 
 Raw parseRaw(const std::string& text) {

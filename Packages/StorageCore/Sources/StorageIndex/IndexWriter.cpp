@@ -246,7 +246,8 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
     if (!pageSize)
         return std::unexpected(pageSize.error());
     int64_t journalBytes = hooks.checkpointBytes.value_or(checkpointBytes);
-    int64_t checkpointPages = std::max<int64_t>(journalBytes / std::max<int64_t>(pageSize->value_or(4096), 512), 1);
+    int64_t checkpointPages =
+        std::max<int64_t>(journalBytes / std::max<int64_t>(pageSize->value_or(4096), 512), 1);
     if (auto tuned = connection->execute("PRAGMA cache_size = -" + std::to_string(pageCacheKiB) +
                                          "; PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
         !tuned)

@@ -88,14 +88,18 @@ protected:
         auto opened = StorageIndex::open(path);
         ASSERT_TRUE(opened.has_value()) << failureText(opened.error());
         index = std::move(*opened);
-        scanID = index
-                     ->beginScan(ScanOptions({ScanRoot{RawPath("/a"), ScanRoot::Purpose::selected, {}}},
-                                             DirectoryReaderKind::bulk, 8, false, {}),
-                                 std::nullopt)
-                     .value();
+        scanID = beginScan();
         auto reader = SQLiteConnection::open(path, true);
         ASSERT_TRUE(reader.has_value());
         direct.emplace(std::move(*reader));
+    }
+
+    int64_t beginScan() {
+        return index
+            ->beginScan(ScanOptions({ScanRoot{RawPath("/a"), ScanRoot::Purpose::selected, {}}},
+                                    DirectoryReaderKind::bulk, 8, false, {}),
+                        std::nullopt)
+            .value();
     }
 
     /// A writer whose free-space probe answers `available`, recording its commits.
@@ -330,15 +334,11 @@ TEST_F(IndexWriterTest, ARowRefusedInsideAStatementOfManyRowsKeepsExactlyTheRows
         const char* raise;
         int64_t refused;
     };
-    const Case cases[] = {{"FAIL", 1'500}, {"FAIL", 1'281}, {"FAIL", 1'536}, {"FAIL", 1},
+    const Case cases[] = {{"FAIL", 1'500},  {"FAIL", 1'281},  {"FAIL", 1'536},  {"FAIL", 1},
                           {"ABORT", 1'281}, {"FAIL", 50'700}, {"ABORT", 50'700}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.raise) + " at " + std::to_string(c.refused));
-        scanID = index
-                     ->beginScan(ScanOptions({ScanRoot{RawPath("/a"), ScanRoot::Purpose::selected, {}}},
-                                             DirectoryReaderKind::bulk, 8, false, {}),
-                                 std::nullopt)
-                     .value();
+        scanID = beginScan();
         {
             auto side = SQLiteConnection::open(path, false);
             ASSERT_TRUE(side->execute("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE INSERT ON "
