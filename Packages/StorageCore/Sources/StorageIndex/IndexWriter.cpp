@@ -313,11 +313,18 @@ void IndexWriter::reserveSlot() {
 }
 
 void IndexWriter::submit(Job job) {
+    bool wake = false;
     {
         std::lock_guard guard(queueMutex_);
+        // The writer's thread waits either for a first job or, with a few small batches
+        // queued, for enough of them: it is woken when one of those comes true, not for
+        // every batch. On a busy machine each wake-up costs it a wait for a processor.
+        wake = jobs_.empty();
         jobs_.push_back(std::move(job));
+        wake = wake || enoughToWrite();
     }
-    queueChanged_.notify_one();
+    if (wake)
+        queueChanged_.notify_one();
 }
 
 void IndexWriter::runFirst(std::function<void()> work) {
