@@ -4,7 +4,9 @@
 // inodes rather than gigabytes.
 //
 //   make-tree DIR N [SEED]
+//   make-tree --flat DIR N [SEED] # N entries of the same kinds, all in DIR itself
 //   make-tree --chain DIR DEPTH   # DEPTH nested folders "d", each with a 100-byte file
+//   make-tree --hostile DIR       # what trips walkers up: see makeHostile
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +18,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -152,9 +156,141 @@ int makeChain(const std::string& root, std::int64_t depth) {
     return 0;
 }
 
+/// Writes `size` bytes of `c` into a new file at `path` below `at`.
+void writeFileAt(int at, const std::string& path, std::size_t size, char c = 'h') {
+    int fd = ::openat(at, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        die("create " + path);
+    std::string data(size, c);
+    if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+        die("write " + path);
+    ::close(fd);
+}
+
+void mkdirAt(int at, const std::string& path, mode_t mode = 0755) {
+    if (::mkdirat(at, path.c_str(), mode) != 0)
+        die("mkdir " + path);
+}
+
+/// A tree of what trips walkers up, for checking a scan against find and du: a chain of
+/// 10,000 folders (paths five times PATH_MAX long), a folder of 50,000 entries (listed in
+/// parts), files, symbolic links and a named pipe with several names each in different
+/// folders, names that are not UTF-8 or hold newlines, 255-byte names, empty, sparse and
+/// unreadable objects, links that dangle or go round in a loop, a link to a folder and a
+/// socket.
+int makeHostile(const std::string& root) {
+    int rootFd = openEmptyRoot(root);
+    std::int64_t entries = 0;
+
+    // The deep chain, with a file at every level.
+    mkdirAt(rootFd, "deep");
+    int parent = ::openat(rootFd, "deep", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (parent < 0)
+        die("open deep");
+    for (int level = 0; level < 10000; ++level) {
+        mkdirAt(parent, "d");
+        int folder = ::openat(parent, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (folder < 0)
+            die("open at depth " + std::to_string(level));
+        ::close(parent);
+        parent = folder;
+        writeFileAt(parent, "f", 100 + static_cast<std::size_t>(level % 5000));
+        entries += 2;
+    }
+    ::close(parent);
+
+    // A large folder, with some of its files linked from elsewhere.
+    Random r{7};
+    mkdirAt(rootFd, "large");
+    for (int i = 0; i < 50000; ++i) {
+        std::string name = "large/" + makeName(r, static_cast<std::uint64_t>(i), false);
+        if (i % 97 == 0)
+            writeFileAt(rootFd, name, 1 + static_cast<std::size_t>(i % 9000));
+        else {
+            int fd = ::openat(rootFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 || ::ftruncate(fd, makeSize(r)) != 0)
+                die("create " + name);
+            ::close(fd);
+        }
+        if (i % 1000 == 0 &&
+            ::linkat(rootFd, name.c_str(), rootFd, ("large-link-" + std::to_string(i)).c_str(), 0) != 0)
+            die("link " + name);
+    }
+    entries += 50000 + 50;
+
+    // Several names for one file, one link, one pipe, across folders.
+    for (const char* folder : {"x", "y", "x/z"})
+        mkdirAt(rootFd, folder);
+    writeFileAt(rootFd, "x/linked", 20000);
+    if (::symlinkat(std::string(300, 't').c_str(), rootFd, "x/sym") != 0 ||
+        ::mkfifoat(rootFd, "x/pipe", 0600) != 0)
+        die("link or pipe");
+    for (const char* from : {"x/linked", "x/sym", "x/pipe"})
+        for (const char* folder : {"y", "x/z"})
+            if (::linkat(rootFd, from, rootFd,
+                         (std::string(folder) + "/" + (std::strrchr(from, '/') + 1)).c_str(), 0) != 0)
+                die("link " + std::string(from));
+    entries += 3 + 6;
+
+    // Names: not UTF-8, a newline, 255 bytes, a leading dash, spaces, only dots.
+    mkdirAt(rootFd, "names");
+    const std::string names[] = {"bad\xff\xfe", "new\nline",    std::string(255, 'n'),
+                                 "-rf",         " spaced out ", "...",
+                                 "\xc3\x28",    "tab\tname"};
+    for (const std::string& name : names) {
+        writeFileAt(rootFd, "names/" + name, 10 + name.size());
+        std::string folder = "names/dir " + name.substr(0, 200);
+        mkdirAt(rootFd, folder);
+        writeFileAt(rootFd, folder + "/inside", 33);
+        entries += 3;
+    }
+
+    // Empty, sparse and unreadable objects, dangling and looping links, a socket.
+    mkdirAt(rootFd, "odd");
+    mkdirAt(rootFd, "odd/empty");
+    writeFileAt(rootFd, "odd/zero", 0);
+    int sparse = ::openat(rootFd, "odd/sparse", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (sparse < 0 || ::ftruncate(sparse, 1LL << 40) != 0 || ::pwrite(sparse, "end", 3, (1LL << 40) - 3) != 3)
+        die("sparse");
+    ::close(sparse);
+    mkdirAt(rootFd, "odd/closed");
+    writeFileAt(rootFd, "odd/closed/kept", 5000);
+    writeFileAt(rootFd, "odd/unreadable", 7000);
+    if (::fchmodat(rootFd, "odd/unreadable", 0, 0) != 0 || ::fchmodat(rootFd, "odd/closed", 0, 0) != 0)
+        die("chmod");
+    if (::symlinkat("/nonexistent", rootFd, "odd/dangling") != 0 ||
+        ::symlinkat("loop-b", rootFd, "odd/loop-a") != 0 ||
+        ::symlinkat("loop-a", rootFd, "odd/loop-b") != 0 ||
+        ::symlinkat("../large", rootFd, "odd/to-large") != 0)
+        die("symlink");
+    entries += 11;
+    std::string socketPath = root + "/odd/socket";
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (sock >= 0 && socketPath.size() < sizeof(address.sun_path)) {
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        if (::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+            ++entries;
+    }
+    if (sock >= 0)
+        ::close(sock);
+    ::close(rootFd);
+    std::printf("{\"entries\":%lld}\n", static_cast<long long>(entries));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--hostile") == 0)
+        return makeHostile(argv[2]);
+    bool flat = false;
+    if (argc >= 2 && std::strcmp(argv[1], "--flat") == 0) {
+        flat = true;
+        --argc;
+        ++argv;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--chain") == 0) {
         std::int64_t depth = std::strtoll(argv[3], nullptr, 10);
         if (depth < 1) {
@@ -164,7 +300,8 @@ int main(int argc, char** argv) {
         return makeChain(argv[2], depth);
     }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: make-tree DIR N [SEED] | make-tree --chain DIR DEPTH\n");
+        std::fprintf(stderr, "usage: make-tree [--flat] DIR N [SEED] | make-tree --chain DIR DEPTH | "
+                             "make-tree --hostile DIR\n");
         return 2;
     }
     std::string root = argv[1];
@@ -185,7 +322,7 @@ int main(int argc, char** argv) {
 
     // About one entry in twelve is a folder; new folders attach preferentially to
     // recent and shallow ones, which gives a skewed fan-out.
-    std::int64_t folderTarget = std::max<std::int64_t>(1, total / 12);
+    std::int64_t folderTarget = flat ? 0 : std::max<std::int64_t>(1, total / 12);
     for (std::int64_t i = 0; i < folderTarget && entries < total; ++i) {
         std::size_t parent;
         do {
@@ -202,7 +339,8 @@ int main(int argc, char** argv) {
     // A few folders take 100,000 entries or more when the tree is big enough.
     std::vector<std::size_t> huge;
     std::int64_t hugeSize = 100000 + total / 50;
-    for (std::int64_t left = total - entries; huge.size() < 3 && left > 4 * hugeSize; left -= hugeSize)
+    for (std::int64_t left = total - entries; !flat && huge.size() < 3 && left > 4 * hugeSize;
+         left -= hugeSize)
         huge.push_back(1 + r.below(folders.size() - 1));
 
     auto addFile = [&](std::size_t folderIndex) {

@@ -156,6 +156,10 @@ int main(int argc, char** argv) {
     // On a shared machine the processor time of all threads says more than the wall time.
     result["cpu_seconds"] = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    // The kernel's part of it: the status calls, and whatever reclaiming memory costs
+    // on a crowded machine.
+    result["system_seconds"] =
+        static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
     result["index_bytes"] = databaseBytes + journalBytes;
     result["index_wal_bytes"] = journalBytes;
     result["index_bytes_per_node"] =

@@ -134,6 +134,10 @@ struct Raw {
     std::string synchronous = "NORMAL";
     int64_t mmapBytes = 0;
     int rowsPerStatement = 1;
+    bool secureDelete = true; // the library's default in Debian's build
+    bool ladder = false;      // the rest of a group with a quarter, a sixteenth, ... as many rows
+    int pageSize = 0;         // the new file's page size; 0 keeps the library's default
+    size_t groupBatches = 1;  // consecutive batches written together, sorted by identifier
 };
 
 Raw parseRaw(const std::string& text) {
@@ -165,6 +169,14 @@ Raw parseRaw(const std::string& text) {
             raw.synchronous = value;
         else if (key == "rows")
             raw.rowsPerStatement = std::max(1, std::atoi(value.c_str()));
+        else if (key == "secure")
+            raw.secureDelete = value != "off";
+        else if (key == "ladder")
+            raw.ladder = value != "no";
+        else if (key == "page")
+            raw.pageSize = std::atoi(value.c_str());
+        else if (key == "group")
+            raw.groupBatches = static_cast<size_t>(std::max(1, std::atoi(value.c_str())));
         else if (key == "mmap")
             raw.mmapBytes = std::atoll(value.c_str());
         else {
@@ -266,6 +278,8 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
     exec(db, "PRAGMA synchronous = " + raw.synchronous);
     exec(db, "PRAGMA temp_store = MEMORY");
     exec(db, "PRAGMA cache_size = -" + std::to_string(raw.cacheKiB));
+    if (!raw.secureDelete)
+        exec(db, "PRAGMA secure_delete = OFF");
     if (raw.mmapBytes)
         exec(db, "PRAGMA mmap_size = " + std::to_string(raw.mmapBytes));
     if (raw.checkpoint == "end" || raw.checkpoint == "bg")
@@ -273,7 +287,11 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
     else if (raw.checkpoint != "auto")
         exec(db, "PRAGMA wal_autocheckpoint = " + raw.checkpoint);
     BackgroundCheckpoint background(raw.checkpoint == "bg" ? path : RawPath());
-    std::string verb = raw.conflict == "replace" ? "INSERT OR REPLACE" : "INSERT";
+    // "fail" measures the multi-row statement without a statement journal (a conflict
+    // stops it where it stands instead of undoing it); the study has no conflicts.
+    std::string verb = raw.conflict == "replace" ? "INSERT OR REPLACE"
+                       : raw.conflict == "fail"  ? "INSERT OR FAIL"
+                                                 : "INSERT";
     std::string sql = verb +
                       " INTO nodes(scan_id, id, parent_id, name, search_key, kind, flags, logical_bytes, "
                       "allocated_bytes, descendant_count, file_count, device, inode, link_count, mtime, "
@@ -292,33 +310,39 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
     int64_t inTransaction = 0;
     // Several rows per statement: one execution opens each b-tree's cursor once for all
     // of them, instead of once per row.
-    sqlite3_stmt* multi = nullptr;
-    if (raw.rowsPerStatement > 1) {
+    // With a ladder, statements of a quarter as many rows, and so on, take the rest.
+    std::vector<std::pair<int, sqlite3_stmt*>> multis;
+    for (int rows = raw.rowsPerStatement; rows > 1; rows = raw.ladder ? rows / 4 : 1) {
         std::string many = sql.substr(0, sql.find("VALUES(") + 6);
-        for (int r = 0; r < raw.rowsPerStatement; ++r)
+        for (int r = 0; r < rows; ++r)
             many += std::string(r ? "," : "") + "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
         many += sql.substr(sql.find("VALUES(") + 6 + 35);
+        sqlite3_stmt* multi = nullptr;
         check(sqlite3_prepare_v3(db, many.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &multi, nullptr) ==
                   SQLITE_OK,
               "prepare", db);
+        multis.emplace_back(rows, multi);
     }
     std::string computedKey;
-    std::vector<size_t> order;
-    for (size_t b = 0; b < batches.size(); ++b) {
-        const Batch& batch = batches[b];
-        order.resize(batch.size());
-        for (size_t i = 0; i < batch.size(); ++i)
-            order[i] = i;
-        if (raw.sortByID)
-            std::stable_sort(order.begin(), order.end(),
-                             [&](size_t l, size_t r) { return batch[l].id < batch[r].id; });
+    // The rows of a group of batches, each as (batch, index in the batch).
+    std::vector<std::pair<size_t, size_t>> order;
+    for (size_t first = 0; first < batches.size(); first += raw.groupBatches) {
+        size_t last = std::min(batches.size(), first + raw.groupBatches);
+        order.clear();
+        for (size_t b = first; b < last; ++b)
+            for (size_t i = 0; i < batches[b].size(); ++i)
+                order.emplace_back(b, i);
+        if (raw.sortByID || raw.groupBatches > 1)
+            std::stable_sort(order.begin(), order.end(), [&](const auto& l, const auto& r) {
+                return batches[l.first][l.second].id < batches[r.first][r.second].id;
+            });
         if (inTransaction == 0)
             exec(db, "BEGIN");
-        auto bind = [&](sqlite3_stmt* st, int base, size_t i) {
-            const NodeRecord& n = batch[i];
+        auto bind = [&](sqlite3_stmt* st, int base, std::pair<size_t, size_t> at) {
+            const NodeRecord& n = batches[at.first][at.second];
             const std::string* key;
             if (raw.precomputedKeys) {
-                key = &keys[b][i];
+                key = &keys[at.first][at.second];
             } else {
                 computedKey = searchKeyOf(n);
                 key = &computedKey;
@@ -345,9 +369,9 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
             sqlite3_bind_int64(st, base + 17, n.depth);
         };
         size_t k = 0;
-        if (multi)
-            for (; k + static_cast<size_t>(raw.rowsPerStatement) <= order.size(); k += raw.rowsPerStatement) {
-                for (int r = 0; r < raw.rowsPerStatement; ++r)
+        for (auto [rows, multi] : multis)
+            for (; k + static_cast<size_t>(rows) <= order.size(); k += static_cast<size_t>(rows)) {
+                for (int r = 0; r < rows; ++r)
                     bind(multi, r * 17, order[k + static_cast<size_t>(r)]);
                 check(sqlite3_step(multi) == SQLITE_DONE, "insert", db);
                 sqlite3_reset(multi);
@@ -359,7 +383,7 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
             sqlite3_reset(s);
             sqlite3_clear_bindings(s);
         }
-        inTransaction += static_cast<int64_t>(batch.size());
+        inTransaction += static_cast<int64_t>(order.size());
         if (inTransaction >= IndexWriter::rowsPerTransaction) {
             auto c0 = Clock::now();
             exec(db, "COMMIT");
@@ -372,7 +396,8 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
     if (inTransaction)
         exec(db, "COMMIT");
     sqlite3_finalize(s);
-    sqlite3_finalize(multi);
+    for (auto [rows, multi] : multis)
+        sqlite3_finalize(multi);
     // The file is left as the writer leaves it: a WAL that holds only what the last
     // automatic checkpoint had not yet copied, or, for a deferred one, nothing.
     background.stop();
@@ -467,12 +492,20 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(scratch);
             std::filesystem::create_directories(scratch);
             RawPath path(scratch + "/index.sqlite");
+            Raw raw = variant == "writer" ? Raw{} : parseRaw(variant);
+            if (raw.pageSize > 0) {
+                // A file with the page size set, which the index then fills with its schema.
+                sqlite3* db = nullptr;
+                check(sqlite3_open(*path.cString(), &db) == SQLITE_OK, "open", db);
+                exec(db, "PRAGMA page_size = " + std::to_string(raw.pageSize) +
+                             "; PRAGMA journal_mode = WAL; CREATE TABLE t(a); DROP TABLE t;");
+                sqlite3_close(db);
+            }
             auto index = StorageIndex::open(path);
             if (!index) {
                 std::fprintf(stderr, "writer-study: cannot open the index\n");
                 return 1;
             }
-            Raw raw = variant == "writer" ? Raw{} : parseRaw(variant);
             if (!raw.secondaryIndexes)
                 (*index)->withConnection([](const SQLiteConnection& c) {
                     (void)c.execute("DROP INDEX nodes_parent; DROP INDEX nodes_files_allocated; "

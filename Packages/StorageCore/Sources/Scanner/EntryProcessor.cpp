@@ -49,8 +49,14 @@ public:
     MeasuredListing run() {
         VolumeUsage& own = usageFor(directoryDevice_);
         own.realDeviceKnown = context_.realDevice.has_value();
-        VolumeUsageRecording::recordDirectory(own, listing_.ownAllocatedBytes, context_.position.category);
-        result_.sums.allocatedBytes = nonNegative(listing_.ownAllocatedBytes);
+        if (context_.countsDirectory) {
+            VolumeUsageRecording::recordDirectory(own, listing_.ownAllocatedBytes,
+                                                  context_.position.category);
+            result_.sums.allocatedBytes = nonNegative(listing_.ownAllocatedBytes);
+        }
+        result_.nodes.reserve(listing_.entries.size() + 1);
+        if (context_.isRoot)
+            result_.rootChildren.reserve(listing_.entries.size());
 
         std::int64_t id = context_.blockStart;
         for (const DirectoryEntry& entry : listing_.entries)
@@ -63,9 +69,15 @@ public:
 
 private:
     VolumeUsage& usageFor(std::uint64_t device) {
+        // Nearly every entry is on the directory's own device: the last one is kept at hand
+        // (the map's elements stay where they are).
+        if (lastUsage_ && lastDevice_ == device)
+            return *lastUsage_;
         auto [it, inserted] = result_.usage.try_emplace(device, VolumeUsage(device));
         if (inserted)
             it->second.samplePath = context_.path;
+        lastDevice_ = device;
+        lastUsage_ = &it->second;
         return it->second;
     }
 
@@ -239,6 +251,8 @@ private:
     const DirectoryListing& listing_;
     std::uint64_t directoryDevice_;
     MeasuredListing result_;
+    std::uint64_t lastDevice_ = 0;
+    VolumeUsage* lastUsage_ = nullptr;
 };
 
 } // namespace

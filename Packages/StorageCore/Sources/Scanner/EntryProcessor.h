@@ -33,6 +33,9 @@ struct ListingContext {
     /// The real device of the directory when the reader knew it.
     std::optional<std::uint64_t> realDevice;
     bool isRoot = false;
+    /// The listing carries the directory's own allocation: false for every part of a
+    /// listing in parts but the first.
+    bool countsDirectory = true;
     bool crossMountPoints = false;
     const std::unordered_set<RawPath>* exclusions = nullptr;
     const std::unordered_set<RawPath>* covered = nullptr;

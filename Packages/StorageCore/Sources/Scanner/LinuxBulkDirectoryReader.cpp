@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <memory>
+#include <span>
+#include <variant>
 
 namespace brevanto {
 
@@ -36,14 +39,101 @@ bool mayShareExtents(long type) {
     return type == BTRFS_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == bcachefsMagic;
 }
 
-std::byte* batchBuffer() {
-    // One buffer per thread, reused for every listing the thread makes: a fresh quarter
-    // megabyte per directory would be mapped and unmapped each time.
-    thread_local std::unique_ptr<std::byte[]> buffer;
-    if (!buffer)
-        buffer = std::make_unique<std::byte[]>(BulkDirectoryReader::bufferSize);
-    return buffer.get();
+// One spare batch buffer per thread: a listing takes it and gives it back when its names
+// are read, so a quarter megabyte is not mapped and unmapped for every directory.
+thread_local std::unique_ptr<std::byte[]> spareBuffer;
+
+std::unique_ptr<std::byte[]> takeBuffer() {
+    if (spareBuffer)
+        return std::move(spareBuffer);
+    return std::make_unique<std::byte[]>(BulkDirectoryReader::bufferSize);
 }
+
+void giveBack(std::unique_ptr<std::byte[]>& buffer) {
+    if (buffer && !spareBuffer)
+        spareBuffer = std::move(buffer);
+    buffer.reset();
+}
+
+/// A directory opened by the bulk reader: its names come from the batch buffer, one
+/// record at a time, and their status calls go relative to its descriptor.
+class BulkSession final : public DirectorySession {
+public:
+    BulkSession(SystemCalls& calls, UniqueFd fd, std::optional<uint64_t> cloneFacts,
+                std::unique_ptr<std::byte[]> buffer, size_t filled)
+        : calls_(calls)
+        , fd_(std::move(fd))
+        , cloneFacts_(cloneFacts)
+        , buffer_(std::move(buffer))
+        , filled_(filled) {
+        if (filled_ == 0)
+            giveBack(buffer_);
+    }
+    ~BulkSession() override { giveBack(buffer_); }
+
+    std::expected<bool, DirectoryReadError> readNames(DirectoryNames& out, size_t limit) override {
+        while (out.size() < limit) {
+            if (offset_ == filled_) {
+                if (!buffer_)
+                    return false; // the directory has no more names
+                int64_t n = calls_.getdents64(fd_.get(), std::span<std::byte>(buffer_.get(), bufferSize));
+                if (n < 0)
+                    return failure(static_cast<int>(-n), "getdents64");
+                if (static_cast<size_t>(n) > bufferSize)
+                    return failure(EIO, "getdents64"); // more than was asked for
+                offset_ = 0;
+                filled_ = static_cast<size_t>(n);
+                if (n == 0) {
+                    giveBack(buffer_);
+                    return false;
+                }
+            }
+            const std::byte* record = buffer_.get() + offset_;
+            if (filled_ - offset_ <= nameOffset)
+                return failure(EIO, "getdents64"); // too short to hold even a record's header
+            uint16_t length = 0;
+            std::memcpy(&length, record + lengthOffset, sizeof length);
+            if (length <= nameOffset || offset_ + length > filled_)
+                return failure(EIO, "getdents64"); // a record the kernel cannot have written
+            offset_ += length;
+
+            uint64_t inode = 0;
+            std::memcpy(&inode, record + inodeOffset, sizeof inode);
+            auto type = static_cast<unsigned char>(record[typeOffset]);
+            const char* name = reinterpret_cast<const char*>(record + nameOffset);
+            std::string_view nameView(name, ::strnlen(name, length - nameOffset));
+            if (nameView.empty() || nameView == "." || nameView == "..")
+                continue;
+            out.add(nameView, type, inode);
+        }
+        return true;
+    }
+
+    void readStatus(const DirectoryNames& names, std::vector<DirectoryEntry>& out) const override {
+        out.reserve(out.size() + names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            const DirectoryNames::Name& name = names[i];
+            DirectoryEntry& entry = out.emplace_back();
+            entry.name.assign(names.view(name));
+            if (readEntryStatus(calls_, fd_.get(), entry, name.type, name.inode, identity.device)) {
+                entry.extendedFlags = cloneFacts_;
+                entry.realDevice = entry.identity.device;
+            }
+        }
+    }
+
+private:
+    static constexpr size_t bufferSize = BulkDirectoryReader::bufferSize;
+
+    SystemCalls& calls_;
+    const UniqueFd fd_;
+    const std::optional<uint64_t> cloneFacts_;
+    // Held while names remain to be read; `offset_` and `filled_` mark the records of
+    // the last batch call not yet taken.
+    std::unique_ptr<std::byte[]> buffer_;
+    size_t offset_ = 0;
+    size_t filled_ = 0;
+};
 
 // The bytes of the open file's extents that no other file shares, or absent when the
 // file system gives no extent map.
@@ -89,8 +179,8 @@ std::optional<int64_t> unsharedExtentBytes(int fd, SystemCalls& calls) {
 
 } // namespace
 
-std::expected<DirectoryListing, DirectoryReadError>
-BulkDirectoryReader::list(const RawPath& directory) const {
+std::expected<DirectoryPartsReading::Opened, DirectoryReadError>
+BulkDirectoryReader::open(const RawPath& directory) const {
     std::expected<UniqueFd, DirectoryReadError> opened =
         PlatformIO::openDirectory(directory, *calls_, descriptors_.get());
     if (!opened)
@@ -100,68 +190,86 @@ BulkDirectoryReader::list(const RawPath& directory) const {
     struct stat own {};
     if (int rc = calls_->fstat(fd.get(), own); rc < 0)
         return failure(-rc, "fstat");
-    DirectoryListing listing;
-    listing.identity = FileIdentity{static_cast<uint64_t>(own.st_dev), static_cast<uint64_t>(own.st_ino)};
-    listing.ownAllocatedBytes = statconv::bytesFromBlocks(static_cast<uint64_t>(own.st_blocks));
+    FileIdentity identity{static_cast<uint64_t>(own.st_dev), static_cast<uint64_t>(own.st_ino)};
+    int64_t ownAllocated = statconv::bytesFromBlocks(static_cast<uint64_t>(own.st_blocks));
 
-    std::optional<uint64_t> cloneFacts;
-    struct statfs fs {};
-    if (calls_->fstatfs(fd.get(), fs) == 0 && !mayShareExtents(static_cast<long>(fs.f_type)))
-        cloneFacts = 0;
-
-    std::byte* buffer = batchBuffer();
-    bool firstCall = true;
-    for (;;) {
-        int64_t n = calls_->getdents64(fd.get(), std::span<std::byte>(buffer, bufferSize));
-        if (n < 0) {
-            int error = static_cast<int>(-n);
-            if (firstCall && (error == EOPNOTSUPP || error == EINVAL)) {
-                // The file system refuses batch listing: the stream reader gets a
-                // duplicate (it closes that), this one closes the original.
-                int copy = calls_->dup(fd.get());
-                if (copy < 0)
-                    return failure(-copy, "dup");
-                std::expected<DirectoryListing, DirectoryReadError> fallback =
-                    POSIXDirectoryReader(*calls_).list(UniqueFd(copy));
-                if (fallback)
-                    fallback->usedFallback = true;
-                return fallback;
-            }
-            return failure(error, "getdents64");
+    // The type of the device this thread listed last, for this reader, without a lock.
+    thread_local uint64_t lastTable = 0;
+    thread_local uint64_t lastDevice = 0;
+    thread_local long lastType = 0;
+    std::optional<long> type;
+    if (lastTable == fileSystems_->serial && lastDevice == identity.device) {
+        type = lastType;
+    } else {
+        {
+            std::lock_guard lock(fileSystems_->mutex);
+            if (auto known = fileSystems_->types.find(identity.device); known != fileSystems_->types.end())
+                type = known->second;
         }
-        if (n == 0)
-            break;
-        if (static_cast<size_t>(n) > bufferSize)
-            return failure(EIO, "getdents64"); // more than was asked for
-        firstCall = false;
-
-        for (size_t offset = 0; offset < static_cast<size_t>(n);) {
-            const std::byte* record = buffer + offset;
-            if (static_cast<size_t>(n) - offset <= nameOffset)
-                return failure(EIO, "getdents64"); // too short to hold even a record's header
-            uint16_t length = 0;
-            std::memcpy(&length, record + lengthOffset, sizeof length);
-            if (length <= nameOffset || offset + length > static_cast<size_t>(n))
-                return failure(EIO, "getdents64"); // a record the kernel cannot have written
-            offset += length;
-
-            uint64_t inode = 0;
-            std::memcpy(&inode, record + inodeOffset, sizeof inode);
-            auto type = static_cast<unsigned char>(record[typeOffset]);
-            const char* name = reinterpret_cast<const char*>(record + nameOffset);
-            std::string_view nameView(name, ::strnlen(name, length - nameOffset));
-            if (nameView.empty() || nameView == "." || nameView == "..")
-                continue;
-
-            DirectoryEntry entry;
-            entry.name = nameView;
-            if (readEntryStatus(*calls_, fd.get(), entry, type, inode, listing.identity.device)) {
-                entry.extendedFlags = cloneFacts;
-                entry.realDevice = entry.identity.device;
+        if (!type) {
+            struct statfs fs {};
+            if (calls_->fstatfs(fd.get(), fs) == 0) {
+                type = static_cast<long>(fs.f_type);
+                std::lock_guard lock(fileSystems_->mutex);
+                fileSystems_->types.emplace(identity.device, *type);
             }
-            listing.entries.push_back(std::move(entry));
+        }
+        if (type) {
+            lastTable = fileSystems_->serial;
+            lastDevice = identity.device;
+            lastType = *type;
         }
     }
+    std::optional<uint64_t> cloneFacts;
+    if (type && !mayShareExtents(*type))
+        cloneFacts = 0;
+
+    std::unique_ptr<std::byte[]> buffer = takeBuffer();
+    int64_t n = calls_->getdents64(fd.get(), std::span<std::byte>(buffer.get(), bufferSize));
+    if (n < 0) {
+        giveBack(buffer);
+        int error = static_cast<int>(-n);
+        if (error == EOPNOTSUPP || error == EINVAL) {
+            // The file system refuses batch listing: the stream reader gets a
+            // duplicate (it closes that), this one closes the original.
+            int copy = calls_->dup(fd.get());
+            if (copy < 0)
+                return failure(-copy, "dup");
+            std::expected<DirectoryListing, DirectoryReadError> fallback =
+                POSIXDirectoryReader(*calls_).list(UniqueFd(copy));
+            if (!fallback)
+                return std::unexpected(fallback.error());
+            fallback->usedFallback = true;
+            return Opened(std::move(*fallback));
+        }
+        return failure(error, "getdents64");
+    }
+    if (static_cast<size_t>(n) > bufferSize) {
+        giveBack(buffer);
+        return failure(EIO, "getdents64"); // more than was asked for
+    }
+    auto session = std::make_shared<BulkSession>(*calls_, std::move(fd), cloneFacts, std::move(buffer),
+                                                 static_cast<size_t>(n));
+    session->identity = identity;
+    session->ownAllocatedBytes = ownAllocated;
+    return Opened(std::move(session));
+}
+
+std::expected<DirectoryListing, DirectoryReadError>
+BulkDirectoryReader::list(const RawPath& directory) const {
+    std::expected<Opened, DirectoryReadError> opened = open(directory);
+    if (!opened)
+        return std::unexpected(opened.error());
+    if (auto* whole = std::get_if<DirectoryListing>(&*opened))
+        return std::move(*whole);
+    DirectorySession& session = *std::get<std::shared_ptr<DirectorySession>>(*opened);
+    DirectoryNames names;
+    if (auto read = session.readNames(names, SIZE_MAX); !read)
+        return std::unexpected(read.error());
+    DirectoryListing listing;
+    listing.identity = session.identity;
+    listing.ownAllocatedBytes = session.ownAllocatedBytes;
+    session.readStatus(names, listing.entries);
     return listing;
 }
 

@@ -3,6 +3,7 @@
 #include "Scanner/EngineIO.h"
 #include "Scanner/EntryProcessor.h"
 #include "Scanner/FileSystemTypeTable.h"
+#include "Scanner/ListingInParts.h"
 #include "Scanner/ListingProgress.h"
 #include "Scanner/PlatformIO.h"
 #include "Scanner/ScanThread.h"
@@ -11,6 +12,7 @@
 #include "StorageDomain/SaturatingArithmetic.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -50,7 +52,19 @@ struct LiveSlot {
     NodeFlags flags;
     StorageMeasurement measurement;
     bool complete = false;
+    /// Its place among the root's children in the order they were met: its identifier,
+    /// which follows the listing's order also when the listing comes in parts that are
+    /// committed in another order.
+    std::int64_t order = 0;
 };
+
+/// Whether `a` is shown before `b` when only the largest children are shown: more
+/// allocated bytes first, and of equal ones the child met first.
+bool shownBefore(const LiveSlot& a, const LiveSlot& b) {
+    if (a.measurement.allocatedBytes != b.measurement.allocatedBytes)
+        return a.measurement.allocatedBytes > b.measurement.allocatedBytes;
+    return a.order < b.order;
+}
 
 /// One root that could be opened.
 struct RootContext {
@@ -58,7 +72,18 @@ struct RootContext {
     std::int64_t nodeID = 0;
     std::unordered_set<RawPath> covered; // fixed once seeded
     StorageMeasurement measured;
-    std::vector<std::shared_ptr<LiveSlot>> slots;
+    /// The children met so far.
+    std::size_t slotCount = 0;
+    /// The slot of every child folder the walk goes into: it changes until the folder's
+    /// subtree is done.
+    std::vector<std::shared_ptr<LiveSlot>> folderSlots;
+    /// Of the children complete at once (files, links, folders left out), only those
+    /// that can still be shown: while no more children than the snapshots show were
+    /// met, all of them; later the largest ones, as many as are shown, which nothing
+    /// met later can push out of view except a larger one. A heap with the one that
+    /// would be shown last on top, so that a folder of a million files keeps a few
+    /// hundred slots.
+    std::vector<std::shared_ptr<LiveSlot>> largestSlots;
     bool complete = false;
     /// A worker took the root's own listing.
     bool taken = false;
@@ -87,11 +112,16 @@ struct DirTask {
     FileIdentity identity;
     NodeFlags flags;
     std::int64_t pending = 1;
+    /// Parts of its listing not yet committed, the reading of further names counted as
+    /// one: 1 until the listing is done. The path goes when the last is committed.
+    std::int32_t openParts = 1;
     StorageMeasurement aggregate;
     std::optional<std::int32_t> errorCode;
     bool finalized = false;
     /// A worker took it from the stack.
     bool taken = false;
+    /// A part of its listing was given up: its issue and count are made once.
+    bool timedOut = false;
 
     DirTask() = default;
     DirTask(const DirTask&) = delete;
@@ -107,12 +137,13 @@ struct DirTask {
         }
     }
 
-    NodeRecord node() const {
+    /// The directory's node, taking its name: emitted once, it needs the name no more.
+    NodeRecord takeNode() {
         NodeRecord record;
         record.id = id;
         if (parent)
             record.parentID = parent->id;
-        record.name = name;
+        record.name = std::move(name);
         record.kind = NodeKind::directory;
         record.flags = flags;
         record.measurement = aggregate;
@@ -125,16 +156,45 @@ struct DirTask {
     }
 };
 
+/// Names of a listing in parts that wait for their status calls, with their
+/// identifiers reserved.
+struct ListingPart {
+    std::shared_ptr<DirectorySession> session;
+    DirectoryNames names;
+    std::int64_t blockStart = 0;
+    /// The first part carries the directory's own allocation.
+    bool first = false;
+};
+
+/// What a worker takes from the stack: a directory to list, or a part of a listing.
+struct Work {
+    std::shared_ptr<DirTask> task;
+    std::shared_ptr<ListingPart> part;
+    explicit operator bool() const { return task != nullptr; }
+};
+
+/// Where a worker stands. Only a worker in `listing` can be given up, and the move out
+/// of it is a compare-and-swap on either side, so that a listing that returns needs no
+/// pass through the lock to know whether it still counts.
+enum class SlotState { idle, listing, measuring, abandoned };
+
 /// One worker thread.
 struct WorkerSlot {
     std::size_t index = 0;
-    std::shared_ptr<DirTask> task;
+    Work work;
     /// Start of the current listing, or of its last stretch with entries read.
     std::optional<Clock::time_point> listingSince;
-    bool abandoned = false;
+    std::atomic<SlotState> state{SlotState::idle};
     /// Entries the worker's reader has read so far (written by the worker only).
     std::atomic<std::uint64_t> entriesRead{0};
     std::uint64_t entriesSeen = 0;
+
+    bool abandoned() const { return state.load() == SlotState::abandoned; }
+    /// The listing has returned: true when it still counts, false when it was given up.
+    bool leaveListing() {
+        SlotState expected = SlotState::listing;
+        return state.compare_exchange_strong(expected, SlotState::measuring);
+    }
 };
 
 /// What one critical section gives the sink, in the order it was committed.
@@ -149,16 +209,18 @@ class ScanEngineCore : public std::enable_shared_from_this<ScanEngineCore> {
 public:
     ScanEngineCore(ScanOptions options, std::shared_ptr<const DirectoryReading> reader,
                    std::shared_ptr<ScanSink> sink, MountTable mountTable, const FirmlinkMap& firmlinks,
-                   int liveEntryLimit, std::chrono::nanoseconds listingTimeout)
+                   int liveEntryLimit, std::chrono::nanoseconds listingTimeout, std::size_t listingPartSize)
         : options_(std::move(options))
         , reader_(std::move(reader))
+        , partsReader_(dynamic_cast<const DirectoryPartsReading*>(reader_.get()))
         , sink_(std::move(sink))
         , mountTable_(std::move(mountTable))
         , categories_(CategoryMatcher::standard())
         , exclusions_(options_.exclusions.begin(), options_.exclusions.end())
         , workerCount_(static_cast<int>(std::clamp<std::int64_t>(options_.maxConcurrency, 1, 1024)))
         , liveEntryLimit_(static_cast<std::size_t>(std::max(liveEntryLimit, 0)))
-        , listingTimeout_(listingTimeout) {
+        , listingTimeout_(listingTimeout)
+        , partSize_(std::max<std::size_t>(listingPartSize, 1)) {
         for (const auto& link : firmlinks.links)
             firmlinkSources_.insert(link.systemPath);
     }
@@ -167,6 +229,8 @@ public:
                     const std::function<void(const ScanProgress&)>& progress);
 
 private:
+    using Lock = std::unique_lock<std::mutex>;
+
     // Seeding and the end of the walk (coordinator).
     std::size_t seedRootsLocked(SinkBatch& batch);
     void abandonStalledListings(bool cancelled);
@@ -177,15 +241,41 @@ private:
     /// holds the device.
     const MountEntry* namingMount(std::uint64_t device, const std::optional<RawPath>& samplePath) const;
 
-    // Workers.
+    // Workers. Each `process` step runs without the lock and returns holding it, with
+    // its results committed; false when the slot was given up meanwhile.
     void startWorkerLocked();
     void workerMain(const std::shared_ptr<WorkerSlot>& slot);
-    std::shared_ptr<DirTask> nextTask(const std::shared_ptr<WorkerSlot>& slot);
-    void process(const std::shared_ptr<DirTask>& task, const std::shared_ptr<WorkerSlot>& slot);
-    void commitLocked(const std::shared_ptr<DirTask>& task, MeasuredListing& measured, bool usedFallback);
-    void failDirectory(const std::shared_ptr<DirTask>& task, std::optional<std::int32_t> error,
-                       CoverageIssueKind kind);
-    void skipDirectory(const std::shared_ptr<DirTask>& task, NodeFlags flag, CoverageIssueKind kind);
+    /// Ends the slot's work, hands the sink what is waiting when nobody else does, and
+    /// gives the slot its next work, waiting for some while others may still push any.
+    Work finishWorkLocked(Lock& lock, const std::shared_ptr<WorkerSlot>& slot);
+    Work takeWorkLocked(Lock& lock, const std::shared_ptr<WorkerSlot>& slot);
+    bool process(const Work& work, const std::shared_ptr<WorkerSlot>& slot, Lock& lock);
+    bool processListing(const std::shared_ptr<DirTask>& task, DirectoryListing& listing,
+                        const std::shared_ptr<WorkerSlot>& slot, Lock& lock);
+    bool processInParts(const std::shared_ptr<DirTask>& task,
+                        const std::shared_ptr<DirectorySession>& session, DirectoryNames names,
+                        const std::shared_ptr<WorkerSlot>& slot, Lock& lock);
+    bool processPart(const Work& work, const std::shared_ptr<WorkerSlot>& slot, Lock& lock);
+    /// Whether a listed directory may be measured: it is the one its parent saw, and no
+    /// other path reached it first. Otherwise it has been failed or skipped (holding the
+    /// lock then), and the answer is false.
+    bool admitListing(const std::shared_ptr<DirTask>& task, const FileIdentity& listed, Lock& lock);
+    MeasuredListing measure(const DirTask& task, const DirectoryListing& listing, std::int64_t blockStart,
+                            bool first);
+    /// Commits a measured listing or part of one; `endsPart` when it is the last piece of
+    /// work of its part (not so while the reader goes on reading names).
+    void commitLocked(const std::shared_ptr<DirTask>& task, MeasuredListing& measured, bool usedFallback,
+                      bool endsPart);
+    void endPartLocked(DirTask& task);
+    void failDirectoryLocked(const std::shared_ptr<DirTask>& task, std::optional<std::int32_t> error,
+                             CoverageIssueKind kind, Lock& lock);
+    void skipDirectoryLocked(const std::shared_ptr<DirTask>& task, NodeFlags flag, CoverageIssueKind kind,
+                             Lock& lock);
+    /// The end of a listing that failed or was skipped: its one issue, and the folder
+    /// finished when nothing else is left of it.
+    void endListingLocked(const std::shared_ptr<DirTask>& task, CoverageIssue issue);
+    /// Wakes up to `count` idle workers for new work on the stack.
+    void wakeLocked(std::size_t count);
 
     // Bookkeeping under the lock.
     void finalizeCascadeLocked(std::shared_ptr<DirTask> task, std::vector<NodeRecord>& nodes);
@@ -210,10 +300,15 @@ private:
         all,
     };
     void enqueueLocked(SinkBatch batch);
+    /// Whether a worker may commit more before the sink has taken some.
+    bool sinkHasRoom() const;
+    void deliverLocked(Lock& lock, Delivery role);
     void deliver(Delivery role);
 
     const ScanOptions options_;
     const std::shared_ptr<const DirectoryReading> reader_;
+    // The same reader where it lists in parts, else null.
+    const DirectoryPartsReading* const partsReader_;
     const std::shared_ptr<ScanSink> sink_;
     const MountTable mountTable_;
     HardLinkLedger ledger_;
@@ -224,18 +319,34 @@ private:
     const int workerCount_;
     const std::size_t liveEntryLimit_;
     const std::chrono::nanoseconds listingTimeout_;
+    const std::size_t partSize_;
+
+    // Taken by each listing before it is measured, without the engine's lock: the
+    // identifiers of a listing are one addition, the test of whether a directory was
+    // listed before has a lock of its own.
+    std::atomic<std::int64_t> nextID_{1};
+    // In shards by identity, each with a lock of its own, so that workers seldom meet.
+    struct VisitedShard {
+        std::mutex mutex;
+        std::unordered_set<FileIdentity> identities; // guarded by mutex
+    };
+    std::array<VisitedShard, 16> visitedDirectories_;
 
     // Guards everything below and the mutable fields of the private records.
     mutable std::mutex mutex_;
     std::condition_variable condition_;
     // Signalled when a worker leaves the group; only the coordinator waits on it.
     std::condition_variable groupChanged_;
-    std::vector<std::shared_ptr<DirTask>> stack_;
+    std::vector<Work> stack_;
     std::map<std::int64_t, std::shared_ptr<DirTask>> live_;
     int activeWorkers_ = 0;
-    std::int64_t nextID_ = 1;
+    // Workers waiting for work.
+    std::size_t idleWorkers_ = 0;
+    // Parts of listings on the stack. A reader hands a part over only while fewer than
+    // one per worker wait, and lists it itself otherwise, so that the names read ahead
+    // stay bounded however large a folder is.
+    std::size_t queuedParts_ = 0;
     ScanTotals totals_;
-    std::unordered_set<FileIdentity> visitedDirectories_;
     std::int64_t issueCount_ = 0;
     std::vector<CoverageIssue> retainedIssues_;
     std::optional<RawPath> currentPath_;
@@ -247,15 +358,28 @@ private:
     std::shared_ptr<ScanCancellation> workerCancellation_;
     std::map<std::uint64_t, VolumeUsage> volumeUsage_;
     std::deque<SinkBatch> deliveries_;
+    // Batches and their nodes committed and not yet handed over, those the delivering
+    // thread holds included; changed under the lock when queued and without it when
+    // handed over.
+    std::atomic<std::size_t> outstandingBatches_{0};
+    std::atomic<std::size_t> outstandingNodes_{0};
     // A thread is handing batches to the sink; only one at a time does.
     bool delivering_ = false;
-    // Signalled when a batch has been delivered or the delivering thread stops.
+    // Signalled when a batch has been delivered or the delivering thread stops, while
+    // anyone waits for that.
     std::condition_variable deliveryChanged_;
+    std::size_t deliveryWaiters_ = 0;
+    // Of them, the workers waiting for room; the delivering thread looks without the lock.
+    std::atomic<int> roomWaiters_{0};
 };
 
 /// Batches waiting for the sink beyond which a worker waits before it lists on: the
 /// index writer's own allowance, so that the walk never runs far ahead of the sink.
 constexpr std::size_t maxQueuedBatches = 32;
+/// Node records waiting for the sink beyond which a worker waits as well: the parts of a
+/// huge listing are batches of thousands of nodes, and 32 of them would hold tens of
+/// megabytes for nothing.
+constexpr std::size_t maxQueuedNodes = 8'192;
 
 // MARK: - Running a scan
 
@@ -379,8 +503,8 @@ std::size_t ScanEngineCore::seedRootsLocked(SinkBatch& batch) {
             task->root = context;
             task->realDevice = PlatformIO::realDevice(root.path);
             task->category = categories_.position(root.path);
-            stack_.push_back(task);
             live_.emplace(id, task);
+            stack_.push_back(Work{std::move(task), nullptr});
             ++seeded;
             totals_.directories += 1;
             continue;
@@ -416,7 +540,7 @@ void ScanEngineCore::startWorkerLocked() {
     if (!started) {
         // No thread: the slot counts as given up, and the work it would have done is
         // left to the others (or reported as never listed).
-        slot->abandoned = true;
+        slot->state = SlotState::abandoned;
         leaveGroupLocked();
     }
 }
@@ -427,127 +551,275 @@ void ScanEngineCore::leaveGroupLocked() {
 }
 
 void ScanEngineCore::workerMain(const std::shared_ptr<WorkerSlot>& slot) {
-    while (std::shared_ptr<DirTask> task = nextTask(slot)) {
-        process(task, slot);
-        std::lock_guard lock(mutex_);
-        // Tasks are only ever released under the lock: releasing one may walk up its
-        // chain of parents, whose fields the other workers read under the lock.
-        task.reset();
-        if (slot->abandoned)
-            return; // the watchdog left the group for this worker
-        slot->task.reset();
-        slot->listingSince.reset();
-        // Idle workers wait for new folders (announced when pushed) or for the end;
-        // folders still waiting, this worker takes the next itself.
-        if (--activeWorkers_ == 0 && stack_.empty())
-            condition_.notify_all();
+    // Every entry the worker's readers read counts for the watchdog.
+    ListingProgress::Scope scope(slot->entriesRead);
+    Lock lock(mutex_);
+    // Work holds tasks, which are only ever released under the lock: releasing one may
+    // walk up its chain of parents, whose fields the other workers read under the lock.
+    Work work = takeWorkLocked(lock, slot);
+    while (work) {
+        lock.unlock();
+        if (!process(work, slot, lock))
+            return; // given up: the watchdog left the group for this worker
+        work = finishWorkLocked(lock, slot);
     }
-    std::lock_guard lock(mutex_);
-    if (!slot->abandoned)
+    if (!slot->abandoned())
         leaveGroupLocked();
 }
 
-std::shared_ptr<DirTask> ScanEngineCore::nextTask(const std::shared_ptr<WorkerSlot>& slot) {
-    std::unique_lock lock(mutex_);
+Work ScanEngineCore::finishWorkLocked(Lock& lock, const std::shared_ptr<WorkerSlot>& slot) {
+    slot->work = Work();
+    slot->listingSince.reset();
+    slot->state = SlotState::idle;
+    // Idle workers wait for new work (announced when pushed) or for the end; work
+    // still waiting, this worker takes the next itself.
+    if (--activeWorkers_ == 0 && stack_.empty())
+        condition_.notify_all();
+    deliverLocked(lock, Delivery::worker);
+    return takeWorkLocked(lock, slot);
+}
+
+Work ScanEngineCore::takeWorkLocked(Lock& lock, const std::shared_ptr<WorkerSlot>& slot) {
     if (workerCancellation_->isCancelled()) {
         condition_.notify_all();
-        return nullptr;
+        return Work();
     }
-    while (!slot->abandoned) {
+    while (!slot->abandoned()) {
         if (!stack_.empty()) {
-            std::shared_ptr<DirTask> task = std::move(stack_.back());
+            Work work = std::move(stack_.back());
             stack_.pop_back();
-            task->taken = true;
-            if (!task->parent)
-                task->root->taken = true;
+            if (work.part) {
+                --queuedParts_;
+            } else {
+                work.task->taken = true;
+                if (!work.task->parent)
+                    work.task->root->taken = true;
+            }
             ++activeWorkers_;
-            currentPath_ = task->path;
-            slot->task = task;
+            // Assigned over, so that the path's storage is reused.
+            if (currentPath_)
+                *currentPath_ = work.task->path;
+            else
+                currentPath_ = work.task->path;
+            slot->work = work;
             slot->listingSince = Clock::now();
             slot->entriesSeen = slot->entriesRead.load(std::memory_order_relaxed);
-            return task;
+            slot->state = SlotState::listing;
+            return work;
         }
         if (activeWorkers_ == 0)
             break;
+        ++idleWorkers_;
         condition_.wait_until(lock, Clock::now() + std::chrono::milliseconds(50));
+        --idleWorkers_;
         if (workerCancellation_->isCancelled())
             break;
     }
     condition_.notify_all();
-    return nullptr;
+    return Work();
 }
 
-void ScanEngineCore::process(const std::shared_ptr<DirTask>& task, const std::shared_ptr<WorkerSlot>& slot) {
-    std::expected<DirectoryListing, DirectoryReadError> result = [&] {
-        ListingProgress::Scope scope(slot->entriesRead);
-        return reader_->list(task->path);
-    }();
-    {
-        std::lock_guard lock(mutex_);
-        slot->listingSince.reset();
-        if (slot->abandoned)
-            return; // given up meanwhile: the late result counts for nothing
-    }
-    if (!result) {
-        std::int32_t error = result.error().errorCode;
-        failDirectory(task, error, coverageKindForError(error));
-        return;
-    }
-    DirectoryListing& listing = *result;
+void ScanEngineCore::wakeLocked(std::size_t count) {
+    for (std::size_t i = 0; i < std::min(count, idleWorkers_); ++i)
+        condition_.notify_one();
+}
 
-    if (task->expectedIdentity && listing.identity != *task->expectedIdentity) {
+bool ScanEngineCore::process(const Work& work, const std::shared_ptr<WorkerSlot>& slot, Lock& lock) {
+    if (work.part)
+        return processPart(work, slot, lock);
+    const std::shared_ptr<DirTask>& task = work.task;
+    std::expected<DirectoryListing, DirectoryReadError> whole = std::unexpected(DirectoryReadError{});
+    if (partsReader_) {
+        std::expected<DirectoryPartsReading::Opened, DirectoryReadError> opened =
+            partsReader_->open(task->path);
+        if (!opened) {
+            whole = std::unexpected(std::move(opened.error()));
+        } else if (auto* listing = std::get_if<DirectoryListing>(&*opened)) {
+            whole = std::move(*listing);
+        } else {
+            const auto& session = std::get<std::shared_ptr<DirectorySession>>(*opened);
+            DirectoryNames names;
+            std::expected<bool, DirectoryReadError> more = session->readNames(names, partSize_);
+            if (!more) {
+                whole = std::unexpected(std::move(more.error()));
+            } else if (*more) {
+                return processInParts(task, session, std::move(names), slot, lock);
+            } else {
+                // All of it in one part: listed as a whole.
+                DirectoryListing listing;
+                listing.identity = session->identity;
+                listing.ownAllocatedBytes = session->ownAllocatedBytes;
+                session->readStatus(names, listing.entries);
+                whole = std::move(listing);
+            }
+        }
+    } else {
+        whole = reader_->list(task->path);
+    }
+    if (!slot->leaveListing()) {
+        lock.lock();
+        return false; // given up meanwhile: the late result counts for nothing
+    }
+    if (!whole) {
+        std::int32_t error = whole.error().errorCode;
+        failDirectoryLocked(task, error, coverageKindForError(error), lock);
+        return true;
+    }
+    return processListing(task, *whole, slot, lock);
+}
+
+bool ScanEngineCore::admitListing(const std::shared_ptr<DirTask>& task, const FileIdentity& listed,
+                                  Lock& lock) {
+    if (task->expectedIdentity && listed != *task->expectedIdentity) {
         bool accepted = false;
         if (firmlinkSources_.contains(task->path)) {
             auto status = EngineIO::statWithoutFollowing(task->path);
-            accepted = status && status->isDirectory && status->identity == listing.identity;
+            accepted = status && status->isDirectory && status->identity == listed;
         }
         if (!accepted) {
-            failDirectory(task, std::nullopt, CoverageIssueKind::changedDuringScan);
-            return;
+            failDirectoryLocked(task, std::nullopt, CoverageIssueKind::changedDuringScan, lock);
+            return false;
         }
     }
-
-    std::int64_t blockStart = 0;
+    bool firstVisit = false;
     {
-        std::unique_lock lock(mutex_);
-        if (!visitedDirectories_.insert(listing.identity).second) {
-            lock.unlock();
-            skipDirectory(task, NodeFlags::coveredElsewhere, CoverageIssueKind::alreadyVisited);
-            return;
-        }
-        blockStart = nextID_;
-        nextID_ += static_cast<std::int64_t>(listing.entries.size());
+        VisitedShard& shard =
+            visitedDirectories_[std::hash<FileIdentity>{}(listed) % visitedDirectories_.size()];
+        std::lock_guard visited(shard.mutex);
+        firstVisit = shard.identities.insert(listed).second;
     }
+    if (!firstVisit) {
+        skipDirectoryLocked(task, NodeFlags::coveredElsewhere, CoverageIssueKind::alreadyVisited, lock);
+        return false;
+    }
+    return true;
+}
 
+MeasuredListing ScanEngineCore::measure(const DirTask& task, const DirectoryListing& listing,
+                                        std::int64_t blockStart, bool first) {
     ListingContext context;
-    context.directoryID = task->id;
-    context.path = task->path;
-    context.childDepth = task->depth + 1;
+    context.directoryID = task.id;
+    context.path = task.path;
+    context.childDepth = task.depth + 1;
     context.blockStart = blockStart;
-    context.position = task->category;
-    context.realDevice = task->realDevice;
-    context.isRoot = task->parent == nullptr;
+    context.position = task.category;
+    context.realDevice = task.realDevice;
+    context.isRoot = task.parent == nullptr;
+    context.countsDirectory = first;
     context.crossMountPoints = options_.crossMountPoints;
     context.exclusions = &exclusions_;
-    context.covered = &task->root->covered;
+    context.covered = &task.root->covered;
     context.mountTable = &mountTable_;
     context.categories = &categories_;
     context.hardLinks = &ledger_;
     context.clones = &cloneLedger_;
-    MeasuredListing measured = measureListing(context, listing);
+    return measureListing(context, listing);
+}
 
-    {
-        std::lock_guard lock(mutex_);
-        task->identity = listing.identity;
-        commitLocked(task, measured, listing.usedFallback);
-        // Moved out (not assigned over), so that its bytes are freed.
-        RawPath released = std::move(task->path);
+bool ScanEngineCore::processListing(const std::shared_ptr<DirTask>& task, DirectoryListing& listing,
+                                    const std::shared_ptr<WorkerSlot>&, Lock& lock) {
+    if (!admitListing(task, listing.identity, lock))
+        return true;
+    std::int64_t blockStart = nextID_.fetch_add(static_cast<std::int64_t>(listing.entries.size()));
+    MeasuredListing measured = measure(*task, listing, blockStart, true);
+    lock.lock();
+    task->identity = listing.identity;
+    commitLocked(task, measured, listing.usedFallback, true);
+    return true;
+}
+
+bool ScanEngineCore::processInParts(const std::shared_ptr<DirTask>& task,
+                                    const std::shared_ptr<DirectorySession>& session, DirectoryNames names,
+                                    const std::shared_ptr<WorkerSlot>& slot, Lock& lock) {
+    // The directory is checked before any part of it goes anywhere.
+    if (!slot->leaveListing()) {
+        lock.lock();
+        return false;
     }
-    deliver(Delivery::worker);
+    if (!admitListing(task, session->identity, lock))
+        return true;
+    bool first = true;
+    bool more = true;
+    for (;;) {
+        // `names` holds the next names, and more may follow them. Another worker takes
+        // their status calls when one may; past one part waiting per worker, this one
+        // lists the part itself, so that it never reads far ahead.
+        lock.lock();
+        if (workerCancellation_->isCancelled())
+            return true; // the directory stays unfinished and is emitted incomplete
+        bool handOver = more && queuedParts_ < static_cast<std::size_t>(workerCount_);
+        if (handOver) {
+            auto part = std::make_shared<ListingPart>();
+            part->session = session;
+            part->blockStart = nextID_.fetch_add(static_cast<std::int64_t>(names.size()));
+            part->names = std::move(names);
+            part->first = std::exchange(first, false);
+            task->pending += 1;
+            task->openParts += 1;
+            ++queuedParts_;
+            stack_.push_back(Work{task, std::move(part)});
+            wakeLocked(1);
+        }
+        slot->state = SlotState::listing;
+        slot->listingSince = Clock::now();
+        lock.unlock();
+        if (!handOver) {
+            DirectoryListing listing;
+            listing.identity = session->identity;
+            listing.ownAllocatedBytes = session->ownAllocatedBytes;
+            session->readStatus(names, listing.entries);
+            if (!slot->leaveListing()) {
+                lock.lock();
+                return false;
+            }
+            std::int64_t blockStart = nextID_.fetch_add(static_cast<std::int64_t>(listing.entries.size()));
+            MeasuredListing measured = measure(*task, listing, blockStart, std::exchange(first, false));
+            listing = DirectoryListing();
+            lock.lock();
+            task->identity = session->identity;
+            commitLocked(task, measured, false, !more);
+            if (!more)
+                return true;
+            slot->state = SlotState::listing;
+            slot->listingSince = Clock::now();
+            lock.unlock();
+        }
+        names = DirectoryNames();
+        std::expected<bool, DirectoryReadError> next = session->readNames(names, partSize_);
+        if (!slot->leaveListing()) {
+            lock.lock();
+            return false;
+        }
+        if (!next) {
+            // The names read before are measured and stay; the directory is unreadable
+            // from here on.
+            std::int32_t error = next.error().errorCode;
+            failDirectoryLocked(task, error, coverageKindForError(error), lock);
+            return true;
+        }
+        more = *next;
+    }
+}
+
+bool ScanEngineCore::processPart(const Work& work, const std::shared_ptr<WorkerSlot>& slot, Lock& lock) {
+    const ListingPart& part = *work.part;
+    DirectoryListing listing;
+    listing.identity = part.session->identity;
+    listing.ownAllocatedBytes = part.session->ownAllocatedBytes;
+    part.session->readStatus(part.names, listing.entries);
+    if (!slot->leaveListing()) {
+        lock.lock();
+        return false;
+    }
+    MeasuredListing measured = measure(*work.task, listing, part.blockStart, part.first);
+    listing = DirectoryListing();
+    lock.lock();
+    commitLocked(work.task, measured, false, true);
+    return true;
 }
 
 void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, MeasuredListing& measured,
-                                  bool usedFallback) {
+                                  bool usedFallback, bool endsPart) {
     const StorageMeasurement& sums = measured.sums;
     addMeasurement(task->aggregate, sums);
     if (measured.unreadable)
@@ -562,13 +834,36 @@ void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, Measured
             task->slot->flags |= NodeFlags::incomplete;
     }
 
-    std::vector<std::shared_ptr<LiveSlot>> childSlots(measured.directories.size());
-    for (const RootChild& child : measured.rootChildren) {
-        auto slot = std::make_shared<LiveSlot>(
-            LiveSlot{child.id, child.name, child.kind, child.flags, child.measurement, child.complete});
-        if (child.directory)
+    std::vector<std::shared_ptr<LiveSlot>> childSlots;
+    if (!task->parent)
+        childSlots.resize(measured.directories.size());
+    RootContext& root = *task->root;
+    auto byShownOrder = [](const std::shared_ptr<LiveSlot>& a, const std::shared_ptr<LiveSlot>& b) {
+        return shownBefore(*a, *b);
+    };
+    for (RootChild& child : measured.rootChildren) {
+        ++root.slotCount;
+        std::int64_t order = child.id;
+        if (child.directory) {
+            auto slot =
+                std::make_shared<LiveSlot>(LiveSlot{child.id, std::move(child.name), child.kind, child.flags,
+                                                    child.measurement, child.complete, order});
             childSlots[*child.directory] = slot;
-        task->root->slots.push_back(std::move(slot));
+            root.folderSlots.push_back(std::move(slot));
+            continue;
+        }
+        if (root.largestSlots.size() >= liveEntryLimit_) {
+            // Shown only if larger than the one shown last now, which then goes.
+            LiveSlot candidate{child.id, {}, child.kind, child.flags, child.measurement, true, order};
+            if (root.largestSlots.empty() || !shownBefore(candidate, *root.largestSlots.front()))
+                continue;
+            std::pop_heap(root.largestSlots.begin(), root.largestSlots.end(), byShownOrder);
+            root.largestSlots.pop_back();
+        }
+        root.largestSlots.push_back(
+            std::make_shared<LiveSlot>(LiveSlot{child.id, std::move(child.name), child.kind, child.flags,
+                                                child.measurement, child.complete, order}));
+        std::push_heap(root.largestSlots.begin(), root.largestSlots.end(), byShownOrder);
     }
 
     mergeLocked(measured.totals);
@@ -581,6 +876,7 @@ void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, Measured
     for (const CoverageIssue& issue : measured.issues)
         recordIssueLocked(issue);
 
+    stack_.reserve(stack_.size() + measured.directories.size());
     for (std::size_t i = 0; i < measured.directories.size(); ++i) {
         DescendedDirectory& directory = measured.directories[i];
         auto child = std::make_shared<DirTask>();
@@ -599,20 +895,28 @@ void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, Measured
         child->category = directory.position;
         child->flags = directory.flags;
         live_.emplace(child->id, child);
-        stack_.push_back(std::move(child));
+        stack_.push_back(Work{std::move(child), nullptr});
     }
 
     SinkBatch batch;
     batch.nodes = std::move(measured.nodes);
     batch.issues = std::move(measured.issues);
-    task->pending += static_cast<std::int64_t>(measured.directories.size()) - 1;
+    task->pending += static_cast<std::int64_t>(measured.directories.size()) - (endsPart ? 1 : 0);
+    if (endsPart)
+        endPartLocked(*task);
     finalizeCascadeLocked(task, batch.nodes);
-    // The worker that listed the folder takes the last child itself: only further ones
-    // need another worker. Waking every idle worker for a folder's only subfolder would
-    // hand a deep chain from thread to thread at every step.
-    if (measured.directories.size() > 1)
-        condition_.notify_all();
+    // A worker whose work ends here takes the last child itself: only further ones need
+    // another worker. Waking every idle worker for a folder's only subfolder would hand
+    // a deep chain from thread to thread at every step.
+    std::size_t pushed = measured.directories.size();
+    wakeLocked(endsPart && pushed > 0 ? pushed - 1 : pushed);
     enqueueLocked(std::move(batch));
+}
+
+void ScanEngineCore::endPartLocked(DirTask& task) {
+    // Moved out (not assigned over), so that its bytes are freed.
+    if (--task.openParts == 0)
+        RawPath released = std::move(task.path);
 }
 
 void ScanEngineCore::markUnreadableLocked(DirTask& task, CoverageIssueKind kind) {
@@ -626,39 +930,34 @@ void ScanEngineCore::markUnreadableLocked(DirTask& task, CoverageIssueKind kind)
     totals_.unreadableDirectories += 1;
 }
 
-void ScanEngineCore::failDirectory(const std::shared_ptr<DirTask>& task, std::optional<std::int32_t> error,
-                                   CoverageIssueKind kind) {
+void ScanEngineCore::failDirectoryLocked(const std::shared_ptr<DirTask>& task,
+                                         std::optional<std::int32_t> error, CoverageIssueKind kind,
+                                         Lock& lock) {
     CoverageIssue issue{kind, task->path, error, task->id};
-    SinkBatch batch;
-    {
-        std::lock_guard lock(mutex_);
-        markUnreadableLocked(*task, kind);
-        if (kind == CoverageIssueKind::changedDuringScan)
-            task->flags |= NodeFlags::changedDuringScan;
-        task->errorCode = error;
-        recordIssueLocked(issue);
-        task->pending -= 1;
-        finalizeCascadeLocked(task, batch.nodes);
-        batch.issues.push_back(std::move(issue));
-        enqueueLocked(std::move(batch));
-    }
-    deliver(Delivery::worker);
+    lock.lock();
+    markUnreadableLocked(*task, kind);
+    if (kind == CoverageIssueKind::changedDuringScan)
+        task->flags |= NodeFlags::changedDuringScan;
+    task->errorCode = error;
+    endListingLocked(task, std::move(issue));
 }
 
-void ScanEngineCore::skipDirectory(const std::shared_ptr<DirTask>& task, NodeFlags flag,
-                                   CoverageIssueKind kind) {
+void ScanEngineCore::skipDirectoryLocked(const std::shared_ptr<DirTask>& task, NodeFlags flag,
+                                         CoverageIssueKind kind, Lock& lock) {
     CoverageIssue issue{kind, task->path, std::nullopt, task->id};
+    lock.lock();
+    task->flags |= flag;
+    endListingLocked(task, std::move(issue));
+}
+
+void ScanEngineCore::endListingLocked(const std::shared_ptr<DirTask>& task, CoverageIssue issue) {
     SinkBatch batch;
-    {
-        std::lock_guard lock(mutex_);
-        task->flags |= flag;
-        recordIssueLocked(issue);
-        task->pending -= 1;
-        finalizeCascadeLocked(task, batch.nodes);
-        batch.issues.push_back(std::move(issue));
-        enqueueLocked(std::move(batch));
-    }
-    deliver(Delivery::worker);
+    recordIssueLocked(issue);
+    task->pending -= 1;
+    endPartLocked(*task);
+    finalizeCascadeLocked(task, batch.nodes);
+    batch.issues.push_back(std::move(issue));
+    enqueueLocked(std::move(batch));
 }
 
 // MARK: - Finalising directories
@@ -666,7 +965,7 @@ void ScanEngineCore::skipDirectory(const std::shared_ptr<DirTask>& task, NodeFla
 void ScanEngineCore::emitLocked(DirTask& task, std::vector<NodeRecord>& nodes) {
     task.finalized = true;
     live_.erase(task.id);
-    nodes.push_back(task.node());
+    nodes.push_back(task.takeNode());
     if (!task.parent) {
         task.root->measured = task.aggregate;
         task.root->complete = true;
@@ -707,6 +1006,18 @@ void ScanEngineCore::finalizeCascadeLocked(std::shared_ptr<DirTask> task, std::v
 }
 
 void ScanEngineCore::forceFinalizeRemainingLocked(bool cancelled, SinkBatch& batch) {
+    // Parts of listings that no worker was left to take: their folders were measured
+    // only in part, a gap as well.
+    if (!cancelled)
+        for (const Work& work : stack_)
+            if (work.part && !work.task->timedOut) {
+                work.task->timedOut = true;
+                markUnreadableLocked(*work.task, CoverageIssueKind::timedOut);
+                CoverageIssue issue{CoverageIssueKind::timedOut, work.task->path, std::nullopt,
+                                    work.task->id};
+                recordIssueLocked(issue);
+                batch.issues.push_back(std::move(issue));
+            }
     std::vector<std::shared_ptr<DirTask>> remaining;
     remaining.reserve(live_.size());
     for (auto& [id, task] : live_)
@@ -728,6 +1039,7 @@ void ScanEngineCore::forceFinalizeRemainingLocked(bool cancelled, SinkBatch& bat
         emitLocked(*task, batch.nodes);
     }
     stack_.clear();
+    queuedParts_ = 0;
 }
 
 // MARK: - The watchdog
@@ -739,7 +1051,7 @@ void ScanEngineCore::abandonStalledListings(bool cancelled) {
         std::lock_guard lock(mutex_);
         for (std::size_t i = 0; i < workers_.size(); ++i) {
             std::shared_ptr<WorkerSlot> slot = workers_[i];
-            if (slot->abandoned || !slot->listingSince || !slot->task)
+            if (slot->state.load() != SlotState::listing || !slot->listingSince || !slot->work)
                 continue;
             if (!cancelled) {
                 // A listing that read entries since the last look is still moving.
@@ -752,22 +1064,31 @@ void ScanEngineCore::abandonStalledListings(bool cancelled) {
                 if (now - *slot->listingSince < listingTimeout_)
                     continue;
             }
-            slot->abandoned = true;
+            // The listing may have returned just now; then it counts.
+            SlotState expected = SlotState::listing;
+            if (!slot->state.compare_exchange_strong(expected, SlotState::abandoned))
+                continue;
             slot->listingSince.reset();
             ++abandonedWorkers_;
             --activeWorkers_;
-            std::shared_ptr<DirTask> task = slot->task;
+            std::shared_ptr<DirTask> task = slot->work.task;
             if (cancelled) {
                 task->flags |= NodeFlags::incomplete;
                 if (task->slot)
                     task->slot->flags |= NodeFlags::incomplete;
             } else {
-                CoverageIssue issue{CoverageIssueKind::timedOut, task->path, ETIMEDOUT, task->id};
-                markUnreadableLocked(*task, CoverageIssueKind::timedOut);
-                task->errorCode = ETIMEDOUT;
-                recordIssueLocked(issue);
-                batch.issues.push_back(std::move(issue));
+                // One issue and one count per folder, however many parts of its listing
+                // were given up. The path stays: the given-up listing may still use it.
+                if (!task->timedOut) {
+                    task->timedOut = true;
+                    CoverageIssue issue{CoverageIssueKind::timedOut, task->path, ETIMEDOUT, task->id};
+                    markUnreadableLocked(*task, CoverageIssueKind::timedOut);
+                    task->errorCode = ETIMEDOUT;
+                    recordIssueLocked(issue);
+                    batch.issues.push_back(std::move(issue));
+                }
                 task->pending -= 1;
+                task->openParts -= 1;
                 finalizeCascadeLocked(task, batch.nodes);
                 if (abandonedWorkers_ <= ScanEngine::maxAbandonedWorkers)
                     startWorkerLocked();
@@ -825,17 +1146,22 @@ ScanProgress ScanEngineCore::snapshotLocked(Clock::duration elapsed) const {
         root.path = context->path;
         root.nodeID = context->nodeID;
         root.measuredSoFar = context->measured;
-        root.entryCount = static_cast<std::int64_t>(context->slots.size());
+        root.entryCount = static_cast<std::int64_t>(context->slotCount);
         root.isComplete = context->complete;
         std::vector<const LiveSlot*> shown;
-        shown.reserve(context->slots.size());
-        for (const auto& slot : context->slots)
+        shown.reserve(context->folderSlots.size() + context->largestSlots.size());
+        for (const auto& slot : context->folderSlots)
             shown.push_back(slot.get());
-        if (shown.size() > liveEntryLimit_) {
-            std::stable_sort(shown.begin(), shown.end(), [](const LiveSlot* a, const LiveSlot* b) {
-                return a->measurement.allocatedBytes > b->measurement.allocatedBytes;
-            });
-            shown.resize(liveEntryLimit_);
+        for (const auto& slot : context->largestSlots)
+            shown.push_back(slot.get());
+        if (context->slotCount > liveEntryLimit_) {
+            std::sort(shown.begin(), shown.end(),
+                      [](const LiveSlot* a, const LiveSlot* b) { return shownBefore(*a, *b); });
+            if (shown.size() > liveEntryLimit_)
+                shown.resize(liveEntryLimit_);
+        } else {
+            std::sort(shown.begin(), shown.end(),
+                      [](const LiveSlot* a, const LiveSlot* b) { return a->order < b->order; });
         }
         for (const LiveSlot* slot : shown)
             root.entries.push_back(
@@ -899,40 +1225,77 @@ std::vector<VolumeUsage> ScanEngineCore::resolvedVolumeUsageLocked() const {
 // MARK: - Handing batches to the sink
 
 void ScanEngineCore::enqueueLocked(SinkBatch batch) {
-    if (!batch.nodes.empty() || !batch.issues.empty())
+    if (!batch.nodes.empty() || !batch.issues.empty()) {
+        outstandingBatches_.fetch_add(1);
+        outstandingNodes_.fetch_add(batch.nodes.size());
         deliveries_.push_back(std::move(batch));
+    }
+}
+
+bool ScanEngineCore::sinkHasRoom() const {
+    return outstandingBatches_.load() <= maxQueuedBatches && outstandingNodes_.load() <= maxQueuedNodes;
 }
 
 void ScanEngineCore::deliver(Delivery role) {
+    Lock lock(mutex_);
+    deliverLocked(lock, role);
+}
+
+void ScanEngineCore::deliverLocked(Lock& lock, Delivery role) {
     // Batches go out one thread at a time, in the order they were committed, so a
-    // directory's node always follows everything below it.
-    std::unique_lock lock(mutex_);
-    std::size_t budget = role == Delivery::watchdog ? deliveries_.size() : deliveries_.max_size();
+    // directory's node always follows everything below it. The thread delivering takes
+    // all that is queued at once and hands it over without the lock; until each batch is
+    // handed over it still counts against the room of the queue.
     for (;;) {
         if (delivering_) {
-            if (role == Delivery::watchdog ||
-                (role == Delivery::worker && deliveries_.size() <= maxQueuedBatches))
+            if (role == Delivery::watchdog)
                 return; // the thread delivering now takes these batches too
+            if (role == Delivery::worker) {
+                // Counted before the room is looked at: the delivering thread makes room
+                // before it looks whether anyone waits, so one of them sees the other.
+                roomWaiters_.fetch_add(1);
+                if (sinkHasRoom()) {
+                    roomWaiters_.fetch_sub(1);
+                    return; // as above
+                }
+                deliveryChanged_.wait(lock);
+                roomWaiters_.fetch_sub(1);
+                continue;
+            }
+            ++deliveryWaiters_;
             deliveryChanged_.wait(lock);
+            --deliveryWaiters_;
             continue;
         }
-        if (deliveries_.empty() || budget == 0)
+        if (deliveries_.empty())
             return;
         delivering_ = true;
-        while (!deliveries_.empty() && budget > 0) {
-            SinkBatch batch = std::move(deliveries_.front());
-            deliveries_.pop_front();
-            --budget;
-            lock.unlock();
+        std::deque<SinkBatch> round;
+        round.swap(deliveries_);
+        lock.unlock();
+        for (SinkBatch& batch : round) {
             if (!batch.nodes.empty())
                 sink_->accept(batch.nodes);
             if (!batch.issues.empty())
                 sink_->accept(batch.issues);
-            lock.lock();
-            deliveryChanged_.notify_all();
+            std::size_t nodes = batch.nodes.size();
+            batch = SinkBatch();
+            outstandingNodes_.fetch_sub(nodes);
+            outstandingBatches_.fetch_sub(1);
+            // Workers held back go on once there is room again, not at every batch. The
+            // call under the lock reaches a worker that has not begun to wait yet.
+            if (roomWaiters_.load() > 0 && sinkHasRoom()) {
+                std::lock_guard wake(mutex_);
+                deliveryChanged_.notify_all();
+            }
         }
+        round.clear();
+        lock.lock();
         delivering_ = false;
-        deliveryChanged_.notify_all();
+        if (deliveryWaiters_ > 0 || roomWaiters_.load() > 0)
+            deliveryChanged_.notify_all();
+        if (role == Delivery::watchdog)
+            return; // what was queued when the pass came is out
     }
 }
 
@@ -940,10 +1303,11 @@ void ScanEngineCore::deliver(Delivery role) {
 
 ScanEngine::ScanEngine(ScanOptions options, std::shared_ptr<const DirectoryReading> reader,
                        std::shared_ptr<ScanSink> sink, MountTable mountTable, const FirmlinkMap& firmlinks,
-                       int liveEntryLimit, std::chrono::nanoseconds listingTimeout)
+                       int liveEntryLimit, std::chrono::nanoseconds listingTimeout,
+                       std::size_t listingPartSize)
     : core_(std::make_shared<detail::ScanEngineCore>(std::move(options), std::move(reader), std::move(sink),
                                                      std::move(mountTable), firmlinks, liveEntryLimit,
-                                                     listingTimeout)) {}
+                                                     listingTimeout, listingPartSize)) {}
 
 ScanEngine::~ScanEngine() = default;
 

@@ -30,13 +30,18 @@ public:
     static constexpr int defaultLiveEntryLimit = 200;
     /// How long a listing may go without reading a new entry.
     static constexpr std::chrono::nanoseconds defaultListingTimeout = std::chrono::seconds(15);
+    /// Entries of one part of a listing, where the reader lists in parts: a larger
+    /// folder is measured and handed to the sink a part at a time, its parts' status
+    /// calls spread over the workers, so that no folder is ever held whole.
+    static constexpr std::size_t defaultListingPartSize = 4096;
 
     /// An engine for one scan. The worker count is `options.maxConcurrency`, at least 1.
-    /// A negative live-entry limit counts as 0.
+    /// A negative live-entry limit counts as 0, a part size of 0 as 1.
     ScanEngine(ScanOptions options, std::shared_ptr<const DirectoryReading> reader,
                std::shared_ptr<ScanSink> sink, MountTable mountTable, const FirmlinkMap& firmlinks,
                int liveEntryLimit = defaultLiveEntryLimit,
-               std::chrono::nanoseconds listingTimeout = defaultListingTimeout);
+               std::chrono::nanoseconds listingTimeout = defaultListingTimeout,
+               std::size_t listingPartSize = defaultListingPartSize);
     ~ScanEngine();
     ScanEngine(const ScanEngine&) = delete;
     ScanEngine& operator=(const ScanEngine&) = delete;

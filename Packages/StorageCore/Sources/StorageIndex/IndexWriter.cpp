@@ -5,7 +5,9 @@
 #include "StorageIndex/StorageIndex.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <pthread.h>
 #include <sqlite3.h>
 #include <utility>
@@ -20,11 +22,20 @@ constexpr std::string_view insertNodeSQL =
     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
 /// The node insert for `rows` rows at once: the same statement with one list of values
-/// per row, which the library runs as that many inserts in order.
+/// per row, which the library runs as that many inserts in order. Where there are several,
+/// a row that cannot go in as it stands (a record sent again for an identifier already
+/// written) stops the statement there, keeping the rows before it: the writer then takes
+/// the rest one at a time with the replacing insert. The library need not keep a copy of
+/// every page such a statement changes to undo it, which a replacing insert of several
+/// rows needs.
 std::string insertNodesSQL(size_t rows) {
+    if (rows == 1)
+        return std::string(insertNodeSQL);
     std::string_view single = insertNodeSQL;
+    constexpr std::string_view replacing = "INSERT OR REPLACE";
     size_t values = single.find("VALUES") + 6;
-    std::string text(single.substr(0, values));
+    std::string text =
+        "INSERT OR FAIL" + std::string(single.substr(replacing.size(), values - replacing.size()));
     for (size_t r = 0; r < rows; ++r) {
         if (r > 0)
             text += ',';
@@ -53,32 +64,130 @@ int refuseCommitHook(void* hooks) {
     return self->refuseCommit && self->refuseCommit() ? 1 : 0;
 }
 
-/// Appends the search key of `name` to `out`. Printable ASCII, which most names are,
-/// renders as itself and folds to lower case alone, so it needs no text of its own;
+/// Appends the search key of `name` to `out`, unless it is the name itself; true when
+/// it appended one. Printable ASCII, which most names are, renders as itself and folds
+/// to lower case alone, so it needs no text of its own unless it has capitals;
 /// everything else goes through the full folding.
-void appendSearchKey(std::string& out, std::string_view name) {
-    bool plain = true;
-    for (unsigned char c : name)
+bool appendSearchKey(std::string& out, std::string_view name) {
+    bool capitals = false;
+    for (unsigned char c : name) {
         if (c < 0x20 || c >= 0x7F) {
-            plain = false;
-            break;
+            out += DisplayName::searchKey(name);
+            return true;
         }
-    if (!plain) {
-        out += DisplayName::searchKey(name);
-        return;
+        capitals = capitals || (c >= 'A' && c <= 'Z');
     }
+    if (!capitals)
+        return false;
     size_t start = out.size();
     out.append(name);
     for (size_t i = start; i < out.size(); ++i)
         if (out[i] >= 'A' && out[i] <= 'Z')
             out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    return true;
 }
 
 } // namespace
 
+class IndexWriter::JournalCopier {
+public:
+    /// A copier on a connection of its own, or nothing when none can be opened.
+    static std::unique_ptr<JournalCopier> open(const RawPath& url) {
+        auto connection = SQLiteConnection::open(url, false);
+        if (!connection || !Schema::configure(*connection))
+            return nullptr;
+        return std::unique_ptr<JournalCopier>(new JournalCopier(std::move(*connection)));
+    }
+
+    ~JournalCopier() {
+        {
+            std::lock_guard guard(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    /// Asks for everything committed so far to be copied; the number of that copy.
+    uint64_t request() {
+        std::lock_guard guard(mutex_);
+        changed_.notify_all();
+        return ++requested_;
+    }
+    /// The number of the latest copy asked for.
+    uint64_t latest() {
+        std::lock_guard guard(mutex_);
+        return requested_;
+    }
+    /// Waits until copy `number` is done (or the copier is held, when it will not be).
+    void wait(uint64_t number) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_ >= number || held_ > 0; });
+    }
+    /// Stops copying until `release`, once the copy under way is done: the index object
+    /// then copies the journal itself and must not find another copy running.
+    void hold() {
+        std::unique_lock lock(mutex_);
+        ++held_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !copying_; });
+    }
+    void release() {
+        std::lock_guard guard(mutex_);
+        --held_;
+        changed_.notify_all();
+    }
+
+private:
+    explicit JournalCopier(SQLiteConnection connection)
+        : connection_(std::move(connection))
+        , thread_([this] { run(); }) {}
+
+    void run() {
+        pthread_setname_np(pthread_self(), "brv-idx-journal");
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return stopping_ || (requested_ > done_ && held_ == 0); });
+            if (stopping_)
+                return;
+            uint64_t target = requested_;
+            copying_ = true;
+            lock.unlock();
+            // Copies what readers allow, without waiting for any of them.
+            (void)sqlite3_wal_checkpoint_v2(connection_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                            nullptr);
+            lock.lock();
+            copying_ = false;
+            done_ = target;
+            changed_.notify_all();
+        }
+    }
+
+    SQLiteConnection connection_; // used on the copier's thread only
+    std::mutex mutex_;            // guards everything below
+    std::condition_variable changed_;
+    uint64_t requested_ = 0;
+    uint64_t done_ = 0;
+    int held_ = 0;
+    bool copying_ = false;
+    bool stopping_ = false;
+    std::thread thread_; // last, so that everything it uses exists before it starts
+};
+
+int IndexWriter::journalGrew(void* writer, sqlite3*, const char*, int pages) {
+    static_cast<IndexWriter*>(writer)->journalPages_ = pages;
+    return SQLITE_OK;
+}
+
 IndexWriter::NodeBatch IndexWriter::pack(const std::vector<NodeRecord>& nodes) {
     NodeBatch batch;
+    pack(nodes, batch);
+    return batch;
+}
+
+void IndexWriter::pack(const std::vector<NodeRecord>& nodes, NodeBatch& batch) {
     batch.rows.resize(nodes.size());
+    batch.text.clear();
     size_t textBytes = 0;
     for (const NodeRecord& node : nodes)
         textBytes += 2 * node.name.size();
@@ -103,17 +212,20 @@ IndexWriter::NodeBatch IndexWriter::pack(const std::vector<NodeRecord>& nodes) {
         row.hasErrorCode = node.errorCode.has_value();
         row.errorCode = node.errorCode.value_or(0);
         row.depth = node.depth;
-        row.nameOffset = batch.text.size();
-        row.nameLength = node.name.size();
+        row.nameOffset = static_cast<uint32_t>(batch.text.size());
+        row.nameLength = static_cast<uint32_t>(node.name.size());
         batch.text += node.name;
+        row.keyOffset = static_cast<uint32_t>(batch.text.size());
         // A root's name is its whole path; it is found by its last component.
-        if (node.parentID)
-            appendSearchKey(batch.text, node.name);
-        else
+        bool ownKey = true;
+        if (!node.parentID)
             batch.text += DisplayName::searchKey(RawPath(node.name).lastComponent());
-        row.keyLength = batch.text.size() - row.nameOffset - row.nameLength;
+        else
+            ownKey = appendSearchKey(batch.text, node.name);
+        if (!ownKey)
+            row.keyOffset = row.nameOffset;
+        row.keyLength = ownKey ? static_cast<uint32_t>(batch.text.size() - row.keyOffset) : row.nameLength;
     }
-    return batch;
 }
 
 std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const RawPath& url, int64_t scanID,
@@ -128,12 +240,19 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
         return std::unexpected(configured.error());
     // The writer's own settings, on top of every connection's: a page cache that holds
     // the index pages a scan keeps coming back to, and a checkpoint only every
-    // `checkpointPages` pages of journal rather than after every commit, which copies a
-    // page that several transactions changed once instead of once for each.
+    // `checkpointBytes` of journal rather than after every commit, which copies a page
+    // that several transactions changed once instead of once for each.
+    auto pageSize = connection->scalarInt("PRAGMA page_size");
+    if (!pageSize)
+        return std::unexpected(pageSize.error());
+    int64_t journalBytes = hooks.checkpointBytes.value_or(checkpointBytes);
+    int64_t checkpointPages =
+        std::max<int64_t>(journalBytes / std::max<int64_t>(pageSize->value_or(4096), 512), 1);
     if (auto tuned = connection->execute("PRAGMA cache_size = -" + std::to_string(pageCacheKiB) +
                                          "; PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
         !tuned)
         return std::unexpected(tuned.error());
+    std::unique_ptr<JournalCopier> copier = JournalCopier::open(url);
     std::vector<NodeInsert> nodeInserts;
     for (size_t rows : nodeInsertSizes) {
         auto statement = connection->prepare(insertNodesSQL(rows));
@@ -144,14 +263,15 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
     auto insertIssue = connection->prepare(insertIssueSQL);
     if (!insertIssue)
         return std::unexpected(insertIssue.error());
-    return std::shared_ptr<IndexWriter>(
-        new IndexWriter(url, scanID, std::move(space), std::move(failureHandler), std::move(hooks),
-                        std::move(*connection), std::move(nodeInserts), std::move(*insertIssue)));
+    return std::shared_ptr<IndexWriter>(new IndexWriter(
+        url, scanID, std::move(space), std::move(failureHandler), std::move(hooks), std::move(*connection),
+        std::move(nodeInserts), std::move(*insertIssue), std::move(copier), checkpointPages));
 }
 
 IndexWriter::IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, FailureHandler failureHandler,
                          TestHooks hooks, SQLiteConnection connection, std::vector<NodeInsert> nodeInserts,
-                         SQLiteStatement insertIssue)
+                         SQLiteStatement insertIssue, std::unique_ptr<JournalCopier> copier,
+                         int64_t checkpointPages)
     : url_(std::move(url))
     , scanID_(scanID)
     , space_(std::move(space))
@@ -159,7 +279,13 @@ IndexWriter::IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, Fa
     , hooks_(std::move(hooks))
     , connection_(std::move(connection))
     , nodeInserts_(std::move(nodeInserts))
-    , insertIssue_(std::move(insertIssue)) {
+    , insertIssue_(std::move(insertIssue))
+    , copier_(std::move(copier))
+    , checkpointPages_(checkpointPages) {
+    // The copier copies the journal in place of the commits (the hook replaces the
+    // library's own, which copies at a commit that finds the journal this large).
+    if (copier_)
+        sqlite3_wal_hook(connection_.handle(), journalGrew, this);
     if (hooks_.refuseCommit)
         sqlite3_commit_hook(connection_.handle(), refuseCommitHook, const_cast<TestHooks*>(&hooks_));
     thread_ = std::thread([this] { run(); });
@@ -173,6 +299,7 @@ IndexWriter::~IndexWriter() {
     queueChanged_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    copier_.reset();
 }
 
 void IndexWriter::reserveSlot() {
@@ -186,11 +313,18 @@ void IndexWriter::reserveSlot() {
 }
 
 void IndexWriter::submit(Job job) {
+    bool wake = false;
     {
         std::lock_guard guard(queueMutex_);
+        // The writer's thread waits either for a first job or, with a few small batches
+        // queued, for enough of them: it is woken when one of those comes true, not for
+        // every batch. On a busy machine each wake-up costs it a wait for a processor.
+        wake = jobs_.empty();
         jobs_.push_back(std::move(job));
+        wake = wake || enoughToWrite();
     }
-    queueChanged_.notify_one();
+    if (wake)
+        queueChanged_.notify_one();
 }
 
 void IndexWriter::runFirst(std::function<void()> work) {
@@ -232,12 +366,17 @@ void IndexWriter::release() {
 
 void IndexWriter::parkWhileHeld() {
     commitOrFail();
+    if (copier_)
+        copier_->hold();
     std::unique_lock lock(queueMutex_);
     parked_ = true;
     holdChanged_.notify_all();
     holdChanged_.wait(lock, [this] { return holds_ == 0 || abandoned_; });
     parked_ = false;
     parkQueued_ = false;
+    lock.unlock();
+    if (copier_)
+        copier_->release();
 }
 
 void IndexWriter::abandon(const std::string& reason) {
@@ -252,6 +391,12 @@ void IndexWriter::abandon(const std::string& reason) {
             (void)connection_.execute("ROLLBACK");
         inTransaction_ = false;
         rowsInTransaction_ = 0;
+        // No copy of the journal runs after this returns, nor ever again: the index object
+        // goes on to delete and check-point the file on its own.
+        if (copier_ && !abandonedCopier_) {
+            copier_->hold();
+            abandonedCopier_ = true;
+        }
         if (failure_)
             return;
         failure_ = reason;
@@ -264,6 +409,9 @@ void IndexWriter::run() {
     pthread_setname_np(pthread_self(), "brv-idx-writer");
     while (true) {
         std::optional<Job> job;
+        // Node batches queued one behind the other go in together.
+        std::vector<NodeBatch> nodes;
+        size_t taken = 0; // node batches taken from the queue, empty ones included
         {
             std::unique_lock lock(queueMutex_);
             if (jobs_.empty() && inTransaction_ && !queueChanged_.wait_for(lock, idleCommitDelay, [this] {
@@ -277,12 +425,34 @@ void IndexWriter::run() {
             queueChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
             if (jobs_.empty())
                 break;
-            job.emplace(std::move(jobs_.front()));
-            jobs_.pop_front();
+            // A few small batches are worth a moment's wait for more: rows written
+            // together cost less each, and the scan threads hand them over within
+            // microseconds while the writer is what they wait for.
+            if (std::holds_alternative<NodeBatch>(jobs_.front()))
+                queueChanged_.wait_for(lock, gatherDelay, [this] { return stopping_ || enoughToWrite(); });
+            size_t rows = 0;
+            while (!jobs_.empty() && std::holds_alternative<NodeBatch>(jobs_.front())) {
+                size_t batchRows = std::get<NodeBatch>(jobs_.front()).rows.size();
+                if (taken > 0 && rows + batchRows > maxRowsWrittenTogether)
+                    break;
+                rows += batchRows;
+                if (batchRows > 0)
+                    nodes.push_back(std::move(std::get<NodeBatch>(jobs_.front())));
+                jobs_.pop_front();
+                ++taken;
+            }
+            if (taken == 0) {
+                job.emplace(std::move(jobs_.front()));
+                jobs_.pop_front();
+            }
         }
-        if (auto* nodes = std::get_if<NodeBatch>(&*job)) {
-            writeNodes(*nodes);
-            backpressure_.release();
+        if (taken > 0) {
+            writeNodes(nodes);
+            backpressure_.release(static_cast<std::ptrdiff_t>(taken));
+            std::lock_guard guard(queueMutex_);
+            for (NodeBatch& batch : nodes)
+                if (spareBatches_.size() < maxSpareBatches && batch.rows.capacity() <= maxSpareRows)
+                    spareBatches_.push_back(std::move(batch));
         } else if (auto* issues = std::get_if<std::vector<CoverageIssue>>(&*job)) {
             writeIssues(*issues);
             backpressure_.release();
@@ -295,9 +465,29 @@ void IndexWriter::run() {
         (void)commit();
 }
 
+bool IndexWriter::enoughToWrite() const {
+    size_t batches = 0, rows = 0;
+    for (const Job& job : jobs_) {
+        const auto* nodes = std::get_if<NodeBatch>(&job);
+        if (!nodes)
+            return true; // something else is queued: no reason to wait
+        ++batches;
+        rows += nodes->rows.size();
+    }
+    return batches >= static_cast<size_t>(maxOutstandingBatches) || rows >= nodeInsertSizes.front();
+}
+
 void IndexWriter::accept(const std::vector<NodeRecord>& nodes) {
     // Packed before waiting for a slot, so that the work overlaps the writer's.
-    NodeBatch batch = pack(nodes);
+    NodeBatch batch;
+    {
+        std::lock_guard guard(queueMutex_);
+        if (!spareBatches_.empty()) {
+            batch = std::move(spareBatches_.back());
+            spareBatches_.pop_back();
+        }
+    }
+    pack(nodes, batch);
     reserveSlot();
     submit(std::move(batch));
 }
@@ -321,42 +511,86 @@ std::optional<std::string> IndexWriter::writeFailure() {
     return answer.get();
 }
 
-void IndexWriter::writeNodes(const NodeBatch& nodes) {
-    if (failure_ || abandoned_)
-        return;
+void IndexWriter::writeNodes(std::span<const NodeBatch> batches) {
     size_t next = 0;
-    while (next < nodes.rows.size()) {
+    while (next < batches.size()) {
+        if (failure_ || abandoned_)
+            return;
         if (auto begun = beginIfNeeded(); !begun)
             return fail(begun.error().text());
-        // The largest statement that fits both the rest of the batch and the rest of the
+        // The stretch ends with the batch after which one batch at a time would have
+        // checked the free space or found the transaction old (the clock is read once
+        // per batch, as then), so that those checks still fall between the same batches.
+        size_t end = next;
+        int64_t rows = 0;
+        bool old = false;
+        while (end < batches.size() && !old) {
+            rows += static_cast<int64_t>(batches[end].rows.size());
+            ++end;
+            old = now() - transactionBegan_ >= maxTransactionAge;
+            if (rowsSinceSpaceCheck_ + rows >= spaceCheckInterval)
+                break;
+        }
+        pendingRows_.clear();
+        for (size_t b = next; b < end; ++b)
+            for (const NodeRow& row : batches[b].rows)
+                pendingRows_.push_back(PendingRow{&row, batches[b].text.data()});
+        // In identifier order each b-tree is written at fewer places; equal identifiers
+        // keep their order, so the later record of one still replaces the earlier.
+        std::stable_sort(pendingRows_.begin(), pendingRows_.end(),
+                         [](const PendingRow& a, const PendingRow& b) { return a.row->id < b.row->id; });
+        next = end;
+        if (!writeRows(pendingRows_))
+            return;
+        if (auto lowSpace = checkSpace())
+            return fail(*lowSpace);
+        if (old)
+            commitOrFail();
+    }
+}
+
+bool IndexWriter::writeRows(std::span<const PendingRow> rows) {
+    size_t next = 0;
+    while (next < rows.size()) {
+        if (auto begun = beginIfNeeded(); !begun) {
+            fail(begun.error().text());
+            return false;
+        }
+        // The largest statement that fits both the rest of the rows and the rest of the
         // transaction, so that a transaction still ends at its limit exactly.
         size_t room =
-            std::min(nodes.rows.size() - next, static_cast<size_t>(rowsPerTransaction - rowsInTransaction_));
+            std::min(rows.size() - next, static_cast<size_t>(rowsPerTransaction - rowsInTransaction_));
         NodeInsert* insert = &nodeInserts_.back();
         for (NodeInsert& candidate : nodeInserts_)
             if (candidate.rows <= room) {
                 insert = &candidate;
                 break;
             }
-        std::span<const NodeRow> rows(nodes.rows.data() + next, insert->rows);
-        if (auto written = insertNodeRows(*insert, rows, nodes.text); !written) {
-            // The library undid the whole statement. While the transaction stands, go
-            // through its rows one at a time, so that every row before the one that fails
-            // is kept, as when each row has a statement of its own.
-            if (insert->rows == 1 || !connection_.inTransaction())
-                return fail(written.error().text());
-            for (const NodeRow& row : rows)
-                if (auto single = insertNodeRows(nodeInserts_.back(), std::span(&row, 1), nodes.text);
-                    !single)
-                    return fail(single.error().text());
+        std::span<const PendingRow> part = rows.subspan(next, insert->rows);
+        size_t inserted = 0;
+        if (auto written = insertNodeRows(*insert, part, &inserted); !written) {
+            // The statement stopped at a row, keeping those before it, or the library
+            // undid all of it (then none is kept). While the transaction stands, the rest
+            // goes in one row at a time, so that a record sent again replaces the earlier
+            // one and every row before one that fails is kept, as when each row has a
+            // statement of its own.
+            if (insert->rows == 1 || !connection_.inTransaction()) {
+                fail(written.error().text());
+                return false;
+            }
+            for (size_t r = std::min(inserted, part.size()); r < part.size(); ++r)
+                if (auto single = insertNodeRows(nodeInserts_.back(), part.subspan(r, 1)); !single) {
+                    fail(single.error().text());
+                    return false;
+                }
         }
         next += insert->rows;
-        if (auto counted = rowsWritten(static_cast<int64_t>(insert->rows)); !counted)
-            return fail(counted.error().text());
+        if (auto counted = rowsWritten(static_cast<int64_t>(insert->rows)); !counted) {
+            fail(counted.error().text());
+            return false;
+        }
     }
-    if (auto lowSpace = checkSpace())
-        return fail(*lowSpace);
-    commitIfOld();
+    return true;
 }
 
 void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
@@ -384,7 +618,7 @@ void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
 }
 
 std::expected<void, SQLiteError>
-IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const NodeRow> rows, const std::string& text) {
+IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const PendingRow> rows, size_t* inserted) {
     sqlite3_stmt* s = insert.statement.handle();
     // Names and keys are bound without a copy: the batch outlives the step, and the
     // bindings are cleared right after it.
@@ -395,9 +629,11 @@ IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const NodeRow> rows, c
             bound = result;
     };
     int base = 0;
-    for (const NodeRow& row : rows) {
-        const char* name = row.nameLength ? text.data() + row.nameOffset : &empty;
-        const char* key = row.keyLength ? text.data() + row.nameOffset + row.nameLength : &empty;
+    for (const PendingRow& pending : rows) {
+        const NodeRow& row = *pending.row;
+        const char* text = pending.text;
+        const char* name = row.nameLength ? text + row.nameOffset : &empty;
+        const char* key = row.keyLength ? text + row.keyOffset : &empty;
         note(sqlite3_bind_int64(s, base + 1, scanID_));
         note(sqlite3_bind_int64(s, base + 2, row.id));
         note(row.hasParent ? sqlite3_bind_int64(s, base + 3, row.parentID) : sqlite3_bind_null(s, base + 3));
@@ -423,9 +659,14 @@ IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const NodeRow> rows, c
     }
     int stepped = bound == SQLITE_OK ? sqlite3_step(s) : bound;
     std::expected<void, SQLiteError> result;
-    if (stepped != SQLITE_DONE)
+    if (stepped != SQLITE_DONE) {
         result = std::unexpected(bound == SQLITE_OK ? connection_.error(stepped)
                                                     : SQLiteError{bound, sqlite3_errstr(bound)});
+        // The rows the statement kept, counted when it stopped.
+        if (inserted && bound == SQLITE_OK)
+            *inserted =
+                static_cast<size_t>(std::max<sqlite3_int64>(sqlite3_changes64(connection_.handle()), 0));
+    }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     return result;
@@ -449,6 +690,11 @@ std::expected<void, SQLiteError> IndexWriter::insertIssueRow(const CoverageIssue
 std::expected<void, SQLiteError> IndexWriter::beginIfNeeded() {
     if (inTransaction_)
         return {};
+    if (restartAfterCopy_) {
+        // The journal starts over at this transaction once all of it has been copied.
+        copier_->wait(*restartAfterCopy_);
+        restartAfterCopy_.reset();
+    }
     if (auto begun = connection_.execute("BEGIN"); !begun)
         return begun;
     inTransaction_ = true;
@@ -476,6 +722,11 @@ std::expected<void, SQLiteError> IndexWriter::commit() {
         (void)connection_.execute("ROLLBACK");
     if (committed && hooks_.committed)
         hooks_.committed(rowsInTransaction_);
+    if (committed && copier_) {
+        uint64_t copy = copier_->request();
+        if (journalPages_ >= checkpointPages_)
+            restartAfterCopy_ = copy;
+    }
     inTransaction_ = false;
     rowsInTransaction_ = 0;
     return committed;
@@ -577,8 +828,15 @@ bool IndexWriter::finishOnQueue(const ScanSummary& summary) {
         return false;
     }
     // Leave the journal empty (a reader that still uses it only means a later
-    // checkpoint does it).
+    // checkpoint does it); the copier has copied most of it already.
+    restartAfterCopy_.reset();
+    if (copier_) {
+        copier_->wait(copier_->latest());
+        copier_->hold(); // so that no copy of its own runs into this one
+    }
     (void)connection_.checkpointJournal();
+    if (copier_)
+        copier_->release();
     return !failure_;
 }
 

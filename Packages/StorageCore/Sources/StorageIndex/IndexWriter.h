@@ -39,6 +39,8 @@
 #include <variant>
 #include <vector>
 
+struct sqlite3;
+
 namespace brevanto {
 
 class IndexWriter final : public ScanSink {
@@ -47,15 +49,26 @@ public:
     static constexpr int64_t maxPersistedIssues = 100'000;
     static constexpr int64_t spaceCheckInterval = 10'000;
     static constexpr std::ptrdiff_t maxOutstandingBatches = 32;
-    /// The writer connection's page cache: enough for the parts of the three secondary
-    /// indexes that a scan of a few million objects keeps touching.
-    static constexpr int64_t pageCacheKiB = 32 * 1024;
+    /// The writer connection's page cache. A scan's rows arrive in identifier order, so
+    /// the primary key and the parent index take them at their right-hand edge; only the
+    /// two size indexes are written all over, and they are small.
+    static constexpr int64_t pageCacheKiB = 8 * 1024;
     /// Node rows per insert statement, largest first: a statement that inserts several
     /// rows opens each b-tree's cursor once for all of them, and the last one, a single
     /// row, takes what is left.
-    static constexpr std::array<size_t, 3> nodeInsertSizes{16, 4, 1};
-    /// Journal pages after which a commit copies the journal into the database (64 MiB).
-    static constexpr int64_t checkpointPages = 16'384;
+    static constexpr std::array<size_t, 5> nodeInsertSizes{256, 64, 16, 4, 1};
+    /// Node batches waiting one behind the other at the head of the queue are written
+    /// together, their rows in identifier order, up to this many rows.
+    static constexpr size_t maxRowsWrittenTogether = 16'384;
+    /// How long the writer waits for more when fewer rows than its largest statement
+    /// takes are queued (and fewer batches than may be).
+    static constexpr std::chrono::milliseconds gatherDelay{2};
+    /// Emptied batches kept for reuse, and the most rows one of them may have room for.
+    static constexpr size_t maxSpareBatches = 8;
+    static constexpr size_t maxSpareRows = 1'024;
+    /// Journal bytes after which the journal starts over once it has been copied into the
+    /// database, whatever the file's page size.
+    static constexpr int64_t checkpointBytes = 64 * 1024 * 1024;
     /// A transaction is committed after the batch that finds it this old, however few
     /// rows it holds, so that a slow scan never keeps the write lock for long.
     static constexpr std::chrono::milliseconds maxTransactionAge{500};
@@ -82,6 +95,8 @@ public:
         std::function<bool()> refuseCommit;
         /// The clock that transaction ages are measured with.
         std::function<std::chrono::steady_clock::time_point()> now;
+        /// Journal bytes after which the journal starts over, in place of `checkpointBytes`.
+        std::optional<int64_t> checkpointBytes;
     };
 
     /// A writer for scan `scanID` of the index at `url`, on a connection of its own.
@@ -140,9 +155,11 @@ public:
         uint64_t device = 0;
         uint64_t inode = 0;
         double modificationTime = 0;
-        size_t nameOffset = 0; // the name, then at once its search key
-        size_t nameLength = 0;
-        size_t keyLength = 0;
+        // In the batch's text; a key that is the name itself is not stored twice.
+        uint32_t nameOffset = 0;
+        uint32_t nameLength = 0;
+        uint32_t keyOffset = 0;
+        uint32_t keyLength = 0;
         uint32_t flags = 0;
         uint32_t linkCount = 0;
         int32_t errorCode = 0;
@@ -160,8 +177,16 @@ public:
         std::string text;
     };
     static NodeBatch pack(const std::vector<NodeRecord>& nodes);
+    /// The same into `batch`, whose storage is reused.
+    static void pack(const std::vector<NodeRecord>& nodes, NodeBatch& batch);
 
 private:
+    class JournalCopier;
+    /// One row of the batches written together, with the text its name is in.
+    struct PendingRow {
+        const NodeRow* row;
+        const char* text;
+    };
     using Job = std::variant<NodeBatch, std::vector<CoverageIssue>, std::function<void()>>;
     struct NodeInsert {
         size_t rows;
@@ -171,21 +196,30 @@ private:
 
     IndexWriter(RawPath url, int64_t scanID, IndexSpacePolicy space, FailureHandler failureHandler,
                 TestHooks hooks, SQLiteConnection connection, std::vector<NodeInsert> nodeInserts,
-                SQLiteStatement insertIssue);
+                SQLiteStatement insertIssue, std::unique_ptr<JournalCopier> copier, int64_t checkpointPages);
+    static int journalGrew(void* writer, sqlite3* connection, const char* database, int pages);
 
     /// Takes a batch slot, counting the time spent waiting for one.
     void reserveSlot();
     void submit(Job job);
+    /// Whether the queue holds enough to write at once (under the queue's lock).
+    bool enoughToWrite() const;
     /// Puts `work` before every queued batch and waits until it has run.
     void runFirst(std::function<void()> work);
     void run();
 
     // Everything below runs on the writer's thread only.
-    void writeNodes(const NodeBatch& nodes);
+    /// Writes node batches that were queued one behind the other: in stretches that end
+    /// where one batch at a time would have checked the free space or committed an old
+    /// transaction, each stretch's rows in identifier order.
+    void writeNodes(std::span<const NodeBatch> batches);
+    /// Writes the rows of one stretch; false after a failure.
+    bool writeRows(std::span<const PendingRow> rows);
     void writeIssues(const std::vector<CoverageIssue>& issues);
     /// Inserts `rows` (as many as the statement takes) with one step.
-    std::expected<void, SQLiteError> insertNodeRows(NodeInsert& insert, std::span<const NodeRow> rows,
-                                                    const std::string& text);
+    /// `inserted`, when given, learns how many rows a failed statement kept.
+    std::expected<void, SQLiteError> insertNodeRows(NodeInsert& insert, std::span<const PendingRow> rows,
+                                                    size_t* inserted = nullptr);
     std::expected<void, SQLiteError> insertIssueRow(const CoverageIssue& issue);
     std::expected<void, SQLiteError> beginIfNeeded();
     /// Counts written rows and commits once the transaction is full.
@@ -210,6 +244,7 @@ private:
 
     SQLiteConnection connection_;
     std::vector<NodeInsert> nodeInserts_; // in the order of `nodeInsertSizes`
+    std::vector<PendingRow> pendingRows_; // reused for every stretch
     SQLiteStatement insertIssue_;
     int64_t rowsInTransaction_ = 0;
     bool inTransaction_ = false;
@@ -217,6 +252,16 @@ private:
     int64_t gapCount_ = 0;
     int64_t rowsSinceSpaceCheck_ = 0;
     std::chrono::steady_clock::time_point transactionBegan_;
+    // Copies the journal into the database on a thread and connection of its own, so that
+    // the writer's thread does not stop for it (absent where it could not be opened; the
+    // writer's commits then copy it themselves). After each commit it is asked for a copy;
+    // once the journal has grown to `checkpointPages_`, the next transaction waits for that
+    // copy to be done, so that the journal starts over instead of growing on.
+    std::unique_ptr<JournalCopier> copier_;
+    const int64_t checkpointPages_;
+    int64_t journalPages_ = 0;                 // after the last commit
+    std::optional<uint64_t> restartAfterCopy_; // the copy to wait for before the next transaction
+    bool abandonedCopier_ = false;             // held for good by `abandon`
     std::optional<std::string> failure_;
 
     // At most this many batches are queued or being written.
@@ -228,6 +273,10 @@ private:
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
     std::deque<Job> jobs_;
+    // Batches written and emptied, whose storage the next `accept` calls fill again:
+    // the scan threads then seldom allocate, and the writer's thread seldom frees what
+    // another thread allocated.
+    std::vector<NodeBatch> spareBatches_;
     bool stopping_ = false;
     std::condition_variable holdChanged_;
     int holds_ = 0;

@@ -2,6 +2,7 @@
 
 #include "StorageIndex/KindLabel.h"
 
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
 
@@ -37,6 +38,11 @@ void SQLiteConnection::Close::operator()(sqlite3* handle) const {
 }
 
 std::expected<SQLiteConnection, SQLiteError> SQLiteConnection::open(const RawPath& path, bool readOnly) {
+    // The library counts every allocation under one global lock unless told otherwise
+    // before it starts; nothing here reads those counts. Told once, before the first
+    // connection (later it is too late, and the answer is ignored).
+    static std::once_flag configured;
+    std::call_once(configured, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     auto cPath = path.cString();
     if (!cPath)
         return std::unexpected(SQLiteError{SQLITE_CANTOPEN, "the path holds a NUL byte"});

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace brevanto {
@@ -594,6 +595,71 @@ TEST(DirectoryReaders, PrivateSizeCountsTheBytesNoOtherFileShares) {
     }
     EXPECT_EQ(openDescriptorCount(), before);
     EXPECT_FALSE(BulkDirectoryReader::privateSize(dir.get(), std::string_view("big\0", 4)).has_value());
+}
+
+TEST(DirectoryReaders, ABulkListingInPartsGivesTheWholeListing) {
+    test::TempTree tree;
+    makeFixture(tree);
+    for (int i = 0; i < 40; ++i)
+        tree.writeFile("dir/more-" + std::to_string(i), std::string(static_cast<size_t>(i), 'm'));
+    RawPath dir(tree.path("dir"));
+    auto whole = BulkDirectoryReader().list(dir);
+    ASSERT_TRUE(whole.has_value());
+
+    // Small batch calls, so that a part ends in the middle of one and a call's records
+    // reach over several parts.
+    test::FakeSystemCalls calls;
+    calls.getdentsBufferLimit = 200;
+    BulkDirectoryReader reader(calls);
+    const int before = openDescriptorCount();
+    {
+        auto opened = reader.open(dir);
+        ASSERT_TRUE(opened.has_value());
+        auto* session = std::get_if<std::shared_ptr<DirectorySession>>(&*opened);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ((*session)->identity, whole->identity);
+        EXPECT_EQ((*session)->ownAllocatedBytes, whole->ownAllocatedBytes);
+        std::vector<DirectoryNames> parts;
+        for (bool more = true; more;) {
+            DirectoryNames names;
+            auto read = (*session)->readNames(names, 7);
+            ASSERT_TRUE(read.has_value());
+            more = *read;
+            EXPECT_LE(names.size(), 7u);
+            if (more) {
+                EXPECT_EQ(names.size(), 7u);
+            }
+            parts.push_back(std::move(names));
+        }
+        // Each part's status on a thread of its own, all at once.
+        std::vector<std::vector<DirectoryEntry>> statuses(parts.size());
+        std::vector<std::thread> threads;
+        for (size_t p = 0; p < parts.size(); ++p)
+            threads.emplace_back([&, p] { (*session)->readStatus(parts[p], statuses[p]); });
+        for (std::thread& thread : threads)
+            thread.join();
+        std::vector<DirectoryEntry> entries;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            ASSERT_EQ(statuses[p].size(), parts[p].size());
+            entries.insert(entries.end(), statuses[p].begin(), statuses[p].end());
+        }
+        EXPECT_EQ(entries, whole->entries);
+    }
+    EXPECT_EQ(openDescriptorCount(), before);
+    EXPECT_GT(calls.getdentsCalls, 3);
+}
+
+TEST(DirectoryReaders, TheFileSystemTypeIsAskedOncePerDevice) {
+    test::TempTree tree;
+    makeFixture(tree);
+    test::FakeSystemCalls calls;
+    BulkDirectoryReader reader(calls);
+    for (const char* folder : {"dir", "dir/empty", "dir"})
+        ASSERT_TRUE(reader.list(RawPath(tree.path(folder))).has_value()) << folder;
+    EXPECT_EQ(calls.fstatfsCalls, 1);
+    // A reader of its own asks again.
+    ASSERT_TRUE(BulkDirectoryReader(calls).list(RawPath(tree.path("dir"))).has_value());
+    EXPECT_EQ(calls.fstatfsCalls, 2);
 }
 
 } // namespace brevanto

@@ -55,6 +55,7 @@ public:
     int fdopendirCalls = 0;
     int fstatatCalls = 0;
     int fiemapCalls = 0;
+    int fstatfsCalls = 0;
 
     int openat2(int dirfd, const char* path, const open_how& how) override {
         ++openat2Calls;
@@ -99,6 +100,7 @@ public:
         return rc;
     }
     int fstatfs(int fd, struct statfs& out) override {
+        ++fstatfsCalls;
         int rc = real().fstatfs(fd, out);
         if (rc == 0 && fileSystemType)
             out.f_type = *fileSystemType;

@@ -30,6 +30,7 @@ public:
         pause();
         std::lock_guard lock(mutex_);
         noteCall(Call::nodes);
+        nodeBatchSizes_.push_back(nodes.size());
         nodes_.insert(nodes_.end(), nodes.begin(), nodes.end());
     }
     void accept(const std::vector<CoverageIssue>& issues) override {
@@ -53,6 +54,11 @@ public:
     std::vector<CoverageIssue> issues() const {
         std::lock_guard lock(mutex_);
         return issues_;
+    }
+    /// The number of nodes of each batch, in the order they came.
+    std::vector<std::size_t> nodeBatchSizes() const {
+        std::lock_guard lock(mutex_);
+        return nodeBatchSizes_;
     }
     std::vector<Call> calls() const {
         std::lock_guard lock(mutex_);
@@ -109,6 +115,7 @@ private:
     const bool dawdle_;
     mutable std::mutex mutex_;
     std::vector<NodeRecord> nodes_;
+    std::vector<std::size_t> nodeBatchSizes_;
     std::vector<CoverageIssue> issues_;
     std::vector<Call> calls_;
     int finishCount_ = 0;

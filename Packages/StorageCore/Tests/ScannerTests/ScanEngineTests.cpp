@@ -1,4 +1,5 @@
 #include "FakeDirectoryReader.h"
+#include "FakePartsReader.h"
 #include "RecordingSink.h"
 #include "Scanner/ScanEngine.h"
 #include "StorageDomain/SpaceCategory.h"
@@ -9,8 +10,11 @@
 #include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -43,6 +47,7 @@ struct RunSettings {
     bool finishResult = true;
     bool dawdlingSink = false;
     int liveEntryLimit = ScanEngine::defaultLiveEntryLimit;
+    std::size_t listingPartSize = ScanEngine::defaultListingPartSize;
 };
 
 EngineRun runEngine(const std::shared_ptr<const DirectoryReading>& reader, ScanOptions options,
@@ -51,7 +56,7 @@ EngineRun runEngine(const std::shared_ptr<const DirectoryReading>& reader, ScanO
     run.sink = std::make_shared<RecordingSink>(settings.finishResult, settings.dawdlingSink);
     {
         ScanEngine engine(std::move(options), reader, run.sink, settings.mountTable, FirmlinkMap(),
-                          settings.liveEntryLimit, settings.listingTimeout);
+                          settings.liveEntryLimit, settings.listingTimeout, settings.listingPartSize);
         run.summary =
             engine.run(settings.token, 10ms, [&](const ScanProgress& p) { run.snapshots.push_back(p); });
     }
@@ -788,6 +793,232 @@ TEST(ScanEngineTests, TheVolumeUsageNamesTheFileSystemsOwnMount) {
         EXPECT_EQ(usage.files, 1);
         EXPECT_EQ(usage.allocatedBytes, 8192); // the root's own allocation and the file's
     }
+}
+
+// MARK: - Listings in parts
+
+/// A folder `large` of `count` files of one block each, below the root.
+void addLargeFolder(FakeTree& tree, int count) {
+    tree.addDirectory("large");
+    for (int i = 0; i < count; ++i)
+        tree.addFile("large/f" + std::to_string(i), 1, 4096);
+}
+
+/// A root of `files` files, a folder with files of its own after every 25th, and a file
+/// with two names far apart in the listing.
+void buildLargeFolder(FakeTree& tree, int files) {
+    FileIdentity shared{tree.device(), 77};
+    tree.addFile("linked-first", 5000, 8192, 2, shared);
+    for (int i = 0; i < files; ++i) {
+        tree.addFile("f" + std::to_string(i), i, 4096 * (i % 7 + 1));
+        if (i % 25 == 0) {
+            std::string folder = "d" + std::to_string(i);
+            tree.addDirectory(folder);
+            for (int j = 0; j < 3; ++j)
+                tree.addFile(folder + "/" + folder + "-g" + std::to_string(j), 10, 4096);
+        }
+    }
+    tree.addFile("linked-last", 5000, 8192, 2, shared);
+}
+
+/// Each node's kind, flags, measurement and depth, by its name (unique in these trees).
+std::map<std::string, std::tuple<NodeKind, std::uint32_t, StorageMeasurement, std::int32_t>>
+byName(const std::vector<NodeRecord>& nodes) {
+    std::map<std::string, std::tuple<NodeKind, std::uint32_t, StorageMeasurement, std::int32_t>> result;
+    for (const NodeRecord& node : nodes)
+        result[node.name] = {node.kind, node.flags.rawValue, node.measurement, node.depth};
+    return result;
+}
+
+TEST(ScanEngineTests, AFolderListedInPartsIsMeasuredAsWhenListedWhole) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    buildLargeFolder(tree, 1000);
+    EngineRun whole = runEngine(tree.reader(), optionsFor({tree.root()}, 4));
+
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        auto parts = std::make_shared<test::FakePartsReader>(tree.reader());
+        RunSettings settings;
+        settings.listingPartSize = 64;
+        settings.dawdlingSink = true;
+        EngineRun run = runEngine(parts, optionsFor({tree.root()}, workers), settings);
+
+        ASSERT_EQ(run.summary.state, ScanState::completed);
+        EXPECT_EQ(run.summary.totals, whole.summary.totals);
+        EXPECT_EQ(run.summary.volumeUsage, whole.summary.volumeUsage);
+        std::vector<NodeRecord> nodes = run.sink->nodes();
+        expectChildrenBeforeParents(nodes);
+        // Of the file's two names, the one claimed first carries its bytes; parts of a
+        // listing are measured in any order.
+        auto measured = byName(nodes), measuredWhole = byName(whole.sink->nodes());
+        auto carried = [](auto& all) {
+            std::int64_t bytes = 0;
+            for (const char* name : {"linked-first", "linked-last"}) {
+                bytes += std::get<2>(all.at(name)).allocatedBytes;
+                all.erase(name);
+            }
+            return bytes;
+        };
+        EXPECT_EQ(carried(measured), 8192);
+        EXPECT_EQ(carried(measuredWhole), 8192);
+        EXPECT_EQ(measured, measuredWhole);
+        EXPECT_EQ(nodes.back().id, 1);
+        EXPECT_TRUE(run.sink->issues().empty());
+        // Handed on a part at a time: no batch holds more than a part's entries and the
+        // folders the part finished.
+        for (std::size_t size : run.sink->nodeBatchSizes())
+            EXPECT_LE(size, 64u + 2u);
+        EXPECT_GE(parts->partsStatted(), 1002 / 64);
+        // The names read ahead stay bounded, whatever the folder's size: at most one part
+        // per worker waiting, one per worker taken, and the reader's own.
+        EXPECT_LE(parts->mostPartsAhead(), 2 * workers + 1);
+
+        // The same children shown, in the same order (their identifiers differ: other
+        // folders' listings take theirs between the parts).
+        const LiveRoot& root = run.snapshots.back().live.at(0);
+        const LiveRoot& wholeRoot = whole.snapshots.back().live.at(0);
+        EXPECT_EQ(root.entryCount, wholeRoot.entryCount);
+        auto shown = [](const LiveRoot& r) {
+            std::vector<std::pair<std::string, StorageMeasurement>> result;
+            for (const LiveEntry& entry : r.entries)
+                result.emplace_back(entry.name, entry.measurement);
+            return result;
+        };
+        EXPECT_EQ(shown(root), shown(wholeRoot));
+        EXPECT_EQ(root.measuredSoFar, nodes.back().measurement);
+    }
+}
+
+TEST(ScanEngineTests, AListingThatFailsPartWayKeepsWhatWasReadAndIsUnreadable) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    addLargeFolder(tree, 100);
+    tree.addFile("kept", 1, 4096);
+    auto parts = std::make_shared<test::FakePartsReader>(tree.reader());
+    parts->set(tree.path("large"), {.failingRead = 3, .error = EIO});
+    RunSettings settings;
+    settings.listingPartSize = 10;
+    EngineRun run = runEngine(parts, optionsFor({tree.root()}, 2), settings);
+
+    EXPECT_EQ(run.summary.state, ScanState::completed);
+    EXPECT_EQ(run.summary.totals.unreadableDirectories, 1);
+    // The first two parts were read and measured.
+    EXPECT_EQ(run.summary.totals.files, 21);
+    auto large = run.sink->node(tree.path("large"));
+    ASSERT_TRUE(large);
+    EXPECT_TRUE(large->flags.contains(NodeFlags::unreadable | NodeFlags::incomplete));
+    EXPECT_EQ(large->errorCode, EIO);
+    EXPECT_EQ(large->measurement.fileCount, 20);
+    EXPECT_EQ(run.sink->issues(),
+              (std::vector<CoverageIssue>{{CoverageIssueKind::ioError, tree.path("large"), EIO, large->id}}));
+    EXPECT_TRUE(run.sink->node(tree.root())->flags.contains(NodeFlags::incomplete));
+    expectChildrenBeforeParents(run.sink->nodes());
+}
+
+TEST(ScanEngineTests, HungPartsOfAListingAreGivenUpOnceForTheFolder) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    addLargeFolder(tree, 100);
+    auto parts = std::make_shared<test::FakePartsReader>(tree.reader());
+    parts->set(tree.path("large"), {.hangingParts = {2, 5}});
+    RunSettings settings;
+    settings.listingPartSize = 10;
+    settings.listingTimeout = 150ms;
+    auto sink = std::make_shared<RecordingSink>();
+    ScanSummary summary;
+    {
+        ScanEngine engine(optionsFor({tree.root()}, 4), parts, sink, MountTable(), FirmlinkMap(),
+                          ScanEngine::defaultLiveEntryLimit, settings.listingTimeout,
+                          settings.listingPartSize);
+        summary = engine.run(std::make_shared<ScanCancellation>());
+    }
+
+    // What was measured stays: every part but the two hung ones when others took them,
+    // less when the worker reading the names hung (the rest of the listing went with it).
+    EXPECT_EQ(summary.state, ScanState::completed);
+    EXPECT_EQ(summary.totals.unreadableDirectories, 1);
+    EXPECT_LE(summary.totals.files, 80);
+    auto large = sink->node(tree.path("large"));
+    ASSERT_TRUE(large);
+    EXPECT_TRUE(large->flags.contains(NodeFlags::unreadable | NodeFlags::incomplete));
+    EXPECT_EQ(large->errorCode, ETIMEDOUT);
+    EXPECT_EQ(large->measurement.fileCount, summary.totals.files);
+    EXPECT_EQ(sink->issues(), (std::vector<CoverageIssue>{
+                                  {CoverageIssueKind::timedOut, tree.path("large"), ETIMEDOUT, large->id}}));
+    expectChildrenBeforeParents(sink->nodes());
+
+    parts->release();
+    while (sink.use_count() > 1)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(sink->callsAfterFinish(), 0);
+}
+
+TEST(ScanEngineTests, CancellingWhileAFolderIsListedInPartsLeavesItIncomplete) {
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    addLargeFolder(tree, 200);
+    RunSettings settings;
+    settings.listingPartSize = 10;
+    auto parts = std::make_shared<test::FakePartsReader>(tree.reader());
+    parts->set(tree.path("large"), {.cancelAtPart = 3, .cancel = settings.token});
+    EngineRun run = runEngine(parts, optionsFor({tree.root()}, 2), settings);
+
+    EXPECT_EQ(run.summary.state, ScanState::cancelled);
+    EXPECT_LT(run.summary.totals.files, 200);
+    auto large = run.sink->node(tree.path("large"));
+    ASSERT_TRUE(large);
+    EXPECT_TRUE(large->flags.contains(NodeFlags::incomplete));
+    EXPECT_FALSE(large->flags.contains(NodeFlags::unreadable));
+    EXPECT_EQ(run.summary.totals.unreadableDirectories, 0);
+    EXPECT_TRUE(run.sink->issues().empty());
+    expectChildrenBeforeParents(run.sink->nodes());
+    EXPECT_EQ(run.sink->calls().back(), RecordingSink::Call::finish);
+}
+
+TEST(ScanEngineTests, TheLiveViewOfAHugeRootKeepsOnlyWhatItCanShow) {
+    // Files met in an order that keeps pushing smaller ones out of view, a folder that
+    // grows past them, and a limit far below the number of children.
+    test::TempTree temp;
+    FakeTree tree(temp.root());
+    for (int i = 0; i < 500; ++i)
+        tree.addFile("f" + std::to_string(i), i, 4096 * ((i * 37) % 101 + 1));
+    tree.addDirectory("grows");
+    for (int j = 0; j < 30; ++j)
+        tree.addFile("grows/g" + std::to_string(j), 1, 4096 * 100);
+    RunSettings settings;
+    settings.liveEntryLimit = 7;
+    settings.listingPartSize = 50;
+    EngineRun run = runEngine(std::make_shared<test::FakePartsReader>(tree.reader()),
+                              optionsFor({tree.root()}, 2), settings);
+
+    const LiveRoot& root = run.snapshots.back().live.at(0);
+    EXPECT_EQ(root.entryCount, 501);
+    // The 7 largest children, equal sizes in the order they were met.
+    std::vector<NodeRecord> children;
+    for (const NodeRecord& node : run.sink->nodes())
+        if (node.parentID == 1)
+            children.push_back(node);
+    std::stable_sort(children.begin(), children.end(), [](const NodeRecord& a, const NodeRecord& b) {
+        return a.measurement.allocatedBytes > b.measurement.allocatedBytes;
+    });
+    ASSERT_EQ(root.entries.size(), 7u);
+    EXPECT_EQ(root.entries[0].name, "grows");
+    std::vector<std::string> expected, shown;
+    std::vector<NodeRecord> files;
+    for (const NodeRecord& child : children)
+        if (child.kind == NodeKind::file)
+            files.push_back(child);
+    std::stable_sort(files.begin(), files.end(), [](const NodeRecord& a, const NodeRecord& b) {
+        if (a.measurement.allocatedBytes != b.measurement.allocatedBytes)
+            return a.measurement.allocatedBytes > b.measurement.allocatedBytes;
+        return a.id < b.id;
+    });
+    for (std::size_t i = 0; i < 6; ++i)
+        expected.push_back(files[i].name);
+    for (std::size_t i = 1; i < root.entries.size(); ++i)
+        shown.push_back(root.entries[i].name);
+    EXPECT_EQ(shown, expected);
 }
 
 } // namespace

@@ -329,6 +329,39 @@ TEST(ScannerTests, LinkedObjectsAndFoldersPastThePathLimitAgreeWithDuAndFind) {
     }
 }
 
+TEST(ScannerTests, AFolderListedInPartsAgreesWithDuAndFind) {
+    if (!toolsPresent())
+        GTEST_SKIP() << "find or du is missing";
+    test::TempTree temp;
+    addLinkedObjects(temp, "tree");
+    // More entries than two parts hold, folders among them, and files with names both
+    // in different parts of the listing and outside the folder.
+    for (int i = 0; i < 9000; ++i) {
+        temp.writeFile("tree/big/f" + std::to_string(i), std::string(i % 3 == 0 ? 5000 : 10, 'b'));
+        if (i % 1500 == 0)
+            temp.writeFile("tree/big/sub" + std::to_string(i) + "/inside", std::string(3000, 's'));
+    }
+    temp.makeHardLink("tree/big/f10", "tree/big/z-late-name");
+    temp.makeHardLink("tree/big/f8997", "tree/x/from-outside");
+
+    for (std::size_t partSize : {ScanEngine::defaultListingPartSize, std::size_t{7}}) {
+        SCOPED_TRACE(partSize);
+        auto sink = std::make_shared<RecordingSink>();
+        ScanEngine engine(optionsFor(temp.path("tree"), DirectoryReaderKind::bulk),
+                          std::make_shared<BulkDirectoryReader>(), sink, currentMounts(), FirmlinkMap(),
+                          ScanEngine::defaultLiveEntryLimit, ScanEngine::defaultListingTimeout, partSize);
+        ScanSummary summary = engine.run(std::make_shared<ScanCancellation>());
+        expectSameFigures(summary, toolFigures(temp.path("tree")));
+        EXPECT_TRUE(summary.issues.empty());
+        auto big = sink->node(RawPath(temp.path("tree/big")));
+        ASSERT_TRUE(big);
+        EXPECT_EQ(big->measurement.fileCount, 9000 + 1 + 6);
+        // Every batch holds at most one part's entries and the folders it finished.
+        for (std::size_t size : sink->nodeBatchSizes())
+            EXPECT_LE(size, partSize + 3);
+    }
+}
+
 // Mounts are made in a private mount namespace of a child process (`unshare -m`, or as
 // root of a user namespace where that is all one may do), which runs the same test
 // again: nothing mounted there is seen outside, and it all goes with the child.

@@ -88,14 +88,18 @@ protected:
         auto opened = StorageIndex::open(path);
         ASSERT_TRUE(opened.has_value()) << failureText(opened.error());
         index = std::move(*opened);
-        scanID = index
-                     ->beginScan(ScanOptions({ScanRoot{RawPath("/a"), ScanRoot::Purpose::selected, {}}},
-                                             DirectoryReaderKind::bulk, 8, false, {}),
-                                 std::nullopt)
-                     .value();
+        scanID = beginScan();
         auto reader = SQLiteConnection::open(path, true);
         ASSERT_TRUE(reader.has_value());
         direct.emplace(std::move(*reader));
+    }
+
+    int64_t beginScan() {
+        return index
+            ->beginScan(ScanOptions({ScanRoot{RawPath("/a"), ScanRoot::Purpose::selected, {}}},
+                                    DirectoryReaderKind::bulk, 8, false, {}),
+                        std::nullopt)
+            .value();
     }
 
     /// A writer whose free-space probe answers `available`, recording its commits.
@@ -115,6 +119,7 @@ protected:
         };
         hooks.refuseCommit = std::move(refuseCommit);
         hooks.now = clock;
+        hooks.checkpointBytes = checkpointBytes;
         auto writer = IndexWriter::open(
             path, scanID, space,
             [this](const std::string& text) {
@@ -164,6 +169,8 @@ protected:
     std::vector<std::string> reports;
     /// The writer's clock; the real one when unset.
     std::function<std::chrono::steady_clock::time_point()> clock;
+    /// The journal size after which the writer's journal starts over; its own when unset.
+    std::optional<int64_t> checkpointBytes;
 };
 
 TEST_F(IndexWriterTest, EightProducersCommitInTransactionsOfAtMostFiftyThousandRows) {
@@ -315,6 +322,91 @@ TEST_F(IndexWriterTest, AFailedInsertKeepsTheRowsBeforeIt) {
     EXPECT_EQ(writer->writeFailure(), "SQLite error 19: injected");
     EXPECT_EQ(nodesStored(), 1'499);
     EXPECT_EQ(storedState(), "failed");
+}
+
+TEST_F(IndexWriterTest, ARowRefusedInsideAStatementOfManyRowsKeepsExactlyTheRowsBeforeIt) {
+    // Rows go in by statements of 256; a refusal that stops the statement keeps the rows
+    // before it in that statement (FAIL) or undoes all of them (ABORT). Either way every
+    // row before the refused one is stored once, none after it, and the failure is
+    // reported once. Refused rows at a statement's first and last row, and in the second
+    // transaction.
+    struct Case {
+        const char* raise;
+        int64_t refused;
+    };
+    const Case cases[] = {{"FAIL", 1'500},  {"FAIL", 1'281},  {"FAIL", 1'536},  {"FAIL", 1},
+                          {"ABORT", 1'281}, {"FAIL", 50'700}, {"ABORT", 50'700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.raise) + " at " + std::to_string(c.refused));
+        scanID = beginScan();
+        {
+            auto side = SQLiteConnection::open(path, false);
+            ASSERT_TRUE(side->execute("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE INSERT ON "
+                                      "nodes WHEN NEW.scan_id = " +
+                                      std::to_string(scanID) + " AND NEW.id = " + std::to_string(c.refused) +
+                                      " BEGIN SELECT RAISE(" + c.raise + ", 'injected'); END;"));
+        }
+        reports.clear();
+        auto writer = makeWriter();
+        for (int64_t first = 1; first <= 52'000; first += 1'000)
+            writer->accept(nodeBatch(first, 1'000));
+        EXPECT_FALSE(writer->finish(summary(ScanState::completed)));
+        EXPECT_EQ(reports, std::vector<std::string>{"SQLite error 19: injected"});
+        EXPECT_EQ(writer->writeFailure(), "SQLite error 19: injected");
+        EXPECT_EQ(nodesStored(), c.refused - 1);
+        EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(scanID) +
+                        " AND id < " + std::to_string(c.refused) + " AND logical_bytes = id"),
+                  c.refused - 1);
+        EXPECT_EQ(storedState(), "failed");
+    }
+}
+
+TEST_F(IndexWriterTest, TheJournalStartsOverOnceCopiedInsteadOfGrowing) {
+    // Once the journal has passed its size, the next transaction waits for its copy, so
+    // that the journal is written from its start again: the file stays near the size of
+    // one transaction instead of growing by one for each.
+    checkpointBytes = 512 * 1024;
+    clock = [] { return std::chrono::steady_clock::time_point{}; };
+    std::vector<int64_t> journalSizes;
+    auto writer = makeWriter();
+    writer->hold();
+    for (int b = 0; b < 32; ++b)
+        writer->accept(nodeBatch(1 + b * 6'250, 6'250));
+    writer->release();
+    // The queue is written in transactions of 50,000 rows; the journal is measured after each.
+    for (size_t commit = 1; commit <= 4; ++commit) {
+        ASSERT_TRUE(awaitCommits(commit));
+        struct stat journal {};
+        ASSERT_EQ(::stat((path.bytes() + "-wal").c_str(), &journal), 0);
+        journalSizes.push_back(journal.st_size);
+    }
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(nodesStored(), 200'000);
+    // After the first commit the journal holds one transaction; the later ones reuse it.
+    // (Growing on, the fourth would find about four transactions in it.)
+    ASSERT_GT(journalSizes[0], 0);
+    EXPECT_LT(journalSizes[3], journalSizes[0] * 2) << journalSizes[0] << " " << journalSizes[3];
+}
+
+TEST_F(IndexWriterTest, AReaderThatKeepsTheJournalNeitherStopsNorLosesTheScan) {
+    // A reader with a snapshot open keeps the copies from copying the newer pages and the
+    // journal from starting over; the writer goes on growing it, and keeps every row.
+    checkpointBytes = 256 * 1024;
+    auto reader = SQLiteConnection::open(path, true);
+    ASSERT_TRUE(reader.has_value());
+    ASSERT_TRUE(reader->execute("BEGIN"));
+    ASSERT_TRUE(reader->scalarInt("SELECT count(*) FROM nodes").has_value());
+    auto writer = makeWriter();
+    for (int b = 0; b < 24; ++b)
+        writer->accept(nodeBatch(1 + b * 5'000, 5'000));
+    ASSERT_TRUE(awaitCommits(2));
+    EXPECT_EQ(reader->scalarInt("SELECT count(*) FROM nodes").value(), 0); // its snapshot holds
+    ASSERT_TRUE(reader->execute("COMMIT"));
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(nodesStored(), 120'000);
+    struct stat journal {};
+    ASSERT_EQ(::stat((path.bytes() + "-wal").c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_size, 0);
 }
 
 TEST_F(IndexWriterTest, FinishWithoutBatchesWritesTheSummary) {
@@ -488,6 +580,58 @@ TEST_F(IndexWriterTest, WithinOneBatchTheLaterOfTwoRecordsForAnIdentifierIsKept)
         EXPECT_EQ(count("SELECT logical_bytes FROM nodes WHERE scan_id = " + scan +
                         " AND id = " + std::to_string(batch[at].id)),
                   7'000 + static_cast<int64_t>(at));
+}
+
+TEST_F(IndexWriterTest, BatchesWrittenTogetherKeepTheLaterRecordOfAnIdentifier) {
+    // Held, so that every batch waits in the queue and they are written together: out
+    // of identifier order across batches, and an identifier sent again in a later batch.
+    clock = [] { return std::chrono::steady_clock::time_point{}; };
+    auto writer = makeWriter();
+    writer->hold();
+    writer->accept(nodeBatch(2'001, 700));
+    std::vector<NodeRecord> early = nodeBatch(1, 1'000);
+    writer->accept(early);
+    std::vector<NodeRecord> again = {early[499], nodeBatch(1'001, 1)[0]};
+    again[0].measurement.logicalBytes = 99'999;
+    writer->accept(again);
+    writer->accept(nodeBatch(1'002, 999));
+    writer->release();
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_EQ(commits, std::vector<int64_t>{2'701});
+    EXPECT_EQ(nodesStored(), 2'700);
+    std::string scan = std::to_string(scanID);
+    EXPECT_EQ(count("SELECT logical_bytes FROM nodes WHERE scan_id = " + scan + " AND id = 500"), 99'999);
+    EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + scan + " AND logical_bytes = id"), 2'699);
+    EXPECT_EQ(count("SELECT min(id) FROM nodes WHERE scan_id = " + scan), 1);
+    EXPECT_EQ(count("SELECT max(id) FROM nodes WHERE scan_id = " + scan), 2'700);
+}
+
+TEST_F(IndexWriterTest, RecordsSentAgainInsideLargeStatementsReplaceTheEarlierOnes) {
+    // Identifiers sent again in the middle of what goes in as statements of many rows, both
+    // within one transaction and after the first was committed.
+    auto writer = makeWriter();
+    writer->accept(nodeBatch(1, 600));
+    std::vector<NodeRecord> again = nodeBatch(601, 600);
+    for (size_t at : {size_t{100}, size_t{377}, size_t{378}, size_t{599}}) {
+        again[at] = nodeBatch(static_cast<int64_t>(at) / 2 + 1, 1)[0];
+        again[at].measurement.logicalBytes = 50'000 + static_cast<int64_t>(at);
+    }
+    writer->accept(again);
+    std::vector<NodeRecord> late = nodeBatch(1'201, 300);
+    late[150] = nodeBatch(700, 1)[0];
+    late[150].measurement.logicalBytes = 70'000;
+    writer->accept(late);
+    EXPECT_TRUE(writer->finish(summary()));
+    EXPECT_FALSE(writer->writeFailure().has_value());
+    EXPECT_EQ(nodesStored(), 1'495);
+    std::string scan = std::to_string(scanID);
+    for (int64_t at : {100, 377, 378, 599})
+        EXPECT_EQ(count("SELECT logical_bytes FROM nodes WHERE scan_id = " + scan +
+                        " AND id = " + std::to_string(at / 2 + 1)),
+                  50'000 + at)
+            << at;
+    EXPECT_EQ(count("SELECT logical_bytes FROM nodes WHERE scan_id = " + scan + " AND id = 700"), 70'000);
+    EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + scan + " AND logical_bytes = id"), 1'490);
 }
 
 TEST_F(IndexWriterTest, TheTimeProducersWaitedIsCountedOnlyWhenTheyWaited) {
