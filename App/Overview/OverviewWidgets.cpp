@@ -44,8 +44,13 @@ void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QLayout* nested = item->layout())
             clear(nested);
-        if (QWidget* widget = item->widget())
-            delete widget;
+        if (QWidget* widget = item->widget()) {
+            // A block may be rebuilt from inside a handler of one of its own buttons:
+            // the views leave the tree now and are deleted once the handler is done.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
 }

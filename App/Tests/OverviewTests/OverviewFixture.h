@@ -79,6 +79,8 @@ inline OverviewUsage volumeUsage() {
 
 /// The texts of `root`'s visible views, in the order they were made.
 inline QStringList shownTexts(const QWidget& root) {
+    // Views added to a shown block are shown by a queued call.
+    QCoreApplication::processEvents();
     QStringList texts;
     for (QWidget* widget : root.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&root))
@@ -105,6 +107,7 @@ inline bool shows(const QWidget& root, const QString& text) {
 /// The visible button titled `title` under `root`; null when none.
 template <class Button = QAbstractButton>
 Button* buttonTitled(const QWidget& root, const QString& title) {
+    QCoreApplication::processEvents();
     for (Button* button : root.findChildren<Button*>())
         if (button->text() == title && button->isVisibleTo(&root))
             return button;
