@@ -38,12 +38,13 @@ CleanupSummarySection::CleanupSummarySection(AppModel& model, CleanupSummarySour
     outer->addWidget(card);
 
     auto* header = row(8);
-    header->addWidget(new IconTile("sparkles", Theme::seriesColor(6), 28));
-    header->addWidget(line(QStringLiteral("Cleanup"), Typography::font(TextStyle::headline)), 1);
+    header->addWidget(new IconTile("sparkles", Theme::seriesColor(6), 28), 0, Qt::AlignVCenter);
+    header->addWidget(line(QStringLiteral("Cleanup"), Typography::font(TextStyle::headline)), 1,
+                      Qt::AlignVCenter);
     auto* review = new StyledButton(QStringLiteral("Review Cleanup"), SecondaryButtonStyle{});
     review->setToolTip(QStringLiteral("Open the Cleanup workspace to expand groups and choose items"));
     connect(review, &QAbstractButton::clicked, this, [this] { model_.setPage(Page::cleanup); });
-    header->addWidget(review);
+    header->addWidget(review, 0, Qt::AlignVCenter);
     card->addLayout(header);
     card->addLayout(body_);
     card->addWidget(

@@ -78,13 +78,14 @@ void CoverageSummary::refresh() {
     bool clean = OverviewTexts::coverageIsClean(*session);
     status->addWidget(new SymbolImage(clean ? "checkmark.circle.fill" : "exclamationmark.triangle.fill", 14,
                                       TextColor::role(clean ? PlatformColor::green : PlatformColor::orange)));
-    status->addWidget(line(OverviewTexts::coverageStatus(*session), Typography::font(TextStyle::callout)), 1);
+    status->addWidget(line(OverviewTexts::coverageStatus(*session), Typography::font(TextStyle::callout)));
     PlainButton* details = link(QStringLiteral("Details"));
     connect(details, &QAbstractButton::clicked, this, [this] {
         if (showCoverage_)
             showCoverage_();
     });
     status->addWidget(details);
+    status->addStretch(1);
     content_->addLayout(status);
 }
 

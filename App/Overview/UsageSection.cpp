@@ -315,6 +315,9 @@ void UsageSection::refresh() {
 void UsageSection::build(const OverviewUsage& usage) {
     auto* card = new UsageCard;
     card_ = card;
+    // The card takes the width the column gives; it does not widen the page, so that a
+    // narrow window stacks ring and legend instead.
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cardLayout_ = new QBoxLayout(compact_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     cardLayout_->setContentsMargins(padding, padding, padding, padding);
     card->setLayout(cardLayout_);
@@ -368,19 +371,22 @@ QWidget* UsageSection::makeLegend(const OverviewUsage& usage) {
         auto* cells = row(12);
         shown->setLayout(cells);
         cells->addWidget(new Swatch(segment), 0, Qt::AlignVCenter);
-        cells->addWidget(makeTitle(segment), 1);
+        QWidget* title = makeTitle(segment);
+        // A long title gives way (clipped) rather than widening the card.
+        title->setMinimumWidth(1);
+        cells->addWidget(title, 1, Qt::AlignLeft | Qt::AlignVCenter);
         WrappedText* figure = line(texts[i].figure, figureFont);
         figure->setTextAlignment(Qt::AlignRight);
         figure->setFixedWidth(figureWidth);
         figure->setToolTip(texts[i].help);
         figure->setObjectName(QStringLiteral("legendFigure"));
-        cells->addWidget(figure);
+        cells->addWidget(figure, 0, Qt::AlignVCenter);
         WrappedText* share = line(texts[i].share, figureFont, TextColor::secondary());
         share->setTextAlignment(Qt::AlignRight);
         share->setFixedWidth(shareWidth);
         share->setToolTip(texts[i].help);
         share->setObjectName(QStringLiteral("legendShare"));
-        cells->addWidget(share);
+        cells->addWidget(share, 0, Qt::AlignVCenter);
         shown->setAccessibleName(OverviewTexts::fromUtf8(segment.title) + QStringLiteral(", ") +
                                  texts[i].figure + QStringLiteral(", ") + texts[i].share);
         Segment::Kind kind = segment.kind;
