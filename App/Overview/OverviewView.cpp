@@ -167,6 +167,12 @@ void OverviewView::refresh() {
 
 void OverviewView::refreshDriveBlock(bool hero, bool capacity) {
     const Volume* volume = model_.selection() ? model_.selection()->volumeValue() : nullptr;
+    // The figures of the latest volume listing, where the selected volume is in it.
+    if (volume) {
+        auto listed = std::ranges::find(model_.volumes(), volume->id, &Volume::id);
+        if (listed != model_.volumes().end())
+            volume = &*listed;
+    }
     if (hero && volume) {
         if (capacity_) {
             capacity_->deleteLater();

@@ -8,6 +8,7 @@
 #include "Design/SymbolImage.h"
 #include "Design/WrappedText.h"
 #include "Overview/ActivitySpinner.h"
+#include "Overview/LiveScanView.h"
 #include "Overview/OverviewTexts.h"
 #include "Overview/OverviewWidgets.h"
 
@@ -129,10 +130,8 @@ ScanningCard::ScanningCard(AppModel& model, QWidget* parent)
 void ScanningCard::refresh() {
     clear(lines_);
     bool cancelling = model_.activity() == AppModel::Activity::cancelling;
-    QString title = cancelling ? QStringLiteral("Stopping\u2026")
-                               : QStringLiteral("Scanning ") + OverviewTexts::targetName(model_.selection()) +
-                                     QStringLiteral("\u2026");
-    lines_->addWidget(line(title, Typography::font(TextStyle::headline)));
+    lines_->addWidget(line(LiveScanView::title(model_.activity(), model_.selection()),
+                           Typography::font(TextStyle::headline)));
     if (const std::optional<ScanProgress>& progress = model_.progress())
         lines_->addWidget(line(OverviewTexts::scanningProgress(*progress, model_.unitStyle()),
                                Typography::font(TextStyle::caption, true), TextColor::secondary()));
