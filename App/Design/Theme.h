@@ -93,6 +93,8 @@ inline constexpr DynamicColor blue = Theme::dynamic(0x007AFF, 0x0A84FF);
 inline constexpr DynamicColor orange = Theme::dynamic(0xFF9500, 0xFF9F0A);
 inline constexpr DynamicColor red = Theme::dynamic(0xFF3B30, 0xFF453A);
 inline constexpr DynamicColor green = Theme::dynamic(0x28A745, 0x30D158);
+inline constexpr DynamicColor gray = Theme::dynamic(0x8E8E93, 0x98989D);
+inline constexpr DynamicColor brown = Theme::dynamic(0xA2845E, 0xAC8E68);
 /// The faintest foreground: the track of thin capacity bars.
 inline constexpr DynamicColor faintTrack = {0x1A000000, 0x1FFFFFFF};
 /// The text of a window whose palette is made from the roles.

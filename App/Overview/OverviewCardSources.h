@@ -1,0 +1,105 @@
+#pragma once
+// What the Overview's cleanup card and its System Data card read of two page models
+// that come later (the cleanup rules, the System Data report). Each card stands on the
+// page only when the application hands it a source, so that no card shows a state that
+// nothing produces; the page models implement these when they land. Qt Core only.
+
+#include "StorageDomain/Date.h"
+#include "StorageDomain/PolicyModels.h"
+#include "StorageDomain/SystemDataModels.h"
+
+#include <QObject>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brevanto {
+
+/// The cleanup rules' last detection.
+class CleanupSummarySource : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    /// Absent until the first detection has finished.
+    virtual std::optional<Date> detectedAt() const = 0;
+    /// The group's results that found something, in rule order.
+    virtual std::vector<CleanupRuleResult> results(CleanupRule::Group group) const = 0;
+    /// The group's allocated bytes, and whether any result is a lower bound.
+    virtual std::pair<std::int64_t, bool> total(CleanupRule::Group group) const = 0;
+    /// The items the user put on the Cleanup list.
+    virtual std::int64_t stagedCount() const = 0;
+    /// Runs the rules unless a detection runs already.
+    virtual void detect() = 0;
+
+signals:
+    /// Any of the figures above changed.
+    void changed();
+};
+
+/// The summary of the latest System Data report.
+struct SystemDataSummary {
+    struct AppleSegment {
+        enum class Kind {
+            applications,
+            documents,
+            mailAndMessages,
+            photosAndMedia,
+            iCloudDrive,
+            developer,
+            iOSFiles,
+            trash,
+            macOS,
+            systemData,
+            free,
+        };
+        Kind kind = Kind::applications;
+        std::string title;
+        std::int64_t bytes = 0;
+    };
+    struct Bucket {
+        std::string id;
+        SystemDataCategory category{};
+        std::string title;
+        std::optional<std::int64_t> lowerBytes;
+        std::optional<std::int64_t> upperBytes;
+        bool isLowerBound = false;
+        bool countsAsSystemData = false;
+    };
+
+    bool hasScan = false;
+    /// In display order.
+    std::vector<AppleSegment> appleSegments;
+    std::optional<std::int64_t> diskSizeBytes;
+    std::optional<std::int64_t> derivedSystemDataBytes;
+    std::optional<std::int64_t> explainedSystemDataBytes;
+    /// Those that count as System Data first, then largest first, then by title.
+    std::vector<Bucket> buckets;
+};
+
+class SystemDataSummarySource : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual std::optional<SystemDataSummary> summary() const = 0;
+    /// An inspection runs.
+    virtual bool isLoading() const = 0;
+    /// A report exists.
+    virtual bool hasReport() const = 0;
+
+signals:
+    void changed();
+};
+
+/// The sources the application has; a card without its source is not placed.
+struct OverviewCardSources {
+    CleanupSummarySource* cleanup = nullptr;
+    SystemDataSummarySource* systemData = nullptr;
+};
+
+} // namespace brevanto

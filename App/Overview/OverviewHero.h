@@ -1,0 +1,53 @@
+#pragma once
+// The top block of the Overview page for the startup disk: a wide storage card (how
+// full the disk is as a ring, the free space as the headline, used of total, and a bar
+// of where the space goes) and under it a row of two cards: System Data (when the
+// application has its report) and either the first-scan card (no scan shown yet) or the
+// quick wins of the scan on screen. A pure view: it reads the models and hands every
+// action to the application model.
+
+#include "Design/StackedBar.h"
+#include "Model/AppModel.h"
+#include "Overview/OverviewCardSources.h"
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace brevanto {
+
+class OverviewHero final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// The quick wins that get a row; the card's total counts every one.
+    static constexpr size_t quickWinRows = 5;
+
+    /// The up to three System Data buckets the card lists: those that count as System
+    /// Data, are identified and have a lower figure above 0, in the summary's order.
+    static std::vector<SystemDataSummary::Bucket> leadingBuckets(const SystemDataSummary& summary);
+    /// The bar's segments of a summary, coloured by kind.
+    static std::vector<StackSegment> storageSegments(const SystemDataSummary& summary);
+
+    /// `systemData` may be absent: the System Data card is then left out.
+    OverviewHero(AppModel& model, Volume volume, SystemDataSummarySource* systemData,
+                 QWidget* parent = nullptr);
+    void setVolume(Volume volume);
+    void refresh();
+
+private:
+    QWidget* makeStorageCard();
+    QWidget* makeSystemDataCard();
+    QWidget* makeFirstScanCard();
+    QWidget* makeQuickWinsCard();
+    /// Asks for a System Data report once the index was tried and none exists.
+    void requestReport();
+
+    AppModel& model_;
+    Volume volume_;
+    SystemDataSummarySource* systemData_;
+    QVBoxLayout* content_;
+};
+
+} // namespace brevanto
