@@ -10,11 +10,11 @@ struct SpaceBreakdownModel::Node {
     RowKind kind = RowKind::line;
     const SpaceLine* line = nullptr;
     const VolumeUsage* volume = nullptr;
-    QString section;
+    QString section{};
     std::int64_t total = 0;
     Node* parent = nullptr;
     int row = 0;
-    std::vector<Node*> children;
+    std::vector<Node*> children{};
 };
 
 SpaceBreakdownModel::SpaceBreakdownModel(QObject* parent)

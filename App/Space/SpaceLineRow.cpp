@@ -7,6 +7,7 @@
 #include "Design/StatRow.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
+#include "Overview/TableCells.h"
 #include "Space/SourceTag.h"
 #include "Space/SpaceBreakdownModel.h"
 #include "Space/SpaceLines.h"
@@ -16,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QToolTip>
 #include <algorithm>
 
@@ -29,12 +31,20 @@ const SpaceBreakdownModel* breakdownModel(const QModelIndex& index) {
     return qobject_cast<const SpaceBreakdownModel*>(index.model());
 }
 
-// Renders a component that is never shown into `rect` of the painter.
+// Renders a component that is never shown into `rect` of the painter, through an image
+// of its own, as the tables draw their bars.
 void renderInto(QPainter& painter, QWidget& widget, const QRectF& rect) {
     QRect area = rect.toAlignedRect();
-    widget.resize(area.size());
+    if (area.isEmpty())
+        return;
     widget.ensurePolished();
-    widget.render(&painter, area.topLeft(), QRegion(), QWidget::DrawChildren);
+    double ratio = painter.device()->devicePixelRatioF();
+    widget.resize(area.size());
+    QPixmap image(area.size() * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.drawPixmap(area.topLeft(), image);
 }
 
 } // namespace
@@ -178,7 +188,7 @@ void SpaceLineRow::paintLine(QPainter& painter, const QRectF& rect, const SpaceL
         SourceTag::paint(painter, g.tag, line.source);
     if (g.arrangement.bar) {
         bar_->setFigures(std::max<std::int64_t>(line.bytes, 0), total);
-        renderInto(painter, *bar_, g.bar);
+        TableCells::paintBar(painter, *bar_, g.bar.toAlignedRect());
     }
     painter.setFont(sizeFont());
     painter.setPen(Foreground::primary());
