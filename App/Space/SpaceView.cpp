@@ -54,11 +54,12 @@ QWidget* verticalDivider() {
 
 } // namespace
 
-SpaceView::SpaceView(AppModel& model, SpaceModel& space, SpaceRequests& requests, QWidget* parent)
+SpaceView::SpaceView(AppModel& model, SpaceModel& space, std::shared_ptr<SpaceRequests> requests,
+                     QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , space_(space)
-    , requests_(requests) {
+    , requests_(std::move(requests)) {
     setWindowTitle(shown(SpaceTexts::title));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +79,7 @@ SpaceView::SpaceView(AppModel& model, SpaceModel& space, SpaceRequests& requests
     body->addLayout(left, 1);
     detailDivider_ = verticalDivider();
     body->addWidget(detailDivider_);
-    detail_ = new SpaceLineDetail(requests_);
+    detail_ = new SpaceLineDetail(*requests_);
     detail_->setFixedWidth(SpacePageRules::detailWidth(width()));
     body->addWidget(detail_);
     column->addLayout(body, 1);
@@ -126,7 +127,7 @@ QWidget* SpaceView::makeBar() {
     // is not part of this application yet.
     refresh_ = new StyledButton(shown(SpaceTexts::refresh), "arrow.clockwise", SecondaryButtonStyle{});
     refresh_->setToolTip(shown(SpaceTexts::refreshHelp));
-    connect(refresh_, &QAbstractButton::clicked, this, [this] { requests_.refreshSpace(); });
+    connect(refresh_, &QAbstractButton::clicked, this, [this] { requests_->refreshSpace(); });
     row->addWidget(refresh_, 0, Qt::AlignVCenter);
     return bar;
 }
@@ -286,6 +287,12 @@ QWidget* SpaceView::makeTree() {
     return treeStack_;
 }
 
+void SpaceView::placeToolbarItems(QWidget* toolbar) {
+    if (!toolbar || !toolbar->layout() || !refresh_)
+        return;
+    toolbar->layout()->addWidget(refresh_);
+}
+
 QString SpaceView::windowSubtitle() const {
     return SpacePageRules::basisDescription(space_.basis());
 }
@@ -324,7 +331,7 @@ std::optional<Volume> SpaceView::startupScanTarget() const {
 
 void SpaceView::requestRefresh() {
     if (model_.page() == Page::space)
-        requests_.refreshSpace();
+        requests_->refreshSpace();
 }
 
 void SpaceView::scan(const Volume& volume) {
@@ -430,7 +437,8 @@ void SpaceView::refreshHeader() {
 
 void SpaceView::refreshControls() {
     bool idle = model_.activity() == AppModel::Activity::idle;
-    refresh_->setEnabled(!space_.isLoading());
+    if (refresh_)
+        refresh_->setEnabled(!space_.isLoading());
     scanButton_->setEnabled(idle);
     rescan_->setEnabled(idle);
 }

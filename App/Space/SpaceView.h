@@ -11,10 +11,13 @@
 // filter), made afresh with the page; the figures are the Space model's, which it asks
 // the application to refresh each time it is shown. It never changes anything on disk.
 
+#include "Design/StyledButton.h"
 #include "Model/AppModel.h"
 #include "Space/SpaceModel.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,8 +55,14 @@ public:
     static constexpr int captionLines = 3;
 
     /// `space` is the application model's own Space model; both outlive the page.
-    SpaceView(AppModel& model, SpaceModel& space, SpaceRequests& requests, QWidget* parent = nullptr);
+    /// `requests` reaches the application's operations the page starts.
+    SpaceView(AppModel& model, SpaceModel& space, std::shared_ptr<SpaceRequests> requests,
+              QWidget* parent = nullptr);
     ~SpaceView() override;
+
+    /// Moves the page's toolbar items (Refresh) into the layout of `toolbar`, the
+    /// window's group for the page on screen. Until then they sit in the page's own bar.
+    void placeToolbarItems(QWidget* toolbar);
 
     /// The line under the page's title: the scan the figures rest on.
     QString windowSubtitle() const;
@@ -68,7 +77,7 @@ public:
     void expandDefaults();
 
     // The parts.
-    StyledButton* refreshButton() const { return refresh_; }
+    StyledButton* refreshButton() const { return refresh_.data(); }
     WrappedText* subtitleText() const { return subtitle_; }
     QWidget* figuresRow() const { return figures_; }
     const std::vector<Metric*>& figureViews() const { return figureViews_; }
@@ -116,7 +125,7 @@ private:
 
     AppModel& model_;
     SpaceModel& space_;
-    SpaceRequests& requests_;
+    std::shared_ptr<SpaceRequests> requests_;
     std::optional<std::string> selectedID_;
     std::set<std::string> expanded_;
     std::vector<std::string> topLevelIDs_;
@@ -124,7 +133,8 @@ private:
     std::optional<QString> problemsShown_;
 
     WrappedText* subtitle_ = nullptr;
-    StyledButton* refresh_ = nullptr;
+    /// In the window's toolbar once placed there, which may go before the page.
+    QPointer<StyledButton> refresh_;
     QWidget* figures_ = nullptr;
     std::vector<Metric*> figureViews_;
     QWidget* reading_ = nullptr;
