@@ -22,6 +22,11 @@
 #include <string>
 #include <vector>
 
+/// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace brevanto::test {
 
 /// A layout reading on the pool that waits until the test opens the gate.
