@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace brevanto::SpacePageRules {
@@ -65,7 +66,10 @@ std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
     using SpaceTexts::shown;
     return {
         {shown(SpaceTexts::disk), disk, shown(SpaceTexts::diskHelp)},
-        {shown(SpaceTexts::used), bytesText(capacity.containerUsedBytes(), style), shown(SpaceTexts::usedHelp)},
+        // What the file system counts as in use where it was read (df's Used, without the
+        // administrator's reserve), as the overview counts it.
+        {shown(SpaceTexts::used), bytesText(std::max<std::int64_t>(capacity.inUseBytes.value_or(capacity.containerUsedBytes()), 0), style),
+         shown(SpaceTexts::usedHelp)},
         {shown(SpaceTexts::free), bytesText(capacity.freeBytes, style), shown(SpaceTexts::freeHelp)},
         {shown(SpaceTexts::available), available, shown(SpaceTexts::availableHelp)},
     };

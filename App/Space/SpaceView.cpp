@@ -52,6 +52,21 @@ QWidget* verticalDivider() {
     return divider;
 }
 
+// The tree of lines: section headings head their rows and stay open, so they draw no
+// disclosure control.
+class LineTree final : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override {
+        if (auto* lines = qobject_cast<const SpaceBreakdownModel*>(model());
+            lines && lines->rowKind(index) == SpaceBreakdownModel::RowKind::section)
+            return;
+        QTreeView::drawBranches(painter, rect, index);
+    }
+};
+
 } // namespace
 
 SpaceView::SpaceView(AppModel& model, SpaceModel& space, std::shared_ptr<SpaceRequests> requests,
@@ -238,7 +253,7 @@ QWidget* SpaceView::makeTree() {
     treeStack_->addWidget(empty_);
 
     lines_ = new SpaceBreakdownModel(this);
-    tree_ = new QTreeView();
+    tree_ = new LineTree();
     tree_->setObjectName(QStringLiteral("space.tree"));
     tree_->setModel(lines_);
     tree_->setItemDelegate(new SpaceLineRow(tree_));
@@ -267,6 +282,10 @@ QWidget* SpaceView::makeTree() {
                 expanded_.insert(line->id);
     });
     connect(tree_, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (lines_->rowKind(index) == SpaceBreakdownModel::RowKind::section) {
+            tree_->expand(index);
+            return;
+        }
         if (!restoring_)
             if (const SpaceLine* line = lines_->line(index))
                 expanded_.erase(line->id);
