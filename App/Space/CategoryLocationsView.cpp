@@ -58,8 +58,9 @@ struct CategoryLocationsView::State {
     UnreadableLocations unreadable;
 };
 
-CategoryLocationsView::CategoryLocationsView(SpaceRequests& requests, ByteUnitStyle style, SpaceCategory category,
-                                             std::int64_t unreadableItems, QWidget* parent)
+CategoryLocationsView::CategoryLocationsView(SpaceRequests& requests, ByteUnitStyle style,
+                                             SpaceCategory category, std::int64_t unreadableItems,
+                                             QWidget* parent)
     : QWidget(parent)
     , requests_(requests)
     , style_(style)
@@ -73,20 +74,21 @@ CategoryLocationsView::CategoryLocationsView(SpaceRequests& requests, ByteUnitSt
 
     auto* where = new QVBoxLayout();
     where->setSpacing(locationSpacing);
-    where->addWidget(
-        new WrappedText(shown(SpaceTexts::where), Typography::font(TextStyle::caption), TextColor::secondary()));
+    where->addWidget(new WrappedText(shown(SpaceTexts::where), Typography::font(TextStyle::caption),
+                                     TextColor::secondary()));
     locationRows_ = new QVBoxLayout();
     locationRows_->setSpacing(locationSpacing);
     where->addLayout(locationRows_);
-    where->addWidget(new WrappedText(shown(SpaceTexts::folderSizesNote), Typography::font(TextStyle::caption2),
-                                     TextColor::secondary()));
+    where->addWidget(new WrappedText(shown(SpaceTexts::folderSizesNote),
+                                     Typography::font(TextStyle::caption2), TextColor::secondary()));
     column->addLayout(where);
 
     unreadableBlock_ = new QWidget();
     auto* unreadable = new QVBoxLayout(unreadableBlock_);
     unreadable->setContentsMargins(0, 0, 0, 0);
     unreadable->setSpacing(unreadableSpacing);
-    unreadableHeading_ = new WrappedText(QString(), Typography::font(TextStyle::caption), TextColor::secondary());
+    unreadableHeading_ =
+        new WrappedText(QString(), Typography::font(TextStyle::caption), TextColor::secondary());
     unreadable->addWidget(unreadableHeading_);
     unreadableRows_ = new QVBoxLayout();
     unreadableRows_->setSpacing(unreadableSpacing);
@@ -164,17 +166,19 @@ void CategoryLocationsView::rebuildLocations() {
             size->setMaximumLines(1);
             size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             row->addWidget(size);
-            auto* open = new PlainButton(QString(), std::string("arrow.right.circle"),
-                                         Typography::font(TextStyle::caption), TextColor::role(Theme::accent));
+            auto* open =
+                new PlainButton(QString(), std::string("arrow.right.circle"),
+                                Typography::font(TextStyle::caption), TextColor::role(Theme::accent));
             QString path = QString::fromStdString(location.path.displayString());
             open->setToolTip(shown(SpaceTexts::showInExplorerHelp));
-            open->setAccessibleName(shown(SpaceTexts::showPrefix) + path + shown(SpaceTexts::inExplorerSuffix));
+            open->setAccessibleName(shown(SpaceTexts::showPrefix) + path +
+                                    shown(SpaceTexts::inExplorerSuffix));
             std::int64_t nodeID = location.node->id;
             connect(open, &PlainButton::clicked, this, [this, nodeID] { requests_.showInExplorer(nodeID); });
             row->addWidget(open);
         } else {
-            auto* missing = new WrappedText(shown(SpaceTexts::notInScan), Typography::font(TextStyle::caption),
-                                            TextColor::tertiary());
+            auto* missing = new WrappedText(shown(SpaceTexts::notInScan),
+                                            Typography::font(TextStyle::caption), TextColor::tertiary());
             missing->setMaximumLines(1);
             missing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             row->addWidget(missing);
@@ -189,8 +193,8 @@ void CategoryLocationsView::rebuildUnreadable() {
     clear(unreadableRows_);
     for (const RawPath& path : state_->unreadable.paths)
         unreadableRows_->addWidget(pathLine(path));
-    moreNote_->setVisible(SpacePageRules::pointsToCoverage(state_->unreadable.more, state_->unreadable.paths.size(),
-                                                           unreadableItems_));
+    moreNote_->setVisible(SpacePageRules::pointsToCoverage(
+        state_->unreadable.more, state_->unreadable.paths.size(), unreadableItems_));
 }
 
 } // namespace brevanto

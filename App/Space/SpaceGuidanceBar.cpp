@@ -21,8 +21,8 @@ constexpr int noteLines = 2;
 
 } // namespace
 
-SpaceGuidanceBar::Arrangement SpaceGuidanceBar::arrangement(double width, double pickerWidth, double longWidth,
-                                                            double shortWidth) {
+SpaceGuidanceBar::Arrangement SpaceGuidanceBar::arrangement(double width, double pickerWidth,
+                                                            double longWidth, double shortWidth) {
     if (pickerWidth + rowSpacing + longWidth <= width)
         return Arrangement::rowLong;
     if (pickerWidth + rowSpacing + shortWidth <= width)
@@ -68,7 +68,8 @@ void SpaceGuidanceBar::setGuidance(std::optional<SpaceCategoryPolicy> guidance) 
     guidance_ = guidance;
     int index = 0;
     if (guidance)
-        index = 1 + static_cast<int>(std::ranges::find(SpaceLines::policies, *guidance) - SpaceLines::policies.begin());
+        index = 1 + static_cast<int>(std::ranges::find(SpaceLines::policies, *guidance) -
+                                     SpaceLines::policies.begin());
     if (picker_->currentIndex() != index)
         picker_->setCurrentIndex(index);
     note_->setVisible(guidance.has_value());
@@ -94,9 +95,10 @@ int SpaceGuidanceBar::heightForWidth(int width) const {
     if (chosen == Arrangement::column) {
         std::vector<WrappedText::Line> lines =
             WrappedText::wrap(text(true), Typography::font(TextStyle::caption), width, totalsLinesInColumn);
-        height += columnSpacing +
-                  static_cast<int>(std::ceil(QFontMetricsF(Typography::font(TextStyle::caption)).lineSpacing() *
-                                             static_cast<double>(std::max<size_t>(lines.size(), 1))));
+        height +=
+            columnSpacing +
+            static_cast<int>(std::ceil(QFontMetricsF(Typography::font(TextStyle::caption)).lineSpacing() *
+                                       static_cast<double>(std::max<size_t>(lines.size(), 1))));
     }
     if (guidance_)
         height += noteSpacing + note_->heightForWidth(width);
@@ -105,7 +107,8 @@ int SpaceGuidanceBar::heightForWidth(int width) const {
 
 QSize SpaceGuidanceBar::sizeHint() const {
     QFontMetricsF metrics(Typography::font(TextStyle::caption));
-    int width = picker_->sizeHint().width() + rowSpacing + static_cast<int>(std::ceil(metrics.horizontalAdvance(text(false))));
+    int width = picker_->sizeHint().width() + rowSpacing +
+                static_cast<int>(std::ceil(metrics.horizontalAdvance(text(false))));
     return {width, heightForWidth(width)};
 }
 

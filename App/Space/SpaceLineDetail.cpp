@@ -142,14 +142,16 @@ QWidget* SpaceLineDetail::makeContent() {
     }
 
     // 6. What the source means.
-    column->addWidget(text(SpaceLines::sourceExplanation(line.source), TextStyle::caption, TextColor::secondary()));
+    column->addWidget(
+        text(SpaceLines::sourceExplanation(line.source), TextStyle::caption, TextColor::secondary()));
 
     // 7. Protection.
     if (line.isProtected) {
         auto* note = new QHBoxLayout();
         note->setSpacing(6);
         QFont callout = Typography::font(TextStyle::callout);
-        note->addWidget(new SymbolImage("lock.fill", Icons::edge(callout), TextColor::primary()), 0, Qt::AlignTop);
+        note->addWidget(new SymbolImage("lock.fill", Icons::edge(callout), TextColor::primary()), 0,
+                        Qt::AlignTop);
         note->addWidget(new WrappedText(shown(SpaceTexts::protectedNote), callout), 1);
         column->addLayout(note);
     }

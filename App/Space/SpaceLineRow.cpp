@@ -127,7 +127,8 @@ SpaceLineRow::SpaceLineRow(QObject* parent)
 
 SpaceLineRow::~SpaceLineRow() = default;
 
-void SpaceLineRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void SpaceLineRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
     const SpaceBreakdownModel* model = breakdownModel(index);
     if (!model)
         return QStyledItemDelegate::paint(painter, option, index);
@@ -143,11 +144,13 @@ void SpaceLineRow::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
     case SpaceBreakdownModel::RowKind::volume: {
         // A label-and-value row has no setter for its label: one is made for each row.
-        StatRow row(index.data(Qt::DisplayRole).toString(), index.data(SpaceBreakdownModel::SizeTextRole).toString());
+        StatRow row(index.data(Qt::DisplayRole).toString(),
+                    index.data(SpaceBreakdownModel::SizeTextRole).toString());
         row.setAttribute(Qt::WA_DontShowOnScreen);
         double height = row.sizeHint().height();
-        renderInto(*painter, row,
-                   QRectF(rect.left() + 4, rect.center().y() - height / 2, rect.width() - 4 - spacing, height));
+        renderInto(
+            *painter, row,
+            QRectF(rect.left() + 4, rect.center().y() - height / 2, rect.width() - 4 - spacing, height));
         break;
     }
     case SpaceBreakdownModel::RowKind::line: {
@@ -163,8 +166,8 @@ void SpaceLineRow::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->restore();
 }
 
-void SpaceLineRow::paintLine(QPainter& painter, const QRectF& rect, const SpaceLine& line, const QString& sizeText,
-                             std::int64_t total) const {
+void SpaceLineRow::paintLine(QPainter& painter, const QRectF& rect, const SpaceLine& line,
+                             const QString& sizeText, std::int64_t total) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     Widths w = widths(line, sizeText);
@@ -173,7 +176,8 @@ void SpaceLineRow::paintLine(QPainter& painter, const QRectF& rect, const SpaceL
     QColor symbolColor =
         SpaceLines::hasSecondarySymbol(line.kind) ? Foreground::secondary() : Foreground::primary();
     double edge = Icons::edge(titleFont());
-    Icons::paint(painter, QRectF(g.symbol.center().x() - edge / 2, g.symbol.center().y() - edge / 2, edge, edge),
+    Icons::paint(painter,
+                 QRectF(g.symbol.center().x() - edge / 2, g.symbol.center().y() - edge / 2, edge, edge),
                  SpaceLines::symbolName(line), symbolColor);
 
     painter.setFont(titleFont());

@@ -36,10 +36,12 @@ struct SourceInfo {
     PlatformText explanation;
 };
 inline constexpr std::array<SourceInfo, 3> sources{{
-    {SpaceLine::Source::diskutil, {"macOS", "System"},
+    {SpaceLine::Source::diskutil,
+     {"macOS", "System"},
      {"Reported by macOS (diskutil).", "Reported by the system (sysfs, lsblk)."}},
     {SpaceLine::Source::scan, {"Scan"}, {"Measured by Brevanto's scan of file metadata."}},
-    {SpaceLine::Source::derived, {"Calculated"},
+    {SpaceLine::Source::derived,
+     {"Calculated"},
      {"Calculated: the difference between figures macOS reports and what the scan measured.",
       "Calculated: the difference between figures the system reports and what the scan measured."}},
 }};
@@ -56,8 +58,9 @@ QString guidanceLabel(SpaceCategoryPolicy policy, bool shortForm);
 /// What the detail pane advises for a category of the guidance ("Review item by item").
 QString guidanceAdvice(SpaceCategoryPolicy policy);
 /// Every guidance, in the picker's order.
-inline constexpr std::array<SpaceCategoryPolicy, 3> policies{
-    SpaceCategoryPolicy::protected_, SpaceCategoryPolicy::reviewRequired, SpaceCategoryPolicy::usuallyRebuildable};
+inline constexpr std::array<SpaceCategoryPolicy, 3> policies{SpaceCategoryPolicy::protected_,
+                                                             SpaceCategoryPolicy::reviewRequired,
+                                                             SpaceCategoryPolicy::usuallyRebuildable};
 
 /// Whether the guidance filter lists the line (and so its children): every line but a
 /// category line, whose category must have the chosen guidance; all without a filter.

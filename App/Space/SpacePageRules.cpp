@@ -25,7 +25,9 @@ QString finishText(Date date) {
     QLocale locale;
     QDateTime time = QDateTime::fromMSecsSinceEpoch(std::llround(date.secondsSince1970 * 1000.0));
     QString dateFormat = locale.dateFormat(QLocale::LongFormat);
-    dateFormat.remove(QStringLiteral("dddd, ")).remove(QStringLiteral("dddd ")).remove(QStringLiteral("dddd"));
+    dateFormat.remove(QStringLiteral("dddd, "))
+        .remove(QStringLiteral("dddd "))
+        .remove(QStringLiteral("dddd"));
     dateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     return locale.toString(time, dateFormat.trimmed() + QStringLiteral(", ") +
                                      locale.timeFormat(QLocale::ShortFormat));
@@ -46,7 +48,8 @@ void collectOpen(const SpaceLine& line, std::set<std::string>& open) {
 QString basisDescription(const std::optional<ScanSession>& basis) {
     if (!basis)
         return SpaceTexts::shown(SpaceTexts::layoutOnly);
-    QString root = basis->roots.empty() ? QString() : QString::fromStdString(basis->roots.front().path.displayString());
+    QString root =
+        basis->roots.empty() ? QString() : QString::fromStdString(basis->roots.front().path.displayString());
     QString finished =
         basis->finishedAt ? finishText(*basis->finishedAt) : SpaceTexts::shown(SpaceTexts::unfinishedScan);
     return SpaceTexts::shown(SpaceTexts::scanOf) + root + QStringLiteral(" \u00B7 ") + finished;
@@ -58,8 +61,8 @@ std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
         return {};
     QString unknown = SpaceTexts::shown(SpaceTexts::unknown);
     const VolumeCapacity& capacity = startupVolume->capacity;
-    QString disk = breakdown && !breakdown->disks.empty() ? bytesText(breakdown->disks.front().bytes, style)
-                                                          : unknown;
+    QString disk =
+        breakdown && !breakdown->disks.empty() ? bytesText(breakdown->disks.front().bytes, style) : unknown;
     QString available = capacity.availableForImportantUsage
                             ? bytesText(*capacity.availableForImportantUsage, style)
                             : unknown;
@@ -68,7 +71,9 @@ std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
         {shown(SpaceTexts::disk), disk, shown(SpaceTexts::diskHelp)},
         // What the file system counts as in use where it was read (df's Used, without the
         // administrator's reserve), as the overview counts it.
-        {shown(SpaceTexts::used), bytesText(std::max<std::int64_t>(capacity.inUseBytes.value_or(capacity.containerUsedBytes()), 0), style),
+        {shown(SpaceTexts::used),
+         bytesText(std::max<std::int64_t>(capacity.inUseBytes.value_or(capacity.containerUsedBytes()), 0),
+                   style),
          shown(SpaceTexts::usedHelp)},
         {shown(SpaceTexts::free), bytesText(capacity.freeBytes, style), shown(SpaceTexts::freeHelp)},
         {shown(SpaceTexts::available), available, shown(SpaceTexts::availableHelp)},
@@ -97,8 +102,8 @@ std::int64_t unreadableItems(const std::optional<ScanSession>& basis) {
 QString permissionGapText(std::int64_t unreadable, FullDiskAccessStatus access) {
     const PlatformText& advice =
         access == FullDiskAccessStatus::granted ? SpaceTexts::mayRemainRestricted : SpaceTexts::grantAccess;
-    return QString::fromStdString(NumberText::grouped(unreadable)) + SpaceTexts::shown(SpaceTexts::notMeasuredTail) +
-           SpaceTexts::shown(advice);
+    return QString::fromStdString(NumberText::grouped(unreadable)) +
+           SpaceTexts::shown(SpaceTexts::notMeasuredTail) + SpaceTexts::shown(advice);
 }
 
 QString guidanceTotalsText(const std::map<SpaceCategoryPolicy, SpaceBreakdown::GuidanceTotal>& totals,
@@ -180,12 +185,13 @@ bool offersInvestigation(const SpaceLine& line, const std::optional<ScanSession>
 
 QString locationSize(const FileNode& node, ByteUnitStyle style) {
     bool partial = node.flags.contains(NodeFlags::incomplete) || node.flags.contains(NodeFlags::unreadable);
-    return (partial ? QStringLiteral("\u2265 ") : QString()) + bytesText(node.measurement.allocatedBytes, style);
+    return (partial ? QStringLiteral("\u2265 ") : QString()) +
+           bytesText(node.measurement.allocatedBytes, style);
 }
 
 QString unreadableHeading(std::int64_t unreadable) {
-    return SpaceTexts::shown(SpaceTexts::couldNotBeRead) + QString::fromStdString(NumberText::grouped(unreadable)) +
-           QLatin1Char(')');
+    return SpaceTexts::shown(SpaceTexts::couldNotBeRead) +
+           QString::fromStdString(NumberText::grouped(unreadable)) + QLatin1Char(')');
 }
 
 bool pointsToCoverage(bool more, std::size_t listed, std::int64_t unreadable) {

@@ -27,7 +27,8 @@ inline constexpr PlatformText unknown{"Unknown"};
 
 // The four figures of the header.
 inline constexpr PlatformText disk{"Disk"};
-inline constexpr PlatformText diskHelp{"Physical size reported by diskutil", "Physical size reported by the system"};
+inline constexpr PlatformText diskHelp{"Physical size reported by diskutil",
+                                       "Physical size reported by the system"};
 inline constexpr PlatformText used{"Used"};
 // Linux has no containers: the startup volume is one file system.
 inline constexpr PlatformText usedHelp{"Used space in the startup container, shared by all its volumes",
@@ -53,9 +54,11 @@ inline constexpr PlatformText scanPrefix{"Scan "};
 inline constexpr PlatformText notMeasuredTail{" locations were not measured. "};
 // Linux guards no folder behind a permission the user could grant: what the scan could
 // not read belongs to the system or to other users, as when access is granted elsewhere.
-inline constexpr PlatformText grantAccess{"Grant Full Disk Access, reopen Brevanto if needed, and scan again.",
-                                          "Some system or other-user locations may remain restricted."};
-inline constexpr PlatformText mayRemainRestricted{"Some system or other-user locations may remain restricted."};
+inline constexpr PlatformText grantAccess{
+    "Grant Full Disk Access, reopen Brevanto if needed, and scan again.",
+    "Some system or other-user locations may remain restricted."};
+inline constexpr PlatformText mayRemainRestricted{
+    "Some system or other-user locations may remain restricted."};
 inline constexpr PlatformText fullDiskAccess{"Full Disk Access"};
 inline constexpr PlatformText checkAgain{"Check Again"};
 inline constexpr PlatformText rescanStartupDisk{"Rescan Startup Disk"};
@@ -76,7 +79,8 @@ inline constexpr PlatformText totalsHelp{
     "Measured bytes in scanned categories by guidance, before counting full clones once."};
 inline constexpr PlatformText problemsPrefix{"Part of the layout could not be read: "};
 inline constexpr PlatformText caption{
-    "Tags show where each figure comes from; Calculated lines are differences. Categories are Brevanto's own, "
+    "Tags show where each figure comes from; Calculated lines are differences. Categories are Brevanto's "
+    "own, "
     "not the ones in System Settings.",
     "Tags show where each figure comes from; Calculated lines are differences. Categories are Brevanto's "
     "own."};
@@ -86,7 +90,8 @@ inline constexpr PlatformText emptyTitle{"Reading the disk layout"};
 inline constexpr PlatformText emptyDescription{
     "Brevanto asks macOS (diskutil) how the disk is divided into partitions, containers and volumes.",
     "Brevanto asks the system how the disk is divided into partitions, containers and volumes."};
-inline constexpr PlatformText diskImagesSection{"Disk images (stored in files on another volume, not counted again)"};
+inline constexpr PlatformText diskImagesSection{
+    "Disk images (stored in files on another volume, not counted again)"};
 inline constexpr PlatformText otherContainersSection{"Other APFS containers"};
 inline constexpr PlatformText otherVolumesSection{"Other scanned volumes"};
 inline constexpr PlatformText unknownVolume{"Unknown volume"};

@@ -104,7 +104,8 @@ SpaceView::SpaceView(AppModel& model, SpaceModel& space, std::shared_ptr<SpaceRe
     for (auto signal : {&SpaceModel::isLoadingChanged, &SpaceModel::layoutChanged, &SpaceModel::basisChanged,
                         &SpaceModel::startupVolumeChanged})
         connect(&space_, signal, this, &SpaceView::refreshHeader);
-    for (auto signal : {&AppModel::volumesChanged, &AppModel::activityChanged, &AppModel::fullDiskAccessChanged})
+    for (auto signal :
+         {&AppModel::volumesChanged, &AppModel::activityChanged, &AppModel::fullDiskAccessChanged})
         connect(&model_, signal, this, &SpaceView::refreshHeader);
     connect(&model_, &AppModel::unitStyleChanged, this, [this] {
         lines_->setUnitStyle(model_.unitStyle());
@@ -159,7 +160,8 @@ QWidget* SpaceView::makeHeader() {
     auto* figures = new QHBoxLayout(figures_);
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(figureSpacing);
-    for (const PlatformText* title : {&SpaceTexts::disk, &SpaceTexts::used, &SpaceTexts::free, &SpaceTexts::available}) {
+    for (const PlatformText* title :
+         {&SpaceTexts::disk, &SpaceTexts::used, &SpaceTexts::free, &SpaceTexts::available}) {
         auto* metric = new Metric(shown(*title), QString());
         figureViews_.push_back(metric);
         figures->addWidget(metric, 0, Qt::AlignTop);
@@ -249,7 +251,8 @@ QWidget* SpaceView::makeHeader() {
 
 QWidget* SpaceView::makeTree() {
     treeStack_ = new QStackedWidget();
-    empty_ = new EmptyState("internaldrive", shown(SpaceTexts::emptyTitle), shown(SpaceTexts::emptyDescription));
+    empty_ =
+        new EmptyState("internaldrive", shown(SpaceTexts::emptyTitle), shown(SpaceTexts::emptyDescription));
     treeStack_->addWidget(empty_);
 
     lines_ = new SpaceBreakdownModel(this);
@@ -396,7 +399,8 @@ void SpaceView::restoreTree() {
     if (selectedID_) {
         QModelIndex index = lines_->indexOf(*selectedID_);
         if (index.isValid()) {
-            tree_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            tree_->selectionModel()->select(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         }
     }
@@ -411,7 +415,8 @@ void SpaceView::refreshHeader() {
     subtitle_->setText(windowSubtitle());
     emit windowSubtitleChanged();
 
-    std::vector<SpacePageRules::Figure> figures = SpacePageRules::figures(breakdown, space_.startupVolume(), style);
+    std::vector<SpacePageRules::Figure> figures =
+        SpacePageRules::figures(breakdown, space_.startupVolume(), style);
     figures_->setVisible(!figures.empty());
     for (size_t i = 0; i < figures.size() && i < figureViews_.size(); ++i) {
         Metric* metric = figureViews_[i];
@@ -419,13 +424,15 @@ void SpaceView::refreshHeader() {
         metric->setToolTip(figures[i].help);
     }
 
-    SpacePageRules::BasisNote note = SpacePageRules::basisNote(space_.isLoading(), breakdown.has_value(), basis);
+    SpacePageRules::BasisNote note =
+        SpacePageRules::basisNote(space_.isLoading(), breakdown.has_value(), basis);
     reading_->setVisible(note == SpacePageRules::BasisNote::reading);
     earlierVersion_->setVisible(note == SpacePageRules::BasisNote::earlierVersion);
     noScan_->setVisible(note == SpacePageRules::BasisNote::noScan);
     scanButton_->setVisible(!model_.volumes().empty());
     if (!model_.volumes().empty())
-        scanButton_->setText(shown(SpaceTexts::scanPrefix) + QString::fromStdString(model_.volumes().front().name));
+        scanButton_->setText(shown(SpaceTexts::scanPrefix) +
+                             QString::fromStdString(model_.volumes().front().name));
 
     std::int64_t unreadable = SpacePageRules::unreadableItems(basis);
     permissionGap_->setVisible(unreadable > 0);

@@ -105,8 +105,8 @@ inline StorageLayout appleLayout() {
                       {apfsVolume("disk3s1", "Macintosh HD", {"System"}, 12'000'000'000),
                        apfsVolume("disk3s5", "Data", {"Data"}, 280'000'000'000)},
                       {{"disk0s2", 499'500'000'000}}),
-        apfsContainer("disk7", 10'000'000'000, 9'000'000'000, {apfsVolume("disk7s1", "Spare", {}, 1'000'000'000)},
-                      {{"disk9s1", 10'000'000'000}}),
+        apfsContainer("disk7", 10'000'000'000, 9'000'000'000,
+                      {apfsVolume("disk7s1", "Spare", {}, 1'000'000'000)}, {{"disk9s1", 10'000'000'000}}),
     };
     return layout;
 }
@@ -114,8 +114,9 @@ inline StorageLayout appleLayout() {
 /// The sealed system at "/" and its data volume, as the inventory lists them.
 inline std::vector<Volume> appleVolumes() {
     VolumeCapacity capacity{499'500'000'000, 200'000'000'000, 230'000'000'000, std::nullopt};
-    return {volume("Macintosh HD", "/", "/dev/disk3s1s1", "apfs", VolumeRole::systemSealed, capacity),
-            volume("Data", "/System/Volumes/Data", "/dev/disk3s5", "apfs", VolumeRole::startupData, capacity)};
+    return {
+        volume("Macintosh HD", "/", "/dev/disk3s1s1", "apfs", VolumeRole::systemSealed, capacity),
+        volume("Data", "/System/Volumes/Data", "/dev/disk3s5", "apfs", VolumeRole::startupData, capacity)};
 }
 
 /// A finished scan of the startup disk that measured caches, documents and the system,
@@ -129,7 +130,8 @@ inline ScanSession appleScan(std::int64_t id = 7, std::int64_t unreadableLogs = 
                           {SpaceCategory::logs, 48'000'000'000}};
     if (unreadableLogs > 0)
         data.unreadableItems[SpaceCategory::logs] = unreadableLogs;
-    ScanSession scan = storedScan(id, ScanState::completed, {ScanRoot{RawPath("/"), ScanRoot::Purpose::startupVolumeRoot, {}}});
+    ScanSession scan = storedScan(id, ScanState::completed,
+                                  {ScanRoot{RawPath("/"), ScanRoot::Purpose::startupVolumeRoot, {}}});
     scan.volumeUsage = std::vector<VolumeUsage>{system, data};
     scan.finishedAt = Date::fromSecondsSince1970(1'736'089'440);
     return scan;

@@ -35,7 +35,8 @@ std::optional<std::string> output(const QString& tool, const QStringList& argume
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput().toStdString();
 }
@@ -90,14 +91,16 @@ ScanSession folderScan(const std::string& folder) {
     usage.deviceNode = "/dev/root";
     usage.mountPath = RawPath("/");
     usage.allocatedBytes = 40'960;
-    ScanSession scan = test::storedScan(3, ScanState::completed, {ScanRoot{RawPath(folder), ScanRoot::Purpose::selected, {}}});
+    ScanSession scan = test::storedScan(3, ScanState::completed,
+                                        {ScanRoot{RawPath(folder), ScanRoot::Purpose::selected, {}}});
     scan.volumeUsage = std::vector<VolumeUsage>{usage};
     scan.finishedAt = Date::fromSecondsSince1970(1'736'089'440);
     return scan;
 }
 
 TEST_F(SpaceMachineTest, ThisMachinesPageWithAFolderScan) {
-    std::optional<std::string> df = output(QStringLiteral("df"), {QStringLiteral("-B1"), QStringLiteral("--output=avail"), QStringLiteral("/")});
+    std::optional<std::string> df = output(
+        QStringLiteral("df"), {QStringLiteral("-B1"), QStringLiteral("--output=avail"), QStringLiteral("/")});
     ASSERT_TRUE(df);
     std::int64_t available = std::stoll(df->substr(df->find('\n') + 1));
 
@@ -125,8 +128,8 @@ TEST_F(SpaceMachineTest, ThisMachinesPageWithAFolderScan) {
     EXPECT_EQ(view.figureViews()[2]->value(),
               QString::fromStdString(ByteFormatting::string(machine.startupVolume()->capacity.freeBytes,
                                                             ByteUnitStyle::decimal)));
-    EXPECT_NEAR(static_cast<double>(machine.startupVolume()->capacity.freeBytes), static_cast<double>(available),
-                1e9);
+    EXPECT_NEAR(static_cast<double>(machine.startupVolume()->capacity.freeBytes),
+                static_cast<double>(available), 1e9);
     // "Used" is what df counts as used, without the administrator's reserve.
     const VolumeCapacity& capacity = machine.startupVolume()->capacity;
     ASSERT_TRUE(capacity.inUseBytes);
@@ -163,7 +166,8 @@ TEST_F(SpaceMachineTest, ACategoryLineSelectedInBothAppearances) {
         view->expandDefaults();
         view->tree()->setCurrentIndex(view->lines()->indexOf("disk3s5:logs"));
         ASSERT_NE(view->detail()->locations(), nullptr);
-        ASSERT_TRUE(test::waitFor([&] { return view->detail()->locations()->unreadable().paths.size() == 20; }));
+        ASSERT_TRUE(
+            test::waitFor([&] { return view->detail()->locations()->unreadable().paths.size() == 20; }));
         QCoreApplication::processEvents();
         test::Pictures::grab(*view, dark ? "space-category-dark" : "space-category-light");
         view->resize(720, 760);

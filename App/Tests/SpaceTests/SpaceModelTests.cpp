@@ -98,7 +98,8 @@ TEST_F(SpaceModelTest, TheStartupVolume) {
     for (const Case& c : {Case{{data, sealed}, "Macintosh HD"}, Case{{stick, home, linuxRoot}, "Root"},
                           Case{{stick, home}, std::nullopt}, Case{{}, std::nullopt}}) {
         refresh(std::nullopt, c.volumes);
-        EXPECT_EQ(space->startupVolume() ? std::optional(space->startupVolume()->name) : std::nullopt, c.startup);
+        EXPECT_EQ(space->startupVolume() ? std::optional(space->startupVolume()->name) : std::nullopt,
+                  c.startup);
     }
 }
 
@@ -126,7 +127,8 @@ TEST_F(SpaceModelTest, PublishesInOrderAndNotifiesOnlyChanges) {
 // Every disk tool fails to start.
 class FailingRunner final : public SystemCommandRunning {
 public:
-    std::expected<SystemCommandOutput, SystemCommandError> run(SystemTool, const std::vector<std::string>&) const override {
+    std::expected<SystemCommandOutput, SystemCommandError>
+    run(SystemTool, const std::vector<std::string>&) const override {
         return std::unexpected(SystemCommandError{ENOENT, "posix_spawn"});
     }
 };

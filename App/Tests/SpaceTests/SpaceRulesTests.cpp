@@ -3,6 +3,8 @@
 // which lines start open, the totals by guidance, and the detail pane's width.
 
 #include "Space/SpaceBreakdownModel.h"
+#include "Space/SpaceGuidanceBar.h"
+#include "Space/SpaceLineRow.h"
 #include "Space/SpaceLines.h"
 #include "Space/SpacePageRules.h"
 #include "SpaceFixture.h"
@@ -54,16 +56,19 @@ TEST(SpaceLines, AccessibleLabelAndSources) {
     caches.title = "Caches";
     EXPECT_EQ(SpaceLines::accessibleLabel(caches, ByteUnitStyle::decimal), "Caches, 2.00 GB, Scan");
     caches.isProtected = true;
-    EXPECT_EQ(SpaceLines::accessibleLabel(caches, ByteUnitStyle::decimal), "Caches, 2.00 GB, Scan, protected");
+    EXPECT_EQ(SpaceLines::accessibleLabel(caches, ByteUnitStyle::decimal),
+              "Caches, 2.00 GB, Scan, protected");
     // The system's own figures name where Linux reads them.
     EXPECT_EQ(SpaceLines::sourceLabel(SpaceLine::Source::diskutil), "System");
-    EXPECT_EQ(SpaceLines::sourceExplanation(SpaceLine::Source::diskutil), "Reported by the system (sysfs, lsblk).");
+    EXPECT_EQ(SpaceLines::sourceExplanation(SpaceLine::Source::diskutil),
+              "Reported by the system (sysfs, lsblk).");
     EXPECT_EQ(SpaceLines::sourceLabel(SpaceLine::Source::derived), "Calculated");
 }
 
 TEST(SpaceLines, TheFilterHidesOtherGuidancesWithTheirChildren) {
-    SpaceLine caches = line("caches", Kind::category, 2, {line("inner", Kind::category, 1, {}, SpaceCategory::logs)},
-                            SpaceCategory::userCaches);
+    SpaceLine caches =
+        line("caches", Kind::category, 2, {line("inner", Kind::category, 1, {}, SpaceCategory::logs)},
+             SpaceCategory::userCaches);
     SpaceLine documents = line("documents", Kind::category, 3, {}, SpaceCategory::documents);
     SpaceLine untitled = line("untitled", Kind::category, 1);
     SpaceLine found = line("found", Kind::foundByScan, 6, {caches, documents, untitled});
@@ -75,8 +80,8 @@ TEST(SpaceLines, TheFilterHidesOtherGuidancesWithTheirChildren) {
     SpaceBreakdownModel model;
     model.setBreakdown(breakdown);
     auto listed = [&](const char* id) { return model.indexOf(id).isValid(); };
-    for (const char* id : {"disk", "container", "volume", "found", "caches", "inner", "documents", "untitled",
-                           "notFound"})
+    for (const char* id :
+         {"disk", "container", "volume", "found", "caches", "inner", "documents", "untitled", "notFound"})
         EXPECT_TRUE(listed(id)) << id;
 
     model.setGuidance(SpaceCategoryPolicy::reviewRequired);
@@ -101,7 +106,8 @@ TEST(SpaceLines, SectionsAndUnmatchedVolumesAreNotSelectable) {
     stranger.mountPath = RawPath("/mnt/stranger");
     scan.volumeUsage->push_back(stranger);
     SpaceBreakdownModel model;
-    model.setBreakdown(SpaceReconciliation::breakdown(layout, SpaceModel::measured(scan, test::appleVolumes())));
+    model.setBreakdown(
+        SpaceReconciliation::breakdown(layout, SpaceModel::measured(scan, test::appleVolumes())));
 
     std::vector<QString> sections;
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -156,7 +162,8 @@ TEST(SpacePageRules, GuidanceTotals) {
           {SpaceCategoryPolicy::reviewRequired, {2'000, 0}}},
          false,
          "Protected 5.00 KB \u00B7 Review item by item 2.00 KB \u00B7 Usually rebuilt \u2265 1.00 MB"},
-        {{{SpaceCategoryPolicy::usuallyRebuildable, {1'000'000, 1}}, {SpaceCategoryPolicy::reviewRequired, {2'000, 0}}},
+        {{{SpaceCategoryPolicy::usuallyRebuildable, {1'000'000, 1}},
+          {SpaceCategoryPolicy::reviewRequired, {2'000, 0}}},
          true,
          "Review 2.00 KB \u00B7 Rebuilt \u2265 1.00 MB"},
     };
@@ -176,9 +183,11 @@ TEST(SpacePageRules, HeaderTexts) {
     EXPECT_EQ(SpacePageRules::unreadableItems(test::appleScan(7, 1234)), 1234);
     // Linux has no permission to grant: both answers give the sentence about what stays
     // restricted.
-    for (auto access : {FullDiskAccessStatus::denied, FullDiskAccessStatus::unknown, FullDiskAccessStatus::granted})
-        EXPECT_EQ(SpacePageRules::permissionGapText(1234, access),
-                  "1,234 locations were not measured. Some system or other-user locations may remain restricted.");
+    for (auto access :
+         {FullDiskAccessStatus::denied, FullDiskAccessStatus::unknown, FullDiskAccessStatus::granted})
+        EXPECT_EQ(
+            SpacePageRules::permissionGapText(1234, access),
+            "1,234 locations were not measured. Some system or other-user locations may remain restricted.");
 
     // The startup volume's figures; "Used" never below 0, "Available" unknown on Linux.
     Volume root = test::volume("root", "/", {VolumeRole::startupData}, 12'000);
@@ -194,9 +203,41 @@ TEST(SpacePageRules, HeaderTexts) {
 }
 
 TEST(SpacePageRules, DetailWidth) {
-    const std::pair<double, int> cases[] = {{0, 220}, {687, 220}, {700, 224}, {767, 245}, {1000, 320}, {2000, 320}};
+    const std::pair<double, int> cases[] = {{0, 220},   {687, 220},  {700, 224},
+                                            {767, 245}, {1000, 320}, {2000, 320}};
     for (auto [page, width] : cases)
         EXPECT_EQ(SpacePageRules::detailWidth(page), width) << page;
+}
+
+} // namespace
+} // namespace brevanto
+
+namespace brevanto {
+namespace {
+
+TEST(SpaceLineRow, TheBarGoesFirstThenTheTag) {
+    // 18 + 8 for the symbol, the title, 8 + 8 + 8 around the gap, the size at least 64.
+    SpaceLineRow::Widths widths{.title = 100, .lock = 0, .tag = 40, .size = 60};
+    const std::pair<double, SpaceLineRow::Arrangement> cases[] = {
+        {400, {true, true}},  {314, {true, true}},   {313, {true, false}},
+        {262, {true, false}}, {261, {false, false}}, {50, {false, false}},
+    };
+    for (auto [width, arrangement] : cases)
+        EXPECT_EQ(SpaceLineRow::arrange(width, widths), arrangement) << width;
+    // A lock takes its width and a gap.
+    widths.lock = 12;
+    EXPECT_EQ(SpaceLineRow::arrange(314, widths), (SpaceLineRow::Arrangement{true, false}));
+    EXPECT_EQ(SpaceLineRow::arrange(334, widths), (SpaceLineRow::Arrangement{true, true}));
+}
+
+TEST(SpaceGuidanceBar, TheWidestArrangementThatFits) {
+    using Arrangement = SpaceGuidanceBar::Arrangement;
+    const std::pair<double, Arrangement> cases[] = {
+        {430, Arrangement::rowLong}, {429, Arrangement::rowShort}, {330, Arrangement::rowShort},
+        {329, Arrangement::column},  {10, Arrangement::column},
+    };
+    for (auto [width, arrangement] : cases)
+        EXPECT_EQ(SpaceGuidanceBar::arrangement(width, 120, 300, 200), arrangement) << width;
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Space/SpaceLineDetail.h"
 #include "SpaceFixture.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -117,8 +118,9 @@ TEST_F(SpaceViewTest, HeaderByWhatTheFiguresRestOn) {
     EXPECT_FALSE(view->earlierVersionBanner()->isVisibleTo(view.get()));
     EXPECT_FALSE(view->noScanNote()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->permissionGap()->isVisibleTo(view.get()));
-    EXPECT_EQ(view->permissionGapText()->text(),
-              "1,234 locations were not measured. Some system or other-user locations may remain restricted.");
+    EXPECT_EQ(
+        view->permissionGapText()->text(),
+        "1,234 locations were not measured. Some system or other-user locations may remain restricted.");
     // No permission to grant on Linux; the sealed system is the scannable startup volume.
     EXPECT_EQ(view->fullDiskAccessButton(), nullptr);
     EXPECT_TRUE(view->rescanButton()->isVisibleTo(view.get()));
@@ -157,6 +159,52 @@ TEST_F(SpaceViewTest, TreeOpensByDefaultWhenTheTopLevelLinesChange) {
     gate.answer.containers.pop_back();
     refresh(test::appleScan());
     EXPECT_TRUE(view->expanded().contains("disk3s5"));
+}
+
+TEST_F(SpaceViewTest, TheGuidanceFilter) {
+    gate.answer = test::appleLayout();
+    auto view = page();
+    view->resize(1400, 800);
+    view->show();
+    refresh(test::appleScan());
+    QComboBox* picker = view->guidanceBar()->picker();
+    QStringList entries;
+    for (int i = 0; i < picker->count(); ++i)
+        entries << picker->itemText(i);
+    EXPECT_EQ(entries,
+              (QStringList{"All categories", "Protected", "Review item by item", "Usually rebuilt"}));
+    EXPECT_FALSE(view->guidanceBar()->noteText()->isVisibleTo(view.get()));
+
+    picker->setCurrentIndex(2);
+    EXPECT_EQ(view->guidance(), SpaceCategoryPolicy::reviewRequired);
+    EXPECT_TRUE(view->guidanceBar()->noteText()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->lines()->indexOf("disk3s5:documents").isValid());
+    EXPECT_FALSE(view->lines()->indexOf("disk3s5:userCaches").isValid());
+    EXPECT_TRUE(view->lines()->indexOf("disk3s5:notFound").isValid());
+    // The open lines stay open through the filter.
+    EXPECT_TRUE(view->tree()->isExpanded(view->lines()->indexOf("disk3s5:found")));
+    // The totals stay over every category.
+    EXPECT_TRUE(view->guidanceBar()->totalsText()->text().startsWith("Protected 11.0 GB"));
+
+    picker->setCurrentIndex(0);
+    EXPECT_EQ(view->guidance(), std::nullopt);
+    EXPECT_TRUE(view->lines()->indexOf("disk3s5:userCaches").isValid());
+}
+
+TEST_F(SpaceViewTest, TheScanButtonScansOnTheOverview) {
+    model->setVolumes(test::appleVolumes());
+    model->setPage(Page::space);
+    auto view = page();
+    view->show();
+    refresh(std::nullopt);
+    ASSERT_TRUE(view->scanButton()->isVisibleTo(view.get()));
+    view->scanButton()->click();
+    EXPECT_EQ(model->page(), Page::overview);
+    ASSERT_TRUE(model->selection());
+    EXPECT_EQ(*model->selection(), ScanTarget::volume(test::appleVolumes()[0]));
+    // Disabled while a scan runs.
+    model->setActivity(AppModel::Activity::scanning);
+    EXPECT_FALSE(view->scanButton()->isEnabled());
 }
 
 TEST_F(SpaceViewTest, RefreshAsksTheApplicationAndMovesToTheToolbar) {
@@ -237,7 +285,8 @@ TEST_F(SpaceViewTest, DetailSections) {
                    Case{SpaceCategory::macOS, "Protected \u2014 report only"},
                    Case{SpaceCategory::documents, "Review item by item"}}) {
         detail.setLine(category(c.category));
-        EXPECT_TRUE(shownTexts(detail).contains(QStringLiteral("Guidance: ") + QString::fromUtf8(c.guidance)));
+        EXPECT_TRUE(
+            shownTexts(detail).contains(QStringLiteral("Guidance: ") + QString::fromUtf8(c.guidance)));
     }
 
     SpaceLine bounded;
@@ -253,7 +302,8 @@ TEST_F(SpaceViewTest, DetailSections) {
     detail.setLine(bounded);
     QStringList texts = shownTexts(detail);
     EXPECT_TRUE(texts.contains(QString::fromUtf8("\u2265 10.0 GB")));
-    EXPECT_TRUE(texts.contains("Between 10.0 GB and 12.0 GB; the exact figure is not exposed by the system."));
+    EXPECT_TRUE(
+        texts.contains("Between 10.0 GB and 12.0 GB; the exact figure is not exposed by the system."));
     EXPECT_TRUE(texts.contains("Source: System"));
     EXPECT_TRUE(texts.contains("Reported by the system (sysfs, lsblk)."));
     EXPECT_TRUE(texts.contains("Protected by the system. Shown for information only."));
@@ -279,9 +329,10 @@ TEST_F(SpaceViewTest, InvestigateOnlyOnTheShownBasis) {
         std::optional<ScanSession> shown;
         bool offered;
     };
-    for (const Case& c : {Case{test::appleScan(7), test::appleScan(7), true},
-                          Case{test::appleScan(7), test::appleScan(8), false},
-                          Case{test::appleScan(7), std::nullopt, false}, Case{std::nullopt, test::appleScan(7), false}}) {
+    for (const Case& c :
+         {Case{test::appleScan(7), test::appleScan(7), true},
+          Case{test::appleScan(7), test::appleScan(8), false}, Case{test::appleScan(7), std::nullopt, false},
+          Case{std::nullopt, test::appleScan(7), false}}) {
         detail.setScans(c.basis, c.shown);
         EXPECT_EQ(detail.investigateButton() != nullptr, c.offered);
     }
@@ -310,11 +361,13 @@ TEST_F(SpaceViewTest, LocationsWithAndWithoutNodes) {
     view.show();
     ASSERT_TRUE(test::waitFor([&] { return view.locations().size() == 4; }));
     QStringList texts = shownTexts(view);
-    EXPECT_EQ(texts,
-              (QStringList{"Where", "/home/tester/.cache", "2.00 GB", "/var/cache", QString::fromUtf8("\u2265 3.00 MB"),
-                           "/home/tester/.thumbnails", "Not in scan", "/home/tester/bad\\xFF", "Not in scan",
-                           "Folder sizes include everything inside, even subfolders that belong to a more specific "
-                           "category."}));
+    EXPECT_EQ(
+        texts,
+        (QStringList{"Where", "/home/tester/.cache", "2.00 GB", "/var/cache",
+                     QString::fromUtf8("\u2265 3.00 MB"), "/home/tester/.thumbnails", "Not in scan",
+                     "/home/tester/bad\\xFF", "Not in scan",
+                     "Folder sizes include everything inside, even subfolders that belong to a more specific "
+                     "category."}));
     // Nothing unread: no second question and no unreadable block.
     EXPECT_TRUE(requests->unreadableAsked.empty());
 
@@ -348,8 +401,10 @@ TEST_F(SpaceViewTest, UnreadablePlacesOfACategory) {
         EXPECT_TRUE(shownTexts(view).contains(heading));
         EXPECT_TRUE(requests->unreadableAsked.empty());
         requests->locations.release();
-        ASSERT_TRUE(test::waitFor([&] { return view.unreadable().paths.size() == static_cast<size_t>(c.listed); }));
-        EXPECT_EQ(requests->unreadableAsked, (std::vector<std::pair<SpaceCategory, std::int64_t>>{{SpaceCategory::logs, 20}}));
+        ASSERT_TRUE(
+            test::waitFor([&] { return view.unreadable().paths.size() == static_cast<size_t>(c.listed); }));
+        EXPECT_EQ(requests->unreadableAsked,
+                  (std::vector<std::pair<SpaceCategory, std::int64_t>>{{SpaceCategory::logs, 20}}));
         QStringList texts = shownTexts(view);
         EXPECT_EQ(texts.filter("/var/log/private").size(), c.listed);
         EXPECT_EQ(texts.contains("More are listed in Scan Coverage."), c.pointsToCoverage);
