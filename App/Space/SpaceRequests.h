@@ -5,34 +5,15 @@
 // Explorer, and opening the investigation on the Overview. A seam, so that view tests
 // answer and hold these calls themselves.
 
-#include "StorageDomain/FileNode.h"
-#include "StorageDomain/RawPath.h"
+#include "Model/Page.h"
+#include "Model/SpaceLocations.h"
 #include "StorageDomain/SpaceCategory.h"
 
 #include <QFuture>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace brevanto {
-
-/// One on-disk location of a space category. Identified by its path.
-struct CategoryLocation {
-    RawPath path;
-    /// The location's node in the Space page's scan; absent when that scan holds none at
-    /// this path, or there is no scan.
-    std::optional<FileNode> node;
-
-    bool operator==(const CategoryLocation&) const = default;
-};
-
-/// The first unreadable places of a category, and whether there were more.
-struct UnreadableLocations {
-    std::vector<RawPath> paths;
-    bool more = false;
-
-    bool operator==(const UnreadableLocations&) const = default;
-};
 
 class SpaceRequests {
 public:
@@ -48,6 +29,33 @@ public:
     virtual QFuture<void> showInExplorer(std::int64_t nodeID) = 0;
     /// Opens the investigation of the unexplained space and shows the Overview page.
     virtual void investigateOnOverview() = 0;
+};
+
+/// The requests answered by the application model: `Model` is `AppModel`, which has
+/// these operations of its own.
+template <class Model>
+class ModelSpaceRequests final : public SpaceRequests {
+public:
+    explicit ModelSpaceRequests(Model& model)
+        : model_(model) {}
+
+    QFuture<void> refreshSpace() override { return model_.refreshSpace(); }
+    QFuture<std::vector<CategoryLocation>> categoryLocations(SpaceCategory category) override {
+        return model_.categoryLocations(category);
+    }
+    QFuture<UnreadableLocations> unreadableLocations(SpaceCategory category, std::int64_t limit) override {
+        return model_.unreadableLocations(category, limit);
+    }
+    QFuture<void> showInExplorer(std::int64_t nodeID) override { return model_.showInExplorer(nodeID); }
+    /// The investigation opens first, so that the Overview shows it opened.
+    void investigateOnOverview() override {
+        model_.overview().setInvestigationExpanded(true);
+        if (model_.page() != Page::overview)
+            model_.setPage(Page::overview);
+    }
+
+private:
+    Model& model_;
 };
 
 } // namespace brevanto

@@ -278,7 +278,10 @@ QWidget* SpaceView::makeTree() {
     tree_->setPalette(palette);
     treeStack_->addWidget(tree_);
 
+    // A reset (new lines, another filter or unit) closes every row: the view state opens
+    // and selects them again.
     connect(lines_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { restoring_ = true; });
+    connect(lines_, &QAbstractItemModel::modelReset, this, &SpaceView::restoreTree);
     connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (!restoring_)
             if (const SpaceLine* line = lines_->line(index))

@@ -147,3 +147,61 @@ TEST_F(SpaceModelTest, EveryCommandFailingStillCompletesWithTheProblems) {
 
 } // namespace
 } // namespace brevanto
+
+namespace brevanto {
+namespace {
+
+// The application model's side of the requests, as far as the page uses it.
+struct RecordingApplication {
+    struct Overview {
+        std::vector<bool> expanded;
+        void setInvestigationExpanded(bool open) { expanded.push_back(open); }
+    };
+    Overview overviewModel;
+    Page shownPage = Page::space;
+    std::vector<Page> pagesSet;
+    std::vector<std::string> asked;
+
+    QFuture<void> refreshSpace() {
+        asked.push_back("refreshSpace");
+        return readyFuture();
+    }
+    QFuture<std::vector<CategoryLocation>> categoryLocations(SpaceCategory) {
+        asked.push_back("categoryLocations");
+        return readyFuture(std::vector<CategoryLocation>{{RawPath("/var/cache"), std::nullopt}});
+    }
+    QFuture<UnreadableLocations> unreadableLocations(SpaceCategory, std::int64_t limit) {
+        asked.push_back("unreadableLocations " + std::to_string(limit));
+        return readyFuture(UnreadableLocations{{}, true});
+    }
+    QFuture<void> showInExplorer(std::int64_t nodeID) {
+        asked.push_back("showInExplorer " + std::to_string(nodeID));
+        return readyFuture();
+    }
+    Overview& overview() { return overviewModel; }
+    Page page() const { return shownPage; }
+    void setPage(Page page) {
+        pagesSet.push_back(page);
+        shownPage = page;
+    }
+};
+
+TEST(ModelSpaceRequests, ForwardsToTheApplication) {
+    RecordingApplication application;
+    ModelSpaceRequests requests(application);
+    requests.refreshSpace();
+    EXPECT_EQ(requests.categoryLocations(SpaceCategory::logs).result().front().path, RawPath("/var/cache"));
+    EXPECT_TRUE(requests.unreadableLocations(SpaceCategory::logs, 20).result().more);
+    requests.showInExplorer(42);
+    EXPECT_EQ(application.asked, (std::vector<std::string>{"refreshSpace", "categoryLocations",
+                                                           "unreadableLocations 20", "showInExplorer 42"}));
+
+    // The investigation opens, then the Overview shows; shown already, only it opens.
+    requests.investigateOnOverview();
+    requests.investigateOnOverview();
+    EXPECT_EQ(application.overviewModel.expanded, (std::vector<bool>{true, true}));
+    EXPECT_EQ(application.pagesSet, std::vector<Page>{Page::overview});
+}
+
+} // namespace
+} // namespace brevanto

@@ -155,6 +155,12 @@ TEST_F(SpaceViewTest, TreeOpensByDefaultWhenTheTopLevelLinesChange) {
     refresh(test::appleScan());
     EXPECT_FALSE(view->expanded().contains("disk3s5"));
     EXPECT_FALSE(view->tree()->isExpanded(view->lines()->indexOf("disk3s5")));
+    // Another unit keeps the open lines and the selection working.
+    model->setUnitStyle(ByteUnitStyle::binary);
+    EXPECT_TRUE(view->tree()->isExpanded(view->lines()->indexOf("disk3")));
+    view->tree()->setCurrentIndex(view->lines()->indexOf("disk3"));
+    EXPECT_EQ(view->selectedID(), "disk3");
+    EXPECT_EQ(view->detail()->line()->id, "disk3");
     // ...and reset when they change.
     gate.answer.containers.pop_back();
     refresh(test::appleScan());
