@@ -3,6 +3,7 @@
 #include "Design/Banner.h"
 #include "Design/EmptyState.h"
 #include "Design/Metric.h"
+#include "Design/PageBar.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
@@ -125,26 +126,15 @@ SpaceView::SpaceView(AppModel& model, SpaceModel& space, std::shared_ptr<SpaceRe
 SpaceView::~SpaceView() = default;
 
 QWidget* SpaceView::makeBar() {
-    auto* bar = new QWidget();
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(barHorizontalInset, barVerticalInset, barHorizontalInset, barVerticalInset);
-    row->setSpacing(8);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(1);
-    auto* title = new WrappedText(windowTitle(), Typography::font(TextStyle::headline));
-    title->setMaximumLines(1);
-    subtitle_ = new WrappedText(QString(), Typography::font(TextStyle::caption), TextColor::secondary());
-    subtitle_->setMaximumLines(1);
-    titles->addWidget(title);
-    titles->addWidget(subtitle_);
-    row->addLayout(titles, 1);
+    auto* bar = new PageBar(windowTitle());
+    subtitle_ = bar->subtitleText();
 
     // The other platform's page also inspects deleted files still held open; that sheet
     // is not part of this application yet.
     refresh_ = new StyledButton(shown(SpaceTexts::refresh), "arrow.clockwise", SecondaryButtonStyle{});
     refresh_->setToolTip(shown(SpaceTexts::refreshHelp));
     connect(refresh_, &QAbstractButton::clicked, this, [this] { requests_->refreshSpace(); });
-    row->addWidget(refresh_, 0, Qt::AlignVCenter);
+    bar->addControl(refresh_);
     return bar;
 }
 

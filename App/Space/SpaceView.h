@@ -44,8 +44,6 @@ class SpaceView final : public QWidget {
 
 public:
     // Lengths of the layout.
-    static constexpr int barHorizontalInset = 16;
-    static constexpr int barVerticalInset = 10;
     static constexpr int headerHorizontalInset = 16;
     static constexpr int headerVerticalInset = 12;
     static constexpr int headerSpacing = 10;

@@ -12,9 +12,8 @@
 #include "SpaceFixture.h"
 #include "StorageDomain/Json.h"
 #include "TestSupport/TempTree.h"
+#include "TestSupport/ToolOutput.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTreeView>
 #include <map>
 
@@ -24,21 +23,10 @@ namespace {
 using test::SpaceTest;
 using SpaceMachineTest = SpaceTest;
 
-/// The standard output of a tool in the C locale; absent when it is missing or fails.
+/// What a tool prints, as bytes.
 std::optional<std::string> output(const QString& tool, const QStringList& arguments) {
-    QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput().toStdString();
+    std::optional<QString> text = test::toolOutput(tool, arguments);
+    return text ? std::optional(text->toStdString()) : std::nullopt;
 }
 
 // The devices the layout leaves out: memory, loop, mapped and software-RAID devices.
