@@ -158,14 +158,14 @@ void CategoryLocationsView::rebuildLocations() {
     for (const CategoryLocation& location : state_->locations) {
         auto* row = new QHBoxLayout();
         row->setSpacing(rowSpacing);
-        row->addWidget(pathLine(location.path), 1);
+        row->addWidget(pathLine(location.path), 1, Qt::AlignVCenter);
         row->addSpacing(minimumGap);
         if (location.node) {
             auto* size = new WrappedText(SpacePageRules::locationSize(*location.node, style_),
                                          Typography::font(TextStyle::caption, true), TextColor::secondary());
             size->setMaximumLines(1);
             size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-            row->addWidget(size);
+            row->addWidget(size, 0, Qt::AlignVCenter);
             auto* open =
                 new PlainButton(QString(), std::string("arrow.right.circle"),
                                 Typography::font(TextStyle::caption), TextColor::role(Theme::accent));
@@ -175,13 +175,13 @@ void CategoryLocationsView::rebuildLocations() {
                                     shown(SpaceTexts::inExplorerSuffix));
             std::int64_t nodeID = location.node->id;
             connect(open, &PlainButton::clicked, this, [this, nodeID] { requests_.showInExplorer(nodeID); });
-            row->addWidget(open);
+            row->addWidget(open, 0, Qt::AlignVCenter);
         } else {
             auto* missing = new WrappedText(shown(SpaceTexts::notInScan),
                                             Typography::font(TextStyle::caption), TextColor::tertiary());
             missing->setMaximumLines(1);
             missing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-            row->addWidget(missing);
+            row->addWidget(missing, 0, Qt::AlignVCenter);
         }
         locationRows_->addLayout(row);
     }
