@@ -1,6 +1,7 @@
 #include "Drives/DrivesView.h"
 
 #include "Design/Icons.h"
+#include "Design/PageBar.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
@@ -60,20 +61,8 @@ DrivesView::DrivesView(AppModel& model, std::shared_ptr<DesktopServices> desktop
 DrivesView::~DrivesView() = default;
 
 QWidget* DrivesView::makeBar() {
-    auto* bar = new QWidget();
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(barHorizontalInset, barVerticalInset, barHorizontalInset, barVerticalInset);
-    row->setSpacing(8);
-
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(1);
-    auto* title = new WrappedText(windowTitle(), Typography::font(TextStyle::headline));
-    title->setMaximumLines(1);
-    subtitle_ = new WrappedText(QString(), Typography::font(TextStyle::caption), TextColor::secondary());
-    subtitle_->setMaximumLines(1);
-    titles->addWidget(title);
-    titles->addWidget(subtitle_);
-    row->addLayout(titles, 1);
+    auto* bar = new PageBar(windowTitle());
+    subtitle_ = bar->subtitleText();
 
     refresh_ =
         new StyledButton(QStringLiteral("Refresh"), "arrow.triangle.2.circlepath", SecondaryButtonStyle{});
@@ -85,8 +74,8 @@ QWidget* DrivesView::makeBar() {
         if (const Volume* volume = selectedVolume())
             explore(*volume);
     });
-    row->addWidget(refresh_, 0, Qt::AlignVCenter);
-    row->addWidget(explore_, 0, Qt::AlignVCenter);
+    bar->addControl(refresh_);
+    bar->addControl(explore_);
     return bar;
 }
 

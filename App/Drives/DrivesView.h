@@ -45,8 +45,6 @@ public:
         "Subvolumes of one btrfs file system share its capacity and free space."};
 
     // Lengths of the layout.
-    static constexpr int barHorizontalInset = 16;
-    static constexpr int barVerticalInset = 10;
     static constexpr int footerHorizontalInset = 12;
     static constexpr int footerVerticalInset = 8;
     static constexpr int footerNoteLines = 2;

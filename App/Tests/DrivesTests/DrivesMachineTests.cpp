@@ -8,35 +8,14 @@
 #include "DrivesFixture.h"
 #include "Scanner/VolumeInventory.h"
 #include "TestSupport/TempTree.h"
+#include "TestSupport/ToolOutput.h"
 
 #include <QCheckBox>
 #include <QMenu>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <map>
 
 namespace brevanto {
 namespace {
-
-/// The standard output of a tool run with `arguments` in the C locale; absent when it
-/// is not installed or fails.
-std::optional<QString> run(const QString& tool, const QStringList& arguments) {
-    QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
 
 struct Figures {
     std::int64_t size;
@@ -46,8 +25,8 @@ struct Figures {
 /// df's size and available bytes of each mount point; the last line of a mount point
 /// shown twice is the visible mount.
 std::optional<std::map<QString, Figures>> dfFigures() {
-    std::optional<QString> output =
-        run(QStringLiteral("df"), {QStringLiteral("-B1"), QStringLiteral("--output=target,size,avail")});
+    std::optional<QString> output = test::toolOutput(
+        QStringLiteral("df"), {QStringLiteral("-B1"), QStringLiteral("--output=target,size,avail")});
     if (!output)
         return std::nullopt;
     std::map<QString, Figures> figures;
@@ -104,8 +83,8 @@ TEST_F(DrivesOnThisMachine, CapacityFreeAndFormatAreWhatDfAndFindmntSay) {
             << free.toStdString() << " against " << bytes(early->second.available).toStdString();
 
         std::optional<QString> type =
-            run(QStringLiteral("findmnt"),
-                {QStringLiteral("-no"), QStringLiteral("FSTYPE"), QStringLiteral("--mountpoint"), path});
+            test::toolOutput(QStringLiteral("findmnt"), {QStringLiteral("-no"), QStringLiteral("FSTYPE"),
+                                                         QStringLiteral("--mountpoint"), path});
         ASSERT_TRUE(type);
         QString visible = type->trimmed().split(QLatin1Char('\n')).back().trimmed();
         EXPECT_EQ(cell(DrivesTableModel::format).section(QStringLiteral(", "), 0, 0), visible.toUpper());

@@ -1,0 +1,33 @@
+#pragma once
+// What a system tool prints, for tests that compare the application's figures with the
+// tools' own on the machine they run on.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace brevanto::test {
+
+/// The standard output of `tool` run with `arguments` in the C locale; absent when it
+/// is not installed or fails.
+inline std::optional<QString> toolOutput(const QString& tool, const QStringList& arguments) {
+    QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+} // namespace brevanto::test
