@@ -69,6 +69,9 @@ public:
         column->addWidget(new SectionLabel(header));
         card = new Card(0, false);
         card->content()->setSpacing(0);
+        // A card is only as tall as its size hint, which is taken at one line of every
+        // text; these rows wrap, so it takes the height their width needs.
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         column->addWidget(card);
         layout = column;
     }
@@ -148,26 +151,33 @@ QWidget* CoverageView::section(Section section) const {
 void CoverageView::rebuild() {
     auto* column = static_cast<QVBoxLayout*>(layout());
     // What was shown goes; its scroll position with it, as another scan is shown.
-    delete placeholder_;
+    delete shownRoot_;
+    shownRoot_ = nullptr;
     placeholder_ = nullptr;
-    delete scroll_;
-    scroll_ = nullptr;
     shown_ = nullptr;
 
     const std::optional<ScanCoverage>& coverage = model_.coverage();
     const std::optional<ScanSession>& session = model_.session();
     if (!coverage || !session) {
+        // Centred in the column.
+        auto* holder = new Canvas();
+        auto* centred = new QVBoxLayout(holder);
         placeholder_ = new EmptyState(std::string(placeholderSymbol), qt(placeholderTitle), qt(placeholderMessage));
-        column->addWidget(placeholder_);
+        centred->addStretch(1);
+        centred->addWidget(placeholder_);
+        centred->addStretch(1);
+        shownRoot_ = holder;
+        column->addWidget(holder);
         return;
     }
-    scroll_ = new QScrollArea();
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     shown_ = makeContent(*coverage, *session);
-    scroll_->setWidget(shown_);
-    column->addWidget(scroll_);
+    scroll->setWidget(shown_);
+    shownRoot_ = scroll;
+    column->addWidget(scroll);
 }
 
 QWidget* CoverageView::makeContent(const ScanCoverage& coverage, const ScanSession& session) {

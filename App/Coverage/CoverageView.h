@@ -13,8 +13,6 @@
 
 #include <QWidget>
 
-class QScrollArea;
-
 namespace brevanto {
 
 class EmptyState;
@@ -45,8 +43,9 @@ private:
     QWidget* makeContent(const ScanCoverage& coverage, const ScanSession& session);
 
     AppModel& model_;
+    /// The placeholder's holder or the scroll area, whichever is shown.
+    QWidget* shownRoot_ = nullptr;
     EmptyState* placeholder_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
     QWidget* shown_ = nullptr;
 };
 
