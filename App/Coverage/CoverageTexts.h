@@ -106,7 +106,8 @@ inline constexpr std::string_view skippedHeader = "Skipped on purpose";
 inline constexpr PlatformText accessHeader{"Full Disk Access", "Folder permissions"};
 inline constexpr PlatformText accessText{
     "macOS protects some folders (Mail, Messages, Safari, other apps' containers, Time Machine). To measure "
-    "them, add Brevanto in System Settings → Privacy & Security → Full Disk Access, then scan again. Brevanto "
+    "them, add Brevanto in System Settings → Privacy & Security → Full Disk Access, then scan again. "
+    "Brevanto "
     "works without it; protected folders are simply listed here.",
     "Some folders can be read only by their owner or only by root (other people's home folders, /root, parts "
     "of /var and /etc). To measure them, scan as a user who may read them, or let your user read them, then "

@@ -82,8 +82,8 @@ public:
             card->addWidget(new Divider());
         auto* padded = new QWidget();
         auto* box = new QVBoxLayout(padded);
-        box->setContentsMargins(CoverageView::rowPadding, CoverageView::rowPadding - 3, CoverageView::rowPadding,
-                                CoverageView::rowPadding - 3);
+        box->setContentsMargins(CoverageView::rowPadding, CoverageView::rowPadding - 3,
+                                CoverageView::rowPadding, CoverageView::rowPadding - 3);
         box->addWidget(row);
         card->addWidget(padded);
     }
@@ -162,7 +162,8 @@ void CoverageView::rebuild() {
         // Centred in the column.
         auto* holder = new Canvas();
         auto* centred = new QVBoxLayout(holder);
-        placeholder_ = new EmptyState(std::string(placeholderSymbol), qt(placeholderTitle), qt(placeholderMessage));
+        placeholder_ =
+            new EmptyState(std::string(placeholderSymbol), qt(placeholderTitle), qt(placeholderMessage));
         centred->addStretch(1);
         centred->addWidget(placeholder_);
         centred->addStretch(1);
@@ -195,7 +196,8 @@ QWidget* CoverageView::makeContent(const ScanCoverage& coverage, const ScanSessi
 
     SectionBox counts(Section::coverage, qt(coverageHeader));
     if (coverage.countsByKind.empty())
-        counts.addRow(new WrappedText(qt(everythingRead), Typography::font(TextStyle::body), TextColor::secondary()));
+        counts.addRow(
+            new WrappedText(qt(everythingRead), Typography::font(TextStyle::body), TextColor::secondary()));
     for (const KindText& kind : kinds) {
         auto found = coverage.countsByKind.find(kind.kind);
         if (found == coverage.countsByKind.end())

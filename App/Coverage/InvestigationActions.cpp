@@ -25,7 +25,8 @@ QString display(const RawPath& path) {
 }
 
 WrappedText* note(std::string_view text) {
-    return new WrappedText(CoverageTexts::qt(text), Typography::font(TextStyle::caption), TextColor::secondary());
+    return new WrappedText(CoverageTexts::qt(text), Typography::font(TextStyle::caption),
+                           TextColor::secondary());
 }
 
 } // namespace
@@ -48,8 +49,8 @@ InvestigationActions::InvestigationActions(AppModel& model, FolderRetryJob job, 
     rowsLayout_ = new QVBoxLayout();
     rowsLayout_->setSpacing(spacing);
     gaps->addLayout(rowsLayout_);
-    showMore_ = new PlainButton(QStringLiteral("Show more paths"), std::nullopt, Typography::font(TextStyle::caption),
-                                TextColor::role(Theme::accent));
+    showMore_ = new PlainButton(QStringLiteral("Show more paths"), std::nullopt,
+                                Typography::font(TextStyle::caption), TextColor::role(Theme::accent));
     connect(showMore_, &QAbstractButton::clicked, this, &InvestigationActions::showMore);
     gaps->addWidget(showMore_, 0, Qt::AlignLeft);
     gaps->addWidget(note(InvestigationRules::retryNote));
@@ -182,8 +183,9 @@ QWidget* InvestigationActions::makeRow(const CoverageIssue& issue) {
     texts->setSpacing(1);
     row.path = new SelectablePath(display(issue.path), pathFont(TextStyle::caption), TextColor::primary(), 2);
     auto result = results_.find(issue.path);
-    row.status = new WrappedText(result != results_.end() ? result->second : InvestigationRules::status(issue.kind),
-                                 Typography::font(TextStyle::caption), TextColor::secondary());
+    row.status =
+        new WrappedText(result != results_.end() ? result->second : InvestigationRules::status(issue.kind),
+                        Typography::font(TextStyle::caption), TextColor::secondary());
     texts->addWidget(row.path);
     texts->addWidget(row.status);
     line->addLayout(texts, 1);

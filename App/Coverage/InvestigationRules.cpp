@@ -35,12 +35,13 @@ std::vector<SummaryRow> summaryRows(const OverviewUsage& usage, const std::optio
     if (notFound != usage.segments.end()) {
         Int64Range gap = notFound->range.value_or(Int64Range{notFound->bytes, notFound->bytes});
         int64_t inUse = usage.volumeInUseBytes;
-        rows.push_back({QStringLiteral("In use on scanned volumes"), qt(ByteFormatting::string(inUse, style))});
+        rows.push_back(
+            {QStringLiteral("In use on scanned volumes"), qt(ByteFormatting::string(inUse, style))});
         rows.push_back({usage.scanIsComplete ? QStringLiteral("Measured files")
                                              : QStringLiteral("Measured files so far"),
                         rangeText({minus(inUse, gap.upper), minus(inUse, gap.lower)}, style)});
-        rows.push_back(
-            {QStringLiteral("Unexplained at this scan"), rangeText(gap, style), SummaryRow::Look::emphasised});
+        rows.push_back({QStringLiteral("Unexplained at this scan"), rangeText(gap, style),
+                        SummaryRow::Look::emphasised});
     }
     if (previousGap)
         rows.push_back({QStringLiteral("Unexplained at the previous scan of these volumes"),

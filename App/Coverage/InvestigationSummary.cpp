@@ -45,8 +45,8 @@ InvestigationSummary::InvestigationSummary(AppModel& model, OverviewUsage usage,
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(spacing);
     column->addWidget(rowsBox_);
-    caveat_ = new WrappedText(CoverageTexts::qt(InvestigationRules::caveat), Typography::font(TextStyle::callout),
-                              TextColor::secondary());
+    caveat_ = new WrappedText(CoverageTexts::qt(InvestigationRules::caveat),
+                              Typography::font(TextStyle::callout), TextColor::secondary());
     column->addWidget(caveat_);
     column->addWidget(new Divider());
 

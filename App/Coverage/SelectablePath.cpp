@@ -125,7 +125,8 @@ void SelectablePath::keyPressEvent(QKeyEvent* event) {
 
 void SelectablePath::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Copy"), this, [this] { QApplication::clipboard()->setText(copiedText()); });
+    menu.addAction(QStringLiteral("Copy"), this,
+                   [this] { QApplication::clipboard()->setText(copiedText()); });
     menu.exec(event->globalPos());
 }
 

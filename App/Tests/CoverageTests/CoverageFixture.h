@@ -15,7 +15,8 @@
 
 namespace brevanto::test {
 
-inline CoverageIssue issue(CoverageIssueKind kind, std::string path, std::optional<int32_t> error = std::nullopt) {
+inline CoverageIssue issue(CoverageIssueKind kind, std::string path,
+                           std::optional<int32_t> error = std::nullopt) {
     return CoverageIssue{kind, RawPath(std::move(path)), error, std::nullopt};
 }
 
@@ -89,7 +90,8 @@ protected:
         model->setSession(session);
         auto index = std::make_shared<FakeStorageIndex>();
         index->issuesCall.answer = std::move(gaps);
-        model->overview().refresh(std::nullopt, session, {}, index, StorageLayout{}, false, std::nullopt, false);
+        model->overview().refresh(std::nullopt, session, {}, index, StorageLayout{}, false, std::nullopt,
+                                  false);
         ASSERT_TRUE(settle(model->overview().task()));
     }
 

@@ -26,14 +26,15 @@ ScanCoverage homeScan() {
                              {CoverageIssueKind::excluded, 1},
                              {CoverageIssueKind::ioError, 1}};
     coverage.sampleIssues = {
-        issue(CoverageIssueKind::permissionDenied, "/home/ana/.local/share/containers/storage/overlay", EACCES),
+        issue(CoverageIssueKind::permissionDenied, "/home/ana/.local/share/containers/storage/overlay",
+              EACCES),
         issue(CoverageIssueKind::mountPointSkipped, "/home/ana/mnt/backup"),
         issue(CoverageIssueKind::permissionDenied, "/home/bob", EACCES),
         issue(CoverageIssueKind::ioError, "/home/ana/Music/Broken \x01 Album", EIO),
         issue(CoverageIssueKind::excluded, "/home/ana/.cache"),
-        issue(CoverageIssueKind::permissionDenied,
-              "/home/ana/Projects/brevanto/build/Packages/StorageCore/Tests/ScannerTests/fixtures/locked/deeper/"
-              "and/deeper/still/than/any/column/is/wide"),
+        issue(CoverageIssueKind::permissionDenied, "/home/ana/Projects/brevanto/build/Packages/StorageCore/"
+                                                   "Tests/ScannerTests/fixtures/locked/deeper/"
+                                                   "and/deeper/still/than/any/column/is/wide"),
     };
     return coverage;
 }

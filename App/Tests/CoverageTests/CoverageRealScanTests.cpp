@@ -41,7 +41,8 @@ std::string scanInto(const std::string& folder, const std::string& indexPath) {
                                     [cancellation](const std::string&) { cancellation->cancel(); });
     if (!writer)
         return writer.error().text();
-    Scanner::scan(options, *writer, MountTable::current(FirmlinkMap::empty()), FirmlinkMap::empty(), cancellation);
+    Scanner::scan(options, *writer, MountTable::current(FirmlinkMap::empty()), FirmlinkMap::empty(),
+                  cancellation);
     if (auto failure = (*writer)->writeFailure())
         return *failure;
     writer->reset();
@@ -89,7 +90,8 @@ TEST_F(CoverageRealScan, AFolderTheScanCouldNotEnter) {
     auto paths = notMeasured->findChildren<SelectablePath*>();
     ASSERT_EQ(paths.size(), 1);
     EXPECT_EQ(paths[0]->path().toStdString(), locked);
-    EXPECT_EQ(notMeasured->findChildren<WrappedText*>()[0]->text(), "Permission denied \u2014 Permission denied");
+    EXPECT_EQ(notMeasured->findChildren<WrappedText*>()[0]->text(),
+              "Permission denied \u2014 Permission denied");
     EXPECT_NE(view.section(CoverageView::Section::access), nullptr);
 
     // The panel lists the folder; here, with the rights the scan gave up, it can be
@@ -105,7 +107,8 @@ TEST_F(CoverageRealScan, AFolderTheScanCouldNotEnter) {
     test::Pictures::grab(panel, "investigation-real-scan");
     panel.rows()[0].retry->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.retry(); }, 30'000));
-    EXPECT_TRUE(panel.rows()[0].status->text().startsWith("Retry measured ")) << panel.rows()[0].status->text().toStdString();
+    EXPECT_TRUE(panel.rows()[0].status->text().startsWith("Retry measured "))
+        << panel.rows()[0].status->text().toStdString();
     QCoreApplication::processEvents();
     test::Pictures::grab(panel, "investigation-real-scan-retried");
 }

@@ -29,16 +29,19 @@ TEST(CoverageTexts, KindsAreInDeclarationOrderWithLinuxWording) {
         EXPECT_FALSE(timedOut.contains(mac)) << mac;
     EXPECT_EQ(explanation(CoverageIssueKind::excluded), "Excluded by you.");
     // The macOS wording is kept beside it.
-    EXPECT_EQ(kinds[0].explanation.darwinText, "macOS denied access. Grant Full Disk Access to include these.");
+    EXPECT_EQ(kinds[0].explanation.darwinText,
+              "macOS denied access. Grant Full Disk Access to include these.");
     EXPECT_FALSE(qt(accessText).contains("Full Disk Access"));
     EXPECT_FALSE(accessSectionHasButton);
 }
 
 TEST(CoverageTexts, RootsStatesAndReaders) {
-    ScanRoot remainder{RawPath("/System/Volumes/Data"), ScanRoot::Purpose::dataVolumeRemainder,
+    ScanRoot remainder{RawPath("/System/Volumes/Data"),
+                       ScanRoot::Purpose::dataVolumeRemainder,
                        {RawPath("/a"), RawPath("/b"), RawPath("/c")}};
-    EXPECT_EQ(description(remainder), "Data-volume content not visible from \u201C/\u201D (3 folders are counted "
-                                      "under \u201C/\u201D instead).");
+    EXPECT_EQ(description(remainder),
+              "Data-volume content not visible from \u201C/\u201D (3 folders are counted "
+              "under \u201C/\u201D instead).");
     remainder.coveredElsewhere.clear();
     EXPECT_TRUE(description(remainder).contains("(0 folders"));
     EXPECT_EQ(description(ScanRoot{RawPath("/srv")}),
@@ -50,9 +53,10 @@ TEST(CoverageTexts, RootsStatesAndReaders) {
         ScanState state;
         const char* text;
     };
-    for (Case c : {Case{ScanState::running, "Running"}, Case{ScanState::completed, "Completed"},
-                   Case{ScanState::cancelled, "Stopped early \u2014 partial"}, Case{ScanState::failed, "Failed"},
-                   Case{ScanState::interrupted, "Interrupted \u2014 partial"}})
+    for (Case c :
+         {Case{ScanState::running, "Running"}, Case{ScanState::completed, "Completed"},
+          Case{ScanState::cancelled, "Stopped early \u2014 partial"}, Case{ScanState::failed, "Failed"},
+          Case{ScanState::interrupted, "Interrupted \u2014 partial"}})
         EXPECT_EQ(stateText(c.state), QString::fromUtf8(c.text));
     EXPECT_EQ(readerText(DirectoryReaderKind::bulk), "Bulk metadata (getdents64 + statx)");
     EXPECT_EQ(readerText(DirectoryReaderKind::posix), "POSIX (readdir + fstatat)");
@@ -65,7 +69,8 @@ TEST(CoverageTexts, SampleDetailsCarryTheSystemsMessage) {
     EXPECT_EQ(sampleDetail(issue(CoverageIssueKind::ioError, "/mnt/bad", EIO)),
               QStringLiteral("Read error \u2014 ") + QString::fromLocal8Bit(std::strerror(EIO)));
     // An error number the system does not know still reads as its message for it.
-    EXPECT_TRUE(sampleDetail(issue(CoverageIssueKind::ioError, "/x", 99999)).startsWith("Read error \u2014 "));
+    EXPECT_TRUE(
+        sampleDetail(issue(CoverageIssueKind::ioError, "/x", 99999)).startsWith("Read error \u2014 "));
 }
 
 TEST(CoverageTexts, CountsAreGroupedByTheLocale) {
@@ -79,10 +84,12 @@ TEST(CoverageTexts, CountsAreGroupedByTheLocale) {
 TEST(CoverageTexts, SamplesSplitInOrderAndAreCut) {
     ScanCoverage coverage;
     for (int i = 0; i < 300; ++i)
-        coverage.sampleIssues.push_back(issue(CoverageIssueKind::permissionDenied, "/n/" + std::to_string(i)));
+        coverage.sampleIssues.push_back(
+            issue(CoverageIssueKind::permissionDenied, "/n/" + std::to_string(i)));
     for (int i = 0; i < 150; ++i)
         coverage.sampleIssues.push_back(issue(CoverageIssueKind::excluded, "/s/" + std::to_string(i)));
-    coverage.sampleIssues.insert(coverage.sampleIssues.begin(), issue(CoverageIssueKind::mountPointSkipped, "/first"));
+    coverage.sampleIssues.insert(coverage.sampleIssues.begin(),
+                                 issue(CoverageIssueKind::mountPointSkipped, "/first"));
     Samples samples = Samples::of(coverage);
     ASSERT_EQ(samples.notMeasured.size(), 200u);
     ASSERT_EQ(samples.skipped.size(), 100u);
@@ -95,7 +102,8 @@ TEST(CoverageTexts, SamplesSplitInOrderAndAreCut) {
 // MARK: Investigation rules
 
 TEST(InvestigationRules, RangeTextShowsOneFigureForBoundsThatFormatAlike) {
-    EXPECT_EQ(InvestigationRules::rangeText({1'000'000, 2'000'000}, ByteUnitStyle::decimal), "1.00 MB\u20132.00 MB");
+    EXPECT_EQ(InvestigationRules::rangeText({1'000'000, 2'000'000}, ByteUnitStyle::decimal),
+              "1.00 MB\u20132.00 MB");
     EXPECT_EQ(InvestigationRules::rangeText({1'000'000, 1'001'000}, ByteUnitStyle::decimal), "1.00 MB");
     EXPECT_EQ(InvestigationRules::rangeText({1024, 1024}, ByteUnitStyle::binary), "1.00 KiB");
 }
@@ -122,7 +130,8 @@ TEST(InvestigationRules, SummaryRows) {
     using Row = InvestigationRules::SummaryRow;
     using Look = Row::Look;
     auto rows = InvestigationRules::summaryRows(
-        usageWith(notFoundSegment(3'000'000'000, Int64Range{2'000'000'000, 4'000'000'000}), 100'000'000'000, true),
+        usageWith(notFoundSegment(3'000'000'000, Int64Range{2'000'000'000, 4'000'000'000}), 100'000'000'000,
+                  true),
         Int64Range{5'000'000'000, 5'000'000'000}, ByteUnitStyle::decimal);
     std::vector<Row> expected{
         {"In use on scanned volumes", "100 GB"},
@@ -133,14 +142,16 @@ TEST(InvestigationRules, SummaryRows) {
     EXPECT_EQ(rows, expected);
 
     // Without a range the bytes are both bounds; a partial scan measured "so far".
-    rows = InvestigationRules::summaryRows(usageWith(notFoundSegment(1'000'000'000, std::nullopt), 10'000'000'000, false),
-                                           std::nullopt, ByteUnitStyle::decimal);
+    rows = InvestigationRules::summaryRows(
+        usageWith(notFoundSegment(1'000'000'000, std::nullopt), 10'000'000'000, false), std::nullopt,
+        ByteUnitStyle::decimal);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1], (Row{"Measured files so far", "9.00 GB"}));
     EXPECT_EQ(rows[2].value, "1.00 GB");
 
     // No not-found segment: only the previous scan's remainder, when there is one.
-    EXPECT_TRUE(InvestigationRules::summaryRows(usageWith(std::nullopt, 10, true), std::nullopt, ByteUnitStyle::decimal)
+    EXPECT_TRUE(InvestigationRules::summaryRows(usageWith(std::nullopt, 10, true), std::nullopt,
+                                                ByteUnitStyle::decimal)
                     .empty());
     EXPECT_EQ(InvestigationRules::summaryRows(usageWith(std::nullopt, 10, true), Int64Range{1, 2},
                                               ByteUnitStyle::decimal)
@@ -179,17 +190,20 @@ TEST(InvestigationRules, RetryOutcomes) {
         {"no summary", std::nullopt, unavailable},
         {"not completed", summaryOf(4, 1000, {}, 0, ScanState::cancelled), unavailable},
         {"no directory", summaryOf(0, 1000), unavailable},
-        {"the folder itself", summaryOf(1, 0, {issue(CoverageIssueKind::permissionDenied, "/srv/data/locked", EACCES)}),
+        {"the folder itself",
+         summaryOf(1, 0, {issue(CoverageIssueKind::permissionDenied, "/srv/data/locked", EACCES)}),
          unavailable},
         {"a dropped issue", summaryOf(3, 2'500'000, {}, 1), "Partial retry \u00B7 2.50 MB measured"},
         {"a gap inside", summaryOf(3, 2'500'000, {issue(CoverageIssueKind::ioError, "/srv/data/locked/x")}),
          "Partial retry \u00B7 2.50 MB measured"},
-        {"a skipped place inside", summaryOf(3, 2'500'000, {issue(CoverageIssueKind::excluded, "/srv/data/locked/y")}),
+        {"a skipped place inside",
+         summaryOf(3, 2'500'000, {issue(CoverageIssueKind::excluded, "/srv/data/locked/y")}),
          "Retry measured 2.50 MB"},
         {"clean", summaryOf(3, 2'500'000), "Retry measured 2.50 MB"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(InvestigationRules::retryOutcome(denied, c.summary, ByteUnitStyle::decimal), c.outcome) << c.name;
+        EXPECT_EQ(InvestigationRules::retryOutcome(denied, c.summary, ByteUnitStyle::decimal), c.outcome)
+            << c.name;
     EXPECT_EQ(InvestigationRules::retryOutcome(denied, summaryOf(1, 2048), ByteUnitStyle::binary),
               "Retry measured 2.00 KiB");
 }

@@ -24,7 +24,8 @@ using CoverageViewTest = test::CoverageTest;
 
 std::vector<Section> shownSections(const CoverageView& view) {
     std::vector<Section> shown;
-    for (Section s : {Section::scanned, Section::coverage, Section::notMeasured, Section::access, Section::skipped})
+    for (Section s :
+         {Section::scanned, Section::coverage, Section::notMeasured, Section::access, Section::skipped})
         if (view.section(s))
             shown.push_back(s);
     return shown;
@@ -69,16 +70,18 @@ TEST_F(CoverageViewTest, ACleanScanReadsEverythingAndShowsTheFooterOnly) {
 
     QWidget* scanned = view.section(Section::scanned);
     EXPECT_TRUE(texts(scanned).contains("/srv/data"));
-    EXPECT_TRUE(texts(scanned).contains("Selected location; other mounted volumes inside it are not crossed."));
+    EXPECT_TRUE(
+        texts(scanned).contains("Selected location; other mounted volumes inside it are not crossed."));
     EXPECT_EQ(statRow(scanned, "State")->value(), "Completed");
     EXPECT_EQ(statRow(scanned, "Reader")->value(), "Bulk metadata (getdents64 + statx)");
     EXPECT_EQ(scanned->findChild<SectionLabel*>()->shownTitle(), "SCANNED");
 
     QWidget* counts = view.section(Section::coverage);
     EXPECT_TRUE(counts->findChildren<StatRow*>().isEmpty());
-    EXPECT_EQ(texts(counts), (QStringList{"Every folder under the scanned locations was read.",
-                                          "Totals never include unreadable locations. Skipped volumes and paths "
-                                          "counted elsewhere are intentional and avoid double counting."}));
+    EXPECT_EQ(texts(counts),
+              (QStringList{"Every folder under the scanned locations was read.",
+                           "Totals never include unreadable locations. Skipped volumes and paths "
+                           "counted elsewhere are intentional and avoid double counting."}));
 }
 
 TEST_F(CoverageViewTest, CountsInDeclarationOrderWithTheirExplanations) {
@@ -108,16 +111,20 @@ TEST_F(CoverageViewTest, CountsInDeclarationOrderWithTheirExplanations) {
 TEST_F(CoverageViewTest, SamplesAreCutAndTheAccessSectionFollowsTheCount) {
     ScanCoverage coverage;
     coverage.roots = {ScanRoot{RawPath("/srv")}};
-    coverage.countsByKind = {{CoverageIssueKind::permissionDenied, 300}, {CoverageIssueKind::mountPointSkipped, 150}};
+    coverage.countsByKind = {{CoverageIssueKind::permissionDenied, 300},
+                             {CoverageIssueKind::mountPointSkipped, 150}};
     for (int i = 0; i < 300; ++i)
-        coverage.sampleIssues.push_back(issue(CoverageIssueKind::permissionDenied, "/srv/locked" + std::to_string(i),
+        coverage.sampleIssues.push_back(issue(CoverageIssueKind::permissionDenied,
+                                              "/srv/locked" + std::to_string(i),
                                               i == 0 ? std::optional<int32_t>(EACCES) : std::nullopt));
     for (int i = 0; i < 150; ++i)
-        coverage.sampleIssues.push_back(issue(CoverageIssueKind::mountPointSkipped, "/srv/mnt" + std::to_string(i)));
+        coverage.sampleIssues.push_back(
+            issue(CoverageIssueKind::mountPointSkipped, "/srv/mnt" + std::to_string(i)));
     show(coverage);
     CoverageView view(*model);
-    EXPECT_EQ(shownSections(view), (std::vector<Section>{Section::scanned, Section::coverage, Section::notMeasured,
-                                                         Section::access, Section::skipped}));
+    EXPECT_EQ(shownSections(view),
+              (std::vector<Section>{Section::scanned, Section::coverage, Section::notMeasured,
+                                    Section::access, Section::skipped}));
 
     auto paths = view.section(Section::notMeasured)->findChildren<SelectablePath*>();
     ASSERT_EQ(paths.size(), 200);
@@ -154,7 +161,8 @@ TEST_F(CoverageViewTest, NotMeasuredWithoutADeniedCountHasNoAccessSection) {
 TEST_F(CoverageViewTest, ARemainderRootCountsItsCoveredFolders) {
     ScanCoverage coverage;
     coverage.roots = {ScanRoot{RawPath("/"), ScanRoot::Purpose::startupVolumeRoot},
-                      ScanRoot{RawPath("/System/Volumes/Data"), ScanRoot::Purpose::dataVolumeRemainder,
+                      ScanRoot{RawPath("/System/Volumes/Data"),
+                               ScanRoot::Purpose::dataVolumeRemainder,
                                {RawPath("/Users"), RawPath("/Applications"), RawPath("/Library")}}};
     show(coverage, ScanState::interrupted);
     CoverageView view(*model);

@@ -55,7 +55,8 @@ TEST_F(RealRetryTest, AReadableFolderIsMeasuredOnTheRetryThread) {
     auto reader = [&]() -> std::shared_ptr<const DirectoryReading> {
         std::lock_guard lock(mutex);
         ownName = firstLine(QStringLiteral("/proc/thread-self/comm"));
-        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& task :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             threadNames << firstLine(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
         return std::make_shared<BulkDirectoryReader>(ListingProgress::reportingCalls());
     };

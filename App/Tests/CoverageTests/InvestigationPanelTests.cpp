@@ -26,11 +26,14 @@ protected:
     static std::vector<CoverageIssue> gaps(int count) {
         std::vector<CoverageIssue> all;
         for (int i = 0; i < count; ++i)
-            all.push_back(issue(CoverageIssueKind::permissionDenied, "/srv/data/locked" + std::to_string(i), EACCES));
+            all.push_back(
+                issue(CoverageIssueKind::permissionDenied, "/srv/data/locked" + std::to_string(i), EACCES));
         return all;
     }
 
-    static QString status(const InvestigationActions& view, size_t row) { return view.rows().at(row).status->text(); }
+    static QString status(const InvestigationActions& view, size_t row) {
+        return view.rows().at(row).status->text();
+    }
 
     /// Every "Retry Folder" shown is enabled as `enabled`, and the rescan too.
     static void expectFree(const InvestigationActions& view, bool enabled) {
@@ -80,7 +83,8 @@ TEST_F(InvestigationTest, TheScansGapCountIsTheTotal) {
 
 TEST_F(InvestigationTest, AFolderThatIsGoneHasNoControl) {
     allowScans();
-    showGaps({issue(CoverageIssueKind::vanished, "/srv/data/gone"), issue(CoverageIssueKind::timedOut, "/srv/nfs")});
+    showGaps({issue(CoverageIssueKind::vanished, "/srv/data/gone"),
+              issue(CoverageIssueKind::timedOut, "/srv/nfs")});
     auto view = panel();
     EXPECT_EQ(view->rows()[0].retry, nullptr);
     EXPECT_EQ(view->rows()[0].cancel, nullptr);
@@ -202,7 +206,8 @@ TEST_F(InvestigationTest, TheWaysOn) {
     fixture.probes->setAccess(FullDiskAccessStatus::denied);
     view->rescanButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->errorMessage().has_value(); }, 10'000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->fullDiskAccess() == FullDiskAccessStatus::denied; }, 10'000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return model->fullDiskAccess() == FullDiskAccessStatus::denied; }, 10'000));
 }
 
 // MARK: Summary
@@ -221,7 +226,8 @@ OverviewUsage volumeUsage(std::optional<Int64Range> range, int64_t bytes, bool c
 }
 
 TEST_F(InvestigationTest, SummaryFollowsTheUnitStyle) {
-    InvestigationSummary summary(*model, volumeUsage(Int64Range{1'000'000'000, 1'000'400'000}, 1'000'000'000, false));
+    InvestigationSummary summary(*model,
+                                 volumeUsage(Int64Range{1'000'000'000, 1'000'400'000}, 1'000'000'000, false));
     ASSERT_EQ(summary.rows().size(), 3u);
     EXPECT_EQ(summary.rows()[0].value, "50.0 GB");
     EXPECT_EQ(summary.rows()[1].label, "Measured files so far");
