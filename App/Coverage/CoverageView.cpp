@@ -1,7 +1,7 @@
 #include "Coverage/CoverageView.h"
 
 #include "Coverage/CoverageTexts.h"
-#include "Coverage/PathFont.h"
+#include "Coverage/PathText.h"
 #include "Coverage/SelectablePath.h"
 #include "Design/Card.h"
 #include "Design/EmptyState.h"
@@ -38,11 +38,6 @@ QString sectionName(CoverageView::Section section) {
         return QStringLiteral("coverage.skipped");
     }
     return {};
-}
-
-QString display(const RawPath& path) {
-    std::string text = path.displayString();
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 /// The page's canvas behind the sections.
@@ -112,19 +107,19 @@ QWidget* stacked(QWidget* first, const QString& second, TextStyle style, int spa
 }
 
 QWidget* rootRow(const ScanRoot& root) {
-    auto* path = new WrappedText(display(root.path), pathFont(TextStyle::body));
+    auto* path = new WrappedText(displayText(root.path), pathFont(TextStyle::body));
     return stacked(path, description(root), TextStyle::caption, 2);
 }
 
 QWidget* notMeasuredRow(const CoverageIssue& issue) {
-    auto* path = new SelectablePath(display(issue.path), pathFont(TextStyle::caption), TextColor::primary(),
-                                    CoverageView::pathLines);
+    auto* path = new SelectablePath(displayText(issue.path), pathFont(TextStyle::caption),
+                                    TextColor::primary(), CoverageView::pathLines);
     return stacked(path, sampleDetail(issue), TextStyle::caption2, 1);
 }
 
 QWidget* skippedRow(const CoverageIssue& issue) {
-    auto* path = new ElidedLine(display(issue.path), pathFont(TextStyle::caption), TextColor::primary());
-    path->setToolTip(display(issue.path));
+    auto* path = new ElidedLine(displayText(issue.path), pathFont(TextStyle::caption), TextColor::primary());
+    path->setToolTip(displayText(issue.path));
     return stacked(path, title(issue.kind), TextStyle::caption2, 1);
 }
 

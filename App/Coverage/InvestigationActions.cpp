@@ -2,7 +2,7 @@
 
 #include "Coverage/CoverageTexts.h"
 #include "Coverage/InvestigationRules.h"
-#include "Coverage/PathFont.h"
+#include "Coverage/PathText.h"
 #include "Coverage/SelectablePath.h"
 #include "Design/PlainButton.h"
 #include "Design/StyledButton.h"
@@ -18,11 +18,6 @@
 namespace brevanto {
 
 namespace {
-
-QString display(const RawPath& path) {
-    std::string text = path.displayString();
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 WrappedText* note(std::string_view text) {
     return new WrappedText(CoverageTexts::qt(text), Typography::font(TextStyle::caption),
@@ -72,11 +67,12 @@ InvestigationActions::InvestigationActions(AppModel& model, FolderRetryJob job, 
     column->addWidget(note(InvestigationRules::cleanupNote));
 
     connect(&model_.overview(), &OverviewModel::gapsChanged, this, &InvestigationActions::rebuildGaps);
-    connect(&model_, &AppModel::sessionChanged, this, &InvestigationActions::rebuildGaps);
+    connect(&model_, &AppModel::sessionChanged, this, &InvestigationActions::sessionChanged);
     // What `canScan` is made of.
     connect(&model_, &AppModel::selectionChanged, this, &InvestigationActions::refreshControls);
     connect(&model_, &AppModel::indexChanged, this, &InvestigationActions::refreshControls);
     connect(&model_, &AppModel::activityChanged, this, &InvestigationActions::refreshControls);
+    shownScan_ = model_.session() ? std::optional<int64_t>(model_.session()->id) : std::nullopt;
     rebuildGaps();
 }
 
@@ -116,6 +112,22 @@ void InvestigationActions::cancelRetry() {
         cancellation_->cancel();
     cancellation_.reset();
     retry_.reset();
+    rebuildGaps();
+}
+
+void InvestigationActions::sessionChanged() {
+    std::optional<int64_t> shown =
+        model_.session() ? std::optional<int64_t>(model_.session()->id) : std::nullopt;
+    if (shown != shownScan_) {
+        // Another scan starts afresh: what was retried belongs to the one before.
+        shownScan_ = shown;
+        if (cancellation_)
+            cancellation_->cancel();
+        cancellation_.reset();
+        retry_.reset();
+        results_.clear();
+        limit_ = InvestigationRules::initialLimit;
+    }
     rebuildGaps();
 }
 
@@ -181,7 +193,8 @@ QWidget* InvestigationActions::makeRow(const CoverageIssue& issue) {
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
-    row.path = new SelectablePath(display(issue.path), pathFont(TextStyle::caption), TextColor::primary(), 2);
+    row.path =
+        new SelectablePath(displayText(issue.path), pathFont(TextStyle::caption), TextColor::primary(), 2);
     auto result = results_.find(issue.path);
     row.status =
         new WrappedText(result != results_.end() ? result->second : InvestigationRules::status(issue.kind),

@@ -8,7 +8,8 @@
 // every other retry and the rescan are disabled. Its outcome is kept by path for as
 // long as the panel lives and changes nothing else: the scan's figures stay as they
 // were until the location is scanned again. "Cancel", a new retry and the panel's end
-// cancel the folder's scan; an answer that comes after is dropped.
+// cancel the folder's scan; an answer that comes after is dropped. Another scan on
+// screen starts the panel afresh: no retry, no outcomes, five gaps.
 
 #include "Coverage/FolderRetryJob.h"
 #include "Model/AppModel.h"
@@ -78,6 +79,7 @@ public:
     StyledButton* reviewButton() const { return review_; }
 
 private:
+    void sessionChanged();
     void rebuildGaps();
     void refreshControls();
     QWidget* makeRow(const CoverageIssue& issue);
@@ -90,6 +92,8 @@ private:
     std::shared_ptr<ScanCancellation> cancellation_;
     std::map<RawPath, QString> results_;
     int64_t limit_;
+    /// The scan whose gaps the state above belongs to.
+    std::optional<int64_t> shownScan_;
 
     QWidget* gapsBox_ = nullptr;
     WrappedText* header_ = nullptr;

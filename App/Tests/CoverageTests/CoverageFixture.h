@@ -63,6 +63,25 @@ inline ScanSummary summaryOf(int64_t directories, int64_t bytes, std::vector<Cov
     return summary;
 }
 
+/// A usage of whole volumes with `inUse` bytes in use and, when given, a not-found segment.
+inline OverviewUsage usageWith(std::optional<OverviewUsage::Segment> notFound, int64_t inUse, bool complete) {
+    OverviewUsage usage;
+    usage.scope = OverviewUsage::Scope::volumes;
+    usage.volumeInUseBytes = inUse;
+    usage.scanIsComplete = complete;
+    if (notFound)
+        usage.segments.push_back(*notFound);
+    return usage;
+}
+
+inline OverviewUsage::Segment notFoundSegment(int64_t bytes, std::optional<Int64Range> range) {
+    OverviewUsage::Segment segment;
+    segment.kind = OverviewUsage::Segment::Kind::of(OverviewUsage::Segment::Kind::Case::notFound);
+    segment.bytes = bytes;
+    segment.range = range;
+    return segment;
+}
+
 class CoverageTest : public ::testing::Test {
 protected:
     void SetUp() override { model = fixture.make(); }

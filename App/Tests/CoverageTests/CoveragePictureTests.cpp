@@ -75,15 +75,9 @@ TEST_F(CoveragePictures, PanelWhileRetryingAndAfter) {
     };
     showGaps(gaps, 7);
 
-    OverviewUsage usage;
-    usage.scope = OverviewUsage::Scope::volumes;
-    usage.volumeInUseBytes = 412'000'000'000;
-    usage.scanIsComplete = true;
-    OverviewUsage::Segment notFound;
-    notFound.kind = OverviewUsage::Segment::Kind::of(OverviewUsage::Segment::Kind::Case::notFound);
-    notFound.bytes = 9'000'000'000;
-    notFound.range = Int64Range{8'200'000'000, 9'600'000'000};
-    usage.segments.push_back(notFound);
+    OverviewUsage usage =
+        test::usageWith(test::notFoundSegment(9'000'000'000, Int64Range{8'200'000'000, 9'600'000'000}),
+                        412'000'000'000, true);
 
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");

@@ -14,7 +14,9 @@ namespace {
 
 using namespace CoverageTexts;
 using test::issue;
+using test::notFoundSegment;
 using test::summaryOf;
+using test::usageWith;
 
 TEST(CoverageTexts, KindsAreInDeclarationOrderWithLinuxWording) {
     for (size_t i = 0; i < kinds.size(); ++i)
@@ -106,24 +108,6 @@ TEST(InvestigationRules, RangeTextShowsOneFigureForBoundsThatFormatAlike) {
               "1.00 MB\u20132.00 MB");
     EXPECT_EQ(InvestigationRules::rangeText({1'000'000, 1'001'000}, ByteUnitStyle::decimal), "1.00 MB");
     EXPECT_EQ(InvestigationRules::rangeText({1024, 1024}, ByteUnitStyle::binary), "1.00 KiB");
-}
-
-OverviewUsage usageWith(std::optional<OverviewUsage::Segment> notFound, int64_t inUse, bool complete) {
-    OverviewUsage usage;
-    usage.scope = OverviewUsage::Scope::volumes;
-    usage.volumeInUseBytes = inUse;
-    usage.scanIsComplete = complete;
-    if (notFound)
-        usage.segments.push_back(*notFound);
-    return usage;
-}
-
-OverviewUsage::Segment notFoundSegment(int64_t bytes, std::optional<Int64Range> range) {
-    OverviewUsage::Segment segment;
-    segment.kind = OverviewUsage::Segment::Kind::of(OverviewUsage::Segment::Kind::Case::notFound);
-    segment.bytes = bytes;
-    segment.range = range;
-    return segment;
 }
 
 TEST(InvestigationRules, SummaryRows) {

@@ -153,6 +153,31 @@ TEST_F(InvestigationTest, CancelAndALateAnswerWriteNothing) {
     EXPECT_EQ(view->results().at(RawPath("/srv/data/locked1")), "Retry measured 2.00 KB");
 }
 
+TEST_F(InvestigationTest, AnotherScanStartsAfresh) {
+    allowScans();
+    showGaps(gaps(7));
+    auto view = panel();
+    view->showMore();
+    view->startRetry(gaps(7)[0]);
+    retries.answer(summaryOf(1, 1000));
+    view->startRetry(gaps(7)[1]);
+    EXPECT_EQ(view->results().size(), 1u);
+
+    // The same scan read again keeps the state.
+    model->setSession(model->session());
+    EXPECT_TRUE(view->retry());
+    EXPECT_EQ(view->limit(), 25);
+
+    ScanSession next = test::storedScan(10, ScanState::completed, {ScanRoot{RawPath("/srv/data")}});
+    model->setSession(next);
+    EXPECT_TRUE(retries.started[1].cancellation->isCancelled());
+    EXPECT_FALSE(view->retry());
+    EXPECT_TRUE(view->results().empty());
+    EXPECT_EQ(view->limit(), 5);
+    retries.answer(summaryOf(1, 1000));
+    EXPECT_TRUE(view->results().empty());
+}
+
 TEST_F(InvestigationTest, ThePanelsEndCancelsItsRetry) {
     allowScans();
     showGaps(gaps(1));
@@ -212,22 +237,11 @@ TEST_F(InvestigationTest, TheWaysOn) {
 
 // MARK: Summary
 
-OverviewUsage volumeUsage(std::optional<Int64Range> range, int64_t bytes, bool complete) {
-    OverviewUsage usage;
-    usage.scope = OverviewUsage::Scope::volumes;
-    usage.volumeInUseBytes = 50'000'000'000;
-    usage.scanIsComplete = complete;
-    OverviewUsage::Segment segment;
-    segment.kind = OverviewUsage::Segment::Kind::of(OverviewUsage::Segment::Kind::Case::notFound);
-    segment.bytes = bytes;
-    segment.range = range;
-    usage.segments.push_back(segment);
-    return usage;
-}
-
 TEST_F(InvestigationTest, SummaryFollowsTheUnitStyle) {
-    InvestigationSummary summary(*model,
-                                 volumeUsage(Int64Range{1'000'000'000, 1'000'400'000}, 1'000'000'000, false));
+    InvestigationSummary summary(
+        *model,
+        test::usageWith(test::notFoundSegment(1'000'000'000, Int64Range{1'000'000'000, 1'000'400'000}),
+                        50'000'000'000, false));
     ASSERT_EQ(summary.rows().size(), 3u);
     EXPECT_EQ(summary.rows()[0].value, "50.0 GB");
     EXPECT_EQ(summary.rows()[1].label, "Measured files so far");

@@ -1,4 +1,4 @@
-#include "Coverage/PathFont.h"
+#include "Coverage/PathText.h"
 
 #include <QFontDatabase>
 
@@ -8,6 +8,11 @@ QFont pathFont(TextStyle style) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     Typography::setPixels(font, Typography::size(style).pixels * Typography::scale());
     return font;
+}
+
+QString displayText(const RawPath& path) {
+    std::string text = path.displayString();
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace brevanto
