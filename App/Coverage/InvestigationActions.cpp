@@ -65,6 +65,8 @@ InvestigationActions::InvestigationActions(AppModel& model, FolderRetryJob job, 
     actions->addWidget(review_);
     column->addLayout(actions);
     column->addWidget(note(InvestigationRules::cleanupNote));
+    // Height to spare goes below, not between the lines.
+    column->addStretch(1);
 
     connect(&model_.overview(), &OverviewModel::gapsChanged, this, &InvestigationActions::rebuildGaps);
     connect(&model_, &AppModel::sessionChanged, this, &InvestigationActions::sessionChanged);

@@ -49,6 +49,7 @@ InvestigationSummary::InvestigationSummary(AppModel& model, OverviewUsage usage,
                               Typography::font(TextStyle::callout), TextColor::secondary());
     column->addWidget(caveat_);
     column->addWidget(new Divider());
+    column->addStretch(1);
 
     connect(&model_, &AppModel::unitStyleChanged, this, &InvestigationSummary::rebuild);
     connect(&model_.overview(), &OverviewModel::previousGapChanged, this, &InvestigationSummary::rebuild);
