@@ -84,8 +84,7 @@ InvestigationActions::~InvestigationActions() {
 }
 
 void InvestigationActions::startRetry(const CoverageIssue& issue) {
-    if (cancellation_)
-        cancellation_->cancel();
+    dropRetry();
     retry_ = issue;
     auto cancellation = std::make_shared<ScanCancellation>();
     cancellation_ = cancellation;
@@ -110,11 +109,15 @@ void InvestigationActions::finished(const CoverageIssue& issue,
 }
 
 void InvestigationActions::cancelRetry() {
+    dropRetry();
+    rebuildGaps();
+}
+
+void InvestigationActions::dropRetry() {
     if (cancellation_)
         cancellation_->cancel();
     cancellation_.reset();
     retry_.reset();
-    rebuildGaps();
 }
 
 void InvestigationActions::sessionChanged() {
@@ -123,10 +126,7 @@ void InvestigationActions::sessionChanged() {
     if (shown != shownScan_) {
         // Another scan starts afresh: what was retried belongs to the one before.
         shownScan_ = shown;
-        if (cancellation_)
-            cancellation_->cancel();
-        cancellation_.reset();
-        retry_.reset();
+        dropRetry();
         results_.clear();
         limit_ = InvestigationRules::initialLimit;
     }

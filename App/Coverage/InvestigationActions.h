@@ -80,6 +80,8 @@ public:
 
 private:
     void sessionChanged();
+    /// Cancels the running retry, if any, and forgets it.
+    void dropRetry();
     void rebuildGaps();
     void refreshControls();
     QWidget* makeRow(const CoverageIssue& issue);
