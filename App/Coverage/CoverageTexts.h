@@ -112,14 +112,9 @@ inline constexpr PlatformText accessText{
     "Some folders can be read only by their owner or only by root (other people's home folders, /root, parts "
     "of /var and /etc). To measure them, scan as a user who may read them, or let your user read them, then "
     "scan again. Brevanto works without them; unreadable folders are simply listed here."};
-/// The button of the access section on macOS, which opens its settings pane; Linux has
-/// no such pane, and the section has no button there.
+/// The button of the access section on macOS, which opens its settings pane. Linux has
+/// no pane that grants access, so the section has no button here.
 inline constexpr std::string_view darwinAccessButton = "Open Privacy & Security Settings";
-#ifdef __linux__
-inline constexpr bool accessSectionHasButton = false;
-#else
-inline constexpr bool accessSectionHasButton = true;
-#endif
 
 /// `text` as a QString.
 QString qt(std::string_view text);

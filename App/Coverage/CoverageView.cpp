@@ -7,7 +7,6 @@
 #include "Design/EmptyState.h"
 #include "Design/SectionLabel.h"
 #include "Design/StatRow.h"
-#include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
@@ -214,18 +213,9 @@ QWidget* CoverageView::makeContent(const ScanCoverage& coverage, const ScanSessi
         // Shown whenever the scan recorded denied folders, even when access was given
         // since: these samples were not measured.
         if (coverage.countsByKind.contains(CoverageIssueKind::permissionDenied)) {
+            // Without a button: Linux has no settings pane that grants access.
             SectionBox access(Section::access, qt(accessHeader));
-            auto* body = new QWidget();
-            auto* stack = new QVBoxLayout(body);
-            stack->setContentsMargins(0, 0, 0, 0);
-            stack->setSpacing(8);
-            stack->addWidget(new WrappedText(qt(accessText), Typography::font(TextStyle::callout)));
-            if constexpr (accessSectionHasButton) {
-                // The macOS settings pane; there is no such pane to open here.
-                stack->addWidget(new StyledButton(qt(darwinAccessButton), SecondaryButtonStyle{}), 0,
-                                 Qt::AlignLeft);
-            }
-            access.addRow(body);
+            access.addRow(new WrappedText(qt(accessText), Typography::font(TextStyle::callout)));
             column->addWidget(access.widget);
         }
     }

@@ -34,7 +34,6 @@ TEST(CoverageTexts, KindsAreInDeclarationOrderWithLinuxWording) {
     EXPECT_EQ(kinds[0].explanation.darwinText,
               "macOS denied access. Grant Full Disk Access to include these.");
     EXPECT_FALSE(qt(accessText).contains("Full Disk Access"));
-    EXPECT_FALSE(accessSectionHasButton);
 }
 
 TEST(CoverageTexts, RootsStatesAndReaders) {
