@@ -206,6 +206,8 @@ public:
     const ScanScopeResolver& resolver() const { return resolver_; }
     VolumeInventoryProviding& inventory() const { return *inventory_; }
     Preferences& defaults() const { return *defaults_; }
+    /// The application's pool, for views that start blocking work of their own.
+    AsyncWork& work() const { return *work_; }
 
     /// The index file `BrevantoIndexPath` names, read on each use.
     std::optional<RawPath> indexOverride() const { return launchKeys_.indexOverride(); }
