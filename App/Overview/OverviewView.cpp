@@ -221,7 +221,7 @@ void OverviewView::refreshUsage(bool shown) {
     }
     usageSession_ = id;
     if (id) {
-        usage_ = new UsageSection(model_);
+        usage_ = new UsageSection(model_, cards_.investigation);
         usageBlock_->addWidget(usage_);
     }
 }

@@ -255,9 +255,10 @@ void UsageRing::point(QPointF position) {
 
 // MARK: The section
 
-UsageSection::UsageSection(AppModel& model, QWidget* parent)
+UsageSection::UsageSection(AppModel& model, InvestigationViews investigation, QWidget* parent)
     : QWidget(parent)
     , model_(model)
+    , investigation_(std::move(investigation))
     , content_(column(10)) {
     setLayout(content_);
     OverviewModel& overview = model_.overview();
@@ -489,8 +490,10 @@ QWidget* UsageSection::makeInvestigation(const OverviewUsage& usage) {
     auto* inside = column(6);
     inside->setContentsMargins(12, 12, 12, 12);
     panel->setLayout(inside);
-    // The summary of a volume scan and the investigation's actions are the coverage
-    // page's views; they are placed here once they exist.
+    // A volume scan's summary first, the causes, then the folders to measure again.
+    if (investigation_.summary && usage.scope == OverviewUsage::Scope::volumes)
+        if (QWidget* summary = investigation_.summary(usage))
+            inside->addWidget(summary);
     ByteUnitStyle style = model_.unitStyle();
     for (const OverviewUsage::ResidualCause& cause : usage.causes) {
         auto* causeColumn = column(1);
@@ -510,6 +513,9 @@ QWidget* UsageSection::makeInvestigation(const OverviewUsage& usage) {
         inside->addLayout(causeColumn);
         inside->addWidget(new Divider);
     }
+    if (investigation_.actions)
+        if (QWidget* actions = investigation_.actions())
+            inside->addWidget(actions);
     panel->setVisible(expanded);
     layout->addWidget(panel);
     return block;

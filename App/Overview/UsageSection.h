@@ -11,6 +11,7 @@
 // scan; the page makes a new section for a new scan.
 
 #include "Model/AppModel.h"
+#include "Overview/OverviewCardSources.h"
 #include "StorageAccounting/OverviewUsage.h"
 
 #include <QColor>
@@ -83,7 +84,7 @@ class UsageSection final : public QWidget {
 public:
     static constexpr int padding = 20;
 
-    explicit UsageSection(AppModel& model, QWidget* parent = nullptr);
+    explicit UsageSection(AppModel& model, InvestigationViews investigation = {}, QWidget* parent = nullptr);
 
     void refresh();
     bool compact() const { return compact_; }
@@ -110,6 +111,7 @@ private:
     void refreshCentre();
 
     AppModel& model_;
+    InvestigationViews investigation_;
     bool compact_ = false;
     std::optional<OverviewUsage::Segment::Kind> highlighted_;
     std::optional<std::int64_t> angle_;

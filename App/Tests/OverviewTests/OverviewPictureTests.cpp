@@ -51,7 +51,7 @@ TEST_F(OverviewPictures, FolderScanInBothAppearances) {
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         dark ? desktop.dark() : desktop.light();
-        auto view = page({&cleanup, nullptr});
+        auto view = page({&cleanup, nullptr, {}});
         QImage image = grabColumn(*view, 980, dark ? "overview-folder-dark" : "overview-folder-light");
 
         // The ring's first sector, just clockwise of twelve o'clock, in the first series colour.
@@ -83,7 +83,7 @@ TEST_F(OverviewPictures, StartupDiskHero) {
     model->setSelection(ScanTarget::volume(startup));
     model->setFullDiskAccess(FullDiskAccessStatus::granted);
     systemData.report = true;
-    auto view = page({&cleanup, &systemData});
+    auto view = page({&cleanup, &systemData, {}});
     QImage before = grabColumn(*view, 980, "overview-hero-first-scan");
     // 92 % used: the gauge's arc is in the caution colour.
     DiskRing* ring = view->hero()->findChild<DiskRing*>();
@@ -125,7 +125,7 @@ TEST_F(OverviewPictures, Scanning) {
     progress.totals.allocatedBytes = 5'300'000'000;
     progress.elapsed = std::chrono::seconds(83);
     model->setProgress(progress);
-    auto view = page({&cleanup, nullptr});
+    auto view = page({&cleanup, nullptr, {}});
     grabColumn(*view, 980, "overview-scanning");
 }
 

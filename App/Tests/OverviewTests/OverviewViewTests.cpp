@@ -49,7 +49,7 @@ protected:
 
 TEST_F(OverviewPage, BeforeTheFirstScanOnlyTheHeaderAndTheLastCards) {
     test::FakeCleanupSource cleanup;
-    auto page = makePage({&cleanup, nullptr});
+    auto page = makePage({&cleanup, nullptr, {}});
     EXPECT_EQ(page->picker()->titleText()->text(), QStringLiteral("Choose a disk"));
     EXPECT_TRUE(page->scanButton()->isVisibleTo(page.get()));
     EXPECT_EQ(page->scanButton()->text(), QStringLiteral("Scan"));
