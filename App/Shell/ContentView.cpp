@@ -181,7 +181,10 @@ void ContentView::makeSearchField() {
     searchField_->setClearButtonEnabled(true);
     searchField_->addAction(Icons::icon("magnifyingglass", 16, Foreground::secondary()),
                             QLineEdit::LeadingPosition);
-    searchField_->setMinimumWidth(220);
+    // Not the window's first focus: the search opens when asked for or clicked.
+    searchField_->setFocusPolicy(Qt::ClickFocus);
+    searchField_->setMinimumWidth(searchMinimumWidth);
+    searchField_->setMaximumWidth(searchMaximumWidth);
     searchField_->installEventFilter(this);
 
     AppModel& model = context_.model();
@@ -283,9 +286,12 @@ void ContentView::showInspector() {
     }
     if (shown) {
         QWidget* view = coverage_ ? coverage_(context_) : nullptr;
-        if (!view)
+        if (view) {
+            inspectorLayout_->addWidget(view);
+        } else {
             view = new EmptyState("checklist", QStringLiteral("Coverage"), PageHost::placeholderMessage);
-        inspectorLayout_->addWidget(view);
+            inspectorLayout_->addWidget(view, 1, Qt::AlignVCenter);
+        }
         inspectorView_ = view;
         QList<int> sizes = splitView_->sizes();
         sizes[2] = inspectorIdeal;

@@ -40,6 +40,8 @@ public:
     static constexpr int inspectorMinimum = 280;
     static constexpr int inspectorIdeal = 340;
     static constexpr int inspectorMaximum = 480;
+    static constexpr int searchMinimumWidth = 180;
+    static constexpr int searchMaximumWidth = 260;
 
     /// `window` is the main window the sheets and the alert belong to.
     ContentView(ViewContext& context, const ShellViews& views, QWidget* window, QWidget* parent = nullptr);

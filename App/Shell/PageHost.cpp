@@ -53,11 +53,15 @@ void PageHost::showPage(Page page) {
 
     auto found = views_.find(page);
     QWidget* view = found != views_.end() && found->second ? found->second(context_) : nullptr;
-    if (!view)
+    if (view) {
+        view->setParent(this);
+        layout_->addWidget(view, 1);
+    } else {
+        // The placeholder keeps its own height, in the middle of the page area.
         view = new EmptyState(std::string(MainSections::pageSymbol(page)), MainSections::pageTitle(page),
-                              placeholderMessage);
-    view->setParent(this);
-    layout_->addWidget(view, 1);
+                              placeholderMessage, nullptr, this);
+        layout_->addWidget(view, 1, Qt::AlignVCenter);
+    }
     view->show();
     view_ = view;
 }
