@@ -1,6 +1,8 @@
 #include "Model/AppModel.h"
 
+#include "Model/IndexFilesAside.h"
 #include "Model/IniPreferences.h"
+#include "Model/ModelTexts.h"
 #include "Model/Observed.h"
 #include "Model/Processors.h"
 #include "Model/UserFolders.h"
@@ -12,19 +14,6 @@
 #include <algorithm>
 
 namespace brevanto {
-
-namespace {
-
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
-QString plural(std::int64_t count, const char* noun) {
-    return QString::number(count) + QLatin1Char(' ') + QLatin1String(noun) +
-           (count == 1 ? QString() : QStringLiteral("s"));
-}
-
-} // namespace
 
 std::shared_ptr<Preferences> AppModel::openPreferences(const LaunchKeys& launchKeys) {
     auto configHome = UserFolders::configHome();
@@ -53,10 +42,19 @@ AppModel::AppModel(AppServices services, QObject* parent)
         spacePolicy_.availableBytes = std::move(services.availableBytes);
     processorCount_ = services.processorCount ? std::move(services.processorCount) : activeProcessorCount;
     firmlinkFile_ = services.firmlinkFile;
+    panels_ = std::move(services.panels);
+    moveIndexAside_ = services.moveIndexAside ? std::move(services.moveIndexAside) : &IndexFilesAside::move;
     PageModelFactory& pages = *services.pages;
     // Every observed field has its initial value from its declaration; the session is
     // absent without the derived-results rebuild.
-    overview_ = std::make_unique<OverviewModel>();
+    OverviewSources system = OverviewSources::system();
+    OverviewSources& given = services.overviewSources;
+    overview_ = std::make_unique<OverviewModel>(
+        *work_, clock_,
+        OverviewSources{given.readLayout ? std::move(given.readLayout) : std::move(system.readLayout),
+                        given.inspectOpenFiles ? std::move(given.inspectOpenFiles)
+                                               : std::move(system.inspectOpenFiles),
+                        given.build ? std::move(given.build) : std::move(system.build)});
     explorer_ = pages.makeExplorer();
     space_ = pages.makeSpace();
     defaults_ =
@@ -192,7 +190,7 @@ void AppModel::installCallbacks() {
 }
 
 void AppModel::reviewSystemDataRequests(CleanupRequestList requests) {
-    QString title = QStringLiteral("Clean up ") + plural(static_cast<std::int64_t>(requests.size()), "item");
+    QString title = QStringLiteral("Clean up ") + counted(static_cast<std::int64_t>(requests.size()), "item");
     QStringList guidance{
         QStringLiteral(
             "Every item listed here goes to the Trash, not straight to deletion. Untick anything you "
@@ -208,14 +206,18 @@ void AppModel::exclude(const RawPath& path) {
     auto result = exclusions_.add(exclusion);
     // Observers hear of the list whether or not it changed.
     emit exclusionsChanged();
-    if (!result.isAdded()) {
+    if (result.refusedBecause) {
+        setNoticeMessage(qtText(*result.refusedBecause));
+        return;
+    }
+    if (result.alreadyCoveredBy) {
         setNoticeMessage(QStringLiteral("Already excluded through ") +
-                         text(result.alreadyCoveredBy->displayString()) + QLatin1Char('.'));
+                         qtText(result.alreadyCoveredBy->displayString()) + QLatin1Char('.'));
         return;
     }
     persistExclusions();
     setNoticeMessage(
-        QStringLiteral("\u201C") + text(DisplayName::render(path.lastComponent())) +
+        QStringLiteral("\u201C") + qtText(DisplayName::render(path.lastComponent())) +
         QStringLiteral("\u201D will be skipped from the next scan. Current results are unchanged. "
                        "Manage exclusions in Settings."));
 }
@@ -258,10 +260,10 @@ void AppModel::announce(const CleanupReceiptSummary& receipt) {
     static constexpr std::string_view uninstall = "Uninstall ";
     Toast toast;
     toast.title = receipt.planTitle.starts_with(uninstall)
-                      ? text(receipt.planTitle.substr(uninstall.size())) + QStringLiteral(" uninstalled")
+                      ? qtText(receipt.planTitle.substr(uninstall.size())) + QStringLiteral(" uninstalled")
                       : QStringLiteral("Moved to the Trash");
-    QString detail = plural(receipt.movedCount, "item") + QStringLiteral(", ") +
-                     text(ByteFormatting::string(receipt.bytesMovedToTrash, unitStyle_)) +
+    QString detail = counted(receipt.movedCount, "item") + QStringLiteral(", ") +
+                     qtText(ByteFormatting::string(receipt.bytesMovedToTrash, unitStyle_)) +
                      QStringLiteral(" moved to the Trash");
     std::int64_t notMoved = receipt.notMovedCount();
     if (notMoved > 0)

@@ -18,13 +18,16 @@
 #include "Model/HistoryModel.h"
 #include "Model/HistoryStoreInterface.h"
 #include "Model/LaunchKeys.h"
+#include "Model/OpenPanel.h"
 #include "Model/OverviewModel.h"
+#include "Model/OverviewSources.h"
 #include "Model/Page.h"
 #include "Model/PageModelFactory.h"
 #include "Model/Preferences.h"
 #include "Model/ScanTarget.h"
 #include "Model/SettingsTab.h"
 #include "Model/SpaceConfirmation.h"
+#include "Model/SpaceLocations.h"
 #include "Model/StorageIndexInterface.h"
 #include "Model/Task.h"
 #include "Model/ToastCenter.h"
@@ -36,6 +39,7 @@
 #include "StorageDomain/Interfaces.h"
 #include "StorageDomain/PolicyModels.h"
 #include "StorageDomain/ScanModels.h"
+#include "StorageDomain/SpaceCategory.h"
 #include "StorageDomain/Volume.h"
 #include "StorageIndex/IndexSpacePolicy.h"
 #include "StorageIndex/OverviewRecords.h"
@@ -43,6 +47,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 #include <functional>
 #include <map>
@@ -84,6 +89,13 @@ struct AppServices {
     ObjectEstimator objectEstimate;
     /// The processors a scan may use; absent: `activeProcessorCount`.
     std::function<int()> processorCount;
+    /// What the overview reads besides the index; each absent one: the system's.
+    OverviewSources overviewSources;
+    /// The file chooser; absent: every choice is cancelled.
+    std::shared_ptr<OpenPanel> panels;
+    /// Puts the files of an index that cannot be opened aside; blocking, called off the
+    /// GUI thread. Absent: `IndexFilesAside::move`.
+    std::function<std::expected<void, IndexError>(const RawPath& database, Date now)> moveIndexAside;
 };
 
 class AppModel : public QObject {
@@ -257,6 +269,48 @@ public:
     /// The running foreground scan; finished once it is shown and recorded.
     QFuture<void> scanTask() const { return scanTask_; }
 
+    // The figures of the Overview, Space and System Data pages.
+
+    /// On the Overview page with a scan shown: the overview figures again.
+    void refreshOverview();
+    /// The Space page's figures of the newest scan of the startup disk, else of the scan
+    /// on screen, then the overview's.
+    QFuture<void> refreshSpace();
+    /// One System Data pass, and one more for every request that came during it.
+    QFuture<void> refreshSystemData();
+    /// The locations of a space category, with their nodes in the Space page's scan.
+    QFuture<std::vector<CategoryLocation>> categoryLocations(SpaceCategory category);
+    /// The first `limit` places of a category that the Space page's scan could not read.
+    QFuture<UnreadableLocations> unreadableLocations(SpaceCategory category, int64_t limit);
+
+    // Targets and hand-offs.
+
+    /// Adds a folder target unless it is one already, and saves the list.
+    void addFolderTarget(const RawPath& path);
+    /// Removes a folder target and saves the list, unless a scan runs; a removed
+    /// selection goes to the first scannable volume.
+    void removeFolderTarget(const RawPath& path);
+    /// Lets the user pick a folder to measure, adds it and selects it in the Explorer.
+    QFuture<void> chooseFolder();
+    /// Opens a node of the Space page's scan in the Explorer.
+    QFuture<void> showInExplorer(int64_t nodeID);
+    /// Opens a quick win in the Explorer.
+    QFuture<void> openQuickWin(QuickWin win);
+    /// Hands the Explorer's selection to the review of moving it to the Trash.
+    QFuture<void> reviewExplorerSelection();
+    /// Stages the Explorer's selection on the Cleanup page.
+    QFuture<void> stageExplorerSelection();
+
+    // Exclusions and the index.
+
+    /// Lets the user pick folders and files to skip in later scans, and excludes each.
+    QFuture<void> addExclusionWithPanel();
+    /// Removes the exclusion with this identifier and saves the list.
+    void removeExclusion(const Uuid& id);
+    /// Empties the index and clears what was shown of it; without an open index, moves
+    /// the index's files aside and opens a fresh one. Does nothing while a scan runs.
+    QFuture<void> resetIndex();
+
     /// Keeps `path` out of later scans and cleanups, and says so on the notice banner.
     void exclude(const RawPath& path);
     void dismissError();
@@ -323,9 +377,11 @@ private:
     /// The selections of start-up leave its index message on the banner.
     Task<void> selectTarget(ScanTarget target, std::optional<Page> page, bool clearsError);
     void startScan(std::vector<ScanRoot> roots, std::optional<Volume> volume);
+    /// Finished when the running background rescan has ended (at once without one).
+    QFuture<void> rescanEnded();
     Task<void> runScan(ScanOptions options, std::optional<Volume> volume,
                        std::shared_ptr<ScanCancellation> cancellation, std::string title,
-                       std::optional<QFuture<std::optional<ScanSession>>> rescanToEnd);
+                       QFuture<void> rescanToEnd);
     Task<void> finishScan(int64_t scanID, std::string title);
     Task<void> showScan(int64_t scanID);
     /// Writes the scan's size snapshot to the history store, when it is open.
@@ -336,6 +392,27 @@ private:
     Task<std::optional<ScanSession>> rescanWork(std::shared_ptr<StorageIndexInterface> index, RawPath folder,
                                                 std::vector<RawPath> exclusions,
                                                 std::shared_ptr<ScanCancellation> cancellation);
+    Task<void> loadLatestResult(ScanTarget target);
+    /// Clears the scan on screen and everything shown of it.
+    void clearShownScan();
+    void persistFolders();
+    Task<void> measureSpace();
+    Task<void> passSystemData();
+    Task<std::vector<CategoryLocation>> locate(SpaceCategory category);
+    Task<UnreadableLocations> findUnreadable(SpaceCategory category, int64_t limit);
+    Task<void> pickFolder();
+    Task<void> showNode(int64_t nodeID);
+    Task<void> openWin(QuickWin win);
+    using StagedPaths = std::vector<SmartCleanupModelInterface::StagedPath>;
+    /// The Explorer's selection with paths and sizes; absent when it cannot be handed on.
+    Task<std::optional<StagedPaths>> selectedItems();
+    Task<void> reviewSelection();
+    Task<void> stageSelection();
+    /// The chosen paths that exist, as raw bytes; a missing one sets the banner.
+    Task<std::vector<RawPath>> existingChoices(QStringList chosen);
+    Task<void> pickExclusions();
+    Task<void> runReset();
+    Task<void> resetWithoutIndex();
     /// Refreshes the overview figures of the scan on screen.
     void rebuildUsage(bool forceLayout);
 
@@ -354,6 +431,12 @@ private:
     uint64_t accessChecks_ = 0;
     std::function<int()> processorCount_;
     std::string firmlinkFile_;
+    std::shared_ptr<OpenPanel> panels_;
+    std::function<std::expected<void, IndexError>(const RawPath& database, Date now)> moveIndexAside_;
+    /// Where start-up looked for the index, and what it said when it could not open it.
+    std::optional<RawPath> indexURL_;
+    std::optional<QString> indexMessage_;
+    std::vector<std::shared_ptr<QPromise<void>>> rescanEndWaiters_;
 
     Page page_ = Page::overview;
     bool showFind_ = false;

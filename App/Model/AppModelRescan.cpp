@@ -6,12 +6,22 @@
 #include "Model/ScanRunner.h"
 #include "Model/ThreadPriority.h"
 
-#include <QPromise>
+#include <utility>
 
 namespace brevanto {
 
 QFuture<std::optional<ScanSession>> AppModel::backgroundRescan(RawPath folder) {
     return rescanFolder(std::move(folder));
+}
+
+QFuture<void> AppModel::rescanEnded() {
+    // Each waiter has a future of its own: a future is waited for by one task only.
+    if (!isBackgroundScanning_)
+        return readyFuture();
+    auto waiter = std::make_shared<QPromise<void>>();
+    waiter->start();
+    rescanEndWaiters_.push_back(waiter);
+    return waiter->future();
 }
 
 Task<std::optional<ScanSession>> AppModel::rescanFolder(RawPath folder) {
@@ -21,19 +31,15 @@ Task<std::optional<ScanSession>> AppModel::rescanFolder(RawPath folder) {
     auto cancellation = std::make_shared<ScanCancellation>();
     backgroundCancellation_ = cancellation;
     setIsBackgroundScanning(true);
-    // A foreground scan that starts meanwhile waits for `backgroundTask_`; this task waits
-    // for the work itself (a future is waited for by one task only).
-    auto ended = std::make_shared<QPromise<std::optional<ScanSession>>>();
-    ended->start();
-    backgroundTask_ = ended->future();
-    QFuture<std::optional<ScanSession>> working =
-        rescanWork(index_, folder, std::move(exclusions), cancellation);
+    backgroundTask_ = rescanWork(index_, folder, std::move(exclusions), cancellation);
+    QFuture<std::optional<ScanSession>> working = backgroundTask_;
     std::optional<ScanSession> session = co_await working;
     backgroundTask_ = QFuture<std::optional<ScanSession>>();
     backgroundCancellation_.reset();
     setIsBackgroundScanning(false);
-    ended->addResult(session);
-    ended->finish();
+    // Whoever waited for this rescan to end (a foreground scan, an index reset) goes on.
+    for (auto& waiter : std::exchange(rescanEndWaiters_, {}))
+        waiter->finish();
     if (!session)
         co_return std::nullopt;
 

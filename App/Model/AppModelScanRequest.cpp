@@ -3,14 +3,11 @@
 // user's confirmation.
 
 #include "Model/AppModel.h"
+#include "Model/ModelTexts.h"
 
 namespace brevanto {
 
 namespace {
-
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
 
 /// What the pool finds out for one request.
 struct Preflight {
@@ -52,9 +49,9 @@ Task<void> AppModel::preflightScan() {
             const ScanTotals& totals = shown->totals;
             objects =
                 totals.files + totals.directories + totals.symlinks + totals.otherObjects + shown->issueCount;
-        } else if (auto counted = estimate(*result.roots)) {
-            objects = counted->objects;
-            result.estimateIsUpperBound = counted->isUpperBound;
+        } else if (auto estimated = estimate(*result.roots)) {
+            objects = estimated->objects;
+            result.estimateIsUpperBound = estimated->isUpperBound;
         }
         result.space = policy.preflight(objects, indexURL);
         return result;
@@ -65,7 +62,7 @@ Task<void> AppModel::preflightScan() {
     if (!canScan() || selection_ != target)
         co_return;
     if (!answer.roots) {
-        setErrorMessage(text(answer.roots.error().description()));
+        setErrorMessage(qtText(answer.roots.error().description()));
         co_return;
     }
     std::optional<Volume> volume;

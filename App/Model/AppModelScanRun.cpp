@@ -3,6 +3,7 @@
 // badly, pruning, showing the scan and its history snapshot.
 
 #include "Model/AppModel.h"
+#include "Model/ModelTexts.h"
 #include "Model/ScanRunner.h"
 
 #include <QPointer>
@@ -11,10 +12,6 @@
 namespace brevanto {
 
 namespace {
-
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
 
 /// The title of a scan's history snapshot: the folder's name, or the volume's.
 std::string snapshotTitle(const ScanTarget& target) {
@@ -45,22 +42,18 @@ void AppModel::startScan(std::vector<ScanRoot> roots, std::optional<Volume> volu
     setProgress(std::nullopt);
     if (page_ == Page::drives)
         setPage(Page::explorer);
-    std::optional<QFuture<std::optional<ScanSession>>> rescan;
-    if (backgroundCancellation_) {
+    if (backgroundCancellation_)
         backgroundCancellation_->cancel();
-        rescan = backgroundTask_;
-    }
     scanTask_ = runScan(std::move(options), std::move(volume), std::move(cancellation), std::move(title),
-                        std::move(rescan));
+                        rescanEnded());
 }
 
 Task<void> AppModel::runScan(ScanOptions options, std::optional<Volume> volume,
                              std::shared_ptr<ScanCancellation> cancellation, std::string title,
-                             std::optional<QFuture<std::optional<ScanSession>>> rescanToEnd) {
+                             QFuture<void> rescanToEnd) {
     std::shared_ptr<StorageIndexInterface> index = index_;
     // The two scans never run at the same time.
-    if (rescanToEnd)
-        co_await *rescanToEnd;
+    co_await rescanToEnd;
     if (cancellation->isCancelled()) {
         // Stopped while it waited: no scan row is made and the scan on screen stays.
         setActivity(Activity::idle);
@@ -71,7 +64,7 @@ Task<void> AppModel::runScan(ScanOptions options, std::optional<Volume> volume,
     auto beginning = index->beginScan(options, volume);
     auto begun = co_await beginning;
     if (!begun) {
-        setErrorMessage(QStringLiteral("Scan failed: ") + text(begun.error().text()));
+        setErrorMessage(QStringLiteral("Scan failed: ") + qtText(begun.error().text()));
         setActivity(Activity::idle);
         co_return;
     }
@@ -93,13 +86,13 @@ Task<void> AppModel::runScan(ScanOptions options, std::optional<Volume> volume,
         });
     ScanRunner::Outcome outcome = co_await scanning;
     if (outcome.writerError) {
-        setErrorMessage(QStringLiteral("Scan failed: ") + text(*outcome.writerError));
+        setErrorMessage(QStringLiteral("Scan failed: ") + qtText(*outcome.writerError));
         setActivity(Activity::idle);
         co_return;
     }
     if (outcome.writeFailure)
         setErrorMessage(QStringLiteral("The scan was stopped and its results are incomplete. ") +
-                        text(*outcome.writeFailure));
+                        qtText(*outcome.writeFailure));
     else if (outcome.summary.state == ScanState::failed)
         setErrorMessage(QStringLiteral("The scan could not start. See Coverage for details."));
 
@@ -131,7 +124,7 @@ Task<void> AppModel::recordSnapshot(int64_t scanID, std::string title, StorageSn
     auto making = index_->makeSnapshot(scanID, std::move(title), source, 2, 3000);
     auto made = co_await making;
     if (!made) {
-        history_->setProblem(prefix + text(made.error().text()));
+        history_->setProblem(prefix + qtText(made.error().text()));
         co_return;
     }
     if (!*made)
@@ -139,7 +132,7 @@ Task<void> AppModel::recordSnapshot(int64_t scanID, std::string title, StorageSn
     auto recording = store->record(std::move(**made));
     auto recorded = co_await recording;
     if (!recorded) {
-        history_->setProblem(prefix + text(recorded.error().text()));
+        history_->setProblem(prefix + qtText(recorded.error().text()));
         co_return;
     }
     history_->setCompareNewer(std::nullopt);
@@ -159,20 +152,29 @@ Task<void> AppModel::showScan(int64_t scanID) {
     auto reading = index->scan(scanID);
     auto read = co_await reading;
     if (!read) {
-        setErrorMessage(prefix + text(read.error().text()));
+        setErrorMessage(prefix + qtText(read.error().text()));
         co_return;
     }
+    std::optional<int64_t> shown = *read ? std::optional<int64_t>((*read)->id) : std::nullopt;
     setSession(std::move(*read));
+    // After each wait the rest goes on only while the scan on screen is still this one
+    // (or still none, for an identifier the index no longer holds).
+    auto stillShown = [this, shown] {
+        return (session_ ? std::optional<int64_t>(session_->id) : std::nullopt) == shown;
+    };
     auto covering = index->coverage(scanID, 500);
     auto covered = co_await covering;
+    if (!stillShown())
+        co_return;
     if (!covered) {
-        setErrorMessage(prefix + text(failureText(covered.error())));
+        setErrorMessage(prefix + qtText(failureText(covered.error())));
         co_return;
     }
     setCoverage(std::move(*covered));
     QFuture<void> opening = explorer_->open(index, scanID, metric_);
     co_await opening;
-    rebuildUsage(true);
+    if (stillShown())
+        rebuildUsage(true);
 }
 
 void AppModel::cancelScan() {

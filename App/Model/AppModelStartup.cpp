@@ -4,6 +4,7 @@
 // thread, when the answer comes.
 
 #include "Model/AppModel.h"
+#include "Model/ModelTexts.h"
 #include "Scanner/VolumeInventory.h"
 
 #include <algorithm>
@@ -11,10 +12,6 @@
 namespace brevanto {
 
 namespace {
-
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
 
 /// The first volume with the role, else the first volume.
 std::optional<Volume> withRoleElseFirst(const std::vector<Volume>& volumes, VolumeRole role) {
@@ -70,9 +67,12 @@ Task<void> AppModel::runStart() {
                 failure = marked.error().text();
         }
     }
-    if (failure)
-        setErrorMessage(QStringLiteral("The local index could not be opened (") + text(*failure) +
-                        QStringLiteral("). Reset it in Settings to continue."));
+    indexURL_ = url;
+    if (failure) {
+        indexMessage_ = QStringLiteral("The local index could not be opened (") + qtText(*failure) +
+                        QStringLiteral("). Reset it in Settings to continue.");
+        setErrorMessage(indexMessage_);
+    }
     setIndexAttempted(true);
 
     // 5-6
@@ -126,7 +126,7 @@ Task<void> AppModel::listVolumes() {
     if (generation != volumeListings_)
         co_return;
     if (!listed) {
-        setErrorMessage(QStringLiteral("Could not list volumes: ") + text(listed.error().description));
+        setErrorMessage(QStringLiteral("Could not list volumes: ") + qtText(listed.error().description));
         co_return;
     }
     std::vector<Volume> scannable = VolumeInventory::scannableVolumes(*listed);

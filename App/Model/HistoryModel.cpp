@@ -1,18 +1,11 @@
 #include "Model/HistoryModel.h"
 
+#include "Model/ModelTexts.h"
 #include "Model/Observed.h"
 
 #include <algorithm>
 
 namespace brevanto {
-
-namespace {
-
-QString text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
-} // namespace
 
 HistoryModel::HistoryModel(std::shared_ptr<HistoryStoreOpener> opener, std::shared_ptr<Clock> clock,
                            QObject* parent)
@@ -70,7 +63,7 @@ Task<void> HistoryModel::openStore(std::optional<RawPath> indexURL) {
     } else {
         auto standard = opener_->defaultURL();
         if (!standard) {
-            setProblem(prefix + text(standard.error().text()));
+            setProblem(prefix + qtText(standard.error().text()));
             co_return;
         }
         url = std::move(*standard);
@@ -78,7 +71,7 @@ Task<void> HistoryModel::openStore(std::optional<RawPath> indexURL) {
     QFuture<HistoryStoreOpener::Opened> opening = opener_->open(url, retention_);
     auto opened = co_await opening;
     if (!opened) {
-        setProblem(prefix + text(historyFailureText(opened.error())));
+        setProblem(prefix + qtText(historyFailureText(opened.error())));
         co_return;
     }
     std::shared_ptr<HistoryStoreInterface> store = std::move(*opened);
@@ -86,7 +79,7 @@ Task<void> HistoryModel::openStore(std::optional<RawPath> indexURL) {
     auto pruned = co_await pruning;
     if (!pruned) {
         // A store that cannot apply its retention is not used at all.
-        setProblem(prefix + text(pruned.error().text()));
+        setProblem(prefix + qtText(pruned.error().text()));
         co_return;
     }
     store_ = std::move(store);
@@ -193,7 +186,7 @@ Task<void> HistoryModel::clearStore() {
     auto clearing = store_->clear();
     auto cleared = co_await clearing;
     if (!cleared) {
-        setProblem(QStringLiteral("History could not be cleared: ") + text(cleared.error().text()));
+        setProblem(QStringLiteral("History could not be cleared: ") + qtText(cleared.error().text()));
         co_return;
     }
     setCompareNewer(std::nullopt);

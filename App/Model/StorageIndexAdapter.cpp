@@ -179,4 +179,8 @@ QFuture<StorageIndexInterface::Result<std::optional<ScanSession>>> StorageIndexA
     return work_.run([index = index_, scanID] { return index->scan(scanID); });
 }
 
+QFuture<StorageIndexInterface::Result<std::vector<ScanSession>>> StorageIndexAdapter::scans(int64_t limit) {
+    return work_.run([index = index_, limit] { return index->scans(limit); });
+}
+
 } // namespace brevanto

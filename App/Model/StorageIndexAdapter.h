@@ -57,6 +57,7 @@ public:
     QFuture<Result<IndexMaintenance>> resetIndex() override;
     QFuture<Result<NodeList>> rootNodes(int64_t scanID) override;
     QFuture<Result<std::optional<ScanSession>>> scan(int64_t scanID) override;
+    QFuture<Result<std::vector<ScanSession>>> scans(int64_t limit) override;
 
 private:
     std::shared_ptr<StorageIndex> index_;

@@ -86,6 +86,8 @@ public:
     virtual QFuture<Result<IndexMaintenance>> resetIndex() = 0;
     virtual QFuture<Result<NodeList>> rootNodes(int64_t scanID) = 0;
     virtual QFuture<Result<std::optional<ScanSession>>> scan(int64_t scanID) = 0;
+    /// The newest stored scans, at most `limit`.
+    virtual QFuture<Result<std::vector<ScanSession>>> scans(int64_t limit) = 0;
 };
 
 /// Opens the scan index: the seam of start-up.

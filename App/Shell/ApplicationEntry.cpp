@@ -11,6 +11,7 @@
 #include "Shell/ApplicationPageModels.h"
 #include "Shell/BrevantoApp.h"
 #include "Shell/QtSystemTray.h"
+#include "Shell/FileDialogPanel.h"
 #include "Shell/SingleInstance.h"
 #include "StorageIndex/StorageIndex.h"
 
@@ -51,6 +52,7 @@ int runApplication(int argc, char** argv) {
     services.indexOpener = indexes;
     services.historyOpener = std::make_shared<HistoryStoreAdapter::Opener>(work);
     services.home = UserFolders::home();
+    services.panels = std::make_shared<FileDialogPanel>();
     // The volume inventory is the system's, over the startup disk's firmlinks.
     AppModel model(std::move(services));
 

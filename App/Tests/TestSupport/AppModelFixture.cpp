@@ -5,6 +5,7 @@ namespace brevanto::test {
 AppModelFixture::~AppModelFixture() {
     indexOpener->index->dropHeld();
     indexOpener->openCall.drop();
+    panels->chooseCall.drop();
     historyOpener->store->dropHeld();
     historyOpener->openCall.drop();
     volumes->gate.open();
@@ -27,6 +28,8 @@ std::unique_ptr<AppModel> AppModelFixture::make() {
     services.firmlinkFile = "/nonexistent/firmlinks";
     services.home = home;
     services.processorCount = processorCount;
+    services.panels = panels;
+    services.overviewSources = overviewSources;
     if (!realSystem) {
         services.inventory = volumes;
         services.accessProbe = [probes = probes] { return probes->access(); };
@@ -38,6 +41,18 @@ std::unique_ptr<AppModel> AppModelFixture::make() {
         };
     }
     return std::make_unique<AppModel>(std::move(services));
+}
+
+OverviewSources fixedOverviewSources() {
+    OverviewSources sources;
+    sources.readLayout = [] { return StorageLayout{}; };
+    sources.inspectOpenFiles = [](Date now) {
+        UnlinkedOpenFileReport report;
+        report.observedAt = now;
+        return report;
+    };
+    sources.build = &OverviewUsage::build;
+    return sources;
 }
 
 ScanSession storedScan(int64_t id, ScanState state, std::vector<ScanRoot> roots) {

@@ -7,6 +7,7 @@
 #include "Model/AsyncWork.h"
 #include "TestSupport/FakeClock.h"
 #include "TestSupport/FakeHistoryStore.h"
+#include "TestSupport/FakeOpenPanel.h"
 #include "TestSupport/FakeStorageIndex.h"
 #include "TestSupport/FakeSystem.h"
 #include "TestSupport/RecordingPageModels.h"
@@ -21,6 +22,9 @@
 
 namespace brevanto::test {
 
+/// A layout observed at the start of time, no open deleted files, and the real builder.
+OverviewSources fixedOverviewSources();
+
 struct AppModelFixture {
     std::shared_ptr<AsyncWork> work = std::make_shared<AsyncWork>();
     std::shared_ptr<Preferences> preferences = std::make_shared<RecordingPreferences>();
@@ -30,6 +34,9 @@ struct AppModelFixture {
     std::shared_ptr<FakeHistoryStoreOpener> historyOpener = std::make_shared<FakeHistoryStoreOpener>();
     std::shared_ptr<FakeVolumeInventory> volumes = std::make_shared<FakeVolumeInventory>();
     std::shared_ptr<FakeProbes> probes = std::make_shared<FakeProbes>();
+    std::shared_ptr<FakeOpenPanel> panels = std::make_shared<FakeOpenPanel>();
+    /// What the overview reads besides the index; fixed values unless a test sets others.
+    OverviewSources overviewSources = fixedOverviewSources();
     /// Set to use the real volume list, access check, free space and object estimate.
     bool realSystem = false;
     /// When set, in place of the fake openers.

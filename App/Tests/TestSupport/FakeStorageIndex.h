@@ -29,6 +29,7 @@ public:
     FakeCall<Result<IndexMaintenance>> resetIndexCall;
     FakeCall<Result<NodeList>> rootNodesCall;
     FakeCall<Result<std::optional<ScanSession>>> scanCall;
+    FakeCall<Result<std::vector<ScanSession>>> scansCall;
     /// What `makeWriter` answers; a failure unless a test gives a writer.
     Result<std::shared_ptr<ScanWriter>> writer =
         std::unexpected(SQLiteError{14, "unable to open database file"});
@@ -62,6 +63,7 @@ public:
         resetIndexCall.drop();
         rootNodesCall.drop();
         scanCall.drop();
+        scansCall.drop();
     }
 
     RawPath url() const override { return url_; }
@@ -138,6 +140,7 @@ public:
         lastScanID = scanID;
         return scanCall();
     }
+    QFuture<Result<std::vector<ScanSession>>> scans(int64_t) override { return scansCall(); }
 
 private:
     RawPath url_;

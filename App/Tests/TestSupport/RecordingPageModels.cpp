@@ -11,7 +11,9 @@ std::unique_ptr<ExplorerModelInterface> RecordingPageModelFactory::makeExplorer(
 
 std::unique_ptr<SpaceModelInterface> RecordingPageModelFactory::makeSpace() {
     made.push_back("space");
-    return InertPageModelFactory::makeSpace();
+    auto model = std::make_unique<RecordingSpaceModel>();
+    space = model.get();
+    return model;
 }
 
 std::unique_ptr<SystemDataModelInterface>

@@ -7,6 +7,8 @@
 #include "TestSupport/FakeCall.h"
 
 #include <QPointer>
+#include <QPromise>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,31 @@ class RecordingExplorerModel final : public InertExplorerModel {
     Q_OBJECT
 
 public:
+    struct Navigation {
+        int64_t target = 0;
+        bool recordHistory = false;
+        std::optional<int64_t> select;
+        int64_t pageLimit = 0;
+    };
+
     std::vector<SizeMetric> metricsSet;
+    std::vector<Navigation> navigations;
+    int clears = 0;
+    /// What the explorer has selected and loaded, as a test sets it.
+    std::set<int64_t> selected;
+    std::vector<FileNode> selectedNodeList;
+
+    std::set<int64_t> selection() const override { return selected; }
+    std::vector<FileNode> selectedNodes() const override { return selectedNodeList; }
+    void clear() override {
+        ++clears;
+        InertExplorerModel::clear();
+    }
+    QFuture<void> navigate(int64_t target, bool recordHistory, std::optional<int64_t> select,
+                           int64_t pageLimit) override {
+        navigations.push_back({target, recordHistory, select, pageLimit});
+        return readyFuture();
+    }
 
     void setMetric(SizeMetric metric) override {
         metricsSet.push_back(metric);
@@ -90,10 +116,61 @@ public:
         emit searchesLocationsChanged();
     }
     bool searchesLocations() const override { return locations; }
+    /// While set, each pass waits until `releasePass`.
+    bool holdPasses = false;
+    int passes = 0;
+
+    QFuture<bool> refresh(std::shared_ptr<StorageIndexInterface>, std::vector<ScanRoot>, std::vector<Volume>,
+                          RawPath) override {
+        if (busy_) {
+            rerunRequested_ = true;
+            return readyFuture(false);
+        }
+        ++passes;
+        if (!holdPasses)
+            return readyFuture(true);
+        busy_ = true;
+        held_ = std::make_shared<QPromise<bool>>();
+        held_->start();
+        return held_->future();
+    }
+    /// Ends the pass that waits.
+    void releasePass() {
+        busy_ = false;
+        auto held = std::move(held_);
+        held->addResult(true);
+        held->finish();
+    }
+
     /// The page sends items to cleanup.
     void review(CleanupRequestList requests) { onReview_(std::move(requests)); }
     /// The page removes items by hand.
     QFuture<void> manual(std::vector<RawPath> paths) { return onManual_(std::move(paths)); }
+
+private:
+    bool busy_ = false;
+    std::shared_ptr<QPromise<bool>> held_;
+};
+
+class RecordingSpaceModel final : public InertSpaceModel {
+    Q_OBJECT
+
+public:
+    std::optional<ScanSession> measured;
+    std::optional<StorageLayout> readLayout;
+    std::vector<std::optional<ScanSession>> refreshes;
+
+    std::optional<ScanSession> basis() const override { return measured; }
+    std::optional<StorageLayout> layout() const override { return readLayout; }
+    /// Measures the scan it is given with a layout read now, as the Space page does.
+    QFuture<void> refresh(std::optional<ScanSession> session, std::vector<Volume>) override {
+        refreshes.push_back(session);
+        measured = std::move(session);
+        if (layoutOnRefresh)
+            readLayout = layoutOnRefresh;
+        return readyFuture();
+    }
+    std::optional<StorageLayout> layoutOnRefresh;
 };
 
 class RecordingApplicationsModel final : public InertApplicationsModel {
@@ -198,7 +275,9 @@ class RecordingSmartCleanupModel final : public InertSmartCleanupModel {
 
 public:
     std::vector<CleanupReceiptSummary> finished;
+    std::vector<std::vector<StagedPath>> staged;
     int schedulerStarts = 0;
+    void stage(std::vector<StagedPath> paths) override { staged.push_back(std::move(paths)); }
     void cleanupFinished(const CleanupReceiptSummary& receipt) override { finished.push_back(receipt); }
     void startScheduler() override { ++schedulerStarts; }
 };
@@ -219,6 +298,7 @@ public:
 class RecordingPageModelFactory final : public InertPageModelFactory {
 public:
     QPointer<RecordingExplorerModel> explorer;
+    QPointer<RecordingSpaceModel> space;
     QPointer<RecordingSystemDataModel> systemData;
     QPointer<RecordingApplicationsModel> applications;
     QPointer<RecordingUpdaterModel> updater;

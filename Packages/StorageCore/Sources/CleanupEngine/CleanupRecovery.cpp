@@ -89,6 +89,17 @@ struct JournalledTrash {
         auto found = files.state(name);
         return found && found->identity == identity;
     }
+
+    /// Removes the information file of `name` when it is the one the journal recorded
+    /// and nothing stands under that name: whatever does came in through the name that
+    /// file reserved, and without it the desktop could neither list nor restore it.
+    void withdrawOwnInfo(std::string_view name, const TrashEvidence& evidence) const {
+        auto found = files.state(name);
+        if (found || found.error().code != ENOENT)
+            return;
+        if (auto own = ownInfo(name, evidence))
+            own->withdraw();
+    }
 };
 
 /// The intent of each item's last announced move, in full.
@@ -140,7 +151,7 @@ std::optional<RestoreOutcome> atItsPlace(const CleanupItem& item, const TrashEvi
 
 /// Where an item whose move was announced but never recorded is now; its information
 /// file is kept with an item in the Trash (written again when missing) and removed
-/// anywhere else, unless the Trash still holds the object under that name.
+/// anywhere else, unless the Trash still holds an object under that name.
 ItemOutcome settleMove(const CleanupItem& item, const JournalRecord::Intent& intent,
                        FileOperations& operations) {
     const TrashEvidence evidence{intent.trashInfo, intent.birthTime};
@@ -169,9 +180,8 @@ ItemOutcome settleMove(const CleanupItem& item, const JournalRecord::Intent& int
         }
     }
     auto withdrawOwnInfo = [&] {
-        if (trash && !trash->holds(intent.trashName, item.expected.identity))
-            if (auto own = trash->ownInfo(intent.trashName, evidence))
-                own->withdraw();
+        if (trash)
+            trash->withdrawOwnInfo(intent.trashName, evidence);
     };
     if (auto walked = walk(item.location, {}, operations)) {
         auto found = walked->directory.status(item.location.name());
@@ -361,8 +371,7 @@ std::vector<Uuid> CleanupRecovery::reconcileInterruptedJobs() const {
             if (!back)
                 continue;
             if (trash)
-                if (auto own = trash->ownInfo(moved.trashName, evidence))
-                    own->withdraw();
+                trash->withdrawOwnInfo(moved.trashName, evidence);
             if (!append({JournalRecord::RestoreResult{entry.item.id, std::move(*back), clock()}}))
                 break;
         }

@@ -145,18 +145,16 @@ std::optional<std::string> CleanupDetector::ruleRefusal(const CleanupOrigin::Rul
         mustNotRun.push_back(ProtectedPathPolicy::fold(name));
     if (!mustNotRun.empty()) {
         std::optional<std::set<std::string>> listed = runningApps ? runningApps() : liveApps();
-        if (!listed) {
-            // Nobody reviews a scheduled run: not knowing what runs is no permission.
-            if (scheduled)
-                return refuse(applicationRunning);
-        } else {
-            std::set<std::string> running;
-            for (const auto& name : *listed)
-                running.insert(ProtectedPathPolicy::fold(name));
-            if (std::any_of(mustNotRun.begin(), mustNotRun.end(),
-                            [&](const std::string& name) { return running.contains(name); }))
-                return refuse(applicationRunning);
-        }
+        // Not knowing what runs is no permission: the executor asks this very question
+        // just before the move, reviewed job or not.
+        if (!listed)
+            return refuse(applicationRunning);
+        std::set<std::string> running;
+        for (const auto& name : *listed)
+            running.insert(ProtectedPathPolicy::fold(name));
+        if (std::any_of(mustNotRun.begin(), mustNotRun.end(),
+                        [&](const std::string& name) { return running.contains(name); }))
+            return refuse(applicationRunning);
     }
 
     const std::vector<std::string>& c = location.components;
@@ -165,7 +163,7 @@ std::optional<std::string> CleanupDetector::ruleRefusal(const CleanupOrigin::Rul
         return refuse(noLongerMatches);
     const size_t below = c.size() - ruleLocation.size();
 
-    bool byName = false; // the name and kind filters decide; else the safety filters
+    bool byName = false; // the name and kind filters too, before the safety tests
     switch (rule.selection) {
     case Selection::location:
         if (below != 0 || state.kind != NodeKind::directory)
@@ -188,8 +186,8 @@ std::optional<std::string> CleanupDetector::ruleRefusal(const CleanupOrigin::Rul
             return refuse(noLongerMatches);
         break;
     }
-    bool matched = byName ? matches(rule, location.name(), state) : allowed(path, state, rule);
-    if (!matched)
+    // Every finding passes the safety tests again: what the folder holds now is what goes.
+    if ((byName && !matches(rule, location.name(), state)) || !allowed(path, state, rule))
         return refuse(noLongerMatches);
     return std::nullopt;
 }

@@ -79,6 +79,12 @@ bool CleanupDetector::safeTree(const RawPath& path, const ObjectState& state, co
     auto top = DirectoryHandle::open(path, *operations);
     if (!top)
         return false;
+    // The folder the path leads to now must be the one whose state the caller holds:
+    // a folder on the way swapped since would have the tree of another checked, while
+    // the caller's descriptors still reach this one.
+    auto identity = top->identity();
+    if (!identity || *identity != state.identity)
+        return false;
     std::optional<MountFacts> topMount = top->mount();
     if (!topMount || topMount->isMountRoot.value_or(false))
         return false;

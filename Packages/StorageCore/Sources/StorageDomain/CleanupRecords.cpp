@@ -138,8 +138,10 @@ std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
 
 namespace {
 
+// A time that is not finite has no form that reads back: refused here, so that no
+// record is ever written that its reader would take for a damaged line.
 Json timeStamp(const Date& date) {
-    return Json(date.secondsSince1970);
+    return json::finiteNumber(date.secondsSince1970);
 }
 
 void requireTimeStamp(const Json& object, const char* key, Date& out) {

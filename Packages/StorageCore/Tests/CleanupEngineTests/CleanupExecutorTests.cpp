@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -136,6 +137,20 @@ TEST_F(CleanupExecutorTest, RefusedJobsLeaveNoTrace) {
     EXPECT_EQ(busy.error(), CleanupError::anotherJobRunning());
     EXPECT_TRUE(journal().jobIDs().empty());
     EXPECT_TRUE(entryExists(item("keep.txt")));
+}
+
+TEST_F(CleanupExecutorTest, AStartThatCannotBeRecordedReadablyMovesNothing) {
+    tree.writeFile("BrevantoFixtures/root/a.txt", "a");
+    const CleanupPlan p = plan({"a.txt"});
+    CleanupConfirmation confirmation = confirm(p);
+    confirmation.confirmedAt = Date::fromSecondsSince1970(std::numeric_limits<double>::quiet_NaN());
+    ScanCancellation never;
+    auto receipt = executor().run(p, confirmation, never);
+    ASSERT_FALSE(receipt);
+    EXPECT_EQ(receipt.error(), CleanupError::journalWriteFailed("encoding failed"));
+    EXPECT_EQ(contentsOf(item("a.txt")), "a");
+    EXPECT_TRUE(namesIn(tree.path("trash/files")).empty());
+    EXPECT_TRUE(journal().receipts().empty());
 }
 
 TEST_F(CleanupExecutorTest, SafeModeGivesItsTextAndChangesNothing) {
@@ -409,6 +424,41 @@ TEST_F(CleanupExecutorTest, ATrashThatARenameCannotReachIsNotUsed) {
     EXPECT_EQ(*result, 0);
 }
 
+TEST_F(CleanupExecutorTest, AnItemOnAnotherMountGoesIntoThatMountsOwnTrashAndComesBack) {
+    const std::string uid = std::to_string(::getuid());
+    auto result = test::inPrivateMountNamespace([&]() -> int {
+        // The fixture root is a file system of its own; the data folder is not on it.
+        if (::mount("tmpfs", rootPath().bytes().c_str(), "tmpfs", 0, "mode=0755") != 0)
+            return 1;
+        tree.writeFile("BrevantoFixtures/root/.brevanto-fixture");
+        tree.writeFile("BrevantoFixtures/root/Docs/a b.txt", "a");
+        const CleanupPlan p = plan({"Docs/a b.txt"});
+        ScanCancellation never;
+        auto receipt = executor(std::make_shared<SystemTrashLocator>(RawPath(tree.path("data")),
+                                                                     static_cast<std::uint32_t>(::getuid())))
+                           .run(p, confirm(p), never);
+        const std::string own = item(".Trash-" + uid);
+        if (!receipt || !receipt->entries.at(0).isInTrash() || !entryExists(own + "/files/a b.txt"))
+            return 2;
+        // Its path is written relative to the top of its mount, as other volumes' Trashes do.
+        if (contentsOf(own + "/info/a b.txt.trashinfo") !=
+            "[Trash Info]\nPath=Docs/a%20b.txt\nDeletionDate=2023-11-14T22:13:20\n")
+            return 3;
+        if (entryExists(tree.path("data/Trash")))
+            return 4;
+        auto back = recovery().restore(receipt->id);
+        if (!back || back->at(0) != RestoreOutcome{RestoreOutcome::Restored{RawPath(item("Docs/a b.txt"))}})
+            return 5;
+        return contentsOf(item("Docs/a b.txt")) == "a" && namesIn(own + "/files").empty() &&
+                       namesIn(own + "/info").empty()
+                   ? 0
+                   : 6;
+    });
+    if (!result)
+        GTEST_SKIP() << "private mount namespaces are not allowed here";
+    EXPECT_EQ(*result, 0);
+}
+
 // MARK: Names in the Trash
 
 TEST_F(CleanupExecutorTest, ATakenNameLeadsToTheNextCandidateAndNothingThereIsReplaced) {
@@ -464,6 +514,32 @@ TEST_F(CleanupExecutorTest, AFailingHookStopsTheJobAfterTheItemsIntent) {
     EXPECT_EQ(namesIn(tree.path("trash/info")), (std::set<std::string>{"a.txt.trashinfo"}));
     EXPECT_TRUE(entryExists(item("b.txt")));
     EXPECT_TRUE(entryExists(item("c.txt")));
+}
+
+TEST_F(CleanupExecutorTest, AFolderOnTheWaySwappedBeforeTheTreeCheckDoesNotLetAProtectedTreeGo) {
+    tree.writeFile("BrevantoFixtures/root/dir/picked/notes.txt", "n");
+    const CleanupPlan p = plan({"dir/picked"});
+    // Since the review the folder came to hold something protected.
+    tree.writeFile("BrevantoFixtures/root/dir/picked/login.keychain-db", "keys");
+    // After the walk has opened the folders on the way, the folder that holds the item
+    // is moved aside and a clean one of the same name is put in its place.
+    const std::string picked = item("dir/picked");
+    bool swapped = false;
+    operations.beforeOpenat2 = [&](const std::string& path) -> std::optional<int> {
+        if (path == picked && !swapped) {
+            swapped = true;
+            EXPECT_EQ(::rename(item("dir").c_str(), item("dir.real").c_str()), 0);
+            tree.writeFile("BrevantoFixtures/root/dir/picked/clean.txt", "c");
+        }
+        return std::nullopt;
+    };
+    CleanupReceipt receipt = runJob(p);
+    operations.beforeOpenat2 = nullptr;
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(outcomeOf(receipt, 0),
+              skipped(SkipReason::protectedLocation, "This folder contains protected or unverified data."));
+    EXPECT_EQ(contentsOf(item("dir.real/picked/login.keychain-db")), "keys");
+    EXPECT_TRUE(namesIn(tree.path("trash/files")).empty());
 }
 
 TEST_F(CleanupExecutorTest, AnObjectSwappedInDuringTheMoveIsPutBack) {

@@ -191,8 +191,9 @@ TEST_F(PlannerTest, TheSameFolderUnderTwoPathsIsOneItem) {
     test::FakeFileOperations sameIdentity;
     tree.makeDirectory("BrevantoFixtures/other/twin");
     FileIdentity real = *DirectoryHandle::open(RawPath(at("real")))->identity();
-    sameIdentity.adjustStatx = [&](int, const std::string& name, struct statx& out) {
-        if (name == "twin") {
+    // Read by its name and from its own descriptor alike, as a bind mount would show it.
+    sameIdentity.adjustStatx = [&](int dirfd, const std::string& name, struct statx& out) {
+        if (name == "twin" || (name.empty() && test::FakeFileOperations::pathOf(dirfd) == other + "/twin")) {
             out.stx_dev_major = ::major(real.device);
             out.stx_dev_minor = ::minor(real.device);
             out.stx_ino = real.inode;

@@ -314,6 +314,14 @@ TEST_F(CleanupRecoveryTest, AnInterruptedMoveIsSettledByWhereTheItemIsAndItsInfo
              ::rename(t.trashed(intent.trashName).c_str(), t.tree.path("moved away").c_str());
          },
          [](auto&) { return ItemOutcome{ItemOutcome::Unknown{neither}}; }, false},
+        // Another object took the item's place before the rename, which moved it into the
+        // Trash under the name: the information file describes what is there, and stays.
+        {"after the rename, another object moved", true,
+         [](auto& t, const auto& intent) {
+             ::rename(t.trashed(intent.trashName).c_str(), t.tree.path("swapped away").c_str());
+             t.tree.writeFile(t.trashed(intent.trashName).substr(t.tree.root().size() + 1), "other");
+         },
+         [](auto&) { return ItemOutcome{ItemOutcome::Unknown{neither}}; }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -161,22 +161,70 @@ TEST_F(RefusalTest, ARuleFindingMustStillMatchTheSameRule) {
         unverified);
 }
 
+TEST_F(RefusalTest, AFindingOfANamedEntryMustStillPassTheRulesSafetyTests) {
+    // Found when nothing in it was protected; what it holds now is what would go.
+    CleanupRule profiles = rule;
+    profiles.id = "browser";
+    profiles.selection = Selection::profiles;
+    profiles.relativeComponents = {".cache", "browser"};
+    profiles.profileChildNames = {"cache2"};
+    rule.minimumAgeDays = 3;
+    tree.writeFile("BrevantoFixtures/home/.cache/keys/deep/login.keychain-db");
+    tree.writeFile("BrevantoFixtures/home/.cache/locked/deep/file");
+    tree.writeFile("BrevantoFixtures/home/.cache/young");
+    tree.writeFile("BrevantoFixtures/home/.cache/old");
+    tree.writeFile("BrevantoFixtures/home/.cache/browser/p1.default/cache2/wallet.keychain");
+    age(".cache/young", 24 * hour);
+    age(".cache/old", 4 * 24 * hour);
+    operations.adjustStatx = [](int, const std::string& name, struct statx& out) {
+        if (name == "file") {
+            out.stx_attributes_mask |= STATX_ATTR_IMMUTABLE;
+            out.stx_attributes |= STATX_ATTR_IMMUTABLE;
+        }
+    };
+    CleanupDetector d = detector();
+    d.ruleCatalogue = std::vector<CleanupRule>{rule, profiles};
+    auto check = [&](const CleanupRule& r, const std::string& relative) {
+        return d.refusal(CleanupOrigin{CleanupOrigin::Rule{r.id, r.version}}, location(relative),
+                         stateOf(relative), false);
+    };
+    EXPECT_EQ(check(rule, ".cache/old"), std::nullopt);
+    EXPECT_EQ(check(rule, ".cache/keys"), noMatch) << "a keychain inside";
+    EXPECT_EQ(check(rule, ".cache/locked"), noMatch) << "a locked file inside";
+    EXPECT_EQ(check(rule, ".cache/young"), noMatch) << "younger than the rule's minimum age";
+    EXPECT_EQ(check(profiles, ".cache/browser/p1.default/cache2"), noMatch) << "a keychain inside";
+}
+
 TEST_F(RefusalTest, TheCatalogueShippedWithTheProgramDecidesByDefault) {
     const auto& shipped = CleanupDetector::currentRules();
     ASSERT_FALSE(shipped.empty());
-    auto pip = std::find_if(shipped.begin(), shipped.end(),
-                            [](const CleanupRule& r) { return r.id == "pip-cache"; });
-    ASSERT_NE(pip, shipped.end());
-    tree.writeFile("BrevantoFixtures/home/.cache/pip/http-v2");
+    auto shippedRule = [&](std::string_view id) {
+        auto found =
+            std::find_if(shipped.begin(), shipped.end(), [&](const CleanupRule& r) { return r.id == id; });
+        EXPECT_NE(found, shipped.end()) << id;
+        return found == shipped.end() ? CleanupRule{} : *found;
+    };
     CleanupDetector d = detector();
     d.ruleCatalogue.reset();
-    const ObjectState state = stateOf(".cache/pip/http-v2");
-    EXPECT_EQ(d.refusal(CleanupOrigin{CleanupOrigin::Rule{pip->id, pip->version}},
-                        location(".cache/pip/http-v2"), state, false),
-              std::nullopt);
-    EXPECT_EQ(d.refusal(CleanupOrigin{CleanupOrigin::Rule{pip->id, pip->version + 1}},
-                        location(".cache/pip/http-v2"), state, false),
-              unverified);
+    auto check = [&](const CleanupRule& r, std::int64_t version, const std::string& relative) {
+        return d.refusal(CleanupOrigin{CleanupOrigin::Rule{r.id, version}}, location(relative),
+                         stateOf(relative), false);
+    };
+
+    const CleanupRule pip = shippedRule("pip-cache");
+    tree.writeFile("BrevantoFixtures/home/.cache/pip/http-v2");
+    EXPECT_EQ(check(pip, pip.version, ".cache/pip/http-v2"), std::nullopt);
+    EXPECT_EQ(check(pip, pip.version + 1, ".cache/pip/http-v2"), unverified);
+
+    // Debian's Firefox runs as "firefox-esr", from /usr/lib/firefox-esr.
+    const CleanupRule firefox = shippedRule("firefox-cache");
+    const std::string cache = ".cache/mozilla/firefox/p1.default-esr/cache2";
+    tree.writeFile("BrevantoFixtures/home/" + cache + "/entry");
+    EXPECT_EQ(check(firefox, firefox.version, cache), std::nullopt);
+    for (const char* executable : {"firefox", "firefox-esr"}) {
+        apps = std::set<std::string>{executable};
+        EXPECT_EQ(check(firefox, firefox.version, cache), running) << executable;
+    }
 }
 
 TEST_F(RefusalTest, ScheduledCleanupTakesOnlyItemsQuietForADay) {
@@ -232,10 +280,10 @@ TEST_F(RefusalTest, AnApplicationThatMustBeQuitIsRunningOrCannotBeTold) {
     apps = std::set<std::string>{"com.example.editorial"};
     EXPECT_EQ(refusal(".cache/old", ruleOrigin(), true), std::nullopt);
 
-    // The process list cannot be read: a review goes on (the executor checks again),
-    // an unattended run does not.
+    // The process list cannot be read: not knowing is no permission, for a reviewed job
+    // too, whose executor asks the same question just before the move.
     apps.reset();
-    EXPECT_EQ(refusal(".cache/old", ruleOrigin(), false), std::nullopt);
+    EXPECT_EQ(refusal(".cache/old", ruleOrigin(), false), running);
     EXPECT_EQ(refusal(".cache/old", ruleOrigin(), true), running);
     rule.requiresInactiveApps.clear();
     EXPECT_EQ(refusal(".cache/old", ruleOrigin(), true), std::nullopt);

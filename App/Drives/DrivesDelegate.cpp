@@ -1,0 +1,119 @@
+#include "Drives/DrivesDelegate.h"
+
+#include "Design/CapacityBar.h"
+#include "Design/Icons.h"
+#include "Design/Theme.h"
+#include "Design/Typography.h"
+#include "Design/WrappedText.h"
+#include "Drives/DrivesTableModel.h"
+#include "Overview/TableCells.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace brevanto {
+
+using TableCells::drawLine;
+using TableCells::figureFont;
+using TableCells::textFont;
+
+namespace {
+
+QFont captionFont() {
+    return Typography::font(TextStyle::caption);
+}
+
+} // namespace
+
+DrivesDelegate::DrivesDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+    , bar_(std::make_unique<CapacityBar>(0, 1, warnAbove)) {}
+
+DrivesDelegate::~DrivesDelegate() = default;
+
+int DrivesDelegate::rowHeight() {
+    double lines = QFontMetricsF(textFont()).height() + nameLineGap + QFontMetricsF(captionFont()).height();
+    return std::max(minimumRowHeight, static_cast<int>(std::ceil(lines + 10)));
+}
+
+QSize DrivesDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight()};
+}
+
+void DrivesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (option.state.testFlag(QStyle::State_Selected))
+        painter->fillRect(option.rect, Theme::wash.color());
+    QRectF cell = QRectF(option.rect).adjusted(TableCells::padding, 0, -TableCells::padding, 0);
+    QString text = index.data().toString();
+    switch (index.column()) {
+    case DrivesTableModel::name:
+        paintName(*painter, cell, index);
+        break;
+    case DrivesTableModel::kind:
+    case DrivesTableModel::format:
+        drawLine(*painter, cell, text, textFont(), Foreground::primary(), Qt::AlignLeft);
+        break;
+    case DrivesTableModel::capacity:
+        drawLine(*painter, cell, text, figureFont(), Foreground::primary(), Qt::AlignRight);
+        break;
+    case DrivesTableModel::free:
+        paintFree(*painter, cell, index);
+        break;
+    case DrivesTableModel::state: {
+        QFont font = textFont();
+        std::vector<WrappedText::Line> lines = WrappedText::wrap(text, font, cell.width(), stateLines);
+        QFontMetricsF metrics(font);
+        double y = cell.center().y() - metrics.height() * static_cast<double>(lines.size()) / 2;
+        painter->setFont(font);
+        painter->setPen(Foreground::secondary());
+        for (const WrappedText::Line& line : lines) {
+            painter->drawText(QPointF(cell.left(), y + metrics.ascent()), line.text);
+            y += metrics.height();
+        }
+        break;
+    }
+    case DrivesTableModel::lastScan:
+        drawLine(*painter, cell, text, textFont(), Foreground::secondary(), Qt::AlignLeft);
+        break;
+    default:
+        break;
+    }
+    painter->restore();
+}
+
+void DrivesDelegate::paintName(QPainter& painter, const QRectF& cell, const QModelIndex& index) const {
+    QFont font = textFont();
+    double edge = Icons::edge(font, 1.2);
+    QRectF symbol(cell.left(), cell.center().y() - edge / 2, edge, edge);
+    Icons::paint(painter, symbol, index.data(DrivesTableModel::symbolRole).toString().toStdString(),
+                 Foreground::secondary());
+
+    QFontMetricsF name(font), path(captionFont());
+    double x = symbol.right() + symbolGap;
+    double width = std::max(0.0, cell.right() - x);
+    double top = cell.center().y() - (name.height() + nameLineGap + path.height()) / 2;
+    drawLine(painter, QRectF(x, top, width, name.height()), index.data().toString(), font,
+             Foreground::primary(), Qt::AlignLeft);
+    drawLine(painter, QRectF(x, top + name.height() + nameLineGap, width, path.height()),
+             index.data(DrivesTableModel::mountPathRole).toString(), captionFont(), Foreground::secondary(),
+             Qt::AlignLeft, Qt::ElideMiddle);
+}
+
+void DrivesDelegate::paintFree(QPainter& painter, const QRectF& cell, const QModelIndex& index) const {
+    QFontMetricsF figure(figureFont());
+    double top = cell.center().y() - (figure.height() + freeLineGap + barHeight) / 2;
+    drawLine(painter, QRectF(cell.left(), top, cell.width(), figure.height()), index.data().toString(),
+             figureFont(), Foreground::primary(), Qt::AlignRight);
+    bar_->setFigures(index.data(DrivesTableModel::usedRole).toLongLong(),
+                     index.data(DrivesTableModel::totalRole).toLongLong());
+    double width = std::min(barWidth, cell.width());
+    TableCells::paintBar(
+        painter, *bar_,
+        QRectF(cell.right() - width, top + figure.height() + freeLineGap, width, barHeight).toRect());
+}
+
+} // namespace brevanto

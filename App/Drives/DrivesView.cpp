@@ -1,0 +1,293 @@
+#include "Drives/DrivesView.h"
+
+#include "Design/Icons.h"
+#include "Design/StyledButton.h"
+#include "Design/Theme.h"
+#include "Design/Typography.h"
+#include "Design/WrappedText.h"
+#include "Drives/DrivesDelegate.h"
+#include "Drives/DrivesSortModel.h"
+#include "Drives/DrivesTableModel.h"
+#include "Overview/Divider.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPainter>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace brevanto {
+
+namespace {
+
+QString text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString fromUtf8(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+QString DrivesView::subtitle(size_t listed) {
+    return QString::number(listed) + QStringLiteral(" mounted");
+}
+
+DrivesView::DrivesView(AppModel& model, std::shared_ptr<DesktopServices> desktop, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , desktop_(std::move(desktop)) {
+    setWindowTitle(QStringLiteral("Drives"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeBar());
+    column->addWidget(new Divider());
+    column->addWidget(makeTable(), 1);
+    column->addWidget(new Divider());
+    column->addWidget(makeFooter());
+
+    connect(&model_, &AppModel::activityChanged, this, &DrivesView::refreshControls);
+    rowsRebuilt();
+}
+
+DrivesView::~DrivesView() = default;
+
+QWidget* DrivesView::makeBar() {
+    auto* bar = new QWidget();
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(barHorizontalInset, barVerticalInset, barHorizontalInset, barVerticalInset);
+    row->setSpacing(8);
+
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(1);
+    auto* title = new WrappedText(windowTitle(), Typography::font(TextStyle::headline));
+    title->setMaximumLines(1);
+    subtitle_ = new WrappedText(QString(), Typography::font(TextStyle::caption), TextColor::secondary());
+    subtitle_->setMaximumLines(1);
+    titles->addWidget(title);
+    titles->addWidget(subtitle_);
+    row->addLayout(titles, 1);
+
+    refresh_ =
+        new StyledButton(QStringLiteral("Refresh"), "arrow.triangle.2.circlepath", SecondaryButtonStyle{});
+    refresh_->setToolTip(QStringLiteral("Read the mount table again"));
+    connect(refresh_, &QAbstractButton::clicked, this, &DrivesView::refreshLists);
+    explore_ = new StyledButton(QStringLiteral("Explore"), "magnifyingglass", SecondaryButtonStyle{});
+    explore_->setToolTip(QStringLiteral("Open the selected volume in Disk Explorer"));
+    connect(explore_, &QAbstractButton::clicked, this, [this] {
+        if (const Volume* volume = selectedVolume())
+            explore(*volume);
+    });
+    row->addWidget(refresh_, 0, Qt::AlignVCenter);
+    row->addWidget(explore_, 0, Qt::AlignVCenter);
+    return bar;
+}
+
+QWidget* DrivesView::makeTable() {
+    rows_ = new DrivesTableModel(model_, {}, this);
+    sorted_ = new DrivesSortModel(this);
+    sorted_->setSourceModel(rows_);
+    sorted_->sort(sortColumn_, sortOrder_);
+
+    table_ = new QTableView();
+    table_->setModel(sorted_);
+    table_->setItemDelegate(new DrivesDelegate(table_));
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    TableCells::setUp(*table_, DrivesDelegate::rowHeight(), columnWidths);
+
+    QHeaderView* header = table_->horizontalHeader();
+    header->setStretchLastSection(true);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(sortColumn_, sortOrder_);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        Qt::SortOrder order = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                        : Qt::AscendingOrder;
+        sortChanged(column, order);
+    });
+
+    connect(rows_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { restoring_ = true; });
+    connect(rows_, &DrivesTableModel::rowsRebuilt, this, &DrivesView::rowsRebuilt);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (restoring_)
+            return;
+        QModelIndexList picked = table_->selectionModel()->selectedRows();
+        if (picked.isEmpty())
+            selection_.reset();
+        else
+            selection_ = picked.front().data(DrivesTableModel::idRole).toString().toStdString();
+        refreshControls();
+    });
+    connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        activateRows({index.data(DrivesTableModel::idRole).toString().toStdString()});
+    });
+    connect(table_, &QWidget::customContextMenuRequested, this, &DrivesView::showContextMenu);
+    return table_;
+}
+
+QWidget* DrivesView::makeFooter() {
+    auto* footer = new QWidget();
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(footerHorizontalInset, footerVerticalInset, footerHorizontalInset,
+                            footerVerticalInset);
+    showSystem_ = new QCheckBox(QStringLiteral("Show system volumes"));
+    connect(showSystem_, &QCheckBox::toggled, rows_, &DrivesTableModel::setShowSystemVolumes);
+    row->addWidget(showSystem_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    note_ = new WrappedText(text(footerNote.shown()), Typography::font(TextStyle::caption),
+                            TextColor::secondary());
+    note_->setMaximumLines(footerNoteLines);
+    note_->setTextAlignment(Qt::AlignRight);
+    row->addWidget(note_, 1, Qt::AlignVCenter);
+    return footer;
+}
+
+void DrivesView::sortChanged(int column, Qt::SortOrder order) {
+    QHeaderView* header = table_->horizontalHeader();
+    if (!DrivesTableModel::sorts(column)) {
+        // The title of a column that does not sort keeps the order as it was.
+        header->setSortIndicator(sortColumn_, sortOrder_);
+        return;
+    }
+    sortColumn_ = column;
+    sortOrder_ = order;
+    header->setSortIndicator(column, order);
+    sorted_->sort(column, order);
+}
+
+void DrivesView::rowsRebuilt() {
+    restoreSelection();
+    fitFormatColumn();
+    subtitle_->setText(windowSubtitle());
+    emit windowSubtitleChanged();
+    refreshControls();
+}
+
+void DrivesView::restoreSelection() {
+    restoring_ = true;
+    table_->selectionModel()->clearSelection();
+    if (selection_) {
+        for (int row = 0; row < sorted_->rowCount(); ++row) {
+            QModelIndex index = sorted_->index(row, 0);
+            if (index.data(DrivesTableModel::idRole).toString().toStdString() == *selection_) {
+                table_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+                table_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                break;
+            }
+        }
+    }
+    restoring_ = false;
+}
+
+void DrivesView::fitFormatColumn() {
+    // Most Linux file systems are case-sensitive, and "EXT4, case-sensitive" is wider
+    // than the column starts: it starts as wide as its longest text instead.
+    QHeaderView* header = table_->horizontalHeader();
+    int now = header->sectionSize(DrivesTableModel::format);
+    if (now != formatWidth_ && now != columnWidths[DrivesTableModel::format].ideal)
+        return;
+    QFontMetrics metrics(Typography::font(TextStyle::body));
+    int widest = 0;
+    for (const Volume& volume : rows_->volumes())
+        widest = std::max(widest, metrics.horizontalAdvance(DriveRows::format(volume)));
+    int fitted = std::max(columnWidths[DrivesTableModel::format].ideal, widest + 2 * TableCells::padding + 2);
+    if (fitted > now) {
+        formatWidth_ = fitted;
+        header->resizeSection(DrivesTableModel::format, fitted);
+    }
+}
+
+QString DrivesView::windowSubtitle() const {
+    return subtitle(rows_->volumes().size());
+}
+
+const Volume* DrivesView::selectedVolume() const {
+    return selection_ ? rows_->volume(*selection_) : nullptr;
+}
+
+void DrivesView::refreshControls() {
+    const Volume* volume = selectedVolume();
+    explore_->setEnabled(volume && DriveRows::isScannable(*volume, model_.volumes(), model_.activity()));
+}
+
+void DrivesView::refreshLists() {
+    model_.refreshVolumes();
+    model_.refreshDriveScans();
+}
+
+const Volume* DrivesView::firstListed(const std::set<std::string>& ids) const {
+    for (const Volume& volume : rows_->volumes())
+        if (ids.contains(volume.id))
+            return &volume;
+    return nullptr;
+}
+
+void DrivesView::explore(const Volume& volume) {
+    // The model's own record: the row's copy may be older than the last listing.
+    const Volume* fresh = DriveRows::fresh(volume, model_.volumes());
+    if (!fresh)
+        return;
+    model_.select(ScanTarget::volume(*fresh), Page::explorer);
+}
+
+std::unique_ptr<QMenu> DrivesView::rowMenu(const std::set<std::string>& ids) {
+    auto menu = std::make_unique<QMenu>();
+    const Volume* listed = firstListed(ids);
+    if (!listed)
+        return menu;
+    // The menu acts on a copy: the rows may be rebuilt while it is open.
+    Volume volume = *listed;
+    QAction* exploreAction =
+        menu->addAction(QStringLiteral("Explore"), this, [this, volume] { explore(volume); });
+    exploreAction->setEnabled(DriveRows::isScannable(volume, model_.volumes(), model_.activity()));
+    menu->addAction(text(revealTitle.shown()), this, [this, path = volume.mountPath] {
+        // The URL names the mount point's own bytes, which its display text may not.
+        if (desktop_)
+            desktop_->reveal({fileURL(path)});
+    });
+    menu->addAction(QStringLiteral("Copy Mount Point"), this, [this, path = volume.mountPath] {
+        if (desktop_)
+            desktop_->setClipboardText(fromUtf8(path.displayString()));
+    });
+    return menu;
+}
+
+void DrivesView::activateRows(const std::set<std::string>& ids) {
+    const Volume* volume = firstListed(ids);
+    if (volume && DriveRows::isScannable(*volume, model_.volumes(), model_.activity()))
+        explore(*volume);
+}
+
+void DrivesView::showContextMenu(const QPoint& position) {
+    QModelIndex index = table_->indexAt(position);
+    std::set<std::string> ids;
+    if (index.isValid())
+        ids.insert(index.data(DrivesTableModel::idRole).toString().toStdString());
+    std::unique_ptr<QMenu> menu = rowMenu(ids);
+    if (!menu->isEmpty())
+        menu->exec(table_->viewport()->mapToGlobal(position));
+}
+
+void DrivesView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown again (not merely uncovered by the desktop): the mounts may have changed.
+    if (!event->spontaneous())
+        model_.refreshVolumes();
+}
+
+void DrivesView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::canvas.color());
+}
+
+} // namespace brevanto

@@ -1,0 +1,154 @@
+// The Drives page over real mount lists: this machine's, compared with what df and
+// findmnt say of each mount, and a mountinfo file of the test's own whose mount point
+// holds an escaped space and a byte that is not UTF-8.
+
+#include "Drives/DriveRows.h"
+#include "Drives/DrivesSortModel.h"
+#include "Drives/DrivesTableModel.h"
+#include "DrivesFixture.h"
+#include "Scanner/VolumeInventory.h"
+#include "TestSupport/TempTree.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <map>
+
+namespace brevanto {
+namespace {
+
+/// The standard output of a tool run with `arguments` in the C locale; absent when it
+/// is not installed or fails.
+std::optional<QString> run(const QString& tool, const QStringList& arguments) {
+    QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+struct Figures {
+    std::int64_t size;
+    std::int64_t available;
+};
+
+/// df's size and available bytes of each mount point; the last line of a mount point
+/// shown twice is the visible mount.
+std::optional<std::map<QString, Figures>> dfFigures() {
+    std::optional<QString> output =
+        run(QStringLiteral("df"), {QStringLiteral("-B1"), QStringLiteral("--output=target,size,avail")});
+    if (!output)
+        return std::nullopt;
+    std::map<QString, Figures> figures;
+    QStringList lines = output->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        // The target may hold spaces: the two numbers are the last fields.
+        QStringList fields = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() < 3)
+            continue;
+        bool sizeRead = false, availableRead = false;
+        Figures row{fields[fields.size() - 2].toLongLong(&sizeRead),
+                    fields.back().toLongLong(&availableRead)};
+        if (sizeRead && availableRead)
+            figures[fields.mid(0, fields.size() - 2).join(QLatin1Char(' '))] = row;
+    }
+    return figures;
+}
+
+QString bytes(std::int64_t count) {
+    return QString::fromStdString(ByteFormatting::string(count, ByteUnitStyle::decimal));
+}
+
+using DrivesOnThisMachine = test::DrivesTest;
+
+TEST_F(DrivesOnThisMachine, CapacityFreeAndFormatAreWhatDfAndFindmntSay) {
+    std::optional<std::map<QString, Figures>> before = dfFigures();
+    if (!before)
+        GTEST_SKIP() << "df is not available";
+    VolumeInventory inventory;
+    std::expected<std::vector<Volume>, InterfaceError> all = inventory.mountedVolumes();
+    ASSERT_TRUE(all.has_value());
+    std::optional<std::map<QString, Figures>> after = dfFigures();
+    ASSERT_TRUE(after);
+    show(*all);
+
+    auto view = page();
+    view->showSystemVolumes()->setChecked(true);
+    ASSERT_GT(view->sorted()->rowCount(), 0);
+    int compared = 0;
+    for (int row = 0; row < view->sorted()->rowCount(); ++row) {
+        auto cell = [&](int column, int role = Qt::DisplayRole) {
+            return view->sorted()->index(row, column).data(role).toString();
+        };
+        QString path = cell(DrivesTableModel::name, DrivesTableModel::mountPathRole);
+        SCOPED_TRACE(path.toStdString());
+        auto early = before->find(path), late = after->find(path);
+        if (early == before->end() || late == after->end())
+            continue;
+        EXPECT_EQ(cell(DrivesTableModel::capacity), bytes(early->second.size));
+        // Free space moves while others write: it must read as df read it just before
+        // or just after the listing.
+        QString free = cell(DrivesTableModel::free);
+        EXPECT_TRUE(free == bytes(early->second.available) || free == bytes(late->second.available))
+            << free.toStdString() << " against " << bytes(early->second.available).toStdString();
+
+        std::optional<QString> type =
+            run(QStringLiteral("findmnt"),
+                {QStringLiteral("-no"), QStringLiteral("FSTYPE"), QStringLiteral("--mountpoint"), path});
+        ASSERT_TRUE(type);
+        QString visible = type->trimmed().split(QLatin1Char('\n')).back().trimmed();
+        EXPECT_EQ(cell(DrivesTableModel::format).section(QStringLiteral(", "), 0, 0), visible.toUpper());
+        ++compared;
+    }
+    // The startup volume is always listed, and df knows it.
+    EXPECT_GE(compared, 1);
+}
+
+TEST_F(DrivesOnThisMachine, AMountPointsOwnBytesReachTheFileManager) {
+    test::TempTree tree;
+    tree.makeDirectory("sys");
+    tree.makeDirectory("dev");
+    // The kernel writes a space in a mount point as \040; \377 is the byte 0xFF.
+    std::string mountInfo = tree.writeFile(
+        "mountinfo", "30 1 8:17 / /media/ana/USB\\040Disk\\377 rw,nosuid,nodev - vfat /dev/sdb1 rw\n");
+    VolumeInventory inventory(FirmlinkMap::empty(), false,
+                              std::make_shared<LinuxVolumePlatform>(
+                                  RawPath(tree.path("sys")), RawPath(tree.path("dev")), RawPath(mountInfo)));
+    std::expected<std::vector<Volume>, InterfaceError> all = inventory.mountedVolumes();
+    ASSERT_TRUE(all.has_value());
+    ASSERT_EQ(all->size(), 1u);
+    const RawPath mountPoint("/media/ana/USB Disk\xFF");
+    ASSERT_EQ(all->front().mountPath, mountPoint);
+    show(*all);
+
+    auto view = page();
+    ASSERT_EQ(view->sorted()->rowCount(), 1);
+    EXPECT_EQ(view->sorted()->index(0, 0).data(DrivesTableModel::mountPathRole).toString(),
+              QStringLiteral("/media/ana/USB Disk\\xFF"));
+    auto menu = view->rowMenu({all->front().id});
+    ASSERT_EQ(menu->actions().size(), 3);
+    menu->actions()[1]->trigger();
+    ASSERT_EQ(services->reveals.size(), 1u);
+    ASSERT_EQ(services->reveals[0].size(), 1);
+    const QUrl& shown = services->reveals[0][0];
+    EXPECT_EQ(shown.toString(QUrl::FullyEncoded), QStringLiteral("file:///media/ana/USB%20Disk%FF"));
+    EXPECT_EQ(rawPathOfFileURL(shown), mountPoint);
+
+    // What a person copies is the text they see.
+    menu->actions()[2]->trigger();
+    EXPECT_EQ(services->clipboard, std::vector<QString>{QStringLiteral("/media/ana/USB Disk\\xFF")});
+}
+
+} // namespace
+} // namespace brevanto
