@@ -53,7 +53,6 @@ int runApplication(int argc, char** argv) {
     services.historyOpener = std::make_shared<HistoryStoreAdapter::Opener>(work);
     services.home = UserFolders::home();
     services.panels = std::make_shared<FileDialogPanel>();
-    // The volume inventory is the system's, over the startup disk's firmlinks.
     AppModel model(std::move(services));
 
     BrevantoApp app(model, applicationViews(),
