@@ -10,8 +10,8 @@
 #include "Model/UserFolders.h"
 #include "Shell/ApplicationPageModels.h"
 #include "Shell/BrevantoApp.h"
-#include "Shell/QtSystemTray.h"
 #include "Shell/FileDialogPanel.h"
+#include "Shell/QtSystemTray.h"
 #include "Shell/SingleInstance.h"
 #include "StorageIndex/StorageIndex.h"
 
@@ -47,15 +47,15 @@ int runApplication(int argc, char** argv) {
     services.preferences = AppModel::openPreferences(launchKeys);
     services.clock = clock;
     services.work = &work;
-    services.pages =
-        std::make_shared<ApplicationPageModels>(clock, std::make_shared<FreedesktopServices>(), indexes);
+    auto desktop = std::make_shared<FreedesktopServices>();
+    services.pages = std::make_shared<ApplicationPageModels>(clock, desktop, indexes);
     services.indexOpener = indexes;
     services.historyOpener = std::make_shared<HistoryStoreAdapter::Opener>(work);
     services.home = UserFolders::home();
     services.panels = std::make_shared<FileDialogPanel>();
     AppModel model(std::move(services));
 
-    BrevantoApp app(model, applicationViews(),
+    BrevantoApp app(model, applicationViews(desktop),
                     {.start = [&model] { model.start(); },
                      .tray = std::make_unique<QtSystemTray>(),
                      .endEventLoop = [] { QCoreApplication::exit(0); }});

@@ -13,6 +13,11 @@ namespace brevanto {
 
 const QString PageHost::placeholderMessage = QStringLiteral("This page is not part of this build yet.");
 
+QWidget* PageHost::placeholder(Page page, QWidget* parent) {
+    return new EmptyState(std::string(MainSections::pageSymbol(page)), MainSections::pageTitle(page),
+                          placeholderMessage, nullptr, parent);
+}
+
 PageHost::PageHost(ViewContext& context, std::map<Page, ViewFactory> views, QWidget* toolbarSlot,
                    QWidget* parent)
     : QWidget(parent)
@@ -58,8 +63,7 @@ void PageHost::showPage(Page page) {
         layout_->addWidget(view, 1);
     } else {
         // The placeholder keeps its own height, in the middle of the page area.
-        view = new EmptyState(std::string(MainSections::pageSymbol(page)), MainSections::pageTitle(page),
-                              placeholderMessage, nullptr, this);
+        view = placeholder(page, this);
         layout_->addWidget(view, 1, Qt::AlignVCenter);
     }
     view->show();

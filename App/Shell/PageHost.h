@@ -21,6 +21,9 @@ class PageHost final : public QWidget {
 public:
     /// "This page is not part of this build yet."
     static const QString placeholderMessage;
+    /// What stands in for `page`'s view: its symbol, its title and `placeholderMessage`.
+    /// It keeps its own height; place it in the middle of the page area.
+    static QWidget* placeholder(Page page, QWidget* parent);
 
     /// Shows `context.model().page()` now and follows it; the pages' toolbar groups are
     /// placed in `toolbarSlot`'s layout.

@@ -12,10 +12,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QWidget;
 
 namespace brevanto {
+
+class DesktopServices;
 
 /// Makes a view; the shell gives it its parent and deletes it.
 using ViewFactory = std::function<QWidget*(ViewContext&)>;
@@ -39,7 +42,8 @@ struct ShellViews {
     ViewFactory trayPanel;
 };
 
-/// Every view of the application that exists.
-ShellViews applicationViews();
+/// Every view of the application that exists; they reach the desktop session through
+/// `desktop`.
+ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop);
 
 } // namespace brevanto
