@@ -163,9 +163,10 @@ QWidget* ContentView::makeDetailColumn(const ShellViews& views) {
     errorSlot_ = new QVBoxLayout();
     errorSlot_->setContentsMargins(0, 0, 0, 0);
     stack->addLayout(errorSlot_);
-    // An error banner brings its own margins; the notice banner gets the same.
+    // An error banner brings its own margins; the notice banner gets the same from its
+    // slot while it is there.
     noticeSlot_ = new QVBoxLayout();
-    noticeSlot_->setContentsMargins(12, 8, 12, 0);
+    noticeSlot_->setContentsMargins(0, 0, 0, 0);
     stack->addLayout(noticeSlot_);
 
     pageHost_ = new PageHost(context_, views.pages, pageToolbarSlot_, column);
@@ -253,21 +254,24 @@ void ContentView::showBanners() {
         const std::optional<QString>& message;
         Banner::Kind kind;
         void (AppModel::*dismiss)();
+        QMargins margins;
     };
     AppModel& mutableModel = context_.model();
     for (Slot slot :
-         {Slot{errorBanner_, errorSlot_, model.errorMessage(), Banner::Kind::error, &AppModel::dismissError},
-          Slot{noticeBanner_, noticeSlot_, model.noticeMessage(), Banner::Kind::info,
-               &AppModel::dismissNotice}}) {
+         {Slot{errorBanner_, errorSlot_, model.errorMessage(), Banner::Kind::error, &AppModel::dismissError, {}},
+          Slot{noticeBanner_, noticeSlot_, model.noticeMessage(), Banner::Kind::info, &AppModel::dismissNotice,
+               QMargins(12, 8, 12, 0)}}) {
         if (slot.banner && slot.message && slot.banner->textView()->text() == *slot.message)
             continue;
         if (slot.banner) {
             slot.banner->hide();
             slot.banner->deleteLater();
             slot.banner = nullptr;
+            slot.layout->setContentsMargins(0, 0, 0, 0);
         }
         if (!slot.message)
             continue;
+        slot.layout->setContentsMargins(slot.margins);
         auto dismiss = slot.dismiss;
         slot.banner = new Banner(slot.kind, *slot.message, std::nullopt,
                                  [&mutableModel, dismiss] { (mutableModel.*dismiss)(); });

@@ -239,6 +239,19 @@ TEST_F(ContentViewTest, TheSpaceAlertAsksOrOnlyInforms) {
 TEST_F(ContentViewTest, BannersShowTheMessagesUntilDismissed) {
     shell.app->showMainWindow();
     EXPECT_EQ(content().errorBanner(), nullptr);
+    // The gap between the page and what stands above it in its column.
+    auto gapAbovePage = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* page = content().pageHost();
+        QWidget* column = page->parentWidget();
+        column->layout()->activate();
+        int above = 0;
+        for (QWidget* w : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != page && w->isVisible() && w->y() < page->y())
+                above = std::max(above, w->geometry().bottom() + 1);
+        return page->y() - above;
+    };
+    EXPECT_EQ(gapAbovePage(), 0);
     model().setErrorMessage(
         QStringLiteral("The local index could not be opened (disk I/O error). Reset it in "
                        "Settings to continue."));
@@ -262,6 +275,7 @@ TEST_F(ContentViewTest, BannersShowTheMessagesUntilDismissed) {
     EXPECT_NE(content().noticeBanner(), nullptr);
     model().setNoticeMessage(std::nullopt);
     EXPECT_EQ(content().noticeBanner(), nullptr);
+    EXPECT_EQ(gapAbovePage(), 0) << "no banner leaves no gap above the page";
 }
 
 class PageViewsTest : public ContentViewTest {
