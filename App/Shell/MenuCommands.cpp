@@ -28,7 +28,7 @@ Qt::Key digit(size_t position) {
 }
 
 QAction* add(QMenu& menu, const QString& title, QKeySequence shortcut = {}) {
-    QAction* action = menu.addAction(title);
+    QAction* action = menu.addAction(MenuCommands::itemText(title));
     action->setShortcut(shortcut);
     return action;
 }
@@ -62,10 +62,16 @@ MenuCommands::MenuCommands(AppModel& model, QMenuBar& bar, QWidget& sidebar, Hoo
     fillHelp(*bar.addMenu(QStringLiteral("Help")));
 }
 
+QString MenuCommands::itemText(const QString& title) {
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QAction* MenuCommands::command(const QString& title) const {
+    QString text = itemText(title);
     std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
         for (QAction* action : actions) {
-            if (action->text() == title && !action->menu())
+            if (action->text() == text && !action->menu())
                 return action;
             if (QMenu* menu = action->menu())
                 if (QAction* found = search(menu->actions()))

@@ -17,16 +17,29 @@ namespace {
 
 /// A menu as lines: "text|keys", "—" for a divider, "text ▸" and the submenu's lines
 /// indented for a submenu.
+/// An item's text as the menu shows it: a single "&" marks the mnemonic and is not
+/// drawn, "&&" draws one.
+QString shown(const QAction& action) {
+    QString result;
+    QString text = action.text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && ++i == text.size())
+            break;
+        result += text[i];
+    }
+    return result;
+}
+
 QStringList lines(const QMenu& menu, const QString& indent = {}) {
     QStringList result;
     for (QAction* action : menu.actions()) {
         if (action->isSeparator())
             result << indent + QStringLiteral("\u2014");
         else if (action->menu())
-            result << indent + action->text() + QStringLiteral(" \u25B8")
+            result << indent + shown(*action) + QStringLiteral(" \u25B8")
                    << lines(*action->menu(), indent + "  ");
         else
-            result << indent + action->text() + QLatin1Char('|') +
+            result << indent + shown(*action) + QLatin1Char('|') +
                           action->shortcut().toString(QKeySequence::PortableText);
     }
     return result;
