@@ -257,10 +257,10 @@ void ContentView::showBanners() {
         QMargins margins;
     };
     AppModel& mutableModel = context_.model();
-    for (Slot slot :
-         {Slot{errorBanner_, errorSlot_, model.errorMessage(), Banner::Kind::error, &AppModel::dismissError, {}},
-          Slot{noticeBanner_, noticeSlot_, model.noticeMessage(), Banner::Kind::info, &AppModel::dismissNotice,
-               QMargins(12, 8, 12, 0)}}) {
+    for (Slot slot : {Slot{errorBanner_, errorSlot_, model.errorMessage(), Banner::Kind::error,
+                           &AppModel::dismissError, QMargins()},
+                      Slot{noticeBanner_, noticeSlot_, model.noticeMessage(), Banner::Kind::info,
+                           &AppModel::dismissNotice, QMargins(12, 8, 12, 0)}}) {
         if (slot.banner && slot.message && slot.banner->textView()->text() == *slot.message)
             continue;
         if (slot.banner) {

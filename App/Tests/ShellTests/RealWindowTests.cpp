@@ -4,6 +4,7 @@
 // "Brevanto" with its five menus and the search field's "Search names in this scan",
 // and in the second run the start-up error in the error banner with "Dismiss".
 
+#include "BrevantoProcess.h"
 #include "DesignTests/Pictures.h"
 #include "TestSupport/TempTree.h"
 
@@ -73,9 +74,9 @@ public:
     /// The id of the visible top-level window called exactly `name`.
     std::optional<QByteArray> window(const QString& name) const {
         std::optional<QByteArray> ids =
-            client(tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                     QStringLiteral("^%1$").arg(name)});
+            client(tool("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
         if (!ids || ids->trimmed().isEmpty())
             return std::nullopt;
         return ids->trimmed().split('\n').first();
@@ -111,38 +112,6 @@ private:
     std::optional<QString> display_;
 };
 
-/// The built brevanto on `display`, with its folders in `tree` and `arguments`.
-class Brevanto {
-public:
-    Brevanto(const test::TempTree& tree, const QString& display, const QStringList& arguments) {
-        for (const char* folder : {"run", "config", "data", "cache", "home"})
-            ::mkdir(tree.path(folder).c_str(), 0700);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(tree.path("run")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(tree.path("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(tree.path("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(tree.path("cache")));
-        environment.insert(QStringLiteral("HOME"), QString::fromStdString(tree.path("home")));
-        // No session bus: the desktop's services are absent, as on a bare X session.
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        process_.setProcessEnvironment(environment);
-        process_.setStandardInputFile(QProcess::nullDevice());
-        process_.start(QStringLiteral(BREVANTO_EXECUTABLE), arguments);
-    }
-    ~Brevanto() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30'000);
-        }
-    }
-    QProcess& process() { return process_; }
-
-private:
-    QProcess process_;
-};
-
 /// The pixels of the error banner's red wash (and its symbol): clearly more red than
 /// green and blue. Nothing else of the window is drawn in red.
 int reddishPixels(const QImage& image) {
@@ -169,7 +138,9 @@ protected:
     /// Starts brevanto with `arguments`, waits for its window and returns its settled
     /// screenshot, saved as `picture`.
     QImage run(const QStringList& arguments, const QString& picture) {
-        app.emplace(tree, *x->display(), arguments);
+        app.emplace(tree, arguments,
+                    std::map<QString, QString>{{QStringLiteral("DISPLAY"), *x->display()},
+                                               {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
         EXPECT_TRUE(app->process().waitForStarted(waitLimit));
         std::optional<QByteArray> window = x->window(QStringLiteral("Brevanto"));
         if (!window) {
@@ -187,7 +158,7 @@ protected:
 
     test::TempTree tree;
     std::optional<XServer> x;
-    std::optional<Brevanto> app;
+    std::optional<test::BrevantoProcess> app;
 };
 
 TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
@@ -216,9 +187,10 @@ TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
 
 TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {
     tree.writeFile("regular", "a file where the index's folder would be");
-    QImage shot = run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("regular/index.sqlite")),
-                       QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
-                      QStringLiteral("real-window-start-up-error"));
+    QImage shot =
+        run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("regular/index.sqlite")),
+             QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+            QStringLiteral("real-window-start-up-error"));
     EXPECT_GT(reddishPixels(shot), 5'000) << "the error banner's wash";
 }
 
