@@ -2,7 +2,8 @@
 // benchmark filled from a temporary tree, and over an index path that cannot be made.
 // Each run's screenshot is kept for looking at (BREVANTO_KEEP_PICTURES=1): the window
 // "Brevanto" with its five menus and the search field's "Search names in this scan",
-// and in the second run the start-up error in the error banner with "Dismiss".
+// and in the second run the start-up error in the error banner with "Dismiss". Ctrl+Q
+// ends the first run.
 
 #include "BrevantoProcess.h"
 #include "DesignTests/Pictures.h"
@@ -82,6 +83,13 @@ public:
         return ids->trimmed().split('\n').first();
     }
 
+    /// Gives the window `id` the keyboard and presses `keys` ("ctrl+q") there.
+    bool press(const QByteArray& id, const QString& keys) const {
+        return client(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                        QString::fromLatin1(id), QStringLiteral("key"), keys})
+            .has_value();
+    }
+
     /// A screenshot of the window `id`.
     QImage shoot(const QByteArray& id) const {
         std::optional<QByteArray> png = client(
@@ -138,11 +146,12 @@ protected:
     /// Starts brevanto with `arguments`, waits for its window and returns its settled
     /// screenshot, saved as `picture`.
     QImage run(const QStringList& arguments, const QString& picture) {
+        window.reset();
         app.emplace(tree, arguments,
                     std::map<QString, QString>{{QStringLiteral("DISPLAY"), *x->display()},
                                                {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
         EXPECT_TRUE(app->process().waitForStarted(waitLimit));
-        std::optional<QByteArray> window = x->window(QStringLiteral("Brevanto"));
+        window = x->window(QStringLiteral("Brevanto"));
         if (!window) {
             ADD_FAILURE() << "no window \"Brevanto\"; its output: "
                           << app->process().readAllStandardError().toStdString();
@@ -159,6 +168,7 @@ protected:
     test::TempTree tree;
     std::optional<XServer> x;
     std::optional<test::BrevantoProcess> app;
+    std::optional<QByteArray> window;
 };
 
 TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
@@ -182,6 +192,13 @@ TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
                        QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
                       QStringLiteral("real-window"));
     EXPECT_LT(reddishPixels(shot), 200) << "the index opened: no error banner";
+
+    // Quit's key, as a person presses it: the scans are idle, so the process ends at once.
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->process().exitCode(), 0);
 #endif
 }
 
