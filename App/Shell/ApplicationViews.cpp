@@ -12,7 +12,9 @@ namespace brevanto {
 
 ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
     ShellViews views;
-    views.pages[Page::explorer] = [](ViewContext& context) { return new ExplorerStandIn(context.model()); };
+    views.pages[Page::explorer] = [](ViewContext& context) {
+        return new ExplorerStandIn(context.model(), context.pageToolbar());
+    };
     views.pages[Page::drives] = [desktop](ViewContext& context) {
         return new DrivesView(context.model(), desktop);
     };

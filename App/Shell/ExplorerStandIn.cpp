@@ -1,19 +1,23 @@
 #include "Shell/ExplorerStandIn.h"
 
+#include "Design/ScanToolbarButton.h"
 #include "Model/AppModel.h"
 #include "Overview/LiveScanView.h"
 #include "Shell/PageHost.h"
 
+#include <QLayout>
 #include <QVBoxLayout>
 
 namespace brevanto {
 
-ExplorerStandIn::ExplorerStandIn(AppModel& model, QWidget* parent)
+ExplorerStandIn::ExplorerStandIn(AppModel& model, QWidget* toolbar, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
+    if (toolbar && toolbar->layout())
+        toolbar->layout()->addWidget(new ScanToolbarButton(model_, toolbar));
     connect(&model_, &AppModel::activityChanged, this, &ExplorerStandIn::follow);
     connect(&model_, &AppModel::selectionChanged, this, &ExplorerStandIn::follow);
     follow();

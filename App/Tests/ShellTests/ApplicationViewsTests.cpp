@@ -3,6 +3,7 @@
 // selected target runs or stops.
 
 #include "Design/EmptyState.h"
+#include "Design/ScanToolbarButton.h"
 #include "Design/WrappedText.h"
 #include "Drives/DrivesView.h"
 #include "Overview/LiveScanView.h"
@@ -13,6 +14,7 @@
 #include "TestSupport/FakeDesktopServices.h"
 
 #include <QPointer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace brevanto {
@@ -37,6 +39,8 @@ TEST_F(ApplicationViewsTest, TheExplorerShowsTheLiveScanWhileATargetIsScanned) {
     model().setPage(Page::explorer);
     auto* page = qobject_cast<ExplorerStandIn*>(shown());
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(shell.window().toolbar()->findChildren<ScanToolbarButton*>().size(), 1)
+        << "the page's scan button, on every face";
     auto placeholderTitle = [page] {
         auto* empty = qobject_cast<EmptyState*>(page->face());
         return empty ? empty->titleText()->text() : QString();
@@ -59,6 +63,7 @@ TEST_F(ApplicationViewsTest, TheExplorerShowsTheLiveScanWhileATargetIsScanned) {
 
     model().setActivity(AppModel::Activity::scanning);
     EXPECT_NE(qobject_cast<LiveScanView*>(page->face()), nullptr) << "a new scan, a new live view";
+    EXPECT_EQ(shell.window().toolbar()->findChildren<ScanToolbarButton*>().size(), 1);
 }
 
 } // namespace
