@@ -20,6 +20,23 @@
 
 namespace brevanto {
 
+AppServices applicationServices(LaunchKeys launchKeys, AsyncWork& work,
+                                std::shared_ptr<DesktopServices> desktop) {
+    auto clock = std::make_shared<QtClock>();
+    auto indexes = std::make_shared<StorageExplorerIndex::Opener>(work);
+    AppServices services;
+    services.preferences = AppModel::openPreferences(launchKeys);
+    services.launchKeys = std::move(launchKeys);
+    services.clock = clock;
+    services.work = &work;
+    services.pages = std::make_shared<ApplicationPageModels>(clock, std::move(desktop), indexes);
+    services.indexOpener = indexes;
+    services.historyOpener = std::make_shared<HistoryStoreAdapter::Opener>(work);
+    services.home = UserFolders::home();
+    services.panels = std::make_shared<FileDialogPanel>();
+    return services;
+}
+
 int runApplication(int argc, char** argv) {
     // Launch keys come from the raw bytes, before Qt takes its own arguments out.
     LaunchKeys launchKeys = LaunchKeys::parse(argc, argv);
@@ -40,20 +57,8 @@ int runApplication(int argc, char** argv) {
 
     // The pool outlives the model, and the model the shell.
     AsyncWork work;
-    auto clock = std::make_shared<QtClock>();
-    auto indexes = std::make_shared<StorageExplorerIndex::Opener>(work);
-    AppServices services;
-    services.launchKeys = launchKeys;
-    services.preferences = AppModel::openPreferences(launchKeys);
-    services.clock = clock;
-    services.work = &work;
     auto desktop = std::make_shared<FreedesktopServices>();
-    services.pages = std::make_shared<ApplicationPageModels>(clock, desktop, indexes);
-    services.indexOpener = indexes;
-    services.historyOpener = std::make_shared<HistoryStoreAdapter::Opener>(work);
-    services.home = UserFolders::home();
-    services.panels = std::make_shared<FileDialogPanel>();
-    AppModel model(std::move(services));
+    AppModel model(applicationServices(launchKeys, work, desktop));
 
     BrevantoApp app(model, applicationViews(desktop),
                     {.start = [&model] { model.start(); },
