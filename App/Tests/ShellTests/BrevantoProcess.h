@@ -33,6 +33,11 @@ public:
         // The desktop's services are absent, as on a bare session, and the developer's
         // own session is left alone.
         variables.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // In a sanitizer build, what libdbus keeps of that failed connection is its own.
+        QString leaks = variables.value(QStringLiteral("LSAN_OPTIONS"));
+        variables.insert(QStringLiteral("LSAN_OPTIONS"),
+                         (leaks.isEmpty() ? QString() : leaks + QLatin1Char(':')) +
+                             QStringLiteral("suppressions=" BREVANTO_SHELL_TESTS_DIR "/leaks.supp"));
         for (const auto& [name, value] : environment)
             variables.insert(name, value);
         process_.setProcessEnvironment(variables);
