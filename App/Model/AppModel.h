@@ -263,6 +263,9 @@ public:
     /// Asks the running foreground scan to stop; it is then stored, shown and recorded
     /// like any other.
     void cancelScan();
+    /// Quitting: asks the foreground scan and the background rescan to stop. Once their
+    /// threads are done, `activity` is idle and `isBackgroundScanning` false.
+    void stopScans();
     /// The workers of a foreground scan: the processors, within 2...8.
     int foregroundWorkers() const;
     /// The running foreground scan; finished once it is shown and recorded.

@@ -185,4 +185,10 @@ void AppModel::cancelScan() {
         cancellation_->cancel();
 }
 
+void AppModel::stopScans() {
+    cancelScan();
+    if (backgroundCancellation_)
+        backgroundCancellation_->cancel();
+}
+
 } // namespace brevanto

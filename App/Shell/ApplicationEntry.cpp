@@ -1,23 +1,41 @@
 #include "Shell/ApplicationEntry.h"
 
+#include "Explorer/FreedesktopServices.h"
+#include "Explorer/StorageExplorerIndex.h"
 #include "Model/AppModel.h"
 #include "Model/AsyncWork.h"
 #include "Model/Clock.h"
 #include "Model/HistoryStoreAdapter.h"
-#include "Model/InertPageModels.h"
 #include "Model/LaunchKeys.h"
-#include "Model/StorageIndexAdapter.h"
 #include "Model/UserFolders.h"
+#include "Shell/ApplicationPageModels.h"
+#include "Shell/BrevantoApp.h"
 #include "Shell/FileDialogPanel.h"
+#include "Shell/QtSystemTray.h"
 #include "Shell/SingleInstance.h"
 #include "StorageIndex/StorageIndex.h"
 
 #include <QApplication>
 #include <QTextStream>
-#include <QTimer>
-#include <QWidget>
 
 namespace brevanto {
+
+AppServices applicationServices(LaunchKeys launchKeys, AsyncWork& work,
+                                std::shared_ptr<DesktopServices> desktop) {
+    auto clock = std::make_shared<QtClock>();
+    auto indexes = std::make_shared<StorageExplorerIndex::Opener>(work);
+    AppServices services;
+    services.preferences = AppModel::openPreferences(launchKeys);
+    services.launchKeys = std::move(launchKeys);
+    services.clock = clock;
+    services.work = &work;
+    services.pages = std::make_shared<ApplicationPageModels>(clock, std::move(desktop), indexes);
+    services.indexOpener = indexes;
+    services.historyOpener = std::make_shared<HistoryStoreAdapter::Opener>(work);
+    services.home = UserFolders::home();
+    services.panels = std::make_shared<FileDialogPanel>();
+    return services;
+}
 
 int runApplication(int argc, char** argv) {
     // Launch keys come from the raw bytes, before Qt takes its own arguments out.
@@ -25,6 +43,9 @@ int runApplication(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevanto"));
+    // The window hides to the tray and quitting waits for the scans: the application
+    // ends its event loop itself.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     RawPath indexPath = launchKeys.indexOverride().value_or(StorageIndex::defaultURL().value_or(RawPath()));
     SingleInstance instance(UserFolders::runtimeFolder(), indexPath);
@@ -34,34 +55,17 @@ int runApplication(int argc, char** argv) {
         return start == SingleInstance::Start::handedOver ? 0 : 1;
     }
 
+    // The pool outlives the model, and the model the shell.
     AsyncWork work;
-    AppServices services;
-    services.launchKeys = launchKeys;
-    services.preferences = AppModel::openPreferences(launchKeys);
-    services.clock = std::make_shared<QtClock>();
-    services.work = &work;
-    services.pages = std::make_shared<InertPageModelFactory>();
-    services.indexOpener = std::make_shared<StorageIndexAdapter::Opener>(work);
-    services.historyOpener = std::make_shared<HistoryStoreAdapter::Opener>(work);
-    services.home = UserFolders::home();
-    services.panels = std::make_shared<FileDialogPanel>();
-    AppModel model(std::move(services));
+    auto desktop = std::make_shared<FreedesktopServices>();
+    AppModel model(applicationServices(launchKeys, work, desktop));
 
-    // The main window's content comes with the shell; until then it is an empty window.
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Brevanto"));
-    window.setMinimumSize(820, 520);
-    window.resize(1100, 720);
-    QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window, &model] {
-        window.show();
-        window.raise();
-        window.activateWindow();
-        // Shown again: the volumes and access are looked at again.
-        model.start();
-    });
-    window.show();
-    // The start-up sequence runs once the window is on screen.
-    QTimer::singleShot(0, &model, [&model] { model.start(); });
+    BrevantoApp app(model, applicationViews(desktop),
+                    {.start = [&model] { model.start(); },
+                     .tray = std::make_unique<QtSystemTray>(),
+                     .endEventLoop = [] { QCoreApplication::exit(0); }});
+    QObject::connect(&instance, &SingleInstance::showRequested, &app, &BrevantoApp::showMainWindow);
+    app.showMainWindow();
     return application.exec();
 }
 

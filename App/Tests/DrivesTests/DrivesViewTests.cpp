@@ -297,7 +297,8 @@ TEST_F(DrivesViewTest, RefreshListsTheVolumesAndReadsTheirLatestScans) {
 
     QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->latestScanByVolume().size() == 3; }));
-    EXPECT_EQ(fixture.volumes->gate.arrived(), listings + 1);
+    // The listing runs on the pool beside the scans' query and may come in after it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.volumes->gate.arrived() == listings + 1; }));
     for (int row = 0; row < view->sorted()->rowCount(); ++row)
         EXPECT_EQ(view->sorted()->index(row, DrivesTableModel::lastScan).data().toString(),
                   DriveRows::startDate(done.startedAt));

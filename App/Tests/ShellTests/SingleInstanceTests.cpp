@@ -3,6 +3,7 @@
 // thread of its own, so that the first can answer on the GUI thread) and with the real
 // executable.
 
+#include "BrevantoProcess.h"
 #include "Shell/SingleInstance.h"
 #include "TestSupport/TempTree.h"
 
@@ -95,31 +96,10 @@ TEST(SingleInstance, TheNameHashesTheIndexPathsBytes) {
     EXPECT_EQ(a, SingleInstance::baseName(RawPath("/a/index.sqlite")));
 }
 
-class Brevanto {
-public:
-    Brevanto(const test::TempTree& tree, const std::string& index) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(tree.path("run")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(tree.path("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(tree.path("data")));
-        environment.insert(QStringLiteral("HOME"), QString::fromStdString(tree.path("home")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process_.setProcessEnvironment(environment);
-        process_.setProgram(QStringLiteral(BREVANTO_EXECUTABLE));
-        process_.setArguments({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index)});
-        process_.start();
-    }
-    ~Brevanto() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30'000);
-        }
-    }
-    QProcess& process() { return process_; }
-
-private:
-    QProcess process_;
-};
+/// The arguments of a start over the index `index`.
+QStringList over(const std::string& index) {
+    return {QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index)};
+}
 
 bool socketExists(const test::TempTree& tree, const std::string& index) {
     std::string socket =
@@ -133,11 +113,11 @@ TEST(SingleInstance, TheApplicationHandsOverAndAnotherIndexRunsBeside) {
     privateFolder(tree, "run");
     tree.makeDirectory("home");
     std::string index = tree.path("data/A/index.sqlite");
-    Brevanto first(tree, index);
+    test::BrevantoProcess first(tree, over(index));
     ASSERT_TRUE(first.process().waitForStarted(30'000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return socketExists(tree, index); }, 60'000));
 
-    Brevanto second(tree, index);
+    test::BrevantoProcess second(tree, over(index));
     ASSERT_TRUE(second.process().waitForFinished(60'000));
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process().exitCode(), 0);
@@ -146,7 +126,7 @@ TEST(SingleInstance, TheApplicationHandsOverAndAnotherIndexRunsBeside) {
     EXPECT_EQ(first.process().state(), QProcess::Running);
 
     std::string other = tree.path("data/B/index.sqlite");
-    Brevanto beside(tree, other);
+    test::BrevantoProcess beside(tree, over(other));
     ASSERT_TRUE(QTest::qWaitFor([&] { return socketExists(tree, other); }, 60'000));
     EXPECT_EQ(beside.process().state(), QProcess::Running);
 }

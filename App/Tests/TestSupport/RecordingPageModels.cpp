@@ -33,7 +33,9 @@ std::unique_ptr<ApplicationsModelInterface> RecordingPageModelFactory::makeAppli
 
 std::unique_ptr<UpdaterModelInterface> RecordingPageModelFactory::makeUpdater() {
     made.push_back("updater");
-    return InertPageModelFactory::makeUpdater();
+    auto model = std::make_unique<RecordingUpdaterModel>();
+    updater = model.get();
+    return model;
 }
 
 std::unique_ptr<MonitorModelInterface> RecordingPageModelFactory::makeMonitor() {

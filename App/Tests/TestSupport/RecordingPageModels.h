@@ -51,12 +51,67 @@ public:
     bool hasOnExclude() const { return static_cast<bool>(onExclude_); }
     /// The explorer's Exclude action.
     void exclude(const RawPath& path) { onExclude_(path); }
+
+    // What the menus read, set by a test (telling observers), and what they asked for.
+    std::vector<FileNode> shownTrail;
+    bool back = false;
+    bool forward = false;
+    int backs = 0;
+    int forwards = 0;
+    int ups = 0;
+    int quickLooks = 0;
+    std::vector<std::vector<FileNode>> reveals;
+
+    void select(std::set<int64_t> ids, std::vector<FileNode> rows = {}) {
+        selected = std::move(ids);
+        selectedNodeList = std::move(rows);
+        emit selectionChanged();
+    }
+    void setHistory(bool canBack, bool canForward) {
+        back = canBack;
+        forward = canForward;
+        emit historyChanged();
+    }
+    void setTrail(std::vector<FileNode> trail) {
+        shownTrail = std::move(trail);
+        emit trailChanged();
+    }
+    std::vector<FileNode> trail() const override { return shownTrail; }
+    bool canGoBack() const override { return back; }
+    bool canGoForward() const override { return forward; }
+    QFuture<void> goBack() override {
+        ++backs;
+        return readyFuture();
+    }
+    QFuture<void> goForward() override {
+        ++forwards;
+        return readyFuture();
+    }
+    QFuture<void> goUp() override {
+        ++ups;
+        return readyFuture();
+    }
+    QFuture<void> toggleQuickLook() override {
+        ++quickLooks;
+        return readyFuture();
+    }
+    QFuture<void> reveal(std::vector<FileNode> nodes) override {
+        reveals.push_back(std::move(nodes));
+        return readyFuture();
+    }
 };
 
 class RecordingSystemDataModel final : public InertSystemDataModel {
     Q_OBJECT
 
 public:
+    bool locations = false;
+    /// The page lists its locations (true) or explains System Data (false).
+    void setSearchesLocations(bool searches) {
+        locations = searches;
+        emit searchesLocationsChanged();
+    }
+    bool searchesLocations() const override { return locations; }
     /// While set, each pass waits until `releasePass`.
     bool holdPasses = false;
     int passes = 0;
@@ -166,6 +221,27 @@ public:
     }
     std::optional<QString> historyMessage() const override { return message; }
 
+    bool planning = false;
+    std::optional<Stage> stage;
+    int dismisses = 0;
+    void setPlanning(bool building) {
+        planning = building;
+        emit isPlanningChanged();
+    }
+    /// The session's stage; absent: no session.
+    void setStage(std::optional<Stage> now) {
+        stage = now;
+        emit sessionChanged();
+    }
+    bool isPlanning() const override { return planning; }
+    std::optional<Stage> sessionStage() const override { return stage; }
+    /// As the cleanup model does: the sheet stays while a cleanup runs.
+    void dismiss() override {
+        ++dismisses;
+        if (stage != Stage::running)
+            setStage(std::nullopt);
+    }
+
     bool hasCallbacks() const { return onFinished_ && onCompleted_; }
     /// An executed cleanup: `onFinished`, then `onCompleted`.
     void complete(const CleanupReceiptSummary& receipt) {
@@ -174,6 +250,20 @@ public:
     }
     /// A restore or a scheduled cleanup: `onFinished` alone.
     void finish(const CleanupReceiptSummary& receipt) { onFinished_(receipt); }
+};
+
+class RecordingUpdaterModel final : public InertUpdaterModel {
+    Q_OBJECT
+
+public:
+    bool canCheck = false;
+    int checks = 0;
+    void setCanCheck(bool can) {
+        canCheck = can;
+        emit canCheckForUpdatesChanged();
+    }
+    bool canCheckForUpdates() const override { return canCheck; }
+    void checkForUpdates() override { ++checks; }
 };
 
 class RecordingSmartCleanupModel final : public InertSmartCleanupModel {
@@ -207,6 +297,7 @@ public:
     QPointer<RecordingSpaceModel> space;
     QPointer<RecordingSystemDataModel> systemData;
     QPointer<RecordingApplicationsModel> applications;
+    QPointer<RecordingUpdaterModel> updater;
     QPointer<RecordingCleanupModel> cleanup;
     QPointer<RecordingSmartCleanupModel> smartCleanup;
     QPointer<RecordingTrackingModel> tracking;

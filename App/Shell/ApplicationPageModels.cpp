@@ -1,0 +1,23 @@
+#include "Shell/ApplicationPageModels.h"
+
+#include "Explorer/ExplorerModel.h"
+
+namespace brevanto {
+
+ApplicationPageModels::ApplicationPageModels(std::shared_ptr<Clock> clock,
+                                             std::shared_ptr<DesktopServices> desktop,
+                                             std::shared_ptr<StorageExplorerIndex::Opener> indexes)
+    : clock_(std::move(clock))
+    , desktop_(std::move(desktop))
+    , indexes_(std::move(indexes)) {}
+
+std::unique_ptr<ExplorerModelInterface> ApplicationPageModels::makeExplorer() {
+    std::weak_ptr<StorageExplorerIndex::Opener> indexes = indexes_;
+    return std::make_unique<ExplorerModel>(
+        ExplorerServices{clock_, desktop_, [indexes](const std::shared_ptr<StorageIndexInterface>& index) {
+                             auto opener = indexes.lock();
+                             return opener ? opener->explorerIndex(index) : nullptr;
+                         }});
+}
+
+} // namespace brevanto

@@ -1,0 +1,28 @@
+#pragma once
+// The page models of the running application: each page's own model where it exists,
+// the inert one until then.
+
+#include "Explorer/StorageExplorerIndex.h"
+#include "Model/Clock.h"
+#include "Model/DesktopServices.h"
+#include "Model/InertPageModels.h"
+
+#include <memory>
+
+namespace brevanto {
+
+class ApplicationPageModels final : public InertPageModelFactory {
+public:
+    /// The explorer reads the indexes `indexes` opens for the application model.
+    ApplicationPageModels(std::shared_ptr<Clock> clock, std::shared_ptr<DesktopServices> desktop,
+                          std::shared_ptr<StorageExplorerIndex::Opener> indexes);
+
+    std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
+
+private:
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<DesktopServices> desktop_;
+    std::shared_ptr<StorageExplorerIndex::Opener> indexes_;
+};
+
+} // namespace brevanto

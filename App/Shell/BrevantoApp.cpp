@@ -1,0 +1,129 @@
+#include "Shell/BrevantoApp.h"
+
+#include "Model/AppModel.h"
+#include "Shell/MainWindow.h"
+#include "Shell/SettingsWindow.h"
+
+#include <QCursor>
+#include <QFrame>
+#include <QMenu>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace brevanto {
+
+BrevantoApp::BrevantoApp(AppModel& model, ShellViews views, Services services, QObject* parent)
+    : QObject(parent)
+    , model_(model)
+    , views_(std::move(views))
+    , services_(std::move(services)) {
+    context_ = std::make_unique<ViewContext>(model_, [this] { openSettings(); });
+    window_ = std::make_unique<MainWindow>(*context_, views_,
+                                           MenuCommands::Hooks{.openSettings = [this] { openSettings(); },
+                                                               .quit = [this] { quit(); },
+                                                               .about = [this] { about(); }});
+    connect(window_.get(), &MainWindow::firstShown, this, [this] {
+        // Once per process: a second run would mark the scan this run is writing as
+        // interrupted and open a second history store.
+        if (started_)
+            return;
+        started_ = true;
+        services_.start();
+    });
+    connect(window_.get(), &MainWindow::closeRequested, this, &BrevantoApp::closeRequested);
+
+    trayMenu_ = std::make_unique<QMenu>();
+    connect(trayMenu_->addAction(QStringLiteral("Open Brevanto")), &QAction::triggered, this,
+            &BrevantoApp::showMainWindow);
+    connect(trayMenu_->addAction(QStringLiteral("Open Monitor")), &QAction::triggered, this, [this] {
+        model_.setPage(Page::monitor);
+        showMainWindow();
+    });
+    services_.tray->setMenu(trayMenu_.get());
+    connect(services_.tray.get(), &SystemTray::clicked, this, &BrevantoApp::trayClicked);
+    connect(&model_.tracking(), &TrackingModelInterface::changed, this, &BrevantoApp::followTrayFlag);
+    followTrayFlag();
+}
+
+BrevantoApp::~BrevantoApp() {
+    services_.tray->setVisible(false);
+}
+
+void BrevantoApp::showMainWindow() {
+    if (quitting_)
+        return;
+    if (window_->isMinimized())
+        window_->showNormal();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void BrevantoApp::openSettings() {
+    if (quitting_)
+        return;
+    if (!settings_)
+        settings_ = std::make_unique<SettingsWindow>(*context_, views_.settings);
+    settings_->openOrRaise();
+}
+
+void BrevantoApp::closeRequested() {
+    // Without the icon nothing could bring a hidden window back: closing it quits.
+    if (services_.tray->isVisible())
+        window_->hide();
+    else
+        quit();
+}
+
+void BrevantoApp::followTrayFlag() {
+    services_.tray->setVisible(!quitting_ && services_.tray->isAvailable() &&
+                               model_.tracking().showMenuBarExtra());
+}
+
+void BrevantoApp::trayClicked() {
+    if (!views_.trayPanel) {
+        showMainWindow();
+        return;
+    }
+    auto* panel = new QFrame(nullptr, Qt::Popup);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (QWidget* view = views_.trayPanel(*context_))
+        layout->addWidget(view);
+    panel->adjustSize();
+    panel->move(QCursor::pos());
+    panel->show();
+}
+
+void BrevantoApp::quit() {
+    if (quitting_)
+        return;
+    quitting_ = true;
+    window_->hide();
+    if (settings_)
+        settings_->hide();
+    services_.tray->setVisible(false);
+    model_.stopScans();
+    connect(&model_, &AppModel::activityChanged, this, &BrevantoApp::endWhenScansEnded);
+    connect(&model_, &AppModel::isBackgroundScanningChanged, this, &BrevantoApp::endWhenScansEnded);
+    endWhenScansEnded();
+}
+
+void BrevantoApp::endWhenScansEnded() {
+    if (ended_ || model_.activity() != AppModel::Activity::idle || model_.isBackgroundScanning())
+        return;
+    // Every preference was written to its file when it changed: nothing is left to save.
+    ended_ = true;
+    services_.endEventLoop();
+}
+
+void BrevantoApp::about() {
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Brevanto"),
+                                QStringLiteral("Brevanto"), QMessageBox::Ok, window_.get());
+    box->setInformativeText(QStringLiteral("A disk-space analyser for Linux."));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace brevanto

@@ -1,0 +1,74 @@
+#pragma once
+// The application: the one main window, the settings window and the tray icon over the
+// one application model of the process, and the rules of their lives. The start-up
+// sequence runs once, when the main window is first shown; closing the window hides
+// it while the tray icon is there to bring it back, and quits otherwise; reopening it
+// (from the tray, or when a second start hands over) only shows and raises it. Quitting
+// stops the foreground scan and the background rescan and ends the event loop once
+// their threads are done, so no scan outlives the model.
+
+#include "Shell/ShellViews.h"
+#include "Shell/SystemTray.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+namespace brevanto {
+
+class AppModel;
+class MainWindow;
+class SettingsWindow;
+
+class BrevantoApp final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Services {
+        /// The model's start-up sequence.
+        std::function<void()> start;
+        std::unique_ptr<SystemTray> tray;
+        /// Ends the application's event loop.
+        std::function<void()> endEventLoop;
+    };
+
+    BrevantoApp(AppModel& model, ShellViews views, Services services, QObject* parent = nullptr);
+    ~BrevantoApp() override;
+
+    MainWindow& window() const { return *window_; }
+    ViewContext& context() const { return *context_; }
+    SystemTray& tray() const { return *services_.tray; }
+    QMenu& trayMenu() const { return *trayMenu_; }
+    /// Null until Settings is first opened.
+    SettingsWindow* settingsWindow() const { return settings_.get(); }
+    bool isQuitting() const { return quitting_; }
+
+    /// Shows the main window and brings it to the front.
+    void showMainWindow();
+    /// Opens the settings window, or brings it to the front.
+    void openSettings();
+    /// Stops the scans, then ends the event loop once they have ended.
+    void quit();
+
+private:
+    void closeRequested();
+    void followTrayFlag();
+    void trayClicked();
+    void endWhenScansEnded();
+    void about();
+
+    AppModel& model_;
+    ShellViews views_;
+    Services services_;
+    std::unique_ptr<ViewContext> context_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<SettingsWindow> settings_;
+    std::unique_ptr<QMenu> trayMenu_;
+    bool started_ = false;
+    bool quitting_ = false;
+    bool ended_ = false;
+};
+
+} // namespace brevanto

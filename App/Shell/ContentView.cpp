@@ -1,0 +1,386 @@
+#include "Shell/ContentView.h"
+
+#include "Design/Appearance.h"
+#include "Design/Banner.h"
+#include "Design/EmptyState.h"
+#include "Design/Icons.h"
+#include "Design/Theme.h"
+#include "Design/ToastOverlay.h"
+#include "Design/WrappedText.h"
+#include "Model/AppModel.h"
+#include "Shell/PageHost.h"
+#include "Shell/SearchRouting.h"
+#include "Shell/Sheet.h"
+#include "Shell/SpaceAlert.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace brevanto {
+
+namespace {
+
+/// The line between the workspace bar and the rest of the page area.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::hairline.color());
+    }
+};
+
+/// A column of the split view, painted with its surface.
+class Column final : public QWidget {
+public:
+    Column(DynamicColor surface, QWidget* parent)
+        : QWidget(parent)
+        , surface_(surface) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), surface_.color());
+    }
+
+private:
+    DynamicColor surface_;
+};
+
+QWidget* placeIn(QWidget* column, const ViewFactory& factory, ViewContext& context) {
+    QWidget* view = factory ? factory(context) : nullptr;
+    if (view)
+        column->layout()->addWidget(view);
+    return view;
+}
+
+} // namespace
+
+ContentView::ContentView(ViewContext& context, const ShellViews& views, QWidget* window, QWidget* parent)
+    : QWidget(parent)
+    , context_(context)
+    , window_(window)
+    , coverage_(views.coverage) {
+    setMinimumSize(minimumWidth, minimumHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    pageToolbarSlot_ = new QWidget(this);
+    auto* toolbarItems = new QHBoxLayout(pageToolbarSlot_);
+    toolbarItems->setContentsMargins(0, 0, 0, 0);
+    makeSearchField();
+
+    splitView_ = new QSplitter(Qt::Horizontal, this);
+    splitView_->setChildrenCollapsible(false);
+    splitView_->setHandleWidth(1);
+    layout->addWidget(splitView_);
+
+    sidebarColumn_ = new Column(Theme::sidebar, splitView_);
+    sidebarColumn_->setMinimumWidth(sidebarMinimum);
+    sidebarColumn_->setMaximumWidth(sidebarMaximum);
+    placeIn(sidebarColumn_, views.sidebar, context_);
+    splitView_->addWidget(sidebarColumn_);
+
+    splitView_->addWidget(makeDetailColumn(views));
+
+    inspectorColumn_ = new Column(Theme::canvas, splitView_);
+    inspectorColumn_->setMinimumWidth(inspectorMinimum);
+    inspectorColumn_->setMaximumWidth(inspectorMaximum);
+    inspectorLayout_ = static_cast<QVBoxLayout*>(inspectorColumn_->layout());
+    splitView_->addWidget(inspectorColumn_);
+    inspectorColumn_->hide();
+
+    splitView_->setStretchFactor(0, 0);
+    splitView_->setStretchFactor(1, 1);
+    splitView_->setStretchFactor(2, 0);
+    splitView_->setSizes({sidebarIdeal, minimumWidth, inspectorIdeal});
+
+    toasts_ = new ToastOverlay(context_.model().toasts(), this);
+
+    AppModel& model = context_.model();
+    cleanupSheet_ = new SheetPresenter(
+        window_, context_, views.cleanupSheet,
+        {.presented = [&model] { return model.cleanup().sessionStage().has_value(); },
+         .dismissible =
+             [&model] { return model.cleanup().sessionStage() != CleanupModelInterface::Stage::running; },
+         .dismissed = [&model] { model.cleanup().dismiss(); }});
+    onboardingSheet_ = new SheetPresenter(window_, context_, views.onboarding,
+                                          {.presented = [&model] { return model.showOnboarding(); },
+                                           .dismissible = [] { return false; },
+                                           .dismissed = [] {}});
+    connect(&model.cleanup(), &CleanupModelInterface::sessionChanged, this,
+            [this] { cleanupSheet_->sync(); });
+    connect(&model, &AppModel::showOnboardingChanged, this, [this] { onboardingSheet_->sync(); });
+
+    connect(&model, &AppModel::errorMessageChanged, this, &ContentView::showBanners);
+    connect(&model, &AppModel::noticeMessageChanged, this, &ContentView::showBanners);
+    connect(&model, &AppModel::spaceConfirmationChanged, this, &ContentView::showSpaceAlert);
+    connect(&context_, &ViewContext::showCoverageChanged, this, &ContentView::showInspector);
+    showBanners();
+
+    connect(&Appearance::shared(), &Appearance::changed, this, &ContentView::tint);
+    tint();
+}
+
+ContentView::~ContentView() {
+    delete spaceAlert_;
+}
+
+QWidget* ContentView::makeDetailColumn(const ShellViews& views) {
+    auto* column = new QWidget(splitView_);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto* bar = new QWidget(column);
+    bar->setLayout(new QVBoxLayout());
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    if (!placeIn(bar, views.workspaceBar, context_))
+        bar->hide();
+    stack->addWidget(bar);
+    stack->addWidget(new Divider(column));
+
+    errorSlot_ = new QVBoxLayout();
+    errorSlot_->setContentsMargins(0, 0, 0, 0);
+    stack->addLayout(errorSlot_);
+    // An error banner brings its own margins; the notice banner gets the same from its
+    // slot while it is there.
+    noticeSlot_ = new QVBoxLayout();
+    noticeSlot_->setContentsMargins(0, 0, 0, 0);
+    stack->addLayout(noticeSlot_);
+
+    pageHost_ = new PageHost(context_, views.pages, pageToolbarSlot_, column);
+    stack->addWidget(pageHost_, 1);
+    return column;
+}
+
+// MARK: The search field
+
+void ContentView::makeSearchField() {
+    searchField_ = new QLineEdit(this);
+    searchField_->setObjectName(QStringLiteral("search"));
+    searchField_->setClearButtonEnabled(true);
+    searchField_->addAction(Icons::icon("magnifyingglass", 16, Foreground::secondary()),
+                            QLineEdit::LeadingPosition);
+    // Not the window's first focus: the search opens when asked for or clicked.
+    searchField_->setFocusPolicy(Qt::ClickFocus);
+    searchField_->setMinimumWidth(searchMinimumWidth);
+    searchField_->setMaximumWidth(searchMaximumWidth);
+    searchField_->installEventFilter(this);
+
+    AppModel& model = context_.model();
+    connect(searchField_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { SearchRouting::setText(context_.model(), text); });
+    connect(&model, &AppModel::pageChanged, this, &ContentView::showSearch);
+    connect(&model.explorer(), &ExplorerModelInterface::searchTextChanged, this, &ContentView::showSearch);
+    connect(&model.systemData(), &SystemDataModelInterface::filterChanged, this, &ContentView::showSearch);
+    connect(&model.systemData(), &SystemDataModelInterface::searchesLocationsChanged, this,
+            &ContentView::showSearch);
+    connect(&model.applications(), &ApplicationsModelInterface::filterTextChanged, this,
+            &ContentView::showSearch);
+    connect(&model.monitor(), &MonitorModelInterface::searchChanged, this, &ContentView::showSearch);
+    connect(&model, &AppModel::showFindChanged, this, &ContentView::showFind);
+    showSearch();
+}
+
+void ContentView::showSearch() {
+    const AppModel& model = context_.model();
+    searchField_->setPlaceholderText(SearchRouting::prompt(model));
+    QString text = SearchRouting::text(model);
+    // Rewriting the text the user is typing would move the cursor.
+    if (searchField_->text() != text)
+        searchField_->setText(text);
+}
+
+void ContentView::showFind() {
+    if (!context_.model().showFind() || searchField_->hasFocus())
+        return;
+    searchField_->setFocus(Qt::ShortcutFocusReason);
+    searchField_->selectAll();
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == searchField_) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            context_.model().setShowFind(true);
+            break;
+        case QEvent::FocusOut:
+            // The field's own context menu keeps the search open.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                context_.model().setShowFind(false);
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                searchField_->clearFocus();
+                context_.model().setShowFind(false);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// MARK: Banners, inspector, sheets
+
+void ContentView::showBanners() {
+    const AppModel& model = context_.model();
+    struct Slot {
+        QPointer<Banner>& banner;
+        QVBoxLayout* layout;
+        const std::optional<QString>& message;
+        Banner::Kind kind;
+        void (AppModel::*dismiss)();
+        QMargins margins;
+    };
+    AppModel& mutableModel = context_.model();
+    for (Slot slot : {Slot{errorBanner_, errorSlot_, model.errorMessage(), Banner::Kind::error,
+                           &AppModel::dismissError, QMargins()},
+                      Slot{noticeBanner_, noticeSlot_, model.noticeMessage(), Banner::Kind::info,
+                           &AppModel::dismissNotice, QMargins(12, 8, 12, 0)}}) {
+        if (slot.banner && slot.message && slot.banner->textView()->text() == *slot.message)
+            continue;
+        if (slot.banner) {
+            slot.banner->hide();
+            slot.banner->deleteLater();
+            slot.banner = nullptr;
+            slot.layout->setContentsMargins(0, 0, 0, 0);
+        }
+        if (!slot.message)
+            continue;
+        slot.layout->setContentsMargins(slot.margins);
+        auto dismiss = slot.dismiss;
+        slot.banner = new Banner(slot.kind, *slot.message, std::nullopt,
+                                 [&mutableModel, dismiss] { (mutableModel.*dismiss)(); });
+        slot.layout->addWidget(slot.banner);
+    }
+}
+
+void ContentView::showInspector() {
+    bool shown = context_.showCoverage();
+    if (shown == inspectorColumn_->isVisible() && (shown == bool(inspectorView_)))
+        return;
+    if (inspectorView_) {
+        inspectorView_->hide();
+        inspectorView_->deleteLater();
+        inspectorView_ = nullptr;
+    }
+    if (shown) {
+        QWidget* view = coverage_ ? coverage_(context_) : nullptr;
+        if (view) {
+            inspectorLayout_->addWidget(view);
+        } else {
+            view = new EmptyState("checklist", QStringLiteral("Coverage"), PageHost::placeholderMessage);
+            inspectorLayout_->addWidget(view, 1, Qt::AlignVCenter);
+        }
+        inspectorView_ = view;
+        QList<int> sizes = splitView_->sizes();
+        sizes[2] = inspectorIdeal;
+        sizes[1] = std::max(0, sizes[1] - inspectorIdeal);
+        splitView_->setSizes(sizes);
+    }
+    inspectorColumn_->setVisible(shown);
+}
+
+SheetDialog* ContentView::cleanupSheet() const {
+    return cleanupSheet_->dialog();
+}
+
+SheetDialog* ContentView::onboardingSheet() const {
+    return onboardingSheet_->dialog();
+}
+
+void ContentView::windowShown() {
+    cleanupSheet_->sync();
+    onboardingSheet_->sync();
+    showSpaceAlert();
+}
+
+// MARK: The space alert
+
+void ContentView::showSpaceAlert() {
+    const AppModel& model = context_.model();
+    const std::optional<SpaceConfirmation>& pending = model.spaceConfirmation();
+    // A question with other buttons is a new alert: Qt's message box keeps the escape
+    // button it found when shown.
+    bool offersScan = pending && SpaceAlert::offersScan(*pending);
+    if (spaceAlert_ && (!pending || offersScan != presentedOffersScan_)) {
+        QMessageBox* closing = spaceAlert_;
+        spaceAlert_ = nullptr;
+        closing->hide();
+        closing->deleteLater();
+    }
+    presented_ = pending;
+    if (!pending || !window_->isVisible())
+        return;
+    if (!spaceAlert_) {
+        spaceAlert_ = new QMessageBox(window_);
+        spaceAlert_->setIcon(QMessageBox::Warning);
+        presentedOffersScan_ = offersScan;
+        if (offersScan) {
+            QPushButton* scan =
+                spaceAlert_->addButton(QStringLiteral("Scan Anyway"), QMessageBox::AcceptRole);
+            spaceAlert_->setDefaultButton(scan);
+            spaceAlert_->setEscapeButton(
+                spaceAlert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole));
+        } else {
+            QPushButton* ok = spaceAlert_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+            spaceAlert_->setDefaultButton(ok);
+            spaceAlert_->setEscapeButton(ok);
+        }
+        connect(spaceAlert_, &QMessageBox::buttonClicked, this, [this](QAbstractButton* button) {
+            answerSpaceAlert(spaceAlert_ && spaceAlert_->buttonRole(button) == QMessageBox::AcceptRole);
+        });
+    }
+    // A new request while the alert is up replaces the question it asks.
+    QString title = SpaceAlert::title(pending);
+    spaceAlert_->setWindowTitle(title);
+    spaceAlert_->setText(title);
+    spaceAlert_->setInformativeText(SpaceAlert::message(*pending, model.unitStyle()));
+    if (!spaceAlert_->isVisible())
+        spaceAlert_->open();
+}
+
+void ContentView::answerSpaceAlert(bool scan) {
+    if (!presented_)
+        return;
+    SpaceConfirmation confirmation = *presented_;
+    if (scan)
+        context_.model().confirmScan(confirmation);
+    else
+        context_.model().setSpaceConfirmation(std::nullopt);
+}
+
+void ContentView::tint() {
+    // The accent is the colour of the selections, highlights and links inside.
+    QPalette palette = splitView_->palette();
+    palette.setColor(QPalette::Highlight, Palette::accent.color());
+    palette.setColor(QPalette::HighlightedText, Theme::onInk.color());
+    palette.setColor(QPalette::Link, Palette::accent.color());
+    splitView_->setPalette(palette);
+}
+
+} // namespace brevanto

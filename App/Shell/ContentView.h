@@ -1,0 +1,106 @@
+#pragma once
+// The whole content of the main window: the sidebar beside the page area in a split
+// view, the page area holding the workspace bar, a divider, the error and notice
+// banners and the page on screen; the coverage inspector at the trailing edge; toasts
+// over everything; the cleanup and onboarding sheets; and the alert that asks before a
+// scan whose index might not fit. It also makes the window's search field and the
+// toolbar group of the page's own items, which the window places in its toolbar.
+// It decides nothing about scanning: it turns what the user does into calls on the
+// application model and its page models, and shows what they hold.
+
+#include "Design/Banner.h"
+#include "Model/SpaceConfirmation.h"
+#include "Shell/ShellViews.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+class QSplitter;
+class QVBoxLayout;
+
+namespace brevanto {
+
+class PageHost;
+class SheetDialog;
+class SheetPresenter;
+class ToastOverlay;
+
+class ContentView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int minimumWidth = 820;
+    static constexpr int minimumHeight = 520;
+    static constexpr int sidebarMinimum = 230;
+    static constexpr int sidebarIdeal = 250;
+    static constexpr int sidebarMaximum = 320;
+    static constexpr int inspectorMinimum = 280;
+    static constexpr int inspectorIdeal = 340;
+    static constexpr int inspectorMaximum = 480;
+    static constexpr int searchMinimumWidth = 180;
+    static constexpr int searchMaximumWidth = 260;
+
+    /// `window` is the main window the sheets and the alert belong to.
+    ContentView(ViewContext& context, const ShellViews& views, QWidget* window, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    QLineEdit* searchField() const { return searchField_; }
+    /// The toolbar's slot for the page's own items.
+    QWidget* pageToolbarSlot() const { return pageToolbarSlot_; }
+    QSplitter* splitView() const { return splitView_; }
+    QWidget* sidebarColumn() const { return sidebarColumn_; }
+    QWidget* inspectorColumn() const { return inspectorColumn_; }
+    PageHost* pageHost() const { return pageHost_; }
+    /// Null while there is no message.
+    Banner* errorBanner() const { return errorBanner_; }
+    Banner* noticeBanner() const { return noticeBanner_; }
+    /// Null while no confirmation is pending.
+    QMessageBox* spaceAlert() const { return spaceAlert_; }
+    SheetDialog* cleanupSheet() const;
+    SheetDialog* onboardingSheet() const;
+    ToastOverlay* toastOverlay() const { return toasts_; }
+
+    /// Presents what the model asks for now that the window is on screen.
+    void windowShown();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeDetailColumn(const ShellViews& views);
+    void makeSearchField();
+    void showSearch();
+    void showFind();
+    void showBanners();
+    void showInspector();
+    void showSpaceAlert();
+    void answerSpaceAlert(bool scan);
+    void tint();
+
+    ViewContext& context_;
+    QWidget* window_;
+    ViewFactory coverage_;
+    QSplitter* splitView_ = nullptr;
+    QWidget* sidebarColumn_ = nullptr;
+    QWidget* inspectorColumn_ = nullptr;
+    QVBoxLayout* inspectorLayout_ = nullptr;
+    QPointer<QWidget> inspectorView_;
+    QVBoxLayout* errorSlot_ = nullptr;
+    QVBoxLayout* noticeSlot_ = nullptr;
+    QPointer<Banner> errorBanner_;
+    QPointer<Banner> noticeBanner_;
+    PageHost* pageHost_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QWidget* pageToolbarSlot_ = nullptr;
+    ToastOverlay* toasts_ = nullptr;
+    SheetPresenter* cleanupSheet_ = nullptr;
+    SheetPresenter* onboardingSheet_ = nullptr;
+    QPointer<QMessageBox> spaceAlert_;
+    std::optional<SpaceConfirmation> presented_;
+    bool presentedOffersScan_ = false;
+};
+
+} // namespace brevanto

@@ -1,0 +1,55 @@
+#include "Shell/MainWindow.h"
+
+#include "Model/AppModel.h"
+#include "Shell/ContentView.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QSizePolicy>
+#include <QToolBar>
+
+namespace brevanto {
+
+MainWindow::MainWindow(ViewContext& context, const ShellViews& views, MenuCommands::Hooks hooks,
+                       QWidget* parent)
+    : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Brevanto"));
+    setObjectName(QStringLiteral("main"));
+    content_ = new ContentView(context, views, this, this);
+    setCentralWidget(content_);
+
+    toolbar_ = addToolBar(QStringLiteral("Toolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    toolbar_->addWidget(content_->pageToolbarSlot());
+    auto* spacer = new QWidget(toolbar_);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(spacer);
+    toolbar_->addWidget(content_->searchField());
+
+    menus_ = std::make_unique<MenuCommands>(context.model(), *menuBar(), *content_->sidebarColumn(),
+                                            std::move(hooks));
+    resize(defaultWidth, defaultHeight);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    content_->windowShown();
+    if (shown_)
+        return;
+    shown_ = true;
+    emit firstShown();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    emit closeRequested();
+}
+
+} // namespace brevanto

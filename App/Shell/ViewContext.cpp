@@ -1,0 +1,24 @@
+#include "Shell/ViewContext.h"
+
+#include <QWidget>
+
+namespace brevanto {
+
+ViewContext::ViewContext(AppModel& model, std::function<void()> openSettings, QObject* parent)
+    : QObject(parent)
+    , model_(model)
+    , openSettings_(std::move(openSettings)) {}
+
+void ViewContext::setShowCoverage(bool show) {
+    if (show == showCoverage_)
+        return;
+    showCoverage_ = show;
+    emit showCoverageChanged();
+}
+
+void ViewContext::openSettings() const {
+    if (openSettings_)
+        openSettings_();
+}
+
+} // namespace brevanto

@@ -1,0 +1,46 @@
+#pragma once
+// What every view the shell builds (a page, the sidebar, the workspace bar, the
+// coverage inspector, a sheet, the settings content, the tray panel) is given: the one
+// application model, the window's coverage flag, the way to open Settings, and the
+// window toolbar's group for the page on screen.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace brevanto {
+
+class AppModel;
+
+class ViewContext final : public QObject {
+    Q_OBJECT
+
+public:
+    ViewContext(AppModel& model, std::function<void()> openSettings, QObject* parent = nullptr);
+
+    AppModel& model() const { return model_; }
+
+    /// The coverage inspector is open. Not kept: every window starts with it closed.
+    bool showCoverage() const { return showCoverage_; }
+    void setShowCoverage(bool show);
+
+    /// Opens the settings window, or brings it to the front.
+    void openSettings() const;
+
+    /// The page's own items of the window toolbar: a page view adds its buttons to this
+    /// widget's layout (a QHBoxLayout). They are removed with the page.
+    QWidget* pageToolbar() const { return pageToolbar_; }
+    void setPageToolbar(QWidget* toolbar) { pageToolbar_ = toolbar; }
+
+signals:
+    void showCoverageChanged();
+
+private:
+    AppModel& model_;
+    std::function<void()> openSettings_;
+    bool showCoverage_ = false;
+    QPointer<QWidget> pageToolbar_;
+};
+
+} // namespace brevanto

@@ -1,0 +1,181 @@
+// The lives of the windows and the tray: start-up runs once whatever shows the window
+// again, closing hides to the tray or quits, the tray icon follows its setting at once,
+// the settings window is one, and quitting waits for the scans' threads.
+
+#include "Shell/ContentView.h"
+#include "Shell/SettingsWindow.h"
+#include "ShellFixture.h"
+#include "TestSupport/FakeScanWriter.h"
+#include "TestSupport/TempTree.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace brevanto {
+namespace {
+
+using test::settle;
+
+QAction* trayAction(QMenu& menu, const char* text) {
+    for (QAction* action : menu.actions())
+        if (action->text() == QString::fromUtf8(text))
+            return action;
+    ADD_FAILURE() << text;
+    return nullptr;
+}
+
+TEST(BrevantoApp, StartUpRunsOnceWhateverShowsTheWindowAgain) {
+    test::ShellFixture shell;
+    shell.make();
+    shell.model->tracking().setShowMenuBarExtra(true);
+    EXPECT_EQ(shell.starts, 0) << "not before the window shows";
+    EXPECT_EQ(shell.window().windowTitle(), QStringLiteral("Brevanto"));
+
+    shell.app->showMainWindow();
+    EXPECT_EQ(shell.starts, 1);
+    EXPECT_GE(shell.window().content().width(), ContentView::minimumWidth);
+
+    shell.window().close();
+    EXPECT_FALSE(shell.window().isVisible()) << "closing hides while the tray icon is there";
+    EXPECT_EQ(shell.loopEnds, 0);
+
+    shell.tray->click(); // the tray, with no panel yet
+    EXPECT_TRUE(shell.window().isVisible());
+    shell.window().close();
+    trayAction(*shell.tray->menu, "Open Brevanto")->trigger();
+    EXPECT_TRUE(shell.window().isVisible());
+    shell.app->showMainWindow(); // a second start handing over
+    EXPECT_EQ(shell.starts, 1);
+
+    shell.window().close();
+    trayAction(*shell.tray->menu, "Open Monitor")->trigger();
+    EXPECT_TRUE(shell.window().isVisible());
+    EXPECT_EQ(shell.model->page(), Page::monitor);
+    EXPECT_EQ(shell.starts, 1);
+}
+
+TEST(BrevantoApp, TheTrayIconFollowsItsSettingAtOnce) {
+    test::ShellFixture shell;
+    shell.make();
+    TrackingModelInterface& tracking = shell.model->tracking();
+    EXPECT_FALSE(shell.tray->visible) << "the setting is off by default";
+    tracking.setShowMenuBarExtra(true);
+    EXPECT_TRUE(shell.tray->visible);
+    tracking.setShowMenuBarExtra(false);
+    EXPECT_FALSE(shell.tray->visible);
+
+    tracking.setShowMenuBarExtra(true);
+    shell.window().show();
+    shell.tray->setVisible(false); // the desktop took it away: only the setting counts
+    shell.window().close();
+    EXPECT_EQ(shell.loopEnds, 1) << "no icon to come back by: closing quits";
+}
+
+TEST(BrevantoApp, WithoutATrayThereIsNoIconAndClosingQuits) {
+    test::ShellFixture shell;
+    shell.make({}, false);
+    shell.model->tracking().setShowMenuBarExtra(true);
+    EXPECT_FALSE(shell.tray->visible);
+    shell.app->showMainWindow();
+    shell.window().close();
+    EXPECT_FALSE(shell.window().isVisible());
+    EXPECT_EQ(shell.loopEnds, 1);
+    EXPECT_TRUE(shell.app->isQuitting());
+    shell.app->showMainWindow();
+    EXPECT_FALSE(shell.window().isVisible()) << "nothing shows once quitting";
+}
+
+TEST(BrevantoApp, SettingsIsOneWindowOpenedOrRaised) {
+    test::ShellFixture shell;
+    int built = 0;
+    ShellViews views;
+    views.settings = [&built](ViewContext&) {
+        ++built;
+        return new QWidget();
+    };
+    shell.make(std::move(views));
+    EXPECT_EQ(shell.app->settingsWindow(), nullptr);
+    shell.window().menus().command(QStringLiteral("Settings\u2026"))->trigger();
+    SettingsWindow* settings = shell.app->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_FALSE(settings->isModal());
+    settings->close();
+    shell.app->context().openSettings(); // a page's settings button
+    EXPECT_EQ(shell.app->settingsWindow(), settings);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(built, 1);
+}
+
+/// A model whose scans run for real on a small tree into a fake index, their writers
+/// held at the first batch.
+struct RunningScans {
+    test::TempTree tree;
+    std::string folder = tree.makeDirectory("photos");
+    test::ShellFixture shell;
+    std::shared_ptr<test::FakeScanWriter> writer = std::make_shared<test::FakeScanWriter>();
+
+    RunningScans() {
+        tree.writeFile("photos/a.jpg", "aaaa");
+        shell.model = shell.models.make();
+        test::FakeStorageIndex& index = *shell.models.indexOpener->index;
+        index.writer = writer;
+        index.beginScanCall.answer = 7;
+        index.scanCall.answer = std::optional<ScanSession>(
+            test::storedScan(7, ScanState::completed, {ScanRoot{RawPath(folder)}}));
+        shell.model->setIndex(shell.models.indexOpener->index);
+        shell.model->setSelection(ScanTarget::folder(RawPath(folder)));
+        shell.make();
+        writer->firstBatch.close();
+    }
+    ~RunningScans() { writer->firstBatch.open(); }
+};
+
+TEST(BrevantoApp, QuitStopsTheForegroundScanAndWaitsForItsThreads) {
+    RunningScans run;
+    AppModel& model = *run.shell.model;
+    ASSERT_TRUE(settle(model.requestScan()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.writer->firstBatch.arrived() == 1; }));
+
+    run.shell.window().menus().command(QStringLiteral("Quit"))->trigger();
+    EXPECT_EQ(model.activity(), AppModel::Activity::cancelling);
+    QTest::qWait(50);
+    EXPECT_EQ(run.shell.loopEnds, 0) << "its threads still run";
+    run.writer->firstBatch.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.shell.loopEnds == 1; }));
+    ASSERT_TRUE(run.writer->finished());
+    EXPECT_EQ(run.writer->finished()->state, ScanState::cancelled);
+    EXPECT_EQ(model.activity(), AppModel::Activity::idle);
+}
+
+TEST(BrevantoApp, QuitStopsTheBackgroundRescanAndWaitsForItsThreads) {
+    RunningScans run;
+    AppModel& model = *run.shell.model;
+    QFuture<std::optional<ScanSession>> rescan =
+        run.shell.models.pages->tracking->rescan()(RawPath(run.folder));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.writer->firstBatch.arrived() == 1; }));
+    ASSERT_TRUE(model.isBackgroundScanning());
+
+    run.shell.app->quit();
+    QTest::qWait(50);
+    EXPECT_EQ(run.shell.loopEnds, 0);
+    run.writer->firstBatch.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.shell.loopEnds == 1; }));
+    EXPECT_FALSE(model.isBackgroundScanning());
+    EXPECT_EQ(run.writer->finished()->state, ScanState::cancelled);
+    settle(rescan);
+}
+
+TEST(BrevantoApp, QuitWithNothingRunningEndsAtOnce) {
+    test::ShellFixture shell;
+    shell.make();
+    shell.app->quit();
+    EXPECT_EQ(shell.loopEnds, 1);
+    shell.app->quit();
+    EXPECT_EQ(shell.loopEnds, 1);
+}
+
+} // namespace
+} // namespace brevanto

@@ -1,0 +1,402 @@
+// The main window's content: the search field routed to the page on screen, the space
+// alert, the banners, the page area building and dropping page views, the coverage
+// inspector and the sheets that follow their model fields.
+
+#include "Design/Banner.h"
+#include "Design/EmptyState.h"
+#include "Design/PlainButton.h"
+#include "Design/WrappedText.h"
+#include "Shell/ContentView.h"
+#include "Shell/PageHost.h"
+#include "Shell/SearchRouting.h"
+#include "Shell/Sheet.h"
+#include "Shell/SpaceAlert.h"
+#include "ShellFixture.h"
+#include "StorageAccountingTests/IcuLocaleScope.h"
+#include "TestSupport/FakeStorageIndex.h"
+
+#include <QAbstractButton>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace brevanto {
+namespace {
+
+void settleDeletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class ContentViewTest : public testing::Test {
+protected:
+    void SetUp() override { shell.make(views); }
+    AppModel& model() { return *shell.model; }
+    ContentView& content() { return shell.window().content(); }
+    QLineEdit& field() { return *content().searchField(); }
+    /// What the user types replaces the field's text.
+    void type(const QString& text) {
+        field().clear();
+        QTest::keyClicks(&field(), text);
+    }
+
+    ShellViews views;
+    test::ShellFixture shell;
+};
+
+TEST_F(ContentViewTest, TheFieldEditsThePagesOwnSearch) {
+    auto& systemData = *shell.models.pages->systemData;
+    const struct {
+        Page page;
+        bool locations;
+        bool scanShown;
+        const char* typed;
+        const char* prompt;
+        Page after;
+        const char* target; // which text receives it
+    } cases[] = {
+        {Page::overview, false, false, "report", "Search names in this scan", Page::overview, "explorer"},
+        {Page::overview, false, true, "report", "Search names in this scan", Page::explorer, "explorer"},
+        {Page::overview, false, true, " \u00A0 ", "Search names in this scan", Page::overview, "explorer"},
+        {Page::drives, false, true, "movies", "Search names in this scan", Page::explorer, "explorer"},
+        {Page::explorer, false, false, "logs", "Search names in this scan", Page::explorer, "explorer"},
+        {Page::systemData, false, true, "cache", "Search names in this scan", Page::explorer, "explorer"},
+        {Page::systemData, true, true, "cache", "Name, path or owner", Page::systemData, "locations"},
+        {Page::applications, false, true, "Mail", "Filter applications", Page::applications, "applications"},
+        {Page::monitor, false, true, "kwin", "Filter processes", Page::monitor, "processes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " on page " + std::to_string(int(c.page)));
+        model().setSession(c.scanShown ? std::optional<ScanSession>(test::storedScan(1)) : std::nullopt);
+        model().setPage(c.page);
+        systemData.setSearchesLocations(c.locations);
+        EXPECT_EQ(field().placeholderText(), QString::fromUtf8(c.prompt));
+        type(QString::fromUtf8(c.typed));
+        EXPECT_EQ(model().page(), c.after);
+        QString typed = QString::fromUtf8(c.typed);
+        std::string target = c.target;
+        EXPECT_EQ(model().explorer().searchText() == typed, target == "explorer");
+        EXPECT_EQ(systemData.filter() == typed, target == "locations");
+        EXPECT_EQ(model().applications().filterText() == typed, target == "applications");
+        EXPECT_EQ(model().monitor().search() == typed, target == "processes");
+        EXPECT_EQ(field().text(), typed) << "the field keeps the text";
+        model().explorer().setSearchText({});
+        systemData.setFilter({});
+        model().applications().setFilterText({});
+        model().monitor().setSearch({});
+    }
+}
+
+TEST_F(ContentViewTest, EachPageShowsItsOwnText) {
+    model().explorer().setSearchText(QStringLiteral("photos"));
+    model().monitor().setSearch(QStringLiteral("firefox"));
+    model().applications().setFilterText(QStringLiteral("GIMP"));
+    EXPECT_EQ(field().text(), QStringLiteral("photos"));
+    model().setPage(Page::monitor);
+    EXPECT_EQ(field().text(), QStringLiteral("firefox"));
+    model().setPage(Page::applications);
+    EXPECT_EQ(field().text(), QStringLiteral("GIMP"));
+    model().setPage(Page::cleanup);
+    EXPECT_EQ(field().text(), QStringLiteral("photos"));
+}
+
+TEST(SearchRouting, BlanksAreSpaceSeparatorsAndTabsOnly) {
+    EXPECT_TRUE(SearchRouting::isBlank(QString()));
+    EXPECT_TRUE(SearchRouting::isBlank(QStringLiteral(" \t\u00A0\u2003\u3000")));
+    EXPECT_FALSE(SearchRouting::isBlank(QStringLiteral(" \n ")));
+    EXPECT_FALSE(SearchRouting::isBlank(QStringLiteral(" a ")));
+}
+
+TEST_F(ContentViewTest, FindFocusesTheFieldAndEscOrLeavingClearsTheFlag) {
+    shell.app->showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.window()));
+    model().setShowFind(true);
+    EXPECT_TRUE(field().hasFocus());
+    QTest::keyClick(&field(), Qt::Key_Escape);
+    EXPECT_FALSE(model().showFind());
+    EXPECT_FALSE(field().hasFocus());
+
+    model().setShowFind(true);
+    ASSERT_TRUE(field().hasFocus());
+    content().pageHost()->setFocusPolicy(Qt::StrongFocus);
+    content().pageHost()->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(model().showFind()) << "leaving the field";
+    field().setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(model().showFind()) << "a click in the field";
+}
+
+SpaceConfirmation confirmation(SpacePreflight::Verdict verdict, bool estimate, bool free, bool upperBound) {
+    SpaceConfirmation c;
+    c.preflight.verdict = verdict;
+    if (estimate) {
+        c.preflight.estimatedIndexBytes = 192'800;
+        c.preflight.estimatedObjects = 1205;
+    }
+    if (free)
+        c.preflight.availableBytes = 3'500'000'000;
+    c.preflight.minimumFreeBytes = 1'000'000'000;
+    c.estimateIsUpperBound = upperBound;
+    return c;
+}
+
+TEST(SpaceAlert, TitleAndMessagePerVerdict) {
+    test::IcuLocaleScope english("en_US");
+    using V = SpacePreflight::Verdict;
+    const struct {
+        SpaceConfirmation confirmation;
+        const char* title;
+        const char* message;
+    } cases[] = {
+        {confirmation(V::tight, true, true, true), "Little space would remain after scanning",
+         "The scan index needs about 193 KB (estimated from 1,205 objects, an upper bound for a folder). "
+         "3.50 GB is free on the disk that holds the index. Scanning stops automatically if free space drops "
+         "below 1.00 GB."},
+        {confirmation(V::insufficient, true, true, false), "Not enough free space to save scan results",
+         "The scan index needs about 193 KB (estimated from 1,205 objects). 3.50 GB is free on the disk that "
+         "holds the index. At least 1.00 GB must stay free. Free some space, scan a smaller folder, or "
+         "exclude "
+         "large folders in Settings."},
+        {confirmation(V::unknown, false, false, false), "Free space is low",
+         "The size of the scan index could not be estimated. Scanning stops automatically if free space "
+         "drops "
+         "below 1.00 GB."},
+        {confirmation(V::ok, true, false, false), "Free space is low",
+         "The scan index needs about 193 KB (estimated from 1,205 objects). Scanning stops automatically if "
+         "free space drops below 1.00 GB."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SpaceAlert::title(c.confirmation), QString::fromUtf8(c.title));
+        EXPECT_EQ(SpaceAlert::message(c.confirmation, ByteUnitStyle::decimal), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(SpaceAlert::title(std::nullopt), QString());
+    EXPECT_TRUE(SpaceAlert::message(confirmation(V::tight, false, true, false), ByteUnitStyle::binary)
+                    .contains(QStringLiteral("3.26 GiB is free")));
+}
+
+QStringList buttonTexts(const QMessageBox& box) {
+    QStringList texts;
+    for (QAbstractButton* button : box.buttons())
+        texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+TEST_F(ContentViewTest, TheSpaceAlertAsksOrOnlyInforms) {
+    shell.app->showMainWindow();
+    using V = SpacePreflight::Verdict;
+    model().setSpaceConfirmation(confirmation(V::insufficient, true, true, false));
+    QPointer<QMessageBox> alert = content().spaceAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(alert->text(), QStringLiteral("Not enough free space to save scan results"));
+    EXPECT_EQ(buttonTexts(*alert), QStringList{QStringLiteral("OK")});
+
+    // A new request while it is up: the alert asks the new question.
+    model().setSpaceConfirmation(confirmation(V::tight, true, true, false));
+    alert = content().spaceAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), QStringLiteral("Little space would remain after scanning"));
+    EXPECT_EQ(buttonTexts(*alert), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Scan Anyway")}));
+    EXPECT_EQ(alert->escapeButton()->text(), QStringLiteral("Cancel"));
+    model().setSpaceConfirmation(confirmation(V::unknown, false, false, false));
+    EXPECT_EQ(content().spaceAlert(), alert.data()) << "the same buttons: the same alert";
+    EXPECT_EQ(alert->text(), QStringLiteral("Free space is low"));
+
+    QTest::keyClick(alert, Qt::Key_Escape);
+    EXPECT_FALSE(model().spaceConfirmation());
+    settleDeletions();
+    EXPECT_FALSE(alert);
+
+    test::FakeStorageIndex& index = *shell.models.indexOpener->index;
+    model().setIndex(shell.models.indexOpener->index);
+    model().setSelection(ScanTarget::folder(RawPath("/home/tester")));
+    model().setSpaceConfirmation(confirmation(V::insufficient, true, true, false));
+    ASSERT_TRUE(content().spaceAlert());
+    content().spaceAlert()->buttons().at(0)->click();
+    EXPECT_FALSE(model().spaceConfirmation());
+    QTest::qWait(10);
+    EXPECT_TRUE(index.begun.empty()) << "OK starts no scan";
+
+    SpaceConfirmation tight = confirmation(V::tight, true, true, false);
+    tight.roots = {ScanRoot{RawPath("/home/tester")}};
+    model().setSpaceConfirmation(tight);
+    ASSERT_TRUE(content().spaceAlert());
+    for (QAbstractButton* button : content().spaceAlert()->buttons())
+        if (button->text() == QStringLiteral("Scan Anyway"))
+            button->click();
+    EXPECT_FALSE(model().spaceConfirmation());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return index.begun.size() == 1; }));
+    EXPECT_EQ(index.begun[0].first.roots, tight.roots);
+}
+
+TEST_F(ContentViewTest, BannersShowTheMessagesUntilDismissed) {
+    shell.app->showMainWindow();
+    EXPECT_EQ(content().errorBanner(), nullptr);
+    // The gap between the page and what stands above it in its column.
+    auto gapAbovePage = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* page = content().pageHost();
+        QWidget* column = page->parentWidget();
+        column->layout()->activate();
+        int above = 0;
+        for (QWidget* w : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != page && w->isVisible() && w->y() < page->y())
+                above = std::max(above, w->geometry().bottom() + 1);
+        return page->y() - above;
+    };
+    EXPECT_EQ(gapAbovePage(), 0);
+    model().setErrorMessage(
+        QStringLiteral("The local index could not be opened (disk I/O error). Reset it in "
+                       "Settings to continue."));
+    model().setNoticeMessage(QStringLiteral("Added 2 items to the Cleanup list."));
+    Banner* error = content().errorBanner();
+    Banner* notice = content().noticeBanner();
+    ASSERT_NE(error, nullptr);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(error->kind(), Banner::Kind::error);
+    EXPECT_EQ(notice->kind(), Banner::Kind::info);
+    EXPECT_TRUE(error->textView()->text().startsWith(QStringLiteral("The local index could not be opened")));
+    ASSERT_NE(error->actionButton(), nullptr);
+    EXPECT_EQ(error->actionButton()->text(), QStringLiteral("Dismiss"));
+    QTest::qWait(0);
+    EXPECT_LT(error->mapTo(&content(), QPoint()).y(), notice->mapTo(&content(), QPoint()).y())
+        << "the error stands above the notice";
+
+    error->actionButton()->click();
+    EXPECT_FALSE(model().errorMessage());
+    EXPECT_EQ(content().errorBanner(), nullptr);
+    EXPECT_NE(content().noticeBanner(), nullptr);
+    model().setNoticeMessage(std::nullopt);
+    EXPECT_EQ(content().noticeBanner(), nullptr);
+    EXPECT_EQ(gapAbovePage(), 0) << "no banner leaves no gap above the page";
+}
+
+class PageViewsTest : public ContentViewTest {
+protected:
+    void SetUp() override {
+        views.pages[Page::drives] = [this](ViewContext& context) {
+            ++drivesBuilt;
+            auto* view = new QWidget();
+            auto* button = new QPushButton(QStringLiteral("Refresh"));
+            context.pageToolbar()->layout()->addWidget(button);
+            toolbarItem = button;
+            return view;
+        };
+        views.coverage = [this](ViewContext&) {
+            ++coverageBuilt;
+            return new QWidget();
+        };
+        ContentViewTest::SetUp();
+    }
+
+    int drivesBuilt = 0;
+    int coverageBuilt = 0;
+    QPointer<QWidget> toolbarItem;
+};
+
+TEST_F(PageViewsTest, APageViewIsBuiltWhenShownAndDroppedWhenLeft) {
+    PageHost& host = *content().pageHost();
+    auto* placeholder = qobject_cast<EmptyState*>(host.currentView());
+    ASSERT_NE(placeholder, nullptr) << "the overview has no view yet";
+    EXPECT_EQ(placeholder->titleText()->text(), QStringLiteral("Overview"));
+
+    model().setPage(Page::drives);
+    QPointer<QWidget> first = host.currentView();
+    EXPECT_EQ(drivesBuilt, 1);
+    EXPECT_TRUE(toolbarItem);
+    EXPECT_TRUE(shell.window().toolbar()->isAncestorOf(toolbarItem));
+
+    model().setPage(Page::space);
+    settleDeletions();
+    EXPECT_FALSE(first) << "left: deleted";
+    EXPECT_FALSE(toolbarItem) << "its toolbar items went with it";
+    auto* space = qobject_cast<EmptyState*>(host.currentView());
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(space->titleText()->text(), QStringLiteral("Where Space Goes"));
+
+    model().setPage(Page::drives);
+    EXPECT_EQ(drivesBuilt, 2) << "coming back builds it afresh";
+    EXPECT_NE(host.currentView(), first.data());
+}
+
+TEST_F(PageViewsTest, TheCoverageInspectorFollowsTheWindowsFlag) {
+    shell.app->showMainWindow();
+    QWidget* inspector = content().inspectorColumn();
+    EXPECT_FALSE(inspector->isVisible());
+    shell.app->context().setShowCoverage(true);
+    EXPECT_TRUE(inspector->isVisible());
+    EXPECT_EQ(coverageBuilt, 1);
+    EXPECT_GE(inspector->width(), ContentView::inspectorMinimum);
+    EXPECT_LE(inspector->width(), ContentView::inspectorMaximum);
+    shell.app->context().setShowCoverage(false);
+    EXPECT_FALSE(inspector->isVisible());
+    EXPECT_GE(content().sidebarColumn()->width(), ContentView::sidebarMinimum);
+    EXPECT_LE(content().sidebarColumn()->width(), ContentView::sidebarMaximum);
+}
+
+class SheetsTest : public ContentViewTest {
+protected:
+    void SetUp() override {
+        views.cleanupSheet = [](ViewContext&) { return new QWidget(); };
+        views.onboarding = [](ViewContext&) { return new QWidget(); };
+        ContentViewTest::SetUp();
+        shell.app->showMainWindow();
+    }
+};
+
+TEST_F(SheetsTest, TheCleanupSheetIgnoresEscWhileItRuns) {
+    using Stage = CleanupModelInterface::Stage;
+    EXPECT_EQ(content().cleanupSheet(), nullptr);
+    shell.cleanup().setStage(Stage::running);
+    QPointer<SheetDialog> sheet = content().cleanupSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(shell.cleanup().dismisses, 0);
+    sheet->close();
+    EXPECT_TRUE(sheet->isVisible()) << "nor the close button";
+
+    shell.cleanup().setStage(Stage::finished);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_EQ(shell.cleanup().dismisses, 1);
+    EXPECT_FALSE(shell.cleanup().sessionStage());
+    settleDeletions();
+    EXPECT_FALSE(sheet);
+
+    shell.cleanup().setStage(Stage::reviewing);
+    ASSERT_NE(content().cleanupSheet(), nullptr);
+    shell.cleanup().setStage(std::nullopt);
+    EXPECT_EQ(content().cleanupSheet(), nullptr) << "the model closed it";
+}
+
+TEST_F(SheetsTest, OnboardingIgnoresEscAlways) {
+    model().setShowOnboarding(true);
+    QPointer<SheetDialog> sheet = content().onboardingSheet();
+    ASSERT_TRUE(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    sheet->close();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(model().showOnboarding());
+    model().setShowOnboarding(false);
+    EXPECT_EQ(content().onboardingSheet(), nullptr);
+}
+
+TEST(Sheets, ASheetWithoutContentIsNotPresented) {
+    test::ShellFixture shell;
+    shell.make();
+    shell.app->showMainWindow();
+    shell.model->setShowOnboarding(true);
+    EXPECT_EQ(shell.window().content().onboardingSheet(), nullptr);
+}
+
+} // namespace
+} // namespace brevanto

@@ -1,0 +1,215 @@
+// The built application in a real X session (Xvfb): over an index that the scan
+// benchmark filled from a temporary tree, and over an index path that cannot be made.
+// Each run's screenshot is kept for looking at (BREVANTO_KEEP_PICTURES=1): the window
+// "Brevanto" with its five menus and the search field's "Search names in this scan",
+// and in the second run the start-up error in the error banner with "Dismiss". Ctrl+Q
+// ends the first run.
+
+#include "BrevantoProcess.h"
+#include "DesignTests/Pictures.h"
+#include "TestSupport/TempTree.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace brevanto {
+namespace {
+
+constexpr int waitLimit = 60'000;
+
+QString tool(const char* name) {
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+/// A private X server on a display it picks itself, ended with the test.
+class XServer {
+public:
+    XServer() {
+        server_.setProgram(tool("Xvfb"));
+        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        server_.setStandardInputFile(QProcess::nullDevice());
+        server_.start();
+        if (!server_.waitForStarted(waitLimit))
+            return;
+        if (!QTest::qWaitFor([this] { return server_.canReadLine() || server_.state() != QProcess::Running; },
+                             waitLimit))
+            return;
+        QByteArray number = server_.readLine().trimmed();
+        if (!number.isEmpty())
+            display_ = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~XServer() {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(10'000)) {
+                server_.kill();
+                server_.waitForFinished(10'000);
+            }
+        }
+    }
+
+    const std::optional<QString>& display() const { return display_; }
+
+    /// Runs an X client on this display; its standard output, or nothing when it failed.
+    std::optional<QByteArray> client(const QString& program, const QStringList& arguments) const {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), *display_);
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        if (!process.waitForFinished(waitLimit) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            return std::nullopt;
+        return process.readAllStandardOutput();
+    }
+
+    /// The id of the visible top-level window called exactly `name`.
+    std::optional<QByteArray> window(const QString& name) const {
+        std::optional<QByteArray> ids =
+            client(tool("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
+        if (!ids || ids->trimmed().isEmpty())
+            return std::nullopt;
+        return ids->trimmed().split('\n').first();
+    }
+
+    /// Gives the window `id` the keyboard and presses `keys` ("ctrl+q") there.
+    bool press(const QByteArray& id, const QString& keys) const {
+        return client(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                        QString::fromLatin1(id), QStringLiteral("key"), keys})
+            .has_value();
+    }
+
+    /// A screenshot of the window `id`.
+    QImage shoot(const QByteArray& id) const {
+        std::optional<QByteArray> png = client(
+            tool("import"), {QStringLiteral("-window"), QString::fromLatin1(id), QStringLiteral("png:-")});
+        return png ? QImage::fromData(*png, "PNG") : QImage();
+    }
+
+    /// A screenshot of the window taken once two in a row, a quarter second apart, are
+    /// the same: start-up has drawn what it had to.
+    QImage settled(const QByteArray& id) const {
+        QImage last = shoot(id);
+        QImage now;
+        bool settled = QTest::qWaitFor(
+            [&] {
+                QTest::qWait(250);
+                now = shoot(id);
+                bool same = !now.isNull() && now == last;
+                last = now;
+                return same;
+            },
+            waitLimit);
+        EXPECT_TRUE(settled) << "the window kept changing";
+        return last;
+    }
+
+private:
+    QProcess server_;
+    std::optional<QString> display_;
+};
+
+/// The pixels of the error banner's red wash (and its symbol): clearly more red than
+/// green and blue. Nothing else of the window is drawn in red.
+int reddishPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            if (c.red() >= c.green() + 12 && c.red() >= c.blue() + 12)
+                ++count;
+        }
+    return count;
+}
+
+class RealWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"Xvfb", "xdotool", "import"})
+            if (tool(name).isEmpty())
+                GTEST_SKIP() << name << " is not installed (scripts/install-deps installs it)";
+        x.emplace();
+        ASSERT_TRUE(x->display()) << "Xvfb did not start";
+    }
+
+    /// Starts brevanto with `arguments`, waits for its window and returns its settled
+    /// screenshot, saved as `picture`.
+    QImage run(const QStringList& arguments, const QString& picture) {
+        window.reset();
+        app.emplace(tree, arguments,
+                    std::map<QString, QString>{{QStringLiteral("DISPLAY"), *x->display()},
+                                               {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+        EXPECT_TRUE(app->process().waitForStarted(waitLimit));
+        window = x->window(QStringLiteral("Brevanto"));
+        if (!window) {
+            ADD_FAILURE() << "no window \"Brevanto\"; its output: "
+                          << app->process().readAllStandardError().toStdString();
+            return {};
+        }
+        QImage shot = x->settled(*window);
+        EXPECT_FALSE(shot.isNull());
+        EXPECT_GE(shot.width(), 800) << "the window's least width";
+        test::Pictures::save(shot, picture);
+        EXPECT_EQ(app->process().state(), QProcess::Running);
+        return shot;
+    }
+
+    test::TempTree tree;
+    std::optional<XServer> x;
+    std::optional<test::BrevantoProcess> app;
+    std::optional<QByteArray> window;
+};
+
+TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
+#ifndef BREVANTO_SCAN_BENCHMARK
+    GTEST_SKIP() << "built without the benchmarks, whose scan fills the index";
+#else
+    tree.makeDirectory("tree/photos");
+    tree.writeFile("tree/photos/a.jpg", std::string(300'000, 'a'));
+    tree.writeFile("tree/notes.txt", "notes");
+    std::string index = tree.path("index/index.sqlite");
+    ::mkdir(tree.path("index").c_str(), 0700);
+    QProcess scan;
+    scan.start(QStringLiteral(BREVANTO_SCAN_BENCHMARK),
+               {QString::fromStdString(tree.path("tree")), QString::fromStdString(index)});
+    ASSERT_TRUE(scan.waitForFinished(waitLimit));
+    ASSERT_EQ(scan.exitCode(), 0) << scan.readAllStandardError().toStdString();
+    ASSERT_TRUE(scan.readAllStandardOutput().contains("\"state\":\"completed\""));
+
+    QImage shot = run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index),
+                       QStringLiteral("-BrevantoSelectFolder"), QString::fromStdString(tree.path("tree")),
+                       QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+                      QStringLiteral("real-window"));
+    EXPECT_LT(reddishPixels(shot), 200) << "the index opened: no error banner";
+
+    // Quit's key, as a person presses it: the scans are idle, so the process ends at once.
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->process().exitCode(), 0);
+#endif
+}
+
+TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {
+    tree.writeFile("regular", "a file where the index's folder would be");
+    QImage shot =
+        run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("regular/index.sqlite")),
+             QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+            QStringLiteral("real-window-start-up-error"));
+    EXPECT_GT(reddishPixels(shot), 5'000) << "the error banner's wash";
+}
+
+} // namespace
+} // namespace brevanto
