@@ -4,12 +4,23 @@
 //     views.pages[Page::drives] = [](ViewContext& context) { return new DrivesView(context.model()); };
 //     views.sidebar = [](ViewContext& context) { return new SidebarView(context); };
 
+#include "Settings/OnboardingView.h"
+#include "Settings/SettingsView.h"
+#include "Shell/FileDialogPanel.h"
 #include "Shell/ShellViews.h"
+
+#include <QSystemTrayIcon>
 
 namespace brevanto {
 
 ShellViews applicationViews() {
     ShellViews views;
+    views.onboarding = [](ViewContext& context) { return new OnboardingView(context.model()); };
+    views.settings = [](ViewContext& context) {
+        return new SettingsView(context.model(), {.panels = std::make_shared<FileDialogPanel>(),
+                                                  .trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
+                                                  .cleanupSettings = {}});
+    };
     return views;
 }
 

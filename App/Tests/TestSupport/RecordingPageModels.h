@@ -53,8 +53,6 @@ public:
     void exclude(const RawPath& path) { onExclude_(path); }
 
     // What the menus read, set by a test (telling observers), and what they asked for.
-    std::set<int64_t> selected;
-    std::vector<FileNode> selectedRows;
     std::vector<FileNode> shownTrail;
     bool back = false;
     bool forward = false;
@@ -66,7 +64,7 @@ public:
 
     void select(std::set<int64_t> ids, std::vector<FileNode> rows = {}) {
         selected = std::move(ids);
-        selectedRows = std::move(rows);
+        selectedNodeList = std::move(rows);
         emit selectionChanged();
     }
     void setHistory(bool canBack, bool canForward) {
@@ -78,8 +76,6 @@ public:
         shownTrail = std::move(trail);
         emit trailChanged();
     }
-    std::set<int64_t> selection() const override { return selected; }
-    std::vector<FileNode> selectedNodes() const override { return selectedRows; }
     std::vector<FileNode> trail() const override { return shownTrail; }
     bool canGoBack() const override { return back; }
     bool canGoForward() const override { return forward; }
@@ -297,6 +293,8 @@ public:
 /// Makes recording page models and keeps a pointer to each.
 class RecordingPageModelFactory final : public InertPageModelFactory {
 public:
+    using InertPageModelFactory::InertPageModelFactory;
+
     QPointer<RecordingExplorerModel> explorer;
     QPointer<RecordingSpaceModel> space;
     QPointer<RecordingSystemDataModel> systemData;
