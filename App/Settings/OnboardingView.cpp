@@ -12,9 +12,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QWindow>
 
 namespace brevanto {
 namespace {
@@ -139,11 +142,7 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
     footer->addWidget(start_);
     layout->addLayout(footer);
 
-    connect(skip_, &QPushButton::clicked, this, [this] {
-        AppModel& model = model_;
-        model.defaults().setValue(AppModel::onboardingCompletedKey, true);
-        model.setShowOnboarding(false);
-    });
+    connect(skip_, &QPushButton::clicked, this, [this] { finish(); });
     connect(back_, &QPushButton::clicked, this, &OnboardingView::previous);
     connect(continue_, &QPushButton::clicked, this, &OnboardingView::next);
     connect(start_, &QPushButton::clicked, this, &OnboardingView::startScan);
@@ -282,11 +281,37 @@ void OnboardingView::showEvent(QShowEvent* event) {
     appeared_ = true;
     if (!isAncestorOf(QApplication::focusWidget()))
         continue_->setFocus();
+    // The sheet keeps the keyboard while it is open: the window it covers is brought
+    // forward after the sheet opens, and without a window manager to keep the sheet
+    // above it, it would stay beneath, and Return would reach neither.
+    if (window() != this) {
+        QTimer::singleShot(0, this, &OnboardingView::takeKeyboard);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+            if (focused && focused != window()->windowHandle() && window()->isVisible() &&
+                focused == window()->windowHandle()->transientParent())
+                takeKeyboard();
+        });
+    }
     if (model_.selection())
         setChoice(model_.selection());
     else if (!model_.volumes().empty())
         setChoice(ScanTarget::volume(model_.volumes().front()));
     model_.refreshPermissions();
+}
+
+void OnboardingView::finish() {
+    // Closing the sheet deletes this view; the window it covered gets the keyboard back.
+    QPointer<QWidget> covered = window() != this ? window()->parentWidget() : nullptr;
+    AppModel& model = model_;
+    model.defaults().setValue(AppModel::onboardingCompletedKey, true);
+    model.setShowOnboarding(false);
+    if (covered)
+        covered->activateWindow();
+}
+
+void OnboardingView::takeKeyboard() {
+    window()->raise();
+    window()->activateWindow();
 }
 
 void OnboardingView::selectionChanged() {
@@ -338,8 +363,7 @@ void OnboardingView::startScan() {
     // Closing the sheet deletes this view: what the scan needs is taken first.
     ScanTarget target = *choice_;
     AppModel& model = model_;
-    model.defaults().setValue(AppModel::onboardingCompletedKey, true);
-    model.setShowOnboarding(false);
+    finish();
     whenReady(model.select(std::move(target), Page::overview), &model, [&model] { model.requestScan(); });
 }
 

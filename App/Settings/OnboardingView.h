@@ -83,6 +83,10 @@ private:
     void primaryAction();
     void setChoice(std::optional<ScanTarget> choice);
     void selectionChanged();
+    /// Records that onboarding is done and closes the sheet.
+    void finish();
+    /// Brings the sheet forward with the keyboard.
+    void takeKeyboard();
     void chooseFolder();
     void showOptions();
     void refresh();

@@ -2,12 +2,15 @@
 
 #include "Design/EmptyState.h"
 #include "Design/Icons.h"
+#include "Design/Typography.h"
 #include "Model/AppModel.h"
 #include "Settings/ActivitySettings.h"
 #include "Settings/GeneralSettings.h"
 #include "Settings/PermissionSettings.h"
 #include "Settings/PrivacySettings.h"
 #include "Settings/ScanningSettings.h"
+
+#include <QTabBar>
 
 namespace brevanto {
 namespace {
@@ -27,6 +30,13 @@ SettingsView::SettingsView(AppModel& model, SettingsServices services, QWidget* 
     setObjectName(QStringLiteral("settingsView"));
     setFixedSize(fixedSize);
     setDocumentMode(true);
+    // Six tabs share 600 pixels: in the callout size with small symbols they fit
+    // without scroll arrows.
+    tabBar()->setFont(Typography::font(TextStyle::callout));
+    setIconSize(QSize(14, 14));
+    setUsesScrollButtons(false);
+    setElideMode(Qt::ElideRight);
+    tabBar()->setExpanding(false);
     for (const Tab& tab : tabs) {
         QWidget* content = nullptr;
         switch (tab.tab) {
@@ -52,7 +62,8 @@ SettingsView::SettingsView(AppModel& model, SettingsServices services, QWidget* 
             content = new PrivacySettings(model);
             break;
         }
-        addTab(content, Icons::icon(tab.symbol, 16, Foreground::primary()), QString::fromUtf8(tab.title));
+        addTab(content, Icons::icon(tab.symbol, 14, Foreground::primary()),
+               QString::fromUtf8(tab.title).replace(u'&', QStringLiteral("&&")));
     }
     showModelTab();
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {

@@ -61,7 +61,7 @@ TEST_F(SettingsViewTest, TheShownTabIsTheModelsBothWays) {
     ASSERT_EQ(settings.count(), 6);
     QStringList titles;
     for (int i = 0; i < settings.count(); ++i)
-        titles << settings.tabText(i);
+        titles << settings.tabText(i).replace("&&", "&");
     EXPECT_EQ(titles,
               (QStringList{"General", "Scanning", "Cleanup", "Activity", "Permissions", "Privacy & Index"}));
     EXPECT_EQ(settings.currentWidget(), settings.pane(SettingsTab::permissions));
