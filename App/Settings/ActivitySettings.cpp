@@ -63,10 +63,7 @@ ActivitySettings::ActivitySettings(AppModel& model, SettingsServices services, Q
     location_ = selectableValue({});
     locationRow_ = valueRow(QStringLiteral("Location"), location_);
     historyRows->addWidget(locationRow_);
-    clear_ = new QPushButton(QStringLiteral("Clear Activity History\u2026"));
-    QPalette destructive = clear_->palette();
-    destructive.setColor(QPalette::ButtonText, PlatformColor::red.color());
-    clear_->setPalette(destructive);
+    clear_ = destructiveButton(QStringLiteral("Clear Activity History\u2026"));
     historyRows->addLayout(leadingButton(clear_));
 
     QVBoxLayout* alertRows = addSection(SettingsTexts::alertsHeader.shown());

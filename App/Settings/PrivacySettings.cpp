@@ -17,10 +17,7 @@ PrivacySettings::PrivacySettings(AppModel& model, QWidget* parent)
     QVBoxLayout* rows = addSection(QStringLiteral("Local Index"), SettingsTexts::indexFooter.shown());
     location_ = selectableValue({});
     rows->addWidget(valueRow(QStringLiteral("Location"), location_));
-    clear_ = new QPushButton(QStringLiteral("Clear Scan Index\u2026"));
-    QPalette destructive = clear_->palette();
-    destructive.setColor(QPalette::ButtonText, PlatformColor::red.color());
-    clear_->setPalette(destructive);
+    clear_ = destructiveButton(QStringLiteral("Clear Scan Index\u2026"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(clear_);
     buttons->addStretch(1);

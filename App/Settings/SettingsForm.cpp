@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace brevanto {
 
@@ -66,6 +67,14 @@ void SettingsForm::clearRows(QVBoxLayout* rows) {
         }
         delete item;
     }
+}
+
+QPushButton* SettingsForm::destructiveButton(const QString& title, QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, PlatformColor::red.color());
+    button->setPalette(palette);
+    return button;
 }
 
 QLabel* SettingsForm::selectableValue(const QString& text, QWidget* parent) {

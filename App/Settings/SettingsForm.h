@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 class QLabel;
+class QPushButton;
 
 namespace brevanto {
 
@@ -33,6 +34,8 @@ public:
     /// Takes every row out of `rows`; a row goes once the event that changed the list
     /// returns, as its own button may have sent it.
     static void clearRows(QVBoxLayout* rows);
+    /// A button whose action destroys something, its title in red.
+    static QPushButton* destructiveButton(const QString& title, QWidget* parent = nullptr);
     /// A value text the user can select and copy.
     static QLabel* selectableValue(const QString& text, QWidget* parent = nullptr);
 

@@ -59,7 +59,8 @@ std::optional<std::string> readEntry(const RawPath& path) {
     auto name = path.cString();
     if (!name)
         return std::nullopt;
-    int fd = ::open(*name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Not held up by a FIFO put in its place.
+    int fd = ::open(*name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     // An entry is a few lines; a file far larger is not one of ours.

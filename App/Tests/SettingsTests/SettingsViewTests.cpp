@@ -234,15 +234,20 @@ struct PreferencesFileTest : SettingsViewTest {
     PreferencesFileTest() { fixture.preferences = std::make_shared<IniPreferences>(file); }
     /// The file as a new run reads it.
     IniPreferences reread() const { return IniPreferences(file); }
+    /// A model whose user finished onboarding, chose binary units, an exclusion and a
+    /// folder target, and the settings over it.
+    void makeWithUserSettings() {
+        model = fixture.make();
+        model->defaults().setValue(AppModel::onboardingCompletedKey, true);
+        model->setUnitStyle(ByteUnitStyle::binary);
+        model->exclude(RawPath("/home/tester/Videos"));
+        model->addFolderTarget(RawPath("/home/tester/Projects"));
+        make();
+    }
 };
 
 TEST_F(PreferencesFileTest, ShowWelcomeAgainWritesFalseAndChangesNothingElse) {
-    model = fixture.make();
-    model->defaults().setValue(AppModel::onboardingCompletedKey, true);
-    model->setUnitStyle(ByteUnitStyle::binary);
-    model->exclude(RawPath("/home/tester/Videos"));
-    model->addFolderTarget(RawPath("/home/tester/Projects"));
-    make();
+    makeWithUserSettings();
     pane<GeneralSettings>(SettingsTab::general).showWelcome()->click();
     EXPECT_TRUE(model->showOnboarding());
     EXPECT_EQ(reread().boolean(AppModel::onboardingCompletedKey), false);
@@ -253,12 +258,7 @@ TEST_F(PreferencesFileTest, ShowWelcomeAgainWritesFalseAndChangesNothingElse) {
 }
 
 TEST_F(PreferencesFileTest, ResetPreferencesAsksFirstAndKeepsOnboardingCompleted) {
-    model = fixture.make();
-    model->defaults().setValue(AppModel::onboardingCompletedKey, true);
-    model->setUnitStyle(ByteUnitStyle::binary);
-    model->exclude(RawPath("/home/tester/Videos"));
-    model->addFolderTarget(RawPath("/home/tester/Projects"));
-    make();
+    makeWithUserSettings();
     auto& general = pane<GeneralSettings>(SettingsTab::general);
     EXPECT_EQ(general.reset()->text(), QString::fromUtf8("Reset Preferences\u2026"));
     general.reset()->click();

@@ -101,6 +101,14 @@ TEST_F(AutostartTest, AnEntryIsOnOnlyWhileItIsShownAndStartsThisProgram) {
     }
 }
 
+TEST_F(AutostartTest, AFifoInTheEntrysPlaceIsReadWithoutWaitingAndIsNotAnEntry) {
+    tree.makeDirectory("config/autostart");
+    ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+    EXPECT_EQ(item.status(), Status::notRegistered);
+    ASSERT_TRUE(item.setEnabled(true));
+    EXPECT_EQ(item.status(), Status::enabled);
+}
+
 TEST_F(AutostartTest, ExecQuotingReadsBackEveryPathItCanWrite) {
     const char* paths[] = {"/opt/Brevanto/brevanto",    "/home/a b/bin/brevanto", "/tmp/q\"uote/brevanto",
                            "/tmp/back\\slash/brevanto", "/tmp/dollar$HOME/`x`",   "/tmp/100%/brevanto",
