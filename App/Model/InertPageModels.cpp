@@ -118,9 +118,13 @@ QFuture<void> InertCleanupModel::reviewManualSelection(std::vector<RawPath>) {
     return readyFuture();
 }
 
-InertTrackingModel::InertTrackingModel(RawPath defaultFolder, QObject* parent)
+InertTrackingModel::InertTrackingModel(RawPath defaultFolder, TrackingSystem system, QObject* parent)
     : TrackingModelInterface(parent)
-    , folders_{std::move(defaultFolder)} {}
+    , system_(std::move(system))
+    , folders_{std::move(defaultFolder)} {
+    if (system_.loginItem)
+        launchAtLoginStatus_ = system_.loginItem->status();
+}
 
 void InertTrackingModel::setEnabled(bool enabled) {
     if (enabled == enabled_)
@@ -140,6 +144,30 @@ void InertTrackingModel::setLowSpaceAlerts(bool on) {
     if (on == lowSpaceAlerts_)
         return;
     lowSpaceAlerts_ = on;
+    emit changed();
+    if (on && system_.notifications)
+        whenReady(system_.notifications->allowed(), this, [this](bool allowed) {
+            if (notificationsAllowed_ == allowed)
+                return;
+            notificationsAllowed_ = allowed;
+            emit changed();
+        });
+}
+
+void InertTrackingModel::setLaunchAtLogin(bool enabled) {
+    if (!system_.loginItem)
+        return;
+    auto outcome = system_.loginItem->setEnabled(enabled);
+    std::optional<QString> problem;
+    if (!outcome)
+        problem = linuxLoginItemRefusal + outcome.error();
+    // The entry may say otherwise than was asked (a failed write leaves the old one):
+    // what counts is what the desktop will read.
+    LaunchAtLoginStatus status = system_.loginItem->status();
+    if (problem == launchAtLoginProblem_ && status == launchAtLoginStatus_)
+        return;
+    launchAtLoginProblem_ = std::move(problem);
+    launchAtLoginStatus_ = status;
     emit changed();
 }
 
@@ -201,7 +229,7 @@ InertPageModelFactory::makeSmartCleanup(CleanupModelInterface&, std::shared_ptr<
 
 std::unique_ptr<TrackingModelInterface> InertPageModelFactory::makeTracking(std::shared_ptr<Preferences>,
                                                                             RawPath defaultFolder) {
-    return std::make_unique<InertTrackingModel>(std::move(defaultFolder));
+    return std::make_unique<InertTrackingModel>(std::move(defaultFolder), trackingSystem_);
 }
 
 } // namespace brevanto

@@ -2,9 +2,12 @@
 // Page models that keep what they are given and do nothing else: the application's
 // page models until each page's own model exists. Setters store (telling observers of
 // a change), callbacks are kept, and every asynchronous operation is finished at once.
-// Their state is protected so that recording fakes can build on them.
+// Their state is protected so that recording fakes can build on them. The tracking
+// model alone speaks to the desktop, through the login item and notification service
+// it is given (none by default).
 
 #include "Model/PageModelFactory.h"
+#include "Model/TrackingSystem.h"
 
 namespace brevanto {
 
@@ -173,7 +176,9 @@ class InertTrackingModel : public TrackingModelInterface {
     Q_OBJECT
 
 public:
-    explicit InertTrackingModel(RawPath defaultFolder, QObject* parent = nullptr);
+    /// With a login item, "Open at login" changes and reads it; with a notification
+    /// service, switching low-space alerts on asks whether notifications can be shown.
+    explicit InertTrackingModel(RawPath defaultFolder, TrackingSystem system = {}, QObject* parent = nullptr);
 
     bool isEnabled() const override { return enabled_; }
     void setEnabled(bool enabled) override;
@@ -184,9 +189,9 @@ public:
     void setLowSpaceAlerts(bool on) override;
     bool showMenuBarExtra() const override { return showMenuBarExtra_; }
     void setShowMenuBarExtra(bool show) override;
-    std::optional<bool> notificationsAllowed() const override { return std::nullopt; }
-    LaunchAtLoginStatus launchAtLoginStatus() const override { return LaunchAtLoginStatus::notRegistered; }
-    std::optional<QString> launchAtLoginProblem() const override { return std::nullopt; }
+    std::optional<bool> notificationsAllowed() const override { return notificationsAllowed_; }
+    LaunchAtLoginStatus launchAtLoginStatus() const override { return launchAtLoginStatus_; }
+    std::optional<QString> launchAtLoginProblem() const override { return launchAtLoginProblem_; }
     void addFolder(const RawPath& folder) override;
     void removeFolder(const RawPath& folder) override;
     QPointer<HistoryModel> history() const override { return history_; }
@@ -195,10 +200,14 @@ public:
     void setStartupVolume(std::function<std::optional<Volume>()> startupVolume) override {
         startupVolume_ = std::move(startupVolume);
     }
-    void setLaunchAtLogin(bool) override {}
+    void setLaunchAtLogin(bool enabled) override;
     void start() override {}
 
 protected:
+    TrackingSystem system_;
+    std::optional<bool> notificationsAllowed_;
+    LaunchAtLoginStatus launchAtLoginStatus_ = LaunchAtLoginStatus::notRegistered;
+    std::optional<QString> launchAtLoginProblem_;
     bool enabled_ = false;
     Interval interval_ = Interval::daily;
     std::vector<RawPath> folders_;
@@ -211,6 +220,10 @@ protected:
 
 class InertPageModelFactory : public PageModelFactory {
 public:
+    /// The tracking model it makes uses `trackingSystem`.
+    explicit InertPageModelFactory(TrackingSystem trackingSystem = {})
+        : trackingSystem_(std::move(trackingSystem)) {}
+
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
     std::unique_ptr<SystemDataModelInterface> makeSystemData(std::shared_ptr<Preferences> defaults) override;
@@ -222,6 +235,9 @@ public:
     makeSmartCleanup(CleanupModelInterface& cleanup, std::shared_ptr<Preferences> defaults) override;
     std::unique_ptr<TrackingModelInterface> makeTracking(std::shared_ptr<Preferences> defaults,
                                                          RawPath defaultFolder) override;
+
+protected:
+    TrackingSystem trackingSystem_;
 };
 
 } // namespace brevanto

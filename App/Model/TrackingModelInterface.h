@@ -29,6 +29,10 @@ public:
 
     /// "Every 6 hours", "Every 12 hours", "Daily".
     static QString label(Interval interval);
+    /// What a refused login-item change says before the desktop's reason.
+    static inline const QString darwinLoginItemRefusal = QStringLiteral("macOS refused: ");
+    static inline const QString linuxLoginItemRefusal =
+        QStringLiteral("Could not change the autostart entry: ");
 
     using QObject::QObject;
 

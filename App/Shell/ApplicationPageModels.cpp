@@ -1,13 +1,17 @@
 #include "Shell/ApplicationPageModels.h"
 
 #include "Explorer/ExplorerModel.h"
+#include "Settings/DesktopTrackingSystem.h"
+#include "Space/SpaceModel.h"
 
 namespace brevanto {
 
-ApplicationPageModels::ApplicationPageModels(std::shared_ptr<Clock> clock,
+ApplicationPageModels::ApplicationPageModels(AsyncWork& work, std::shared_ptr<Clock> clock,
                                              std::shared_ptr<DesktopServices> desktop,
                                              std::shared_ptr<StorageExplorerIndex::Opener> indexes)
-    : clock_(std::move(clock))
+    : InertPageModelFactory(desktopTrackingSystem())
+    , work_(work)
+    , clock_(std::move(clock))
     , desktop_(std::move(desktop))
     , indexes_(std::move(indexes)) {}
 
@@ -18,6 +22,10 @@ std::unique_ptr<ExplorerModelInterface> ApplicationPageModels::makeExplorer() {
                              auto opener = indexes.lock();
                              return opener ? opener->explorerIndex(index) : nullptr;
                          }});
+}
+
+std::unique_ptr<SpaceModelInterface> ApplicationPageModels::makeSpace() {
+    return std::make_unique<SpaceModel>(work_);
 }
 
 } // namespace brevanto

@@ -3,6 +3,7 @@
 // the inert one until then.
 
 #include "Explorer/StorageExplorerIndex.h"
+#include "Model/AsyncWork.h"
 #include "Model/Clock.h"
 #include "Model/DesktopServices.h"
 #include "Model/InertPageModels.h"
@@ -13,13 +14,17 @@ namespace brevanto {
 
 class ApplicationPageModels final : public InertPageModelFactory {
 public:
-    /// The explorer reads the indexes `indexes` opens for the application model.
-    ApplicationPageModels(std::shared_ptr<Clock> clock, std::shared_ptr<DesktopServices> desktop,
+    /// The explorer reads the indexes `indexes` opens for the application model; the
+    /// models that read the system do so on `work`'s pool.
+    ApplicationPageModels(AsyncWork& work, std::shared_ptr<Clock> clock,
+                          std::shared_ptr<DesktopServices> desktop,
                           std::shared_ptr<StorageExplorerIndex::Opener> indexes);
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
+    std::unique_ptr<SpaceModelInterface> makeSpace() override;
 
 private:
+    AsyncWork& work_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<DesktopServices> desktop_;
     std::shared_ptr<StorageExplorerIndex::Opener> indexes_;

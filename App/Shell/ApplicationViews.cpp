@@ -4,19 +4,63 @@
 //     views.pages[Page::space] = [](ViewContext& context) { return new SpaceView(context.model()); };
 //     views.sidebar = [](ViewContext& context) { return new SidebarView(context); };
 
+#include "Coverage/CoverageView.h"
+#include "Coverage/InvestigationActions.h"
+#include "Coverage/InvestigationSummary.h"
 #include "Drives/DrivesView.h"
+#include "Overview/OverviewView.h"
+#include "Settings/OnboardingView.h"
+#include "Settings/SettingsView.h"
 #include "Shell/ExplorerStandIn.h"
+#include "Shell/FileDialogPanel.h"
 #include "Shell/ShellViews.h"
+#include "Space/SpaceModel.h"
+#include "Space/SpaceRequests.h"
+#include "Space/SpaceView.h"
+
+#include <QSystemTrayIcon>
 
 namespace brevanto {
 
 ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
     ShellViews views;
+    views.pages[Page::overview] = [](ViewContext& context) {
+        AppModel& model = context.model();
+        InvestigationViews investigation{
+            .summary =
+                [&model](const OverviewUsage& usage) { return new InvestigationSummary(model, usage); },
+            .actions = [&model] { return new InvestigationActions(model); },
+        };
+        auto* view = new OverviewView(
+            model,
+            CoverageFlag{[&context] { return context.showCoverage(); },
+                         [&context](bool show) { context.setShowCoverage(show); }},
+            OverviewCardSources{.cleanup = nullptr, .systemData = nullptr, .investigation = investigation});
+        view->addToolbarItems(context.pageToolbar());
+        return view;
+    };
     views.pages[Page::explorer] = [](ViewContext& context) {
         return new ExplorerStandIn(context.model(), context.pageToolbar());
     };
+    views.pages[Page::space] = [](ViewContext& context) -> QWidget* {
+        AppModel& model = context.model();
+        // The application's page models make the real one; a test's may not.
+        auto* space = dynamic_cast<SpaceModel*>(&model.space());
+        if (!space)
+            return nullptr;
+        auto* view = new SpaceView(model, *space, std::make_shared<ModelSpaceRequests<AppModel>>(model));
+        view->placeToolbarItems(context.pageToolbar());
+        return view;
+    };
     views.pages[Page::drives] = [desktop](ViewContext& context) {
         return new DrivesView(context.model(), desktop);
+    };
+    views.coverage = [](ViewContext& context) { return new CoverageView(context.model()); };
+    views.onboarding = [](ViewContext& context) { return new OnboardingView(context.model()); };
+    views.settings = [](ViewContext& context) {
+        return new SettingsView(context.model(), {.panels = std::make_shared<FileDialogPanel>(),
+                                                  .trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
+                                                  .cleanupSettings = {}});
     };
     return views;
 }

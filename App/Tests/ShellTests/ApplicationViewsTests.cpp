@@ -7,6 +7,7 @@
 #include "Design/WrappedText.h"
 #include "Drives/DrivesView.h"
 #include "Overview/LiveScanView.h"
+#include "Overview/OverviewView.h"
 #include "Shell/ContentView.h"
 #include "Shell/ExplorerStandIn.h"
 #include "Shell/PageHost.h"
@@ -30,15 +31,19 @@ protected:
     test::ShellFixture shell;
 };
 
-TEST_F(ApplicationViewsTest, TheDrivesPageIsItsView) {
+TEST_F(ApplicationViewsTest, TheDrivesAndOverviewPagesAreTheirViews) {
     model().setPage(Page::drives);
     EXPECT_NE(qobject_cast<DrivesView*>(shown()), nullptr);
+    model().setPage(Page::overview);
+    EXPECT_NE(qobject_cast<OverviewView*>(shown()), nullptr);
 }
 
 TEST_F(ApplicationViewsTest, TheExplorerShowsTheLiveScanWhileATargetIsScanned) {
     model().setPage(Page::explorer);
     auto* page = qobject_cast<ExplorerStandIn*>(shown());
     ASSERT_NE(page, nullptr);
+    // The Overview's toolbar items, shown first, are deleted once this turn is over.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shell.window().toolbar()->findChildren<ScanToolbarButton*>().size(), 1)
         << "the page's scan button, on every face";
     auto placeholderTitle = [page] {

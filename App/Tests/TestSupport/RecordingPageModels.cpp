@@ -61,7 +61,7 @@ RecordingPageModelFactory::makeSmartCleanup(CleanupModelInterface&, std::shared_
 std::unique_ptr<TrackingModelInterface> RecordingPageModelFactory::makeTracking(std::shared_ptr<Preferences>,
                                                                                 RawPath defaultFolder) {
     made.push_back("tracking");
-    auto model = std::make_unique<RecordingTrackingModel>(std::move(defaultFolder));
+    auto model = std::make_unique<RecordingTrackingModel>(std::move(defaultFolder), trackingSystem_);
     tracking = model.get();
     return model;
 }

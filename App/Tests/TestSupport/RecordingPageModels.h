@@ -293,6 +293,8 @@ public:
 /// Makes recording page models and keeps a pointer to each.
 class RecordingPageModelFactory final : public InertPageModelFactory {
 public:
+    using InertPageModelFactory::InertPageModelFactory;
+
     QPointer<RecordingExplorerModel> explorer;
     QPointer<RecordingSpaceModel> space;
     QPointer<RecordingSystemDataModel> systemData;

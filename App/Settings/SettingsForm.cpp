@@ -1,0 +1,89 @@
+#include "Settings/SettingsForm.h"
+
+#include "Design/Typography.h"
+#include "Design/WrappedText.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace brevanto {
+
+SettingsForm::SettingsForm(QWidget* parent)
+    : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    sections_ = new QVBoxLayout(content);
+    sections_->setContentsMargins(20, 16, 20, 16);
+    sections_->setSpacing(6);
+    setWidget(content);
+}
+
+QVBoxLayout* SettingsForm::addSection(const QString& header, const QString& footer) {
+    if (sections_->count() > 0)
+        sections_->addSpacing(12);
+    auto* group = new QGroupBox(header);
+    auto* rows = new QVBoxLayout(group);
+    rows->setSpacing(8);
+    sections_->addWidget(group);
+    if (!footer.isEmpty()) {
+        WrappedText* text = caption(footer, TextColor::secondary());
+        text->setObjectName(QStringLiteral("footer"));
+        sections_->addWidget(text);
+    }
+    return rows;
+}
+
+void SettingsForm::finish() {
+    sections_->addStretch(1);
+}
+
+WrappedText* SettingsForm::caption(const QString& text, TextColor color, QWidget* parent) {
+    return new WrappedText(text, Typography::font(TextStyle::caption), color, parent);
+}
+
+QWidget* SettingsForm::valueRow(const QString& label, QWidget* value, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* name = new QLabel(label);
+    layout->addWidget(name);
+    layout->addStretch(1);
+    layout->addWidget(value);
+    name->setBuddy(value);
+    row->setAccessibleName(label);
+    return row;
+}
+
+void SettingsForm::clearRows(QVBoxLayout* rows) {
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->setParent(nullptr);
+            row->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QPushButton* SettingsForm::destructiveButton(const QString& title, QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, PlatformColor::red.color());
+    button->setPalette(palette);
+    return button;
+}
+
+QLabel* SettingsForm::selectableValue(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace brevanto

@@ -1,0 +1,75 @@
+// The settings tabs and the onboarding steps as a person sees them, saved for looking
+// at (BREVANTO_KEEP_PICTURES=1), and the colours of the captions that warn.
+
+#include "Design/Theme.h"
+#include "Design/WrappedText.h"
+#include "DesignTests/Pictures.h"
+#include "Settings/ActivitySettings.h"
+#include "Settings/OnboardingView.h"
+#include "Settings/SettingsView.h"
+#include "SettingsFixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace brevanto::test {
+namespace {
+
+/// Whether some pixel of `image` is within `tolerance` of `colour`.
+bool shows(const QImage& image, const QColor& colour, int tolerance = 40) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (near(image.pixelColor(x, y), colour, tolerance))
+                return true;
+    return false;
+}
+
+TEST(SettingsPictures, EveryTabAndEveryOnboardingStep) {
+    SettingsFixture fixture;
+    fixture.processorCount = [] { return 4; };
+    auto model = fixture.make();
+    model->setIndex(fixture.indexOpener->index);
+    model->exclude(RawPath("/home/tester/Videos/Old projects"));
+    model->tracking().addFolder(RawPath("/home/tester/Projects"));
+    model->setFullDiskAccess(AppModel::FullDiskAccessStatus::granted);
+    Volume root = volume("volume:root", "/", {VolumeRole::startupData}, 200'000'000'000);
+    root.name = "Debian";
+    root.capacity.totalBytes = 500'000'000'000;
+    model->setVolumes({root});
+
+    SettingsView settings(*model, SettingsServices{});
+    for (const SettingsView::Tab& tab : SettingsView::tabs) {
+        model->setSettingsTab(tab.tab);
+        QImage image = Pictures::grab(settings, QStringLiteral("settings-") + QString::fromUtf8(tab.title));
+        EXPECT_EQ(image.size() / image.devicePixelRatio(), SettingsView::fixedSize);
+    }
+
+    model->setShowOnboarding(true);
+    OnboardingView onboarding(*model);
+    onboarding.show();
+    for (int step = 1; step <= OnboardingView::stepCount; ++step) {
+        Pictures::grab(onboarding, QStringLiteral("onboarding-%1").arg(step));
+        if (step < OnboardingView::stepCount)
+            onboarding.continueButton()->click();
+    }
+    EXPECT_EQ(onboarding.step(), OnboardingView::Step::ready);
+}
+
+TEST(SettingsPictures, TheLoginProblemIsRedAndTheApprovalOrange) {
+    SettingsFixture fixture;
+    fixture.loginItem->current = TrackingModelInterface::LaunchAtLoginStatus::requiresApproval;
+    auto model = fixture.make();
+    ActivitySettings activity(*model, SettingsServices{});
+    fixture.loginItem->refusal = "Permission denied";
+    activity.openAtLogin()->click();
+    activity.resize(600, 900);
+    activity.show();
+    Pictures::grab(activity, QStringLiteral("activity-login-problem"));
+    EXPECT_TRUE(shows(activity.loginProblem()->grab().toImage(), PlatformColor::red.color()));
+    EXPECT_TRUE(shows(activity.approvalCaption()->grab().toImage(), PlatformColor::orange.color()));
+    EXPECT_FALSE(shows(activity.approvalCaption()->grab().toImage(), PlatformColor::red.color(), 10));
+}
+
+} // namespace
+} // namespace brevanto::test
