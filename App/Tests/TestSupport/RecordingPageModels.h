@@ -7,6 +7,8 @@
 #include "TestSupport/FakeCall.h"
 
 #include <QPointer>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,11 @@ public:
     bool hasOnExclude() const { return static_cast<bool>(onExclude_); }
     /// The explorer's Exclude action.
     void exclude(const RawPath& path) { onExclude_(path); }
+    bool hasOnStageSelection() const { return static_cast<bool>(onStage_); }
+    bool hasOnReviewSelection() const { return static_cast<bool>(onReview_); }
+    /// The explorer's "Add to Cleanup" and "Move to Trash" actions.
+    QFuture<void> stageSelection() { return onStage_(); }
+    QFuture<void> reviewSelection() { return onReview_(); }
 };
 
 class RecordingSystemDataModel final : public InertSystemDataModel {
@@ -82,6 +89,14 @@ public:
         return restoreCall();
     }
     std::optional<QString> historyMessage() const override { return message; }
+    bool isPlanning() const override { return planning_; }
+    /// A plan is being made, or no longer.
+    void setPlanning(bool planning) {
+        if (planning == planning_)
+            return;
+        planning_ = planning;
+        emit isPlanningChanged();
+    }
 
     bool hasCallbacks() const { return onFinished_ && onCompleted_; }
     /// An executed cleanup: `onFinished`, then `onCompleted`.
@@ -91,6 +106,9 @@ public:
     }
     /// A restore or a scheduled cleanup: `onFinished` alone.
     void finish(const CleanupReceiptSummary& receipt) { onFinished_(receipt); }
+
+private:
+    bool planning_ = false;
 };
 
 class RecordingSmartCleanupModel final : public InertSmartCleanupModel {
@@ -121,6 +139,9 @@ public:
     QPointer<RecordingSmartCleanupModel> smartCleanup;
     QPointer<RecordingTrackingModel> tracking;
     std::vector<std::string> made; // the order in which the models were made
+    /// Makes the explorer in place of a recording one (`explorer` then stays empty):
+    /// view tests put the Explorer page's own model there.
+    std::function<std::unique_ptr<ExplorerModelInterface>()> makeExplorerModel;
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
