@@ -262,16 +262,20 @@ BrowserColumnView::BrowserColumnView(AppModel& app, ExplorerModel& explorer, siz
             explorer_.loadNextColumnPage(model_->column());
     });
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        QModelIndex index = indexAt(position);
-        const BrowserColumn& column = model_->column();
-        if (!index.isValid() || index.row() >= static_cast<int>(column.rows.size()))
-            return;
-        // The row under the pointer alone, whatever is selected.
-        QMenu* menu = NodeContextMenu::make(app_, explorer_, {column.rows[static_cast<size_t>(index.row())]}, this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(viewport()->mapToGlobal(position));
+        if (QMenu* menu = contextMenu(position)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(viewport()->mapToGlobal(position));
+        }
     });
     refreshHighlight();
+}
+
+QMenu* BrowserColumnView::contextMenu(const QPoint& position) {
+    QModelIndex index = indexAt(position);
+    const BrowserColumn& column = model_->column();
+    if (!index.isValid() || index.row() >= static_cast<int>(column.rows.size()))
+        return nullptr;
+    return NodeContextMenu::make(app_, explorer_, {column.rows[static_cast<size_t>(index.row())]}, this);
 }
 
 std::optional<int64_t> BrowserColumnView::highlightedID() const {
@@ -537,6 +541,9 @@ void ColumnBrowserView::syncColumns() {
         auto* divider = new Divider(Qt::Vertical, strip_);
         layout_->insertWidget(static_cast<int>(2 * i), column);
         layout_->insertWidget(static_cast<int>(2 * i + 1), divider);
+        // Shown now, not on the next turn of the event loop, so the strip's width counts them.
+        column->show();
+        divider->show();
         columns_.push_back(column);
         dividers_.push_back(divider);
     }

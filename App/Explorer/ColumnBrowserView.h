@@ -22,11 +22,13 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
+#include <QVariantAnimation>
 #include <optional>
 #include <vector>
 
 class QHBoxLayout;
-class QVariantAnimation;
+class QMenu;
+
 class QVBoxLayout;
 
 namespace brevanto {
@@ -111,6 +113,9 @@ public:
     /// The highlighted node by the column's rule: the item open to its right, or in the
     /// current folder's column the first selected identifier among its rows.
     std::optional<int64_t> highlightedID() const;
+    /// The shared context menu for the row at `position` (in the viewport) alone,
+    /// whatever is selected; null on blank space and on the paging row.
+    QMenu* contextMenu(const QPoint& position);
     /// Catches up with the explorer: rows and highlight.
     void sync();
     void refreshHighlight();
