@@ -233,7 +233,7 @@ void BrowserColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 }
 
 QSize BrowserColumnDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    return {BrowserColumnView::width, static_cast<int>(rowHeight)};
+    return {BrowserColumnView::columnWidth, static_cast<int>(rowHeight)};
 }
 
 // MARK: - BrowserColumnView
@@ -249,7 +249,7 @@ BrowserColumnView::BrowserColumnView(AppModel& app, ExplorerModel& explorer, siz
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);
-    setFixedWidth(width);
+    setFixedWidth(columnWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
@@ -360,7 +360,7 @@ NodeInfoColumn::NodeInfoColumn(AppModel& app, ExplorerModel& explorer, QWidget* 
     , app_(app)
     , explorer_(explorer) {
     setObjectName(QStringLiteral("info"));
-    setFixedWidth(width);
+    setFixedWidth(columnWidth);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -397,6 +397,8 @@ NodeInfoColumn::NodeInfoColumn(AppModel& app, ExplorerModel& explorer, QWidget* 
     layout->addLayout(buttons);
     layout->addStretch();
     setWidget(content);
+    viewport()->setBackgroundRole(QPalette::Base);
+    content->setBackgroundRole(QPalette::Base);
 
     connect(reveal_, &QAbstractButton::clicked, this, [this] { explorer_.reveal({node_}); });
     connect(quickLook_, &QAbstractButton::clicked, this, [this] { explorer_.toggleQuickLook(); });
@@ -476,6 +478,9 @@ ColumnBrowserView::ColumnBrowserView(AppModel& app, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
+    // One surface under the lists, the details and the room after them.
+    strip_->setBackgroundRole(QPalette::Base);
+    strip_->setAutoFillBackground(true);
     info_ = new NodeInfoColumn(app_, explorer_, strip_);
     info_->hide();
     layout_->addWidget(info_);

@@ -104,7 +104,7 @@ class BrowserColumnView final : public QListView {
     Q_OBJECT
 
 public:
-    static constexpr int width = 260;
+    static constexpr int columnWidth = 260;
 
     BrowserColumnView(AppModel& app, ExplorerModel& explorer, size_t columnIndex, QWidget* parent = nullptr);
 
@@ -138,7 +138,7 @@ class NodeInfoColumn final : public QScrollArea {
     Q_OBJECT
 
 public:
-    static constexpr int width = 260;
+    static constexpr int columnWidth = 260;
 
     NodeInfoColumn(AppModel& app, ExplorerModel& explorer, QWidget* parent = nullptr);
 

@@ -167,7 +167,7 @@ ItemInspector::ItemInspector(AppModel& app, QWidget* parent)
     , app_(app)
     , explorer_(explorerOf(app)) {
     setObjectName(QStringLiteral("explorer.inspector"));
-    setFixedWidth(width);
+    setFixedWidth(panelWidth);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -311,7 +311,7 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
     QWidget* parent = column.parentWidget();
     SizeMetric metric = app_.metric();
     ByteUnitStyle style = app_.unitStyle();
-    double contentWidth = std::max(100, (viewport()->width() > 0 ? viewport()->width() : width) - 2 * padding);
+    double contentWidth = std::max(100, (viewport()->width() > 0 ? viewport()->width() : panelWidth) - 2 * padding);
     bool folder = node.kind == NodeKind::directory;
     const Details* current = currentDetails();
 

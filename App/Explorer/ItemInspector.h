@@ -30,7 +30,7 @@ class ItemInspector final : public QScrollArea {
     Q_OBJECT
 
 public:
-    static constexpr int width = 280;
+    static constexpr int panelWidth = 280;
     static constexpr int largestLimit = 5;
 
     /// The key of one load of details.

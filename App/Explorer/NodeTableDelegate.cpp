@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 
 namespace brevanto {
 
@@ -93,10 +94,7 @@ NodeTableDelegate::NameLayout NodeTableDelegate::layoutName(const QRectF& rect, 
 
 NodeTableDelegate::NodeTableDelegate(NodeTableModel& model, QObject* parent)
     : QStyledItemDelegate(parent)
-    , model_(model)
-    , bar_(std::make_unique<CapacityBar>(0, 1000)) {}
-
-NodeTableDelegate::~NodeTableDelegate() = default;
+    , model_(model) {}
 
 void NodeTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= model_.rowCount())
@@ -155,12 +153,15 @@ void NodeTableDelegate::paintName(QPainter& painter, const QRectF& rect, const F
 }
 
 void NodeTableDelegate::paintShare(QPainter& painter, const QRectF& rect, double fraction) const {
-    double width = std::max(0.0, rect.width() - 2 * padding);
-    bar_->setFigures(NodeTableModel::shareUsed(fraction), 1000);
-    bar_->resize(static_cast<int>(width), static_cast<int>(shareBarHeight));
-    QPoint at(static_cast<int>(rect.left() + padding),
-              static_cast<int>(rect.center().y() - shareBarHeight / 2 + 0.5));
-    bar_->render(&painter, at, QRegion(), QWidget::DrawChildren);
+    // The capacity bar's look, by its own rules, for a share of 1000.
+    QRectF bar(rect.left() + padding, std::round(rect.center().y() - shareBarHeight / 2),
+               std::max(0.0, rect.width() - 2 * padding), shareBarHeight);
+    double share = CapacityBar::fraction(NodeTableModel::shareUsed(fraction), 1000);
+    double radius = bar.height() / 2;
+    Shapes::fill(painter, bar, radius, PlatformColor::faintTrack.color());
+    if (share > 0)
+        Shapes::fill(painter, QRectF(bar.left(), bar.top(), bar.width() * share, bar.height()), radius,
+                     CapacityBar::fillColor(share, std::nullopt).color());
 }
 
 QSize NodeTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {

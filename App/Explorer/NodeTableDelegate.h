@@ -14,13 +14,11 @@
 #include <QFont>
 #include <QRectF>
 #include <QStyledItemDelegate>
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace brevanto {
 
-class CapacityBar;
 class NodeTableModel;
 
 class NodeTableDelegate final : public QStyledItemDelegate {
@@ -49,7 +47,6 @@ public:
     static QColor color(NodeBadge::Tint tint);
 
     explicit NodeTableDelegate(NodeTableModel& model, QObject* parent = nullptr);
-    ~NodeTableDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -62,8 +59,6 @@ private:
     void paintShare(QPainter& painter, const QRectF& rect, double fraction) const;
 
     NodeTableModel& model_;
-    /// Draws every share bar, so the cells look exactly like the design's bar.
-    std::unique_ptr<CapacityBar> bar_;
 };
 
 } // namespace brevanto
