@@ -2,6 +2,7 @@
 // and dark: the pictures are grabbed offscreen (kept with BREVANTO_KEEP_PICTURES=1), and
 // the colours that carry meaning are read back from them.
 
+#include "Design/EmptyState.h"
 #include "Design/Theme.h"
 #include "Explorer/ColumnBrowserView.h"
 #include "Explorer/ItemInspector.h"
@@ -75,6 +76,15 @@ TEST_F(ListingPictures, TheTableShowsBadgesSharesAndTheFoldersOfSearchResults) {
     settle();
     Pictures::grab(table, "table-search");
     EXPECT_EQ(table.view()->verticalHeader()->defaultSectionSize(), NodeTable::locationRowHeight);
+
+    loadAfter(*explorer, [&] {
+        explorer->setSearchText(QStringLiteral("nothing like it"));
+        clock->advance(0.2);
+    });
+    settle();
+    Pictures::grab(table, "table-no-results");
+    ASSERT_NE(table.overlayView(), nullptr);
+    EXPECT_TRUE(table.overlayView()->isVisible());
 }
 
 TEST_F(ListingPictures, TheColumnsShowTheirPagingRowAndTheDetailsOfAFile) {
