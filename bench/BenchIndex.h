@@ -25,8 +25,8 @@ inline int64_t scalar(StorageIndex& index, const std::string& sql) {
 
 struct LargestFolder {
     int64_t scan = 0;
-    int64_t nodes = 0;   // in the scan
-    int64_t folder = 0;  // the node with the most children
+    int64_t nodes = 0;  // in the scan
+    int64_t folder = 0; // the node with the most children
     int64_t children = 0;
 };
 
@@ -35,8 +35,9 @@ inline LargestFolder largestFolder(StorageIndex& index) {
     found.scan = scalar(index, "SELECT id FROM scans WHERE state = 'completed' ORDER BY id DESC LIMIT 1");
     std::string ofScan = std::to_string(found.scan);
     found.nodes = scalar(index, "SELECT count(*) FROM nodes WHERE scan_id = " + ofScan);
-    found.folder = scalar(index, "SELECT parent_id FROM nodes WHERE scan_id = " + ofScan +
-                                     " AND parent_id IS NOT NULL GROUP BY parent_id ORDER BY count(*) DESC LIMIT 1");
+    found.folder =
+        scalar(index, "SELECT parent_id FROM nodes WHERE scan_id = " + ofScan +
+                          " AND parent_id IS NOT NULL GROUP BY parent_id ORDER BY count(*) DESC LIMIT 1");
     found.children = scalar(index, "SELECT count(*) FROM nodes WHERE scan_id = " + ofScan +
                                        " AND parent_id = " + std::to_string(found.folder));
     return found;

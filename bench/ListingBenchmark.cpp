@@ -39,7 +39,9 @@ using namespace brevanto;
 
 class NoVolumes final : public VolumeInventoryProviding {
 public:
-    std::expected<std::vector<Volume>, InterfaceError> mountedVolumes() override { return std::vector<Volume>{}; }
+    std::expected<std::vector<Volume>, InterfaceError> mountedVolumes() override {
+        return std::vector<Volume>{};
+    }
 };
 
 /// The application's page models, with the Explorer page's own explorer.
@@ -51,9 +53,10 @@ public:
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override {
         // The application model keeps the models, not their factory.
         StorageExplorerIndex::Opener* opener = &opener_;
-        return std::make_unique<ExplorerModel>(ExplorerServices{
-            clock_, nullptr,
-            [opener](const std::shared_ptr<StorageIndexInterface>& index) { return opener->explorerIndex(index); }});
+        return std::make_unique<ExplorerModel>(
+            ExplorerServices{clock_, nullptr, [opener](const std::shared_ptr<StorageIndexInterface>& index) {
+                                 return opener->explorerIndex(index);
+                             }});
     }
 
 private:
@@ -152,7 +155,8 @@ int main(int argc, char** argv) {
     StallProbe probe;
     auto save = [&](const char* name) {
         if (!pictures.isEmpty())
-            table.grab().save(QDir(pictures).filePath(QStringLiteral("listing-%1.png").arg(QLatin1String(name))));
+            table.grab().save(
+                QDir(pictures).filePath(QStringLiteral("listing-%1.png").arg(QLatin1String(name))));
     };
     // A load has ended once the loading flag went on and off again after the call.
     int loadingChanges = 0;

@@ -53,7 +53,8 @@ bool sameIDs(const std::vector<int64_t>& ids, const std::vector<FileNode>& rows,
 
 // MARK: - BrowserColumnModel
 
-BrowserColumnModel::BrowserColumnModel(AppModel& app, ExplorerModel& explorer, size_t columnIndex, QObject* parent)
+BrowserColumnModel::BrowserColumnModel(AppModel& app, ExplorerModel& explorer, size_t columnIndex,
+                                       QObject* parent)
     : QAbstractListModel(parent)
     , app_(app)
     , explorer_(explorer)
@@ -186,8 +187,8 @@ void BrowserColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->setFont(font);
         painter->setPen(Foreground::secondary());
         QString text = QFontMetricsF(font).elidedText(index.data().toString(), Qt::ElideRight, right - left);
-        painter->drawText(QRectF(left, rect.top(), right - left, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          text);
+        painter->drawText(QRectF(left, rect.top(), right - left, rect.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, text);
         painter->restore();
         return;
     }
@@ -210,8 +211,8 @@ void BrowserColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     if (showsChevron(node)) {
         QFont chevronFont = Typography::font(TextStyle::caption);
         double edge = Icons::edge(chevronFont);
-        Icons::paint(*painter, QRectF(right - edge, rect.center().y() - edge / 2, edge, edge), "chevron.right",
-                     Foreground::tertiary());
+        Icons::paint(*painter, QRectF(right - edge, rect.center().y() - edge / 2, edge, edge),
+                     "chevron.right", Foreground::tertiary());
         right -= edge + spacing;
     }
     QFont sizeFont = Typography::font(TextStyle::callout, true);
@@ -225,8 +226,8 @@ void BrowserColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     painter->setFont(nameFont);
     painter->setPen(node.flags.contains(NodeFlags::hidden) ? Foreground::secondary() : Foreground::primary());
-    QString name = QFontMetricsF(nameFont).elidedText(QString::fromStdString(node.displayName), Qt::ElideMiddle,
-                                                      std::max(0.0, right - x));
+    QString name = QFontMetricsF(nameFont).elidedText(QString::fromStdString(node.displayName),
+                                                      Qt::ElideMiddle, std::max(0.0, right - x));
     painter->drawText(QRectF(x, rect.top(), std::max(0.0, right - x), rect.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, name);
     painter->restore();
@@ -238,7 +239,8 @@ QSize BrowserColumnDelegate::sizeHint(const QStyleOptionViewItem&, const QModelI
 
 // MARK: - BrowserColumnView
 
-BrowserColumnView::BrowserColumnView(AppModel& app, ExplorerModel& explorer, size_t columnIndex, QWidget* parent)
+BrowserColumnView::BrowserColumnView(AppModel& app, ExplorerModel& explorer, size_t columnIndex,
+                                     QWidget* parent)
     : QListView(parent)
     , app_(app)
     , explorer_(explorer)
@@ -254,7 +256,8 @@ BrowserColumnView::BrowserColumnView(AppModel& app, ExplorerModel& explorer, siz
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    setAccessibleName(QStringLiteral("Contents of ") + QString::fromStdString(model_->column().parent.displayName));
+    setAccessibleName(QStringLiteral("Contents of ") +
+                      QString::fromStdString(model_->column().parent.displayName));
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &BrowserColumnView::userSelected);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -294,7 +297,8 @@ void BrowserColumnView::sync() {
     applying_ = true;
     model_->sync();
     applying_ = false;
-    setAccessibleName(QStringLiteral("Contents of ") + QString::fromStdString(model_->column().parent.displayName));
+    setAccessibleName(QStringLiteral("Contents of ") +
+                      QString::fromStdString(model_->column().parent.displayName));
     refreshHighlight();
 }
 
@@ -320,7 +324,8 @@ void BrowserColumnView::userSelected() {
     int row = chosen.front().row();
     if (row < 0 || row >= static_cast<int>(column.rows.size()))
         return;
-    explorer_.selectInColumn(static_cast<int64_t>(model_->columnIndex()), column.rows[static_cast<size_t>(row)]);
+    explorer_.selectInColumn(static_cast<int64_t>(model_->columnIndex()),
+                             column.rows[static_cast<size_t>(row)]);
 }
 
 void BrowserColumnView::keyPressEvent(QKeyEvent* event) {
@@ -370,9 +375,11 @@ NodeInfoColumn::NodeInfoColumn(AppModel& app, ExplorerModel& explorer, QWidget* 
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
     layout->addSpacing(16);
-    symbol_ = new SymbolImage("doc", Icons::edge(Typography::font(36, QFont::Normal)), TextColor::secondary(), content);
+    symbol_ = new SymbolImage("doc", Icons::edge(Typography::font(36, QFont::Normal)), TextColor::secondary(),
+                              content);
     layout->addWidget(symbol_, 0, Qt::AlignHCenter);
-    name_ = new SelectableText(Typography::font(TextStyle::headline), TextColor::primary(), Qt::AlignHCenter, content);
+    name_ = new SelectableText(Typography::font(TextStyle::headline), TextColor::primary(), Qt::AlignHCenter,
+                               content);
     layout->addWidget(name_);
     layout->addWidget(new Divider(Qt::Horizontal, content));
     allocated_ = new StatRow(QStringLiteral("Allocated"), {}, std::nullopt, content);
@@ -443,7 +450,8 @@ void NodeInfoColumn::refresh() {
         delete item;
     }
     for (const NodeBadge& badge : badges(node_))
-        badges_->addWidget(new WrappedText(badge.help, Typography::font(TextStyle::caption), TextColor::secondary()));
+        badges_->addWidget(
+            new WrappedText(badge.help, Typography::font(TextStyle::caption), TextColor::secondary()));
     quickLook_->setEnabled(node_.flags.isDisjoint({NodeFlags::dataless, NodeFlags::unreadable}));
 }
 
@@ -573,7 +581,8 @@ void ColumnBrowserView::scrollToTrailingEdge(QWidget* widget, bool animated) {
     strip_->resize(std::max(strip_->sizeHint().width(), viewport()->width()), viewport()->height());
     QScrollBar* bar = horizontalScrollBar();
     bar->setRange(0, std::max(0, strip_->width() - viewport()->width()));
-    int target = std::clamp(widget->geometry().right() + 1 - viewport()->width(), bar->minimum(), bar->maximum());
+    int target =
+        std::clamp(widget->geometry().right() + 1 - viewport()->width(), bar->minimum(), bar->maximum());
     if (animation_)
         animation_->stop();
     if (!animated || !Motion::allowed() || target == bar->value()) {
@@ -585,7 +594,8 @@ void ColumnBrowserView::scrollToTrailingEdge(QWidget* widget, bool animated) {
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->setStartValue(bar->value());
     animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& value) { bar->setValue(value.toInt()); });
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+            [bar](const QVariant& value) { bar->setValue(value.toInt()); });
     animation_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

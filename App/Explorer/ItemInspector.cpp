@@ -173,10 +173,9 @@ ItemInspector::ItemInspector(AppModel& app, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     using Signal = void (ExplorerModel::*)();
-    for (Signal signal :
-         {Signal(&ExplorerModel::selectionChanged), Signal(&ExplorerModel::trailChanged),
-          Signal(&ExplorerModel::rootsChanged), Signal(&ExplorerModel::metricChanged),
-          Signal(&ExplorerModel::includeHiddenChanged), Signal(&ExplorerModel::knownChanged)})
+    for (Signal signal : {Signal(&ExplorerModel::selectionChanged), Signal(&ExplorerModel::trailChanged),
+                          Signal(&ExplorerModel::rootsChanged), Signal(&ExplorerModel::metricChanged),
+                          Signal(&ExplorerModel::includeHiddenChanged), Signal(&ExplorerModel::knownChanged)})
         connect(&explorer_, signal, this, &ItemInspector::scheduleRebuild);
     for (auto signal : {&AppModel::metricChanged, &AppModel::unitStyleChanged, &AppModel::selectionChanged})
         connect(&app_, signal, this, &ItemInspector::scheduleRebuild);
@@ -245,7 +244,8 @@ void ItemInspector::rebuild() {
     switch (presentation_) {
     case Presentation::nothing:
         column->addWidget(new EmptyState("sidebar.right", QStringLiteral("Nothing selected"),
-                                         QStringLiteral("Select an item to see its details."), nullptr, content));
+                                         QStringLiteral("Select an item to see its details."), nullptr,
+                                         content));
         break;
     case Presentation::single:
         addSingle(*column, *single, isSelection);
@@ -311,15 +311,17 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
     QWidget* parent = column.parentWidget();
     SizeMetric metric = app_.metric();
     ByteUnitStyle style = app_.unitStyle();
-    double contentWidth = std::max(100, (viewport()->width() > 0 ? viewport()->width() : panelWidth) - 2 * padding);
+    double contentWidth =
+        std::max(100, (viewport()->width() > 0 ? viewport()->width() : panelWidth) - 2 * padding);
     bool folder = node.kind == NodeKind::directory;
     const Details* current = currentDetails();
 
     // The header: the kind's symbol, the title and the kind.
     auto* header = new QHBoxLayout();
     header->setSpacing(12);
-    header->addWidget(new IconTile(std::string(symbol(node)), folder ? Theme::accent : Theme::series[1], 40, parent),
-                      0, Qt::AlignTop);
+    header->addWidget(
+        new IconTile(std::string(symbol(node)), folder ? Theme::accent : Theme::series[1], 40, parent), 0,
+        Qt::AlignTop);
     auto* naming = new QVBoxLayout();
     naming->setSpacing(4);
     QFont headline = Typography::font(TextStyle::headline);
@@ -349,8 +351,8 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
     // The size and its share of the scan.
     auto* sizes = new QVBoxLayout();
     sizes->setSpacing(2);
-    auto* size = new WrappedText(ExplorerFormatting::size(node, metric, style), figureFont(), TextColor::primary(),
-                                 parent);
+    auto* size = new WrappedText(ExplorerFormatting::size(node, metric, style), figureFont(),
+                                 TextColor::primary(), parent);
     size->setObjectName(QStringLiteral("size"));
     size->setMaximumLines(1);
     sizes->addWidget(size);
@@ -380,16 +382,19 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
     // The facts of the record itself.
     auto* card = new Card(12, false, parent);
     card->addWidget(new SectionLabel(QStringLiteral("Details"), std::nullopt, card));
-    card->addWidget(
-        new StatRow(QStringLiteral("Size on disk"), ExplorerFormatting::bytes(node.measurement.allocatedBytes, style),
-                    std::nullopt, card));
+    card->addWidget(new StatRow(QStringLiteral("Size on disk"),
+                                ExplorerFormatting::bytes(node.measurement.allocatedBytes, style),
+                                std::nullopt, card));
     card->addWidget(new StatRow(QStringLiteral("File size"),
-                                ExplorerFormatting::bytes(node.measurement.logicalBytes, style), std::nullopt, card));
+                                ExplorerFormatting::bytes(node.measurement.logicalBytes, style), std::nullopt,
+                                card));
     if (folder) {
-        card->addWidget(new StatRow(QStringLiteral("Files"), ExplorerFormatting::count(node.measurement.fileCount),
-                                    std::nullopt, card));
+        card->addWidget(new StatRow(QStringLiteral("Files"),
+                                    ExplorerFormatting::count(node.measurement.fileCount), std::nullopt,
+                                    card));
         card->addWidget(new StatRow(QStringLiteral("Items inside"),
-                                    ExplorerFormatting::count(node.measurement.descendantCount), std::nullopt, card));
+                                    ExplorerFormatting::count(node.measurement.descendantCount), std::nullopt,
+                                    card));
     }
     card->addWidget(new StatRow(QStringLiteral("Modified"),
                                 node.modificationTime ? ExplorerFormatting::date(*node.modificationTime)
@@ -417,12 +422,12 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
             lines->setSpacing(3);
             auto* line = new QHBoxLayout();
             line->setSpacing(6);
-            line->addWidget(new SymbolImage(std::string(symbol(child)), Icons::edge(callout), TextColor::secondary(),
-                                            holder));
+            line->addWidget(new SymbolImage(std::string(symbol(child)), Icons::edge(callout),
+                                            TextColor::secondary(), holder));
             QString sizeText = ExplorerFormatting::bytes(child.size(metric), style);
             double room = contentWidth - 16 - 6 - 4 - 6 - QFontMetricsF(figures).horizontalAdvance(sizeText);
-            auto* label = new WrappedText(QFontMetricsF(callout).elidedText(name, Qt::ElideMiddle, room), callout,
-                                          TextColor::primary(), holder);
+            auto* label = new WrappedText(QFontMetricsF(callout).elidedText(name, Qt::ElideMiddle, room),
+                                          callout, TextColor::primary(), holder);
             label->setMaximumLines(1);
             line->addWidget(label, 1);
             line->addSpacing(4);
@@ -475,8 +480,8 @@ void ItemInspector::addActions(QVBoxLayout& column, const FileNode& node, bool i
     connect(copy, &QAbstractButton::clicked, this, [this, node] { explorer_.copyPaths({node}); });
 
     if (isSelection) {
-        auto* add = button(QStringLiteral("Add to Cleanup"), "plus.circle", PrimaryButtonStyle{true, Theme::ink},
-                           parent);
+        auto* add = button(QStringLiteral("Add to Cleanup"), "plus.circle",
+                           PrimaryButtonStyle{true, Theme::ink}, parent);
         add->setToolTip(QStringLiteral("Add to the Cleanup list. Nothing moves until you review it."));
         connect(add, &QAbstractButton::clicked, this, [this] { explorer_.stageSelection(); });
         column.addWidget(add);
@@ -486,8 +491,8 @@ void ItemInspector::addActions(QVBoxLayout& column, const FileNode& node, bool i
 void ItemInspector::addMultiple(QVBoxLayout& column, const std::vector<FileNode>& nodes) {
     QWidget* parent = column.parentWidget();
     QString count = QString::number(nodes.size());
-    auto* heading = new WrappedText(count + QStringLiteral(" items selected"), Typography::font(TextStyle::headline),
-                                    TextColor::primary(), parent);
+    auto* heading = new WrappedText(count + QStringLiteral(" items selected"),
+                                    Typography::font(TextStyle::headline), TextColor::primary(), parent);
     heading->setObjectName(QStringLiteral("title"));
     column.addWidget(heading);
     auto* size = new WrappedText(ExplorerFormatting::bytes(total(nodes, app_.metric()), app_.unitStyle()),

@@ -29,18 +29,20 @@ QString shown(PlatformText text) {
 } // namespace
 
 std::vector<NodeContextMenu::Entry> NodeContextMenu::entries(const std::vector<FileNode>& nodes,
-                                                              const State& state) {
+                                                             const State& state) {
     std::vector<Entry> result;
     if (nodes.size() == 1) {
         const FileNode& node = nodes.front();
         bool folder = node.kind == NodeKind::directory;
-        result.push_back({Action::open, folder ? QStringLiteral("Open") : QStringLiteral("Open with Default App"),
+        result.push_back({Action::open,
+                          folder ? QStringLiteral("Open") : QStringLiteral("Open with Default App"),
                           node.flags.isDisjoint({NodeFlags::unreadable, NodeFlags::mountPointSkipped})});
         result.push_back({Action::quickLook, QStringLiteral("Quick Look"),
                           node.flags.isDisjoint({NodeFlags::dataless, NodeFlags::unreadable})});
         // Only a result shown away from its folder has an enclosing folder to go to.
         if (!isRoot(node) && (state.searching || state.mode == ExplorerModel::Mode::largestFiles))
-            result.push_back({Action::showInEnclosingFolder, QStringLiteral("Show in Enclosing Folder"), true});
+            result.push_back(
+                {Action::showInEnclosingFolder, QStringLiteral("Show in Enclosing Folder"), true});
     }
     bool any = !nodes.empty();
     bool rootAmong = std::any_of(nodes.begin(), nodes.end(), isRoot);
@@ -48,7 +50,8 @@ std::vector<NodeContextMenu::Entry> NodeContextMenu::entries(const std::vector<F
     result.push_back({Action::copyPath, QStringLiteral("Copy Path"), any});
     result.push_back({Action::exclude, QStringLiteral("Exclude from Future Scans"), any && !rootAmong});
     result.push_back({Action::addToCleanup, QStringLiteral("Add to Cleanup List"), any && !rootAmong});
-    result.push_back({Action::moveToTrash, QStringLiteral("Move to Trash\u2026"), any && !rootAmong && !state.planning});
+    result.push_back(
+        {Action::moveToTrash, QStringLiteral("Move to Trash\u2026"), any && !rootAmong && !state.planning});
     return result;
 }
 

@@ -21,7 +21,16 @@ class AppModel;
 
 class NodeContextMenu final {
 public:
-    enum class Action { open, quickLook, showInEnclosingFolder, reveal, copyPath, exclude, addToCleanup, moveToTrash };
+    enum class Action {
+        open,
+        quickLook,
+        showInEnclosingFolder,
+        reveal,
+        copyPath,
+        exclude,
+        addToCleanup,
+        moveToTrash
+    };
 
     /// One entry of the menu.
     struct Entry {
@@ -51,8 +60,7 @@ public:
     static State state(const AppModel& app, const ExplorerModel& explorer);
 
     /// A menu of `entries` for `nodes`, owned by `parent`; choosing an entry performs it.
-    static QMenu* make(AppModel& app, ExplorerModel& explorer, std::vector<FileNode> nodes,
-                       QWidget* parent);
+    static QMenu* make(AppModel& app, ExplorerModel& explorer, std::vector<FileNode> nodes, QWidget* parent);
     /// What choosing `action` does with `nodes`.
     static void perform(Action action, ExplorerModel& explorer, const std::vector<FileNode>& nodes);
 };

@@ -38,7 +38,8 @@ std::vector<NodeBadge> badges(const FileNode& node) {
         add("Partial", Tint::orange,
             "Some content inside could not be measured; the size shown is a lower bound.");
     if (flags.contains(NodeFlags::mountPointSkipped))
-        add("Other volume", Tint::secondary, "A different volume is mounted here; it is measured separately.");
+        add("Other volume", Tint::secondary,
+            "A different volume is mounted here; it is measured separately.");
     if (flags.contains(NodeFlags::excluded))
         add("Excluded", Tint::secondary, "Skipped because it is in your exclusions.");
     if (flags.contains(NodeFlags::coveredElsewhere))
@@ -46,9 +47,11 @@ std::vector<NodeBadge> badges(const FileNode& node) {
             "This content is reached through another path and counted there, so it is not counted twice.");
     bool dataless = flags.contains(NodeFlags::dataless);
     if (dataless)
-        add("iCloud", Tint::blue, "Cloud placeholder: content is not stored on this Mac and was not downloaded.");
+        add("iCloud", Tint::blue,
+            "Cloud placeholder: content is not stored on this Mac and was not downloaded.");
     if (flags.contains(NodeFlags::hardLinkSecondary))
-        add("Hard link", Tint::secondary, "Another path to the same file. Its space is counted once, at another path.");
+        add("Hard link", Tint::secondary,
+            "Another path to the same file. Its space is counted once, at another path.");
     // A placeholder takes less space than its length because its content is elsewhere.
     if (flags.contains(NodeFlags::allocatedBelowLogical) && node.kind == NodeKind::file && !dataless)
         add(flags.contains(NodeFlags::compressed) ? "Compressed" : "Sparse", Tint::secondary,
@@ -59,8 +62,8 @@ std::vector<NodeBadge> badges(const FileNode& node) {
 QString accessibilitySummary(const FileNode& node) {
     QString summary = QString::fromStdString(node.displayName);
     summary += node.kind == NodeKind::directory ? QStringLiteral(", folder") : QStringLiteral(", file");
-    summary += QStringLiteral(", ") +
-               QString::fromStdString(ByteFormatting::string(node.measurement.allocatedBytes, ByteUnitStyle::decimal));
+    summary += QStringLiteral(", ") + QString::fromStdString(ByteFormatting::string(
+                                          node.measurement.allocatedBytes, ByteUnitStyle::decimal));
     summary += QStringLiteral(" allocated");
     if (node.flags.contains(NodeFlags::incomplete))
         summary += QStringLiteral(", partial");

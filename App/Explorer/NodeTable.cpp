@@ -64,8 +64,9 @@ NodeTable::NodeTable(AppModel& app, QWidget* parent)
     connect(&explorer_, &ExplorerModel::tableSortOrderChanged, this, &NodeTable::refreshSortIndicator);
     connect(&app_, &AppModel::metricChanged, this, &NodeTable::refreshSortIndicator);
     using Signal = void (ExplorerModel::*)();
-    for (Signal signal : {Signal(&ExplorerModel::rowsChanged), Signal(&ExplorerModel::isLoadingChanged),
-                          Signal(&ExplorerModel::searchTextChanged), Signal(&ExplorerModel::findFilterChanged)})
+    for (Signal signal :
+         {Signal(&ExplorerModel::rowsChanged), Signal(&ExplorerModel::isLoadingChanged),
+          Signal(&ExplorerModel::searchTextChanged), Signal(&ExplorerModel::findFilterChanged)})
         connect(&explorer_, signal, this, &NodeTable::refreshOverlay);
     refreshOverlay();
 }
@@ -136,9 +137,8 @@ void NodeTable::makeView() {
         menu->popup(header->mapToGlobal(position));
     });
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &NodeTable::readSelection);
-    connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        activate(idsAt(view_->visualRect(index).center()));
-    });
+    connect(view_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { activate(idsAt(view_->visualRect(index).center())); });
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         QMenu* menu = contextMenu(idsAt(position));
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -253,7 +253,8 @@ QMenu* NodeTable::columnMenu() {
         QAction* action = menu->addAction(NodeTableModel::header(column, app_.metric()));
         action->setCheckable(true);
         action->setChecked(isColumnShown(column));
-        connect(action, &QAction::toggled, this, [this, column](bool shown) { setColumnShown(column, shown); });
+        connect(action, &QAction::toggled, this,
+                [this, column](bool shown) { setColumnShown(column, shown); });
     }
     return menu;
 }
@@ -282,13 +283,13 @@ void NodeTable::refreshOverlay() {
     case Overlay::none:
         return;
     case Overlay::empty:
-        overlay_ = new EmptyState("folder", QStringLiteral("Empty"), QStringLiteral("Nothing was measured here."),
-                                  nullptr, this);
+        overlay_ = new EmptyState("folder", QStringLiteral("Empty"),
+                                  QStringLiteral("Nothing was measured here."), nullptr, this);
         break;
     case Overlay::noMatchingItems:
         overlay_ = new EmptyState("line.3.horizontal.decrease.circle", QStringLiteral("No Matching Items"),
-                                  QStringLiteral("Try removing a filter or searching a wider location."), nullptr,
-                                  this);
+                                  QStringLiteral("Try removing a filter or searching a wider location."),
+                                  nullptr, this);
         break;
     case Overlay::noResults:
         overlay_ = new EmptyState("magnifyingglass",
@@ -309,7 +310,7 @@ void NodeTable::placeOverlay() {
     QRect area = rect();
     int width = std::min(area.width(), std::max(overlay_->sizeHint().width(), 320));
     int height = std::min(area.height(), overlay_->heightForWidth(width) > 0 ? overlay_->heightForWidth(width)
-                                                                              : overlay_->sizeHint().height());
+                                                                             : overlay_->sizeHint().height());
     overlay_->setGeometry(area.center().x() - width / 2, area.center().y() - height / 2, width, height);
 }
 

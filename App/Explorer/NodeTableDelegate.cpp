@@ -96,7 +96,8 @@ NodeTableDelegate::NodeTableDelegate(NodeTableModel& model, QObject* parent)
     : QStyledItemDelegate(parent)
     , model_(model) {}
 
-void NodeTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void NodeTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= model_.rowCount())
         return;
     painter->save();
@@ -117,7 +118,8 @@ void NodeTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QFont font = figureFont();
         QRectF box = rect.adjusted(padding, 0, -padding, 0);
         painter->setFont(font);
-        painter->setPen(column == NodeTableModel::primarySize ? Foreground::primary() : Foreground::secondary());
+        painter->setPen(column == NodeTableModel::primarySize ? Foreground::primary()
+                                                              : Foreground::secondary());
         QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
         painter->drawText(box, Qt::AlignVCenter | (trailing ? Qt::AlignRight : Qt::AlignLeft), shown);
     }
@@ -169,10 +171,10 @@ QSize NodeTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
     return {NodeTableModel::columns[static_cast<size_t>(column)].idealWidth, 24};
 }
 
-bool NodeTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) {
-    if (!event || event->type() != QEvent::ToolTip || !index.isValid() || index.column() != NodeTableModel::name ||
-        index.row() >= model_.rowCount())
+bool NodeTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!event || event->type() != QEvent::ToolTip || !index.isValid() ||
+        index.column() != NodeTableModel::name || index.row() >= model_.rowCount())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const FileNode& node = model_.node(index.row());
     NameLayout layout = layoutName(QRectF(option.rect), node, model_.location(node));

@@ -42,13 +42,15 @@ public:
         QString locationText;
         std::vector<QRectF> badges;
     };
-    static NameLayout layoutName(const QRectF& rect, const FileNode& node, const std::optional<QString>& location);
+    static NameLayout layoutName(const QRectF& rect, const FileNode& node,
+                                 const std::optional<QString>& location);
     /// The colour a badge is drawn in now.
     static QColor color(NodeBadge::Tint tint);
 
     explicit NodeTableDelegate(NodeTableModel& model, QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;

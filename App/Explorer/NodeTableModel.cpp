@@ -41,18 +41,19 @@ NodeTableModel::NodeTableModel(AppModel& app, QObject* parent)
     connect(&explorer_, &ExplorerModel::locationsChanged, this, [this] { columnsChanged(name, name); });
     // Everything a row's share depends on.
     using Signal = void (ExplorerModel::*)();
-    for (Signal signal : {Signal(&ExplorerModel::trailChanged), Signal(&ExplorerModel::modeChanged),
-                          Signal(&ExplorerModel::searchTextChanged), Signal(&ExplorerModel::findFilterChanged),
-                          Signal(&ExplorerModel::largestVisibleSizeChanged), Signal(&ExplorerModel::metricChanged)})
+    for (Signal signal :
+         {Signal(&ExplorerModel::trailChanged), Signal(&ExplorerModel::modeChanged),
+          Signal(&ExplorerModel::searchTextChanged), Signal(&ExplorerModel::findFilterChanged),
+          Signal(&ExplorerModel::largestVisibleSizeChanged), Signal(&ExplorerModel::metricChanged)})
         connect(&explorer_, signal, this, [this] { columnsChanged(share, share); });
 }
 
 void NodeTableModel::syncRows() {
     const std::vector<FileNode>& rows = explorer_.rows();
     size_t shown = ids_.size();
-    bool prefix = rows.size() >= shown &&
-                  std::equal(ids_.begin(), ids_.end(), rows.begin(),
-                             [](int64_t id, const FileNode& node) { return id == node.id; });
+    bool prefix =
+        rows.size() >= shown && std::equal(ids_.begin(), ids_.end(), rows.begin(),
+                                           [](int64_t id, const FileNode& node) { return id == node.id; });
     if (prefix && rows.size() > shown) {
         // A page appended: the rows the view has stay where they are.
         beginInsertRows({}, static_cast<int>(shown), static_cast<int>(rows.size()) - 1);

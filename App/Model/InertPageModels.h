@@ -30,7 +30,9 @@ public:
     void setOnExclude(std::function<void(const RawPath&)> onExclude) override {
         onExclude_ = std::move(onExclude);
     }
-    void setOnStageSelection(std::function<QFuture<void>()> onStage) override { onStage_ = std::move(onStage); }
+    void setOnStageSelection(std::function<QFuture<void>()> onStage) override {
+        onStage_ = std::move(onStage);
+    }
     void setOnReviewSelection(std::function<QFuture<void>()> onReview) override {
         onReview_ = std::move(onReview);
     }

@@ -145,9 +145,10 @@ TEST_F(ColumnBrowserTest, TheDetailsColumnIsForFilesAndUnreadableFolders) {
     std::vector<QString> labels;
     for (StatRow* row : info.shownRows())
         labels.push_back(row->label() + QStringLiteral(": ") + row->value());
-    EXPECT_EQ(labels, (std::vector<QString>{"Allocated: 1.00 KB", "Logical: 1.00 KB",
-                                            "Modified: Jan 5, 2024, " + info.shownRows()[2]->value().section(", ", 2),
-                                            "Hard links: 2"}));
+    EXPECT_EQ(labels,
+              (std::vector<QString>{"Allocated: 1.00 KB", "Logical: 1.00 KB",
+                                    "Modified: Jan 5, 2024, " + info.shownRows()[2]->value().section(", ", 2),
+                                    "Hard links: 2"}));
     EXPECT_TRUE(info.quickLookButton()->isEnabled());
 
     // Another file: the path line keeps the old path until the new one is known.
@@ -181,13 +182,15 @@ TEST_F(ColumnBrowserTest, ARowsMenuIsForThatRowAloneAndTheTooltipNamesItsBadges)
     explorer->setSelection({tree.big, tree.five});
     BrowserColumnView& column = *view.columnViews()[0];
     int row = *column.columnModel().rowOf(tree.locked);
-    std::unique_ptr<QMenu> menu(column.contextMenu(column.visualRect(column.columnModel().index(row)).center()));
+    std::unique_ptr<QMenu> menu(
+        column.contextMenu(column.visualRect(column.columnModel().index(row)).center()));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Open"));
     EXPECT_FALSE(menu->actions().front()->isEnabled());
     QModelIndex locked = column.columnModel().index(row);
     EXPECT_EQ(locked.data(Qt::ToolTipRole).toString(), QStringLiteral("No access"));
-    EXPECT_EQ(locked.data(Qt::AccessibleTextRole).toString(), QStringLiteral("locked, folder, 0 bytes allocated, partial"));
+    EXPECT_EQ(locked.data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("locked, folder, 0 bytes allocated, partial"));
 }
 
 TEST_F(ColumnBrowserTest, AnEmptyFolderSaysSoAndHasNoPagingRow) {

@@ -94,10 +94,10 @@ protected:
             makeNode(1, 9, 4, "inside.bin", NodeKind::file, 100),
         };
         makeApp([this] {
-            return std::make_unique<ExplorerModel>(
-                ExplorerServices{clock, desktop, [this](const std::shared_ptr<StorageIndexInterface>& storage) {
-                                     return storage ? std::shared_ptr<ExplorerIndex>(index) : nullptr;
-                                 }});
+            return std::make_unique<ExplorerModel>(ExplorerServices{
+                clock, desktop, [this](const std::shared_ptr<StorageIndexInterface>& storage) {
+                    return storage ? std::shared_ptr<ExplorerIndex>(index) : nullptr;
+                }});
         });
     }
 
@@ -138,8 +138,8 @@ protected:
 ///   └── filler.bin      the rest
 struct ListingTree {
     ScanTree scan;
-    int64_t root = 0, big = 0, backups = 0, five = 0, many = 0, chain = 0, d1 = 0, d2 = 0, leaf = 0, locked = 0,
-            partial = 0, mnt = 0, linked = 0, tiny = 0, copy = 0;
+    int64_t root = 0, big = 0, backups = 0, five = 0, many = 0, chain = 0, d1 = 0, d2 = 0, leaf = 0,
+            locked = 0, partial = 0, mnt = 0, linked = 0, tiny = 0, copy = 0;
 
     /// The modification time the tree's files carry: noon UTC, 5 January 2024.
     static constexpr double modified = 1704456000;
@@ -162,18 +162,22 @@ struct ListingTree {
         d1 = scan.add(chain, "d1", NodeKind::directory);
         d2 = scan.add(d1, "d2", NodeKind::directory);
         leaf = scan.add(d2, "leaf.txt", NodeKind::file, 100);
-        locked = scan.add(root, "locked", NodeKind::directory, 0, {NodeFlags::unreadable, NodeFlags::incomplete});
+        locked =
+            scan.add(root, "locked", NodeKind::directory, 0, {NodeFlags::unreadable, NodeFlags::incomplete});
         partial = scan.add(root, "partial", NodeKind::directory, 0, NodeFlags::incomplete);
         scan.add(partial, "seen.dat", NodeKind::file, 4'000);
         mnt = scan.add(root, "mnt", NodeKind::directory, 0, NodeFlags::mountPointSkipped);
-        scan.add(root, "disk.img", NodeKind::file, 4'096, NodeFlags::allocatedBelowLogical, modified, 10'000'000'000);
-        scan.add(root, "server.log", NodeKind::file, 8'192, {NodeFlags::allocatedBelowLogical, NodeFlags::compressed},
-                 modified, 65'536);
+        scan.add(root, "disk.img", NodeKind::file, 4'096, NodeFlags::allocatedBelowLogical, modified,
+                 10'000'000'000);
+        scan.add(root, "server.log", NodeKind::file, 8'192,
+                 {NodeFlags::allocatedBelowLogical, NodeFlags::compressed}, modified, 65'536);
         linked = scan.add(root, "linked.txt", NodeKind::file, 1'000, NodeFlags::hardLinked, modified, -1, 2);
-        copy = scan.add(root, "copy.txt", NodeKind::file, 1'000, NodeFlags::hardLinkSecondary, modified, -1, 2);
+        copy =
+            scan.add(root, "copy.txt", NodeKind::file, 1'000, NodeFlags::hardLinkSecondary, modified, -1, 2);
         scan.add(root, ".profile", NodeKind::file, 300, NodeFlags::hidden, modified);
         tiny = scan.add(root, "tiny.txt", NodeKind::file, 7, {}, modified);
-        int64_t listed = 420'000'000 + 53'000'000 + 50'000'000 + 25'000 + 100 + 4'000 + 4'096 + 8'192 + 2'000 + 300 + 7;
+        int64_t listed =
+            420'000'000 + 53'000'000 + 50'000'000 + 25'000 + 100 + 4'000 + 4'096 + 8'192 + 2'000 + 300 + 7;
         scan.add(root, "filler.bin", NodeKind::file, 1'000'000'000 - listed, {}, modified);
     }
 };

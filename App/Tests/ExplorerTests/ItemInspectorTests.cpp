@@ -55,16 +55,18 @@ TEST(ItemInspectorRules, SymbolsAndKindsGoByKindAndTypeGroup) {
         const char* symbol;
         const char* text;
     };
-    for (Case c : {Case{NodeKind::directory, "Mail.app", "app", "App"},
-                   Case{NodeKind::directory, "Mail.APP", "folder.fill", "Folder"},
-                   Case{NodeKind::symlink, "latest", "arrow.turn.up.right", "Link"},
-                   Case{NodeKind::other, "fifo", "questionmark.square.dashed", "Item"},
-                   Case{NodeKind::file, "a.mov", "film", "Video"}, Case{NodeKind::file, "a.flac", "waveform", "Audio"},
-                   Case{NodeKind::file, "a.png", "photo", "Images"}, Case{NodeKind::file, "a.pdf", "doc.text", "Documents"},
-                   Case{NodeKind::file, "a.zip", "archivebox", "Archives"},
-                   Case{NodeKind::file, "a.iso", "opticaldiscdrive", "Disk images & installers"},
-                   Case{NodeKind::file, "a.cpp", "chevron.left.forwardslash.chevron.right", "Code & developer"},
-                   Case{NodeKind::file, "README", "doc", "Other"}}) {
+    for (Case c :
+         {Case{NodeKind::directory, "Mail.app", "app", "App"},
+          Case{NodeKind::directory, "Mail.APP", "folder.fill", "Folder"},
+          Case{NodeKind::symlink, "latest", "arrow.turn.up.right", "Link"},
+          Case{NodeKind::other, "fifo", "questionmark.square.dashed", "Item"},
+          Case{NodeKind::file, "a.mov", "film", "Video"}, Case{NodeKind::file, "a.flac", "waveform", "Audio"},
+          Case{NodeKind::file, "a.png", "photo", "Images"},
+          Case{NodeKind::file, "a.pdf", "doc.text", "Documents"},
+          Case{NodeKind::file, "a.zip", "archivebox", "Archives"},
+          Case{NodeKind::file, "a.iso", "opticaldiscdrive", "Disk images & installers"},
+          Case{NodeKind::file, "a.cpp", "chevron.left.forwardslash.chevron.right", "Code & developer"},
+          Case{NodeKind::file, "README", "doc", "Other"}}) {
         FileNode node = makeNode(1, 2, 1, c.name, c.kind, 1);
         EXPECT_EQ(ItemInspector::symbol(node), c.symbol) << c.name;
         EXPECT_EQ(ItemInspector::kind(node), QString::fromUtf8(c.text)) << c.name;
@@ -99,7 +101,8 @@ TEST(ItemInspectorRules, TheOnlyRootIsTitledByTheTargetAndSumsStopAtTheLimit) {
     int64_t most = std::numeric_limits<int64_t>::max();
     FileNode huge = makeNode(1, 4, 1, "huge", NodeKind::file, most - 1);
     EXPECT_EQ(ItemInspector::total({huge, child, huge}, SizeMetric::allocated), most);
-    EXPECT_EQ(ItemInspector::barScale({makeNode(1, 5, 1, "zero", NodeKind::file, 0)}, SizeMetric::allocated), 1);
+    EXPECT_EQ(ItemInspector::barScale({makeNode(1, 5, 1, "zero", NodeKind::file, 0)}, SizeMetric::allocated),
+              1);
     EXPECT_EQ(ItemInspector::barScale({}, SizeMetric::allocated), 1);
 }
 
@@ -182,7 +185,7 @@ TEST_F(ItemInspectorTest, AnEarlierNodesAnswerNeverShows) {
     settleUntil([&] { return inspector.currentDetails(); });
     std::vector<int64_t> stored;
     QObject::connect(&inspector, &ItemInspector::detailsChanged, &inspector,
-            [&] { stored.push_back(inspector.details()->request.nodeID); });
+                     [&] { stored.push_back(inspector.details()->request.nodeID); });
     explorer->setSelection({tree.big});
     inspector.rebuild();
     explorer->setSelection({tree.five});

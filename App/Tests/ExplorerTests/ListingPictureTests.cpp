@@ -46,7 +46,8 @@ TEST_F(ListingPictures, TheTableShowsBadgesSharesAndTheFoldersOfSearchResults) {
         QImage picture = Pictures::grab(table, dark ? "table-root-dark" : "table-root");
 
         // The share bar of big.mov (42 %) is filled in the accent colour up to 42 % of its width.
-        QRect share = table.view()->visualRect(table.model().index(rowOf(table, tree.big), NodeTableModel::share));
+        QRect share =
+            table.view()->visualRect(table.model().index(rowOf(table, tree.big), NodeTableModel::share));
         QPoint origin = table.view()->viewport()->mapTo(&table, share.topLeft());
         double barWidth = share.width() - 2 * NodeTableDelegate::padding;
         int y = origin.y() + share.height() / 2;
@@ -56,11 +57,13 @@ TEST_F(ListingPictures, TheTableShowsBadgesSharesAndTheFoldersOfSearchResults) {
         EXPECT_FALSE(near(pixel(picture, beyond, y), Theme::accent.resolve(dark), 24)) << dark;
 
         // The "No access" badge of the locked folder is tinted orange.
-        QRect name = table.view()->visualRect(table.model().index(rowOf(table, tree.locked), NodeTableModel::name));
+        QRect name =
+            table.view()->visualRect(table.model().index(rowOf(table, tree.locked), NodeTableModel::name));
         const FileNode& locked = table.model().node(rowOf(table, tree.locked));
         auto layout = NodeTableDelegate::layoutName(QRectF(name), locked, std::nullopt);
         ASSERT_EQ(layout.badges.size(), 1u);
-        QPoint badge = table.view()->viewport()->mapTo(&table, layout.badges[0].topLeft().toPoint() + QPoint(2, 2));
+        QPoint badge =
+            table.view()->viewport()->mapTo(&table, layout.badges[0].topLeft().toPoint() + QPoint(2, 2));
         QColor wash = blend(PlatformColor::orange.resolve(dark), NodeTableDelegate::badgeOpacity,
                             pixel(picture, badge.x() - 8, badge.y()));
         EXPECT_TRUE(near(pixel(picture, badge.x(), badge.y()), wash, 6)) << dark;
@@ -118,9 +121,10 @@ TEST_F(ListingPictures, TheInspectorShowsAFolderAFileAPartialItemAndASelectionOf
         DesktopScope desktopScope;
         if (dark)
             desktopScope.dark();
-        for (const Shot& shot : {Shot{"inspector-folder", {}, tree.backups}, Shot{"inspector-file", {tree.big}, tree.root},
-                                 Shot{"inspector-partial", {tree.partial}, tree.root},
-                                 Shot{"inspector-several", {tree.big, tree.five, tree.backups}, tree.root}}) {
+        for (const Shot& shot :
+             {Shot{"inspector-folder", {}, tree.backups}, Shot{"inspector-file", {tree.big}, tree.root},
+              Shot{"inspector-partial", {tree.partial}, tree.root},
+              Shot{"inspector-several", {tree.big, tree.five, tree.backups}, tree.root}}) {
             await(explorer->navigate(shot.folder, true, std::nullopt, 1000));
             ItemInspector inspector(*app);
             inspector.resize(ItemInspector::panelWidth, 640);

@@ -163,9 +163,9 @@ TEST_F(NodeContextMenuActions, TheMenuHasItsTextsADividerAndFollowsThePlanningFl
     QStringList texts;
     for (QAction* action : menu->actions())
         texts.push_back(action->isSeparator() ? QStringLiteral("—") : action->text());
-    EXPECT_EQ(texts, (QStringList{"Open with Default App", "Quick Look", "Show in File Manager", "Copy Path",
-                                  "—", "Exclude from Future Scans", "Add to Cleanup List",
-                                  "Move to Trash\u2026"}));
+    EXPECT_EQ(texts,
+              (QStringList{"Open with Default App", "Quick Look", "Show in File Manager", "Copy Path", "—",
+                           "Exclude from Future Scans", "Add to Cleanup List", "Move to Trash\u2026"}));
     EXPECT_TRUE(menu->actions().last()->isEnabled());
 
     cleanup->setPlanning(true);
@@ -200,7 +200,8 @@ TEST_F(NodeContextMenuActions, QuickLookPreviewsTheClickedNodeAndEnclosingFolder
         clock->advance(0.2);
     });
     ASSERT_EQ(rowIDs(), (std::vector<int64_t>{8}));
-    loadAfter(*explorer, [&] { NodeContextMenu::perform(Action::showInEnclosingFolder, *explorer, {nodeOf(8)}); });
+    loadAfter(*explorer,
+              [&] { NodeContextMenu::perform(Action::showInEnclosingFolder, *explorer, {nodeOf(8)}); });
     EXPECT_EQ(explorer->trail().back().id, 5);
     EXPECT_EQ(explorer->selection(), (std::set<int64_t>{8}));
     EXPECT_TRUE(explorer->canGoBack());
@@ -215,7 +216,8 @@ TEST_F(NodeContextMenuActions, RevealCopyAndExcludeActOnEveryNode) {
     NodeContextMenu::perform(Action::reveal, *explorer, nodes);
     NodeContextMenu::perform(Action::copyPath, *explorer, nodes);
     NodeContextMenu::perform(Action::exclude, *explorer, nodes);
-    settleUntil([&] { return excluded.size() == 2 && !desktop->clipboard.empty() && !desktop->reveals.empty(); });
+    settleUntil(
+        [&] { return excluded.size() == 2 && !desktop->clipboard.empty() && !desktop->reveals.empty(); });
     ASSERT_EQ(desktop->reveals.size(), 1u);
     EXPECT_EQ(desktop->reveals[0].size(), 2);
     ASSERT_EQ(desktop->clipboard.size(), 1u);

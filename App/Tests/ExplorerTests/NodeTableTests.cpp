@@ -24,10 +24,11 @@ class TesterReports {
 public:
     TesterReports() {
         reports() = {};
-        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type != QtDebugMsg && text.contains(QStringLiteral("FAIL")))
-                reports().push_back(text);
-        });
+        previous_ =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtDebugMsg && text.contains(QStringLiteral("FAIL")))
+                    reports().push_back(text);
+            });
     }
     ~TesterReports() { qInstallMessageHandler(previous_); }
     static QStringList& reports() {
@@ -44,7 +45,8 @@ protected:
     /// Gives folder 1 (the root) `count` more files of 1 byte.
     void addFiles(int count) {
         for (int i = 0; i < count; ++i)
-            index->nodes.push_back(makeNode(1, 100 + i, 1, "n" + std::to_string(1000 + i), NodeKind::file, 1));
+            index->nodes.push_back(
+                makeNode(1, 100 + i, 1, "n" + std::to_string(1000 + i), NodeKind::file, 1));
     }
 
     void show(NodeTable& table) {
@@ -84,16 +86,20 @@ TEST_F(NodeTableTest, TheModelPassesQtsTesterThroughLoadsPagesMetricsAndSearches
 TEST_F(NodeTableTest, ThePrimarySizeColumnFollowsTheMetricAndSortsByIt) {
     openScan();
     NodeTableModel model(*app);
-    EXPECT_EQ(model.headerData(Column::primarySize, Qt::Horizontal).toString(), QStringLiteral("Size on disk"));
-    EXPECT_EQ(model.headerData(Column::secondarySize, Qt::Horizontal).toString(), QStringLiteral("File size"));
+    EXPECT_EQ(model.headerData(Column::primarySize, Qt::Horizontal).toString(),
+              QStringLiteral("Size on disk"));
+    EXPECT_EQ(model.headerData(Column::secondarySize, Qt::Horizontal).toString(),
+              QStringLiteral("File size"));
     QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
     app->setMetric(SizeMetric::logical);
     settleUntil([&] { return !explorer->isLoading(); });
     EXPECT_GE(headers.count(), 1);
     EXPECT_EQ(model.headerData(Column::primarySize, Qt::Horizontal).toString(), QStringLiteral("File size"));
-    EXPECT_EQ(model.headerData(Column::secondarySize, Qt::Horizontal).toString(), QStringLiteral("Size on disk"));
+    EXPECT_EQ(model.headerData(Column::secondarySize, Qt::Horizontal).toString(),
+              QStringLiteral("Size on disk"));
     EXPECT_EQ(NodeTableModel::sortKey(Column::primarySize, SizeMetric::logical), SortKeyPath::sortLogical);
-    EXPECT_EQ(NodeTableModel::sortedColumn(explorer->tableSortOrder(), SizeMetric::logical), Column::primarySize);
+    EXPECT_EQ(NodeTableModel::sortedColumn(explorer->tableSortOrder(), SizeMetric::logical),
+              Column::primarySize);
 
     loadAfter(*explorer, [&] { model.clickHeader(Column::name); });
     model.clickHeader(Column::primarySize);
@@ -204,15 +210,18 @@ TEST_F(NodeTableTest, SharesFillTheBarByTruncationAndAreReadRounded) {
         int64_t used;
         const char* label;
     };
-    for (Share share : {Share{0.5, 500, "50 percent"}, Share{0.0049, 4, "0 percent"}, Share{0.125, 125, "13 percent"},
-                        Share{1.0, 1000, "100 percent"}, Share{0.0, 0, "0 percent"}}) {
+    for (Share share :
+         {Share{0.5, 500, "50 percent"}, Share{0.0049, 4, "0 percent"}, Share{0.125, 125, "13 percent"},
+          Share{1.0, 1000, "100 percent"}, Share{0.0, 0, "0 percent"}}) {
         EXPECT_EQ(NodeTableModel::shareUsed(share.fraction), share.used) << share.fraction;
-        EXPECT_EQ(NodeTableModel::shareLabel(share.fraction), QString::fromUtf8(share.label)) << share.fraction;
+        EXPECT_EQ(NodeTableModel::shareLabel(share.fraction), QString::fromUtf8(share.label))
+            << share.fraction;
     }
 
     openScan();
     NodeTableModel model(*app);
-    int a = static_cast<int>(std::find(model.rowIDs().begin(), model.rowIDs().end(), 2) - model.rowIDs().begin());
+    int a =
+        static_cast<int>(std::find(model.rowIDs().begin(), model.rowIDs().end(), 2) - model.rowIDs().begin());
     QModelIndex share = model.index(a, Column::share);
     EXPECT_DOUBLE_EQ(share.data(NodeTableModel::fractionRole).toDouble(), 0.6);
     EXPECT_EQ(share.data(Qt::AccessibleTextRole).toString(), QStringLiteral("60 percent"));
@@ -238,9 +247,10 @@ TEST_F(NodeTableTest, SelectionIsTheExplorersBothWays) {
     NodeTable table(*app);
     show(table);
     auto* selection = table.view()->selectionModel();
-    selection->select(table.model().index(rowOf(table, 2), 0), QItemSelectionModel::ClearAndSelect |
-                                                                   QItemSelectionModel::Rows);
-    selection->select(table.model().index(rowOf(table, 3), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(table.model().index(rowOf(table, 2), 0),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->select(table.model().index(rowOf(table, 3), 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(explorer->selection(), (std::set<int64_t>{2, 3}));
 
     explorer->setSelection({4});
