@@ -25,6 +25,7 @@
 
 #include <QFontMetricsF>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
@@ -300,7 +301,12 @@ void ItemInspector::showEvent(QShowEvent* event) {
 
 void ItemInspector::hideEvent(QHideEvent* event) {
     QScrollArea::hideEvent(event);
+    // Hidden by the page (not by the window going to the dock or another desktop): what
+    // was loaded is let go, and the panel starts afresh when it comes back.
+    if (event->spontaneous())
+        return;
     cancelTask();
+    details_.reset();
 }
 
 void ItemInspector::paintEvent(QPaintEvent*) {

@@ -75,6 +75,7 @@ public:
     Presentation presentation() const { return presentation_; }
     /// The node of the one-item presentation.
     const std::optional<FileNode>& shownNode() const { return shown_; }
+    /// The last details loaded while the panel has been on screen.
     const std::optional<Details>& details() const { return details_; }
     /// The details, when they belong to the node shown under the present settings.
     const Details* currentDetails() const;

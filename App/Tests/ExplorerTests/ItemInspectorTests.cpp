@@ -251,6 +251,18 @@ TEST_F(ItemInspectorTest, TheRootOfAFolderScanIsTitledByTheFolderAndItsPathLineI
     EXPECT_FALSE(panel.button("Focus")->isEnabled());
 }
 
+TEST_F(ItemInspectorTest, HiddenThePanelLetsItsDetailsGoAndLoadsThemAgainWhenShown) {
+    ItemInspector inspector(*app);
+    show(inspector);
+    settleUntil([&] { return inspector.currentDetails(); });
+    inspector.hide();
+    EXPECT_FALSE(inspector.details());
+    QSignalSpy loads(&inspector, &ItemInspector::detailsChanged);
+    inspector.show();
+    settleUntil([&] { return inspector.currentDetails(); });
+    EXPECT_EQ(loads.count(), 1);
+}
+
 class ItemInspectorHeldAnswers : public FakeIndexViews {};
 
 TEST_F(ItemInspectorHeldAnswers, AnAnswerForANodeNoLongerShownIsDropped) {
