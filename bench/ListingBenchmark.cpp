@@ -8,10 +8,15 @@
 // and presses Show More ten times. Each step is timed from the call until its rows are
 // in the table and painted. A 1 ms timer on the GUI thread measures the longest gap
 // between its ticks over the whole run: the longest the window could not answer. With
-// PICTURES, the table is saved there as listing-*.png. The last line is one JSON object.
+// PICTURES, the table is saved there as listing-*.png, and after the figures the same
+// folder is shown in the column browser and the item inspector and saved beside
+// (listing-columns*.png, listing-inspector-*.png). The last line is one JSON object.
 
 #include "BenchIndex.h"
+#include "Explorer/ColumnBrowserView.h"
 #include "Explorer/ExplorerModel.h"
+#include "Explorer/ItemInspector.h"
+#include "Explorer/NodePresentation.h"
 #include "Explorer/NodeTable.h"
 #include "Explorer/NodeTableModel.h"
 #include "Explorer/StorageExplorerIndex.h"
@@ -25,11 +30,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +103,20 @@ private:
 void waitUntil(const std::function<bool()>& done) {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+/// Waits for `done` for at most `milliseconds`; whether it came.
+bool waitAtMost(const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+/// Lets the views lay out and paint what they were given.
+void letSettle() {
+    waitAtMost([] { return false; }, 100);
 }
 
 double millisecondsSince(const QElapsedTimer& timer) {
@@ -237,6 +259,60 @@ int main(int argc, char** argv) {
         {"longest_stall_during", probe.during},
         {"longest_stall_by_step_ms", probe.byPhase},
     };
+    if (!pictures.isEmpty()) {
+        // The same folder as the other views show it; nothing here is timed.
+        auto saveView = [&](QWidget& view, const char* name) {
+            letSettle();
+            view.grab().save(
+                QDir(pictures).filePath(QStringLiteral("listing-%1.png").arg(QLatin1String(name))));
+        };
+        table.hide();
+        loadAfter([&] { explorer.setMode(ExplorerModel::Mode::columns); });
+        ColumnBrowserView columns(app);
+        columns.resize(1200, 640);
+        columns.show();
+        letSettle();
+        // A fresh strip starts at its first column: scrolled to the folder's column, and
+        // that to its end, where its paging row is.
+        columns.horizontalScrollBar()->setValue(columns.horizontalScrollBar()->maximum());
+        columns.columnViews().back()->scrollToBottom();
+        saveView(columns, "columns");
+        // The largest file of the folder's first page that carries a badge, else its largest file.
+        std::optional<FileNode> file;
+        auto rank = [](const FileNode& node) {
+            return std::pair(!badges(node).empty(), node.measurement.allocatedBytes);
+        };
+        for (const FileNode& node : explorer.columns().back().rows)
+            if (node.kind == NodeKind::file && (!file || rank(node) > rank(*file)))
+                file = node;
+        if (file) {
+            explorer.setSelection({file->id});
+            waitAtMost([&] { return columns.infoColumn() && columns.infoColumn()->path(); }, 5000);
+            saveView(columns, "columns-info");
+        }
+        columns.hide();
+        loadAfter([&] { explorer.setMode(ExplorerModel::Mode::list); });
+
+        ItemInspector inspector(app);
+        inspector.resize(ItemInspector::panelWidth, 720);
+        inspector.show();
+        explorer.setSelection({});
+        waitAtMost([&] { return inspector.currentDetails() != nullptr; }, 5000);
+        saveView(inspector, "inspector-folder");
+        // The folder's three largest children, as its inspector lists them.
+        std::set<int64_t> several;
+        if (const ItemInspector::Details* details = inspector.currentDetails())
+            for (size_t i = 0; i < 3 && i < details->largest.size(); ++i)
+                several.insert(details->largest[i].id);
+        if (file) {
+            explorer.setSelection({file->id});
+            waitAtMost([&] { return inspector.currentDetails() != nullptr; }, 5000);
+            saveView(inspector, "inspector-file");
+        }
+        explorer.setSelection(several);
+        saveView(inspector, "inspector-several");
+    }
+
     std::printf("%s\n", result.dump().c_str());
     return 0;
 }

@@ -25,8 +25,8 @@
 
 #include <QFontMetricsF>
 #include <QGridLayout>
-#include <QHideEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -125,18 +125,28 @@ QString ItemInspector::kind(const FileNode& node) {
     return text(brevanto::title(fileTypeGroupOf(node.displayName)));
 }
 
-QString ItemInspector::percent(int64_t part, int64_t total, std::string_view localeID) {
+namespace {
+
+/// The share text of `part` in `total`, the percentage written by `format(ratio, digits)`.
+template <class Format>
+QString shareText(int64_t part, int64_t total, Format format) {
     double ratio = static_cast<double>(part) / static_cast<double>(total);
     if (ratio < 0.001 && part > 0)
         return QStringLiteral("< 0.1%");
-    return ExplorerFormatting::percent(ratio, ratio < 0.1 ? 1 : 0, localeID);
+    return format(ratio, ratio < 0.1 ? 1 : 0);
+}
+
+} // namespace
+
+QString ItemInspector::percent(int64_t part, int64_t total, std::string_view localeID) {
+    return shareText(part, total, [localeID](double ratio, int digits) {
+        return ExplorerFormatting::percent(ratio, digits, localeID);
+    });
 }
 
 QString ItemInspector::percent(int64_t part, int64_t total) {
-    double ratio = static_cast<double>(part) / static_cast<double>(total);
-    if (ratio < 0.001 && part > 0)
-        return QStringLiteral("< 0.1%");
-    return ExplorerFormatting::percent(ratio, ratio < 0.1 ? 1 : 0);
+    return shareText(part, total,
+                     [](double ratio, int digits) { return ExplorerFormatting::percent(ratio, digits); });
 }
 
 QString ItemInspector::title(const FileNode& node, const std::vector<FileNode>& roots,

@@ -171,7 +171,7 @@ TEST_F(ColumnBrowserTest, TheDetailsColumnIsForFilesAndUnreadableFolders) {
         EXPECT_EQ(BrowserColumnDelegate::showsChevron(node), opens) << node.name;
     }
 
-    loadAfter(*explorer, [&] { QTest::mouseClick(info.revealButton(), Qt::LeftButton); });
+    QTest::mouseClick(info.revealButton(), Qt::LeftButton);
     settleUntil([&] { return !desktop->reveals.empty(); });
     EXPECT_EQ(rawPathOfFileURL(desktop->reveals.back().front()), RawPath("/scan/locked"));
 }

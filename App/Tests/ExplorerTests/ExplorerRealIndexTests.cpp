@@ -91,13 +91,7 @@ protected:
         ASSERT_NE(scanID, 0);
     }
 
-    FileNode row(const std::string& name) const {
-        for (const FileNode& node : model->rows())
-            if (node.name == name)
-                return node;
-        ADD_FAILURE() << "no row " << name;
-        return {};
-    }
+    FileNode row(const std::string& name) const { return rowNamed(model->rows(), name); }
 
     TempTree tree;
     AsyncWork work;

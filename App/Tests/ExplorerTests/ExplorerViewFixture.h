@@ -82,17 +82,7 @@ protected:
 class FakeIndexViews : public ViewFixtureBase {
 protected:
     FakeIndexViews() {
-        index->nodes = {
-            makeNode(1, 1, std::nullopt, "/data", NodeKind::directory, 1000),
-            makeNode(1, 2, 1, "a", NodeKind::directory, 600),
-            makeNode(1, 3, 1, "big.iso", NodeKind::file, 300),
-            makeNode(1, 4, 1, ".cache", NodeKind::directory, 100, NodeFlags::hidden),
-            makeNode(1, 5, 2, "b", NodeKind::directory, 300),
-            makeNode(1, 6, 2, "a1.txt", NodeKind::file, 200),
-            makeNode(1, 7, 2, ".hid", NodeKind::file, 100, NodeFlags::hidden),
-            makeNode(1, 8, 5, "deep.txt", NodeKind::file, 300),
-            makeNode(1, 9, 4, "inside.bin", NodeKind::file, 100),
-        };
+        index->nodes = smallScan();
         makeApp([this] {
             return std::make_unique<ExplorerModel>(ExplorerServices{
                 clock, desktop, [this](const std::shared_ptr<StorageIndexInterface>& storage) {
@@ -205,14 +195,6 @@ protected:
         scanID = scan.store(*storage, root);
         await(explorer->open(storage, scanID, app->metric()));
         settle();
-    }
-
-    FileNode row(const std::string& name) const {
-        for (const FileNode& node : explorer->rows())
-            if (node.name == name)
-                return node;
-        ADD_FAILURE() << "no row " << name;
-        return {};
     }
 
     TempTree tree;

@@ -207,6 +207,9 @@ TEST_F(ItemInspectorTest, OneFileOrFolderGetsItsActionsAndSeveralTheirSum) {
     ItemInspector inspector(*app);
     show(inspector);
     Panel panel{inspector};
+    explorer->setSelection({tree.five});
+    settle();
+    EXPECT_EQ(panel.text("share"), QStringLiteral("5.0% of this scan"));
     explorer->setSelection({tree.big});
     settle();
     EXPECT_EQ(panel.text("share"), QStringLiteral("42% of this scan"));
