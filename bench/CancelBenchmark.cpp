@@ -10,7 +10,6 @@
 // time; the figure is the time from the cancel to the query's return. The last line
 // is one JSON object; progress goes to standard error.
 
-#include "BenchIndex.h"
 #include "StorageDomain/Json.h"
 #include "StorageIndex/IndexTreeQueries.h"
 #include "StorageIndex/QueryCancellation.h"
@@ -45,6 +44,15 @@ struct Flag {
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+int64_t scalar(StorageIndex& index, const std::string& sql) {
+    return index.withConnection([&](const SQLiteConnection& connection) {
+        auto value = connection.scalarInt(sql);
+        if (!value || !*value)
+            fail("no answer to " + sql);
+        return **value;
+    });
 }
 
 /// The whole run's time, uncancelled, in milliseconds.
@@ -100,11 +108,14 @@ int main(int argc, char** argv) {
     if (!opened)
         fail(failureText(opened.error()));
     StorageIndex& index = **opened;
-    bench::LargestFolder largest = bench::largestFolder(index);
-    int64_t scan = largest.scan;
-    int64_t nodes = largest.nodes;
-    int64_t folder = largest.folder;
-    int64_t children = largest.children;
+    int64_t scan = scalar(index, "SELECT id FROM scans WHERE state = 'completed' ORDER BY id DESC LIMIT 1");
+    std::string ofScan = std::to_string(scan);
+    int64_t nodes = scalar(index, "SELECT count(*) FROM nodes WHERE scan_id = " + ofScan);
+    int64_t folder = scalar(index, "SELECT parent_id FROM nodes WHERE scan_id = " + ofScan +
+                                       " AND parent_id IS NOT NULL GROUP BY parent_id ORDER BY count(*) DESC "
+                                       "LIMIT 1");
+    int64_t children = scalar(index, "SELECT count(*) FROM nodes WHERE scan_id = " + ofScan +
+                                         " AND parent_id = " + std::to_string(folder));
 
     struct Case {
         const char* name;
