@@ -41,12 +41,21 @@ inline void settle() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-template <class T>
-T await(QFuture<T> future) {
+/// Waits until the future has finished; its result (the type's empty value when it never
+/// finished). Written for any future, so that where the application model's fixture is
+/// included too its `await` for results, being the more particular, is the one chosen.
+template <class Future>
+auto await(Future future) {
     settleUntil([&] { return future.isFinished(); });
     EXPECT_TRUE(future.isFinished());
-    if constexpr (!std::is_void_v<T>)
-        return future.isFinished() ? future.result() : T();
+    using Result = decltype(future.result());
+    return future.isFinished() ? future.result() : Result();
+}
+
+/// Waits until the future has finished.
+inline void await(QFuture<void> future) {
+    settleUntil([&] { return future.isFinished(); });
+    EXPECT_TRUE(future.isFinished());
 }
 
 /// Runs `action` and waits until the load it starts has ended: the loading flag has
