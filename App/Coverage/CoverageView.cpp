@@ -4,13 +4,13 @@
 #include "Coverage/PathText.h"
 #include "Coverage/SelectablePath.h"
 #include "Design/Card.h"
+#include "Design/Divider.h"
 #include "Design/EmptyState.h"
 #include "Design/SectionLabel.h"
 #include "Design/StatRow.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
-#include "Overview/Divider.h"
 #include "Overview/ElidedLine.h"
 
 #include <QPainter>

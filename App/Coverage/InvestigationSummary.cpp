@@ -1,10 +1,10 @@
 #include "Coverage/InvestigationSummary.h"
 
 #include "Coverage/CoverageTexts.h"
+#include "Design/Divider.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
-#include "Overview/Divider.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

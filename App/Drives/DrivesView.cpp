@@ -1,5 +1,6 @@
 #include "Drives/DrivesView.h"
 
+#include "Design/Divider.h"
 #include "Design/Icons.h"
 #include "Design/PageBar.h"
 #include "Design/StyledButton.h"
@@ -9,7 +10,6 @@
 #include "Drives/DrivesDelegate.h"
 #include "Drives/DrivesSortModel.h"
 #include "Drives/DrivesTableModel.h"
-#include "Overview/Divider.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -193,6 +193,14 @@ void ExplorerModel::setOnExclude(std::function<void(const RawPath&)> onExclude) 
     emit onExcludeChanged();
 }
 
+void ExplorerModel::setOnStageSelection(std::function<QFuture<void>()> onStage) {
+    onStage_ = std::move(onStage);
+}
+
+void ExplorerModel::setOnReviewSelection(std::function<QFuture<void>()> onReview) {
+    onReview_ = std::move(onReview);
+}
+
 void ExplorerModel::setOrder(ChildOrder order) {
     if (order == order_)
         return;

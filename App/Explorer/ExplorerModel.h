@@ -107,6 +107,8 @@ public:
     QFuture<void> navigate(int64_t target, bool recordHistory, std::optional<int64_t> select,
                            int64_t pageLimit) override;
     void setOnExclude(std::function<void(const RawPath&)> onExclude) override;
+    void setOnStageSelection(std::function<QFuture<void>()> onStage) override;
+    void setOnReviewSelection(std::function<QFuture<void>()> onReview) override;
     QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
                        SizeMetric metric) override;
     QFuture<void> reveal(std::vector<FileNode> nodes) override;
@@ -189,6 +191,12 @@ public:
     QFuture<void> copyPaths(std::vector<FileNode> nodes);
     /// Hands each node's path to the Exclude callback.
     QFuture<void> exclude(std::vector<FileNode> nodes);
+    /// Asks the application model to put the selection on the Cleanup list; nothing
+    /// moves on disk.
+    QFuture<void> stageSelection();
+    /// Asks the application model to open the review of moving the selection to the
+    /// Trash, where the user confirms or cancels.
+    QFuture<void> reviewSelection();
     void dismissMessage();
 
     // Folder queries; none changes the view or sets a message.
@@ -312,6 +320,8 @@ private:
     bool includeHidden_ = true;
     std::vector<SortComparator> tableSortOrder_{SortComparator{SortKeyPath::sortAllocated, false}};
     std::function<void(const RawPath&)> onExclude_;
+    std::function<QFuture<void>()> onStage_;
+    std::function<QFuture<void>()> onReview_;
     ChildOrder order_ = ChildOrder::largestFirst();
     std::shared_ptr<StorageIndexInterface> index_;
     std::shared_ptr<ExplorerIndex> explorerIndex_;

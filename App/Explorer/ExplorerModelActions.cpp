@@ -164,6 +164,14 @@ QFuture<void> ExplorerModel::exclude(NodeList nodes) {
     return done->future();
 }
 
+QFuture<void> ExplorerModel::stageSelection() {
+    return onStage_ ? onStage_() : readyFuture();
+}
+
+QFuture<void> ExplorerModel::reviewSelection() {
+    return onReview_ ? onReview_() : readyFuture();
+}
+
 void ExplorerModel::dismissMessage() {
     setMessage(std::nullopt);
 }

@@ -158,6 +158,16 @@ void AppModel::installCallbacks() {
         if (model)
             model->exclude(path);
     });
+    explorer_->setOnStageSelection([model]() -> QFuture<void> {
+        if (!model)
+            return readyFuture();
+        return model->stageExplorerSelection();
+    });
+    explorer_->setOnReviewSelection([model]() -> QFuture<void> {
+        if (!model)
+            return readyFuture();
+        return model->reviewExplorerSelection();
+    });
     cleanup_->setOnFinished([model](const CleanupReceiptSummary& receipt) {
         if (model)
             model->cleanupFinished(receipt);

@@ -77,6 +77,11 @@ public:
 
     /// The Exclude action's callback.
     virtual void setOnExclude(std::function<void(const RawPath&)> onExclude) = 0;
+    /// The application model's staging of the explorer's selection on the Cleanup list,
+    /// and its review of the selection for the Trash: the callbacks of the explorer's
+    /// "Add to Cleanup" and "Move to Trash" actions.
+    virtual void setOnStageSelection(std::function<QFuture<void>()> onStage) = 0;
+    virtual void setOnReviewSelection(std::function<QFuture<void>()> onReview) = 0;
 
     /// Adopts the index, the scan and the metric and opens the scan's first root.
     virtual QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,

@@ -33,6 +33,12 @@ public:
     void setOnExclude(std::function<void(const RawPath&)> onExclude) override {
         onExclude_ = std::move(onExclude);
     }
+    void setOnStageSelection(std::function<QFuture<void>()> onStage) override {
+        onStage_ = std::move(onStage);
+    }
+    void setOnReviewSelection(std::function<QFuture<void>()> onReview) override {
+        onReview_ = std::move(onReview);
+    }
     QFuture<void> open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
                        SizeMetric metric) override;
     QFuture<void> reveal(std::vector<FileNode> nodes) override;
@@ -53,6 +59,8 @@ protected:
     std::shared_ptr<StorageIndexInterface> index_;
     std::optional<int64_t> scanID_;
     std::function<void(const RawPath&)> onExclude_;
+    std::function<QFuture<void>()> onStage_;
+    std::function<QFuture<void>()> onReview_;
 };
 
 class InertSpaceModel : public SpaceModelInterface {

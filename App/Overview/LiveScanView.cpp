@@ -1,12 +1,12 @@
 #include "Overview/LiveScanView.h"
 
+#include "Design/Divider.h"
 #include "Design/Metric.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Overview/ActivitySpinner.h"
-#include "Overview/Divider.h"
 #include "Overview/ElidedLine.h"
 #include "Overview/LiveEntriesModel.h"
 #include "Overview/LiveEntryDelegate.h"

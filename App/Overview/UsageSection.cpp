@@ -1,5 +1,6 @@
 #include "Overview/UsageSection.h"
 
+#include "Design/Divider.h"
 #include "Design/Motion.h"
 #include "Design/PlainButton.h"
 #include "Design/Shapes.h"
@@ -8,7 +9,6 @@
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Overview/ActivitySpinner.h"
-#include "Overview/Divider.h"
 #include "Overview/OverviewTexts.h"
 #include "Overview/OverviewWidgets.h"
 #include "Overview/StatusCards.h"

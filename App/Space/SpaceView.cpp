@@ -1,6 +1,7 @@
 #include "Space/SpaceView.h"
 
 #include "Design/Banner.h"
+#include "Design/Divider.h"
 #include "Design/EmptyState.h"
 #include "Design/Metric.h"
 #include "Design/PageBar.h"
@@ -10,7 +11,6 @@
 #include "Design/WrappedText.h"
 #include "Model/Task.h"
 #include "Overview/ActivitySpinner.h"
-#include "Overview/Divider.h"
 #include "Space/SpaceBreakdownModel.h"
 #include "Space/SpaceGuidanceBar.h"
 #include "Space/SpaceLineDetail.h"

@@ -41,12 +41,21 @@ inline void settle() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-template <class T>
-T await(QFuture<T> future) {
+/// Waits until the future has finished; its result (the type's empty value when it never
+/// finished). Written for any future, so that where the application model's fixture is
+/// included too its `await` for results, being the more particular, is the one chosen.
+template <class Future>
+auto await(Future future) {
     settleUntil([&] { return future.isFinished(); });
     EXPECT_TRUE(future.isFinished());
-    if constexpr (!std::is_void_v<T>)
-        return future.isFinished() ? future.result() : T();
+    using Result = decltype(future.result());
+    return future.isFinished() ? future.result() : Result();
+}
+
+/// Waits until the future has finished.
+inline void await(QFuture<void> future) {
+    settleUntil([&] { return future.isFinished(); });
+    EXPECT_TRUE(future.isFinished());
 }
 
 /// Runs `action` and waits until the load it starts has ended: the loading flag has
@@ -73,22 +82,41 @@ inline FileNode makeNode(int64_t scanID, int64_t id, std::optional<int64_t> pare
                     std::nullopt, 0);
 }
 
+/// The small scan the fake index holds:
+///
+///   /data (1)
+///   ├── a/ (2): b/ (5) with deep.txt (8), a1.txt (6), .hid (7, hidden)
+///   ├── big.iso (3)
+///   └── .cache/ (4, hidden): inside.bin (9)
+inline std::vector<FileNode> smallScan() {
+    return {
+        makeNode(1, 1, std::nullopt, "/data", NodeKind::directory, 1000),
+        makeNode(1, 2, 1, "a", NodeKind::directory, 600),
+        makeNode(1, 3, 1, "big.iso", NodeKind::file, 300),
+        makeNode(1, 4, 1, ".cache", NodeKind::directory, 100, NodeFlags::hidden),
+        makeNode(1, 5, 2, "b", NodeKind::directory, 300),
+        makeNode(1, 6, 2, "a1.txt", NodeKind::file, 200),
+        makeNode(1, 7, 2, ".hid", NodeKind::file, 100, NodeFlags::hidden),
+        makeNode(1, 8, 5, "deep.txt", NodeKind::file, 300),
+        makeNode(1, 9, 4, "inside.bin", NodeKind::file, 100),
+    };
+}
+
+/// The row named `name`; a failure and an empty node when there is none.
+inline FileNode rowNamed(const std::vector<FileNode>& rows, const std::string& name) {
+    for (const FileNode& node : rows)
+        if (node.name == name)
+            return node;
+    ADD_FAILURE() << "no row " << name;
+    return {};
+}
+
 class ExplorerFixture : public ::testing::Test {
 protected:
     using Mode = ExplorerModel::Mode;
 
     ExplorerFixture() {
-        index->nodes = {
-            makeNode(1, 1, std::nullopt, "/data", NodeKind::directory, 1000),
-            makeNode(1, 2, 1, "a", NodeKind::directory, 600),
-            makeNode(1, 3, 1, "big.iso", NodeKind::file, 300),
-            makeNode(1, 4, 1, ".cache", NodeKind::directory, 100, NodeFlags::hidden),
-            makeNode(1, 5, 2, "b", NodeKind::directory, 300),
-            makeNode(1, 6, 2, "a1.txt", NodeKind::file, 200),
-            makeNode(1, 7, 2, ".hid", NodeKind::file, 100, NodeFlags::hidden),
-            makeNode(1, 8, 5, "deep.txt", NodeKind::file, 300),
-            makeNode(1, 9, 4, "inside.bin", NodeKind::file, 100),
-        };
+        index->nodes = smallScan();
         model = std::make_unique<ExplorerModel>(
             ExplorerServices{clock, desktop, [this](const std::shared_ptr<StorageIndexInterface>& storage) {
                                  return storage ? index : nullptr;

@@ -13,6 +13,7 @@
 
 #include "Explorer/StorageExplorerIndex.h"
 #include "ExplorerFixture.h"
+#include "ScanTree.h"
 #include "TestSupport/TempTree.h"
 
 #include <QSignalSpy>
@@ -24,40 +25,6 @@ namespace {
 using Mode = ExplorerModel::Mode;
 
 constexpr double year = 365 * 86'400.0; // no 29 February between the fake clock's now and a year before
-
-/// The nodes of one scan, with every folder's measurement summed from below.
-struct ScanTree {
-    std::vector<NodeRecord> records;
-
-    int64_t add(std::optional<int64_t> parent, std::string name, NodeKind kind, int64_t bytes = 0,
-                NodeFlags flags = {}, std::optional<double> modified = std::nullopt) {
-        NodeRecord record;
-        record.id = static_cast<int64_t>(records.size()) + 1;
-        record.parentID = parent;
-        record.name = std::move(name);
-        record.kind = kind;
-        record.flags = flags;
-        record.measurement = {bytes, bytes, 0, kind == NodeKind::file ? 1 : 0};
-        record.identity = {1, static_cast<uint64_t>(record.id)};
-        record.linkCount = 1;
-        record.modificationTime = modified;
-        record.depth = parent ? records[static_cast<size_t>(*parent - 1)].depth + 1 : 0;
-        records.push_back(std::move(record));
-        return records.back().id;
-    }
-
-    /// Children come after their parents, so one pass from the end sums every folder.
-    void sum() {
-        for (auto it = records.rbegin(); it != records.rend(); ++it)
-            if (it->parentID) {
-                StorageMeasurement& parent = records[static_cast<size_t>(*it->parentID - 1)].measurement;
-                parent.logicalBytes += it->measurement.logicalBytes;
-                parent.allocatedBytes += it->measurement.allocatedBytes;
-                parent.fileCount += it->measurement.fileCount;
-                parent.descendantCount += 1 + it->measurement.descendantCount;
-            }
-    }
-};
 
 class ExplorerRealIndex : public ::testing::Test {
 protected:
@@ -120,30 +87,11 @@ protected:
         old = scan.add(root, "old", NodeKind::directory);
         untouched = scan.add(old, "untouched.bin", NodeKind::file, 200'000'000, {}, now - year - 1);
         recent = scan.add(old, "recent.bin", NodeKind::file, 200'000'000, {}, now - year + 60);
-        scan.sum();
-
-        ScanOptions options;
-        options.roots = {ScanRoot{RawPath("/scan")}};
-        auto begun = await(storage->beginScan(options, std::nullopt));
-        ASSERT_TRUE(begun.has_value());
-        scanID = *begun;
-        IndexSpacePolicy space = IndexSpacePolicy::standard();
-        space.availableBytes = [](const RawPath&) { return std::optional<int64_t>(int64_t{1} << 50); };
-        auto writer = storage->makeWriter(scanID, space, {});
-        ASSERT_TRUE(writer.has_value());
-        (*writer)->accept(scan.records);
-        ScanSummary summary;
-        summary.rootNodeIDs = {root};
-        ASSERT_TRUE((*writer)->finish(summary));
+        scanID = scan.store(*storage, "/scan");
+        ASSERT_NE(scanID, 0);
     }
 
-    FileNode row(const std::string& name) const {
-        for (const FileNode& node : model->rows())
-            if (node.name == name)
-                return node;
-        ADD_FAILURE() << "no row " << name;
-        return {};
-    }
+    FileNode row(const std::string& name) const { return rowNamed(model->rows(), name); }
 
     TempTree tree;
     AsyncWork work;

@@ -4,6 +4,8 @@ namespace brevanto::test {
 
 std::unique_ptr<ExplorerModelInterface> RecordingPageModelFactory::makeExplorer() {
     made.push_back("explorer");
+    if (makeExplorerModel)
+        return makeExplorerModel();
     auto model = std::make_unique<RecordingExplorerModel>();
     explorer = model.get();
     return model;

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QPromise>
 #include <set>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,11 @@ public:
         reveals.push_back(std::move(nodes));
         return readyFuture();
     }
+    bool hasOnStageSelection() const { return static_cast<bool>(onStage_); }
+    bool hasOnReviewSelection() const { return static_cast<bool>(onReview_); }
+    /// The explorer's "Add to Cleanup" and "Move to Trash" actions.
+    QFuture<void> stageSelection() { return onStage_(); }
+    QFuture<void> reviewSelection() { return onReview_(); }
 };
 
 class RecordingSystemDataModel final : public InertSystemDataModel {
@@ -304,6 +311,9 @@ public:
     QPointer<RecordingSmartCleanupModel> smartCleanup;
     QPointer<RecordingTrackingModel> tracking;
     std::vector<std::string> made; // the order in which the models were made
+    /// Makes the explorer in place of a recording one (`explorer` then stays empty):
+    /// view tests put the Explorer page's own model there.
+    std::function<std::unique_ptr<ExplorerModelInterface>()> makeExplorerModel;
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;

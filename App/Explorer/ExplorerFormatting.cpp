@@ -1,0 +1,101 @@
+#include "Explorer/ExplorerFormatting.h"
+
+#include "StorageAccounting/NumberText.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+
+namespace brevanto::ExplorerFormatting {
+
+namespace {
+
+QString fromICU(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+/// The user's locale; the C locale (ICU's "en_US_POSIX", which groups no digits) reads
+/// as the root locale, as the counts do.
+icu::Locale userLocale() {
+    icu::Locale locale = icu::Locale::getDefault();
+    if (std::string_view(locale.getVariant()) == "POSIX")
+        return icu::Locale::getRoot();
+    return locale;
+}
+
+icu::Locale named(std::string_view localeID) {
+    return localeID.empty() ? icu::Locale::getRoot() : icu::Locale(std::string(localeID).c_str());
+}
+
+QString percentIn(double ratio, int fractionDigits, const icu::Locale& locale) {
+    if (!std::isfinite(ratio))
+        ratio = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text = icu::number::NumberFormatter::withLocale(locale)
+                                  .unit(icu::MeasureUnit::getPercent())
+                                  .scale(icu::number::Scale::powerOfTen(2))
+                                  .precision(icu::number::Precision::fixedFraction(fractionDigits))
+                                  .formatDouble(ratio, status)
+                                  .toString(status);
+    if (U_FAILURE(status))
+        return QString::number(ratio * 100, 'f', fractionDigits) + QLatin1Char('%');
+    return fromICU(text);
+}
+
+QString dateIn(Date date, std::optional<icu::DateFormat::EStyle> time, const icu::Locale& locale) {
+    std::unique_ptr<icu::DateFormat> format(
+        time ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, *time, locale)
+             : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
+    if (!format)
+        return QString::fromStdString(date.iso8601().value_or(std::string()));
+    icu::UnicodeString text;
+    format->format(date.secondsSince1970 * 1000.0, text);
+    return fromICU(text);
+}
+
+} // namespace
+
+QString bytes(std::int64_t count, ByteUnitStyle style) {
+    return QString::fromStdString(ByteFormatting::string(count, style));
+}
+
+QString size(const FileNode& node, SizeMetric metric, ByteUnitStyle style) {
+    QString text = bytes(node.size(metric), style);
+    if (node.flags.contains(NodeFlags::incomplete))
+        return QStringLiteral("\u2265 ") + text;
+    return text;
+}
+
+QString count(std::int64_t value) {
+    return QString::fromStdString(NumberText::grouped(value));
+}
+
+QString percent(double ratio, int fractionDigits) {
+    return percentIn(ratio, fractionDigits, userLocale());
+}
+
+QString percent(double ratio, int fractionDigits, std::string_view localeID) {
+    return percentIn(ratio, fractionDigits, named(localeID));
+}
+
+QString date(Date date) {
+    return dateIn(date, std::nullopt, icu::Locale::getDefault());
+}
+
+QString date(Date date, std::string_view localeID) {
+    return dateIn(date, std::nullopt, named(localeID));
+}
+
+QString dateTime(Date date) {
+    return dateIn(date, icu::DateFormat::kShort, icu::Locale::getDefault());
+}
+
+QString dateTime(Date date, std::string_view localeID) {
+    return dateIn(date, icu::DateFormat::kShort, named(localeID));
+}
+
+} // namespace brevanto::ExplorerFormatting
