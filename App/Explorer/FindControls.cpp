@@ -230,6 +230,11 @@ void FindControlsPopup::keyPressEvent(QKeyEvent* event) {
     QFrame::keyPressEvent(event);
 }
 
+void FindControlsPopup::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    emit hidden();
+}
+
 FindControls::FindControls(AppModel& app, QWidget* parent)
     : SymbolButton(emptySymbol, TextColor::secondary(), parent)
     , app_(app)
@@ -246,11 +251,17 @@ void FindControls::setShown(bool shown) {
     if (shown == this->shown())
         return;
     if (!shown) {
-        popup_->close();
+        FindControlsPopup* closing = popup_;
+        popup_ = nullptr;
+        closing->close();
         return;
     }
     popup_ = new FindControlsPopup(app_, this);
     connect(popup_, &FindControlsPopup::doneRequested, this, [this] { setShown(false); });
+    connect(popup_, &FindControlsPopup::hidden, this, [this, opened = popup_.data()] {
+        if (popup_ == opened)
+            popup_ = nullptr;
+    });
     popup_->adjustSize();
     QPoint below = mapToGlobal(QPoint(width() - popup_->width(), height() + 4));
     if (QScreen* screen = this->screen()) {

@@ -58,9 +58,12 @@ public:
 
 signals:
     void doneRequested();
+    /// The form went away, by "Done", the button or a click elsewhere.
+    void hidden();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void edit(const std::function<void(FindFilter&)>& change);

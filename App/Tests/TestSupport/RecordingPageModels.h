@@ -73,7 +73,6 @@ public:
     std::vector<Restore> restores;
     FakeCall<void> restoreCall;
     std::optional<QString> message;
-
     QFuture<void> review(QString title, CleanupRequestList requests, std::set<RawPath> optIn,
                          QStringList guidance, bool closesWhenDone) override {
         reviews.push_back(
@@ -116,7 +115,13 @@ class RecordingSmartCleanupModel final : public InertSmartCleanupModel {
 
 public:
     std::vector<CleanupReceiptSummary> finished;
+    int64_t staged = 0;
     void cleanupFinished(const CleanupReceiptSummary& receipt) override { finished.push_back(receipt); }
+    int64_t stagedCount() const override { return staged; }
+    void setStaged(int64_t count) {
+        staged = count;
+        emit stagedChanged();
+    }
 };
 
 class RecordingTrackingModel final : public InertTrackingModel {
