@@ -4,6 +4,7 @@
 #include "Design/Icons.h"
 #include "Design/ScanToolbarButton.h"
 #include "Design/StyledButton.h"
+#include "Explorer/Centered.h"
 #include "Explorer/Divider.h"
 #include "Explorer/ExplorerView.h"
 #include "Explorer/ScanStatusBar.h"
@@ -122,16 +123,18 @@ void ExplorerPage::refreshFace() {
 
     switch (face) {
     case Face::noTarget:
-        faceWidget_ = new EmptyState(
-            "internaldrive", QStringLiteral("Choose a volume or folder"),
-            QStringLiteral(
-                "Brevanto measures what uses space. Scanning reads file metadata only and changes nothing."),
-            nullptr, faces_);
+        faceWidget_ =
+            new Centered(new EmptyState("internaldrive", QStringLiteral("Choose a volume or folder"),
+                                        QStringLiteral("Brevanto measures what uses space. Scanning reads "
+                                                       "file metadata only and changes nothing.")),
+                         faces_);
         break;
     case Face::liveScan:
-        faceWidget_ = services_.makeLiveView ? services_.makeLiveView(faces_)
-                                             : new EmptyState("arrow.clockwise", QStringLiteral("Scanning"),
-                                                              QString(), nullptr, faces_);
+        faceWidget_ =
+            services_.makeLiveView
+                ? services_.makeLiveView(faces_)
+                : new Centered(new EmptyState("arrow.clockwise", QStringLiteral("Scanning"), QString()),
+                               faces_);
         break;
     case Face::notScanned: {
         auto* actions = new QWidget;
@@ -140,8 +143,10 @@ void ExplorerPage::refreshFace() {
         scanButton_ = new StyledButton(QStringLiteral("Scan"), PrimaryButtonStyle{}, actions);
         connect(scanButton_, &StyledButton::clicked, this, [this] { app_.requestScan(); });
         row->addWidget(scanButton_);
-        faceWidget_ = new EmptyState("chart.bar.doc.horizontal", QStringLiteral("Not scanned yet"),
-                                     notScannedText(*app_.selection()), actions, faces_);
+        faceWidget_ =
+            new Centered(new EmptyState("chart.bar.doc.horizontal", QStringLiteral("Not scanned yet"),
+                                        notScannedText(*app_.selection()), actions),
+                         faces_);
         refreshScanButton();
         break;
     }

@@ -4,6 +4,7 @@
 #include "Design/EmptyState.h"
 #include "Design/Icons.h"
 #include "Design/WrappedText.h"
+#include "Explorer/Centered.h"
 #include "Explorer/ColumnBrowserView.h"
 #include "Explorer/Divider.h"
 #include "Explorer/ExplorerEnvironment.h"
@@ -183,8 +184,9 @@ void ExplorerView::refreshContent() {
         break;
     case Content::pane:
         // The visual panes land later; until then the mode says what would be here.
-        content_ = new EmptyState(std::string(symbol(mode)), text(ExplorerModel::title(mode)),
-                                  text(caption(mode)), nullptr, this);
+        content_ = new Centered(
+            new EmptyState(std::string(symbol(mode)), text(ExplorerModel::title(mode)), text(caption(mode))),
+            this);
         break;
     }
     content_->setObjectName(contentIdentifier(mode));

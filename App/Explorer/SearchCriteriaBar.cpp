@@ -196,7 +196,7 @@ SearchCriteriaBar::SearchCriteriaBar(AppModel& app, QWidget* parent)
     row->addWidget(progress_);
     summary_ =
         new WrappedText(QString(), Typography::font(TextStyle::callout, true), TextColor::secondary(), this);
-    row->addWidget(summary_);
+    row->addWidget(summary_, 0, Qt::AlignVCenter);
     clear_ = new QPushButton(QStringLiteral("Clear Search"), this);
     clear_->setAutoDefault(false);
     connect(clear_, &QPushButton::clicked, this, [this] {

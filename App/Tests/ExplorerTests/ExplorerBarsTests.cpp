@@ -50,10 +50,11 @@ TEST_F(BarsTest, SevenCriteriaGiveSevenTokensInOrderAndEachRemovalClearsOneField
     std::vector<QString> texts;
     for (const auto& token : tokens)
         texts.push_back(token.text);
-    EXPECT_EQ(texts, (std::vector<QString>{
-                         QStringLiteral("Full Path"), QStringLiteral("Symbolic Link"), QStringLiteral("Extension: pdf"),
-                         QStringLiteral("\u2265 1.50 MB"), QStringLiteral("\u2264 2.00 GB"),
-                         QStringLiteral("Since Jan 5, 2024"), QStringLiteral("Before Jan 25, 2024")}));
+    EXPECT_EQ(texts,
+              (std::vector<QString>{QStringLiteral("Full Path"), QStringLiteral("Symbolic Link"),
+                                    QStringLiteral("Extension: pdf"), QStringLiteral("\u2265 1.50 MB"),
+                                    QStringLiteral("\u2264 2.00 GB"), QStringLiteral("Since Jan 5, 2024"),
+                                    QStringLiteral("Before Jan 25, 2024")}));
 
     loadAfter(*explorer, [&] {
         explorer->setFindFilter(filter);
@@ -170,7 +171,8 @@ TEST_F(BarsTest, ModeSortAndInspectorControlsFollowTheModeAndTheSearch) {
     bar.show();
     EXPECT_TRUE(bar.modeButton()->isEnabled());
     EXPECT_EQ(bar.modeButton()->text(), QStringLiteral("List"));
-    EXPECT_EQ(bar.modeButton()->toolTip(), QStringLiteral("Everything in this folder. (Ctrl+Alt+1\u2013Ctrl+Alt+0)"));
+    EXPECT_EQ(bar.modeButton()->toolTip(),
+              QStringLiteral("Everything in this folder. (Ctrl+Alt+1\u2013Ctrl+Alt+0)"));
     ASSERT_EQ(bar.modeMenu()->actions().size(), 10);
     EXPECT_EQ(bar.modeMenu()->actions()[4]->text(), QStringLiteral("All Files"));
 
@@ -180,9 +182,9 @@ TEST_F(BarsTest, ModeSortAndInspectorControlsFollowTheModeAndTheSearch) {
         bool toggle;
     };
     const Case cases[] = {
-        {Mode::list, true, true},       {Mode::columns, true, false}, {Mode::treemap, false, true},
-        {Mode::sunburst, false, true},  {Mode::largestFiles, true, true}, {Mode::cards, true, true},
-        {Mode::bubbles, false, true},   {Mode::mindMap, false, true}, {Mode::topSizes, false, true},
+        {Mode::list, true, true},      {Mode::columns, true, false},     {Mode::treemap, false, true},
+        {Mode::sunburst, false, true}, {Mode::largestFiles, true, true}, {Mode::cards, true, true},
+        {Mode::bubbles, false, true},  {Mode::mindMap, false, true},     {Mode::topSizes, false, true},
         {Mode::ageMap, false, true},
     };
     for (const Case& c : cases) {
@@ -264,8 +266,10 @@ TEST_F(BarsTest, TheFirstCrumbOfASingleRootFolderScanIsTheFolderAndTheRowScrolls
     EXPECT_EQ(Breadcrumbs::title(0, explorer->trail()[0], explorer->roots(), ScanTarget::volume(volume)),
               QStringLiteral("Data Disk"));
     std::vector<FileNode> two = {explorer->roots()[0], explorer->roots()[0]};
-    EXPECT_EQ(Breadcrumbs::title(0, explorer->trail()[0], two, ScanTarget::volume(volume)), QStringLiteral("/data"));
-    EXPECT_EQ(Breadcrumbs::title(0, explorer->trail()[0], explorer->roots(), std::nullopt), QStringLiteral("/data"));
+    EXPECT_EQ(Breadcrumbs::title(0, explorer->trail()[0], two, ScanTarget::volume(volume)),
+              QStringLiteral("/data"));
+    EXPECT_EQ(Breadcrumbs::title(0, explorer->trail()[0], explorer->roots(), std::nullopt),
+              QStringLiteral("/data"));
 }
 
 TEST_F(BarsTest, FooterSummariesFollowSelectionFolderSearchAndMetric) {
@@ -289,7 +293,8 @@ TEST_F(BarsTest, FooterSummariesFollowSelectionFolderSearchAndMetric) {
     EXPECT_EQ(ExplorerFooter::summary(state), QString());
 
     state.mode = Mode::list;
-    for (auto [count, text] : {std::pair<int64_t, const char*>{0, ""}, {1, "1 hidden item not shown (300 bytes)"},
+    for (auto [count, text] : {std::pair<int64_t, const char*>{0, ""},
+                               {1, "1 hidden item not shown (300 bytes)"},
                                {2, "2 hidden items not shown (300 bytes)"}}) {
         state.hiddenSummary = ExplorerModel::HiddenSummary{count, StorageMeasurement{300, 400, 0, 0}};
         EXPECT_EQ(ExplorerFooter::hiddenLine(state), QString::fromLatin1(text));
@@ -332,11 +337,13 @@ TEST_F(BarsTest, TheScannedPartsMenuShowsOnlyForSeveralRoots) {
     settle();
     RootPicker& picker = *bar.rootPicker();
     EXPECT_FALSE(picker.isVisible());
-    index->nodes.push_back(makeNode(1, 50, std::nullopt, "/System/Volumes/Data", NodeKind::directory, 2'000'000));
+    index->nodes.push_back(
+        makeNode(1, 50, std::nullopt, "/System/Volumes/Data", NodeKind::directory, 2'000'000));
     await(explorer->open(storage, 1, app->metric()));
     settle();
     EXPECT_TRUE(picker.isVisible());
-    EXPECT_TRUE(picker.toolTip().startsWith(QStringLiteral("This disk was scanned as 2 non-overlapping parts")));
+    EXPECT_TRUE(
+        picker.toolTip().startsWith(QStringLiteral("This disk was scanned as 2 non-overlapping parts")));
     ASSERT_EQ(picker.rootMenu()->actions().size(), 2);
     EXPECT_EQ(picker.rootMenu()->actions()[1]->text(), QStringLiteral("/System/Volumes/Data \u2014 2.00 MB"));
     loadAfter(*explorer, [&] { picker.rootMenu()->actions()[1]->trigger(); });

@@ -61,7 +61,7 @@ protected:
     }
 
     QString emptyTitle(ExplorerPage& page) {
-        auto* empty = qobject_cast<EmptyState*>(page.faceWidget());
+        auto* empty = page.faceWidget()->findChild<EmptyState*>();
         return empty ? empty->titleText()->text() : QString();
     }
 
@@ -82,10 +82,11 @@ TEST_F(PageTest, TheFacesFollowTargetActivityAndSession) {
     EXPECT_EQ(page->pageTitle(), QStringLiteral("/"));
     EXPECT_EQ(page->pageSubtitle(), QStringLiteral("/"));
     EXPECT_EQ(emptyTitle(*page), QStringLiteral("Not scanned yet"));
-    auto* empty = qobject_cast<EmptyState*>(page->faceWidget());
-    EXPECT_EQ(empty->messageText()->text(),
-              QStringLiteral("Scan / to see what uses space. File contents are never read and nothing leaves this "
-                             "computer."));
+    auto* empty = page->faceWidget()->findChild<EmptyState*>();
+    EXPECT_EQ(
+        empty->messageText()->text(),
+        QStringLiteral("Scan / to see what uses space. File contents are never read and nothing leaves this "
+                       "computer."));
     // Without an open index there is nothing to scan into.
     ASSERT_NE(page->scanButton(), nullptr);
     EXPECT_FALSE(page->scanButton()->isEnabled());
@@ -116,20 +117,34 @@ TEST_F(PageTest, TheStatusBarSaysWhatTheScanIs) {
     };
     const Case cases[] = {
         {ScanState::completed, 0, std::nullopt},
-        {ScanState::completed, 1, {{Kind::gaps, QStringLiteral("1 location could not be read, so totals are a lower bound.")}}},
-        {ScanState::completed, 1234,
+        {ScanState::completed,
+         1,
+         {{Kind::gaps, QStringLiteral("1 location could not be read, so totals are a lower bound.")}}},
+        {ScanState::completed,
+         1234,
          {{Kind::gaps, QStringLiteral("1,234 locations could not be read, so totals are a lower bound.")}}},
-        {ScanState::cancelled, 5,
-         {{Kind::warning, QStringLiteral("This scan was stopped early. Sizes are partial; scan again for complete results.")}}},
-        {ScanState::failed, 0, {{Kind::warning, QStringLiteral("This scan failed. Results may be incomplete.")}}},
-        {ScanState::interrupted, 3,
-         {{Kind::warning, QStringLiteral("This scan did not finish (the app quit while scanning). Sizes are partial.")}}},
-        {ScanState::running, 0, {{Kind::warning, QStringLiteral("This scan has not finished. Sizes are partial.")}}},
+        {ScanState::cancelled,
+         5,
+         {{Kind::warning,
+           QStringLiteral(
+               "This scan was stopped early. Sizes are partial; scan again for complete results.")}}},
+        {ScanState::failed,
+         0,
+         {{Kind::warning, QStringLiteral("This scan failed. Results may be incomplete.")}}},
+        {ScanState::interrupted,
+         3,
+         {{Kind::warning,
+           QStringLiteral("This scan did not finish (the app quit while scanning). Sizes are partial.")}}},
+        {ScanState::running,
+         0,
+         {{Kind::warning, QStringLiteral("This scan has not finished. Sizes are partial.")}}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ScanStatusBar::notice(c.state, c.gaps), c.notice) << static_cast<int>(c.state) << " " << c.gaps;
+        EXPECT_EQ(ScanStatusBar::notice(c.state, c.gaps), c.notice)
+            << static_cast<int>(c.state) << " " << c.gaps;
 
-    ScanStatusBar bar(*app, completedScan(1234), {[this] { return coverage; }, [this](bool shown) { coverage = shown; }});
+    ScanStatusBar bar(*app, completedScan(1234),
+                      {[this] { return coverage; }, [this](bool shown) { coverage = shown; }});
     ASSERT_NE(bar.banner(), nullptr);
     EXPECT_EQ(bar.banner()->kind(), Banner::Kind::info);
     ASSERT_NE(bar.banner()->actionButton(), nullptr);
@@ -218,15 +233,16 @@ TEST_F(PageTest, TheContentFollowsTheModeAndOneTableServesListAllFilesAndSearche
     explorer->setSearchText(QString());
     settle();
 
-    for (Mode mode : {Mode::treemap, Mode::sunburst, Mode::cards, Mode::bubbles, Mode::mindMap, Mode::topSizes,
-                      Mode::ageMap}) {
+    for (Mode mode : {Mode::treemap, Mode::sunburst, Mode::cards, Mode::bubbles, Mode::mindMap,
+                      Mode::topSizes, Mode::ageMap}) {
         explorer->setMode(mode);
         settleUntil([&] { return !explorer->isLoading(); });
         settle();
-        auto* empty = qobject_cast<EmptyState*>(view.content());
+        auto* empty = view.content()->findChild<EmptyState*>();
         ASSERT_NE(empty, nullptr) << static_cast<int>(mode);
         std::string_view title = ExplorerModel::title(mode);
-        EXPECT_EQ(empty->titleText()->text(), QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+        EXPECT_EQ(empty->titleText()->text(),
+                  QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     }
     EXPECT_EQ(view.content()->objectName(), QString());
     explorer->setMode(Mode::treemap);
@@ -261,7 +277,8 @@ TEST_F(PageTest, TheMessageBannerDismissesAndTheActionBarHoldsBackARoot) {
     EXPECT_TRUE(view.actionBar()->isVisible());
     EXPECT_TRUE(view.actionBar()->isEnabled());
     EXPECT_FALSE(view.reviewListButton()->isVisible());
-    EXPECT_EQ(view.trashButton()->toolTip(), QStringLiteral("Review paths, sizes and any blocked items before confirming"));
+    EXPECT_EQ(view.trashButton()->toolTip(),
+              QStringLiteral("Review paths, sizes and any blocked items before confirming"));
     view.addButton()->click();
     view.trashButton()->click();
     settle();

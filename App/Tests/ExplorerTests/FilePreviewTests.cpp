@@ -103,7 +103,8 @@ TEST(PreviewFaces, ImagesTextAndEverythingElse) {
     EXPECT_EQ(FilePreview::summaryOf(movie, ByteUnitStyle::decimal), QStringLiteral("Video \u00B7 2.50 MB"));
     PreviewFile pipe;
     pipe.refusal = Refusal::notRegular;
-    EXPECT_EQ(FilePreview::summaryOf(pipe, ByteUnitStyle::decimal), QStringLiteral("Only regular files are previewed."));
+    EXPECT_EQ(FilePreview::summaryOf(pipe, ByteUnitStyle::decimal),
+              QStringLiteral("Only regular files are previewed."));
 }
 
 class PreviewWindow : public FakeIndexViews {};

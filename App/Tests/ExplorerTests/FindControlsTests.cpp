@@ -75,7 +75,8 @@ TEST(SizeCriterionRules, TheFieldReadsWholeNumbersOfTheLocale) {
     EXPECT_EQ(SizeCriterion::parse(QStringLiteral(""), "en_US").kind, Typed::Kind::empty);
     EXPECT_EQ(SizeCriterion::parse(QStringLiteral("12abc"), "en_US").kind, Typed::Kind::notNumber);
     EXPECT_EQ(SizeCriterion::parse(QStringLiteral("1.5"), "en_US").kind, Typed::Kind::notNumber);
-    EXPECT_EQ(SizeCriterion::parse(QStringLiteral("99999999999999999999"), "en_US").kind, Typed::Kind::tooLarge);
+    EXPECT_EQ(SizeCriterion::parse(QStringLiteral("99999999999999999999"), "en_US").kind,
+              Typed::Kind::tooLarge);
     EXPECT_EQ(SizeCriterion::format(1'500, "en_US"), QStringLiteral("1,500"));
 }
 
@@ -117,7 +118,8 @@ TEST_F(FindControlsTest, SizesReopenInTheLargestExactUnitAndRefusalsKeepTheBound
 
     type(*popup->minimumCriterion(), QStringLiteral("3000"));
     EXPECT_EQ(explorer->findFilter().minimum, 3'000'000'000);
-    EXPECT_EQ(popup->minimumCriterion()->unitMenu()->currentText(), QStringLiteral("MB")); // pinned while open
+    EXPECT_EQ(popup->minimumCriterion()->unitMenu()->currentText(),
+              QStringLiteral("MB")); // pinned while open
     popup = &open();
     EXPECT_EQ(popup->minimumCriterion()->field()->text(), QStringLiteral("3"));
     EXPECT_EQ(popup->minimumCriterion()->unitMenu()->currentText(), QStringLiteral("GB"));
@@ -236,7 +238,8 @@ TEST_F(FindControlsTest, DatesStartAtLocalMidnight) {
     popup.sinceToggle()->click();
     ASSERT_TRUE(explorer->findFilter().since.has_value());
     QDateTime midnight = QDate::currentDate().startOfDay();
-    EXPECT_EQ(explorer->findFilter().since->secondsSince1970, static_cast<double>(midnight.toSecsSinceEpoch()));
+    EXPECT_EQ(explorer->findFilter().since->secondsSince1970,
+              static_cast<double>(midnight.toSecsSinceEpoch()));
     EXPECT_TRUE(popup.sinceDate()->isVisible());
     EXPECT_EQ(popup.sinceDate()->date(), QDate::currentDate());
 
@@ -248,7 +251,8 @@ TEST_F(FindControlsTest, DatesStartAtLocalMidnight) {
     EXPECT_EQ(FindControls::day(*explorer->findFilter().since), earlier);
 
     popup.untilToggle()->click();
-    EXPECT_EQ(explorer->findFilter().until->secondsSince1970, static_cast<double>(midnight.toSecsSinceEpoch()));
+    EXPECT_EQ(explorer->findFilter().until->secondsSince1970,
+              static_cast<double>(midnight.toSecsSinceEpoch()));
     popup.sinceToggle()->click();
     EXPECT_FALSE(explorer->findFilter().since.has_value());
     EXPECT_FALSE(popup.sinceDate()->isVisible());
