@@ -174,6 +174,7 @@ TEST_F(PageRealIndex, PicturesOfThePageSearchingALargeFolder) {
             explorer->setFindFilter(FindFilter{});
             clock->advance(0.2);
         });
+        settle();
         Pictures::grab(*page, dark ? "page-list-dark" : "page-list");
     }
 }
