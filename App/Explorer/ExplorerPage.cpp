@@ -106,7 +106,7 @@ void ExplorerPage::refreshFace() {
         // Another copy of the scan on screen: only the status bar shows it.
         auto* layout = static_cast<QVBoxLayout*>(faceWidget_->layout());
         auto* bar = new ScanStatusBar(app_, *app_.session(), services_.showCoverage, faceWidget_);
-        layout->replaceWidget(statusBar_, bar);
+        delete layout->replaceWidget(statusBar_, bar);
         statusBar_->deleteLater();
         statusBar_ = bar;
         return;

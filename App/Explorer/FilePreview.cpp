@@ -143,11 +143,13 @@ void FilePreview::preview(const QUrl& url) {
         return;
     }
     QPointer<FilePreview> self(this);
-    QThreadPool::globalInstance()->start([self, reader = reader_, path = *path, request] {
+    // The guard is only moved on the worker, never copied, so its count changes only on
+    // the GUI thread.
+    QThreadPool::globalInstance()->start([self, reader = reader_, path = *path, request]() mutable {
         auto file = std::make_shared<PreviewFile>(reader->read(path, readCap));
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, file, request] {
+            [self = std::move(self), file, request] {
                 if (self && self->request_ == request)
                     self->present(std::move(*file));
             },

@@ -115,8 +115,11 @@ FindControlsPopup::FindControlsPopup(AppModel& app, QWidget* parent)
         new SizeCriterion(QStringLiteral("At least"), bound(&FindFilter::minimum), app_.unitStyle(), this);
     maximum_ =
         new SizeCriterion(QStringLiteral("At most"), bound(&FindFilter::maximum), app_.unitStyle(), this);
-    form->addRow(minimum_);
-    form->addRow(maximum_);
+    // The form sets the criteria's titles in its own label column.
+    minimum_->titleLabel()->hide();
+    maximum_->titleLabel()->hide();
+    form->addRow(QStringLiteral("At least"), minimum_);
+    form->addRow(QStringLiteral("At most"), maximum_);
 
     warning_ = new WrappedText(minimumExceedsText, Typography::font(TextStyle::caption),
                                TextColor::role(Theme::caution), this);

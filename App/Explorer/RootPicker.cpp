@@ -8,7 +8,27 @@
 
 namespace brevanto {
 
-QString RootPicker::help(int64_t rootCount) {
+QString RootPicker::linuxHelp(const std::vector<FileNode>& roots) {
+    QString parts;
+    for (size_t i = 0; i < roots.size(); ++i) {
+        if (i > 0)
+            parts += i + 1 == roots.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        parts += QStringLiteral("\u201C") + QString::fromStdString(roots[i].displayName) +
+                 QStringLiteral("\u201D");
+    }
+    return QStringLiteral("This disk was scanned as ") + QString::number(roots.size()) +
+           QStringLiteral(" non-overlapping parts: ") + parts + QStringLiteral(".");
+}
+
+QString RootPicker::help(const std::vector<FileNode>& roots) {
+#ifdef __linux__
+    return linuxHelp(roots);
+#else
+    return darwinHelp(static_cast<int64_t>(roots.size()));
+#endif
+}
+
+QString RootPicker::darwinHelp(int64_t rootCount) {
     return QStringLiteral("This disk was scanned as ") + QString::number(rootCount) +
            QStringLiteral(
                " non-overlapping parts: \u201C/\u201D and the Data volume content that is not visible "
@@ -34,7 +54,7 @@ RootPicker::RootPicker(AppModel& app, QWidget* parent)
 void RootPicker::refresh() {
     const std::vector<FileNode>& roots = explorer_.roots();
     setVisible(roots.size() >= 2);
-    setToolTip(help(static_cast<int64_t>(roots.size())));
+    setToolTip(help(roots));
     menu_->clear();
     for (const FileNode& root : roots) {
         QString title = QString::fromStdString(root.displayName) + QStringLiteral(" \u2014 ") +

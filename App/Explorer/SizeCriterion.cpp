@@ -123,6 +123,7 @@ SizeCriterion::SizeCriterion(QString title, Binding<std::optional<int64_t>> byte
     : QWidget(parent)
     , bytes_(std::move(bytes))
     , style_(style)
+    , title_(new QLabel(title, this))
     , field_(new QLineEdit(this))
     , unitMenu_(new QComboBox(this))
     , message_(new WrappedText(invalidText, Typography::font(TextStyle::caption),
@@ -132,9 +133,7 @@ SizeCriterion::SizeCriterion(QString title, Binding<std::optional<int64_t>> byte
     column->setSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* label = new QLabel(title, this);
-    label->setMinimumWidth(96);
-    row->addWidget(label);
+    row->addWidget(title_);
     field_->setPlaceholderText(QStringLiteral("Any"));
     field_->setAccessibleName(title);
     row->addWidget(field_, 1);

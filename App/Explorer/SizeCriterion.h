@@ -16,6 +16,7 @@
 #include <string_view>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace brevanto {
@@ -68,6 +69,8 @@ public:
     SizeCriterion(QString title, Binding<std::optional<int64_t>> bytes, ByteUnitStyle style,
                   QWidget* parent = nullptr);
 
+    /// Hidden where a form sets the title beside the row.
+    QLabel* titleLabel() const { return title_; }
     QLineEdit* field() const { return field_; }
     QComboBox* unitMenu() const { return unitMenu_; }
     bool invalid() const { return invalid_; }
@@ -87,6 +90,7 @@ private:
     std::optional<int> unit_;
     bool invalid_ = false;
     bool syncing_ = false;
+    QLabel* title_;
     QLineEdit* field_;
     QComboBox* unitMenu_;
     WrappedText* message_;
