@@ -342,8 +342,16 @@ TEST_F(BarsTest, TheScannedPartsMenuShowsOnlyForSeveralRoots) {
     await(explorer->open(storage, 1, app->metric()));
     settle();
     EXPECT_TRUE(picker.isVisible());
-    EXPECT_TRUE(
-        picker.toolTip().startsWith(QStringLiteral("This disk was scanned as 2 non-overlapping parts")));
+    EXPECT_EQ(picker.toolTip(),
+              QStringLiteral("This disk was scanned as 2 non-overlapping parts: \u201C/data\u201D and "
+                             "\u201C/System/Volumes/Data\u201D."));
+    EXPECT_TRUE(RootPicker::darwinHelp(2).startsWith(
+        QStringLiteral("This disk was scanned as 2 non-overlapping parts: "
+                       "\u201C/\u201D and the Data volume")));
+    std::vector<FileNode> three = {index->nodes[0], index->nodes.back(), index->nodes[0]};
+    EXPECT_EQ(RootPicker::linuxHelp(three),
+              QStringLiteral("This disk was scanned as 3 non-overlapping parts: \u201C/data\u201D, "
+                             "\u201C/System/Volumes/Data\u201D and \u201C/data\u201D."));
     ASSERT_EQ(picker.rootMenu()->actions().size(), 2);
     EXPECT_EQ(picker.rootMenu()->actions()[1]->text(), QStringLiteral("/System/Volumes/Data \u2014 2.00 MB"));
     loadAfter(*explorer, [&] { picker.rootMenu()->actions()[1]->trigger(); });
