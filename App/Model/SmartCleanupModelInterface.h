@@ -29,6 +29,11 @@ public:
     virtual void stage(std::vector<StagedPath> paths) = 0;
     /// Starts the automatic-cleanup timer unless it runs.
     virtual void startScheduler() = 0;
+    /// How many items the Cleanup list holds.
+    virtual int64_t stagedCount() const { return 0; }
+
+signals:
+    void stagedChanged();
 };
 
 } // namespace brevanto

@@ -8,10 +8,11 @@
 #include "Coverage/InvestigationActions.h"
 #include "Coverage/InvestigationSummary.h"
 #include "Drives/DrivesView.h"
+#include "Explorer/ExplorerPage.h"
+#include "Overview/LiveScanView.h"
 #include "Overview/OverviewView.h"
 #include "Settings/OnboardingView.h"
 #include "Settings/SettingsView.h"
-#include "Shell/ExplorerStandIn.h"
 #include "Shell/FileDialogPanel.h"
 #include "Shell/ShellViews.h"
 #include "Space/SpaceModel.h"
@@ -40,7 +41,14 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
         return view;
     };
     views.pages[Page::explorer] = [](ViewContext& context) {
-        return new ExplorerStandIn(context.model(), context.pageToolbar());
+        AppModel& model = context.model();
+        auto* page = new ExplorerPage(
+            model, {.showCoverage = {[&context] { return context.showCoverage(); },
+                                     [&context](bool show) { context.setShowCoverage(show); }},
+                    .makeLiveView = [&model](QWidget* parent) { return new LiveScanView(model, parent); },
+                    .previewReader = nullptr});
+        page->addToolbarItems(context.pageToolbar());
+        return page;
     };
     views.pages[Page::space] = [](ViewContext& context) -> QWidget* {
         AppModel& model = context.model();

@@ -283,6 +283,12 @@ public:
     void stage(std::vector<StagedPath> paths) override { staged.push_back(std::move(paths)); }
     void cleanupFinished(const CleanupReceiptSummary& receipt) override { finished.push_back(receipt); }
     void startScheduler() override { ++schedulerStarts; }
+    int64_t stagedTotal = 0;
+    int64_t stagedCount() const override { return stagedTotal; }
+    void setStaged(int64_t count) {
+        stagedTotal = count;
+        emit stagedChanged();
+    }
 };
 
 class RecordingTrackingModel final : public InertTrackingModel {

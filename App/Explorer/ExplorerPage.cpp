@@ -1,0 +1,223 @@
+#include "Explorer/ExplorerPage.h"
+
+#include "Design/Divider.h"
+#include "Design/EmptyState.h"
+#include "Design/Icons.h"
+#include "Design/ScanToolbarButton.h"
+#include "Design/StyledButton.h"
+#include "Explorer/Centered.h"
+#include "Explorer/ExplorerView.h"
+#include "Explorer/ScanStatusBar.h"
+#include "Explorer/SymbolButton.h"
+#include "Model/AppModel.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace brevanto {
+
+namespace {
+
+QString text(std::string_view view) {
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+} // namespace
+
+ExplorerPage::Face ExplorerPage::faceOf(const AppModel& app) {
+    if (!app.selection())
+        return Face::noTarget;
+    if (app.activity() != AppModel::Activity::idle)
+        return Face::liveScan;
+    if (!app.session())
+        return Face::notScanned;
+    return Face::explorer;
+}
+
+QString ExplorerPage::targetName(const ScanTarget& target) {
+    if (const Volume* volume = target.volumeValue())
+        return QString::fromStdString(volume->name);
+    return QString::fromStdString(DisplayName::render(target.folderPath()->lastComponent()));
+}
+
+QString ExplorerPage::targetPath(const ScanTarget& target) {
+    if (const Volume* volume = target.volumeValue())
+        return QString::fromStdString(volume->mountPath.displayString());
+    return QString::fromStdString(target.folderPath()->displayString());
+}
+
+QString ExplorerPage::title(const std::optional<ScanTarget>& target) {
+    return target ? targetName(*target) : noTargetTitle;
+}
+
+QString ExplorerPage::subtitle(const std::optional<ScanTarget>& target) {
+    return target ? targetPath(*target) : QString();
+}
+
+QString ExplorerPage::notScannedText(const ScanTarget& target) {
+    return QStringLiteral("Scan ") + targetName(target) + text(notScannedEnding.shown());
+}
+
+QString ExplorerPage::metricLabel(SizeMetric metric) {
+    return metric == SizeMetric::logical ? QStringLiteral("File size") : QStringLiteral("Size on disk");
+}
+
+ExplorerPage::ExplorerPage(AppModel& app, Services services, QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+    , services_(std::move(services))
+    , faces_(new QStackedWidget(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(faces_);
+
+    connect(&app_, &AppModel::selectionChanged, this, [this] {
+        refreshFace();
+        emit titleChanged();
+    });
+    connect(&app_, &AppModel::activityChanged, this, &ExplorerPage::refreshFace);
+    connect(&app_, &AppModel::sessionChanged, this, &ExplorerPage::refreshFace);
+    connect(&app_, &AppModel::sessionChanged, this, &ExplorerPage::refreshToolbar);
+    connect(&app_, &AppModel::metricChanged, this, &ExplorerPage::refreshToolbar);
+    for (auto signal : {&AppModel::selectionChanged, &AppModel::indexChanged, &AppModel::activityChanged})
+        connect(&app_, signal, this, &ExplorerPage::refreshScanButton);
+    refreshFace();
+}
+
+ExplorerPage::~ExplorerPage() {
+    // The toolbar items live in the window's toolbar; they go with the page.
+    for (const QPointer<QWidget>& item : toolbarItems_)
+        delete item.data();
+}
+
+const std::optional<ScanTarget>& ExplorerPage::selection() const {
+    return app_.selection();
+}
+
+void ExplorerPage::refreshFace() {
+    Face face = faceOf(app_);
+    bool newScan = face == Face::explorer && statusBar_ && statusBar_->session() != *app_.session();
+    if (built_ && face == face_ && !newScan)
+        return;
+    if (built_ && face == face_ && newScan) {
+        // Another copy of the scan on screen: only the status bar shows it.
+        auto* layout = static_cast<QVBoxLayout*>(faceWidget_->layout());
+        auto* bar = new ScanStatusBar(app_, *app_.session(), services_.showCoverage, faceWidget_);
+        delete layout->replaceWidget(statusBar_, bar);
+        statusBar_->deleteLater();
+        statusBar_ = bar;
+        return;
+    }
+    built_ = true;
+    face_ = face;
+    if (faceWidget_) {
+        faces_->removeWidget(faceWidget_);
+        faceWidget_->deleteLater();
+    }
+    statusBar_ = nullptr;
+    explorerView_ = nullptr;
+    scanButton_ = nullptr;
+
+    switch (face) {
+    case Face::noTarget:
+        faceWidget_ =
+            new Centered(new EmptyState("internaldrive", QStringLiteral("Choose a volume or folder"),
+                                        QStringLiteral("Brevanto measures what uses space. Scanning reads "
+                                                       "file metadata only and changes nothing.")),
+                         faces_);
+        break;
+    case Face::liveScan:
+        faceWidget_ =
+            services_.makeLiveView
+                ? services_.makeLiveView(faces_)
+                : new Centered(new EmptyState("arrow.clockwise", QStringLiteral("Scanning"), QString()),
+                               faces_);
+        break;
+    case Face::notScanned: {
+        auto* actions = new QWidget;
+        auto* row = new QHBoxLayout(actions);
+        row->setContentsMargins(0, 0, 0, 0);
+        scanButton_ = new StyledButton(QStringLiteral("Scan"), PrimaryButtonStyle{}, actions);
+        connect(scanButton_, &StyledButton::clicked, this, [this] { app_.requestScan(); });
+        row->addWidget(scanButton_);
+        faceWidget_ =
+            new Centered(new EmptyState("chart.bar.doc.horizontal", QStringLiteral("Not scanned yet"),
+                                        notScannedText(*app_.selection()), actions),
+                         faces_);
+        refreshScanButton();
+        break;
+    }
+    case Face::explorer: {
+        faceWidget_ = new QWidget(faces_);
+        auto* column = new QVBoxLayout(faceWidget_);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        statusBar_ = new ScanStatusBar(app_, *app_.session(), services_.showCoverage, faceWidget_);
+        column->addWidget(statusBar_);
+        column->addWidget(new Divider(Qt::Horizontal, faceWidget_));
+        explorerView_ = new ExplorerView(app_, services_.previewReader, faceWidget_);
+        column->addWidget(explorerView_, 1);
+        break;
+    }
+    }
+    faces_->addWidget(faceWidget_);
+    faces_->setCurrentWidget(faceWidget_);
+}
+
+void ExplorerPage::refreshScanButton() {
+    if (scanButton_)
+        scanButton_->setEnabled(app_.canScan());
+}
+
+void ExplorerPage::addToolbarItems(QWidget* toolbar) {
+    auto* layout = qobject_cast<QBoxLayout*>(toolbar->layout());
+    if (!layout)
+        layout = new QHBoxLayout(toolbar);
+
+    auto* scan = new ScanToolbarButton(app_, toolbar);
+    layout->addWidget(scan);
+
+    metric_ = new SymbolButton("ruler", TextColor::secondary(), toolbar);
+    metric_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    metric_->setPopupMode(QToolButton::InstantPopup);
+    metric_->setToolTip(metricHelp);
+    metric_->setObjectName(QStringLiteral("explorer.metric"));
+    metricMenu_ = new QMenu(metric_);
+    auto* sizes = new QActionGroup(metricMenu_);
+    sizes->setExclusive(true);
+    for (SizeMetric metric : {SizeMetric::allocated, SizeMetric::logical}) {
+        QAction* action = metricMenu_->addAction(metricLabel(metric));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(metric));
+        sizes->addAction(action);
+        connect(action, &QAction::triggered, this, [this, metric] { app_.setMetric(metric); });
+    }
+    metric_->setMenu(metricMenu_);
+    layout->addWidget(metric_);
+
+    coverage_ = new SymbolButton("info.circle", TextColor::secondary(), toolbar);
+    coverage_->setText(QStringLiteral("Coverage"));
+    coverage_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    coverage_->setToolTip(QStringLiteral("What this scan could and could not measure"));
+    connect(coverage_, &QToolButton::clicked, this,
+            [this] { services_.showCoverage.set(!services_.showCoverage.get()); });
+    layout->addWidget(coverage_);
+
+    toolbarItems_ = {scan, metric_.data(), coverage_.data()};
+    refreshToolbar();
+}
+
+void ExplorerPage::refreshToolbar() {
+    if (metric_) {
+        metric_->setText(metricLabel(app_.metric()));
+        for (QAction* action : metricMenu_->actions())
+            action->setChecked(action->data().toInt() == static_cast<int>(app_.metric()));
+    }
+    if (coverage_)
+        coverage_->setEnabled(app_.session().has_value());
+}
+
+} // namespace brevanto

@@ -1,0 +1,116 @@
+#pragma once
+// The Explorer page: one of four faces, by the first that holds: no volume or folder
+// chosen; a scan running (the live scan view); no stored scan of the chosen target
+// ("Not scanned yet", with "Scan"); else the scan status bar above the explorer view.
+// A face that is left is dropped with everything below it, so the explorer view is made
+// anew when a scan ends. The page also gives the window its title and subtitle and three
+// toolbar items: the scan button, the size-metric menu and the coverage button.
+
+#include "Design/SortMenu.h"
+#include "Model/ScanTarget.h"
+#include "StorageAccounting/PlatformText.h"
+#include "StorageDomain/FileNode.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QStackedWidget;
+
+namespace brevanto {
+
+class AppModel;
+class ExplorerView;
+class PreviewReading;
+class ScanStatusBar;
+class StyledButton;
+
+class ExplorerPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Face { noTarget, liveScan, notScanned, explorer };
+
+    static inline const QString noTargetTitle = QStringLiteral("Disk Explorer");
+    static constexpr PlatformText notScannedEnding{
+        " to see what uses space. File contents are never read and "
+        "nothing leaves this Mac.",
+        " to see what uses space. File contents are never read and "
+        "nothing leaves this computer."};
+    static inline const QString metricHelp = QStringLiteral(
+        "Size on disk: the space files take up. File size: their length, which can be larger for copies that "
+        "share space.");
+
+    /// What the page is made with besides the application model.
+    struct Services {
+        /// The window's coverage column flag, which the window owns.
+        Binding<bool> showCoverage;
+        /// Makes the live view of the running scan; without one the face says a scan runs.
+        std::function<QWidget*(QWidget* parent)> makeLiveView;
+        /// Reads the files of the built-in preview; absent: the system's.
+        std::shared_ptr<PreviewReading> previewReader;
+    };
+
+    static Face faceOf(const AppModel& app);
+    /// The volume's name, or the folder's last component ("/" for the root).
+    static QString targetName(const ScanTarget& target);
+    /// The volume's mount path or the folder's path.
+    static QString targetPath(const ScanTarget& target);
+    /// "Disk Explorer" without a target, else its name.
+    static QString title(const std::optional<ScanTarget>& target);
+    /// Empty without a target, else its path.
+    static QString subtitle(const std::optional<ScanTarget>& target);
+    static QString notScannedText(const ScanTarget& target);
+    /// The metric menu's label.
+    static QString metricLabel(SizeMetric metric);
+
+    ExplorerPage(AppModel& app, Services services, QWidget* parent = nullptr);
+    ~ExplorerPage() override;
+
+    Face face() const { return face_; }
+    QWidget* faceWidget() const { return faceWidget_; }
+    /// While the explorer face shows; null otherwise.
+    ScanStatusBar* statusBar() const { return statusBar_; }
+    ExplorerView* explorerView() const { return explorerView_; }
+    /// The "Scan" button of the not-scanned face; null on other faces.
+    StyledButton* scanButton() const { return scanButton_; }
+    QString pageTitle() const { return title(selection()); }
+    QString pageSubtitle() const { return subtitle(selection()); }
+
+    /// Puts the page's toolbar group (scan, metric, coverage) into `toolbar`'s layout (a
+    /// horizontal one is made when it has none). The items go with the page.
+    void addToolbarItems(QWidget* toolbar);
+    QToolButton* metricButton() const { return metric_; }
+    QMenu* metricMenu() const { return metricMenu_; }
+    QToolButton* coverageButton() const { return coverage_; }
+
+signals:
+    /// The window's title or subtitle changed.
+    void titleChanged();
+
+private:
+    const std::optional<ScanTarget>& selection() const;
+    void refreshFace();
+    void refreshToolbar();
+    void refreshScanButton();
+
+    AppModel& app_;
+    Services services_;
+    QStackedWidget* faces_;
+    Face face_ = Face::noTarget;
+    bool built_ = false;
+    QWidget* faceWidget_ = nullptr;
+    ScanStatusBar* statusBar_ = nullptr;
+    ExplorerView* explorerView_ = nullptr;
+    StyledButton* scanButton_ = nullptr;
+    QPointer<QToolButton> metric_;
+    QPointer<QMenu> metricMenu_;
+    QPointer<QToolButton> coverage_;
+    std::vector<QPointer<QWidget>> toolbarItems_;
+};
+
+} // namespace brevanto

@@ -1,0 +1,307 @@
+// The Explorer page: its four faces, the scan status bar's notices and figures, the
+// toolbar group, and the explorer view's content by mode, inspector rule, message,
+// action bar and preview.
+
+#include "Design/Banner.h"
+#include "Design/EmptyState.h"
+#include "Design/Metric.h"
+#include "Design/PlainButton.h"
+#include "Design/StyledButton.h"
+#include "Design/WrappedText.h"
+#include "Explorer/ColumnBrowserView.h"
+#include "Explorer/ExplorerPage.h"
+#include "Explorer/ExplorerView.h"
+#include "Explorer/FilePreview.h"
+#include "Explorer/ItemInspector.h"
+#include "Explorer/NodeTable.h"
+#include "Explorer/ScanStatusBar.h"
+#include "Explorer/SearchCriteriaBar.h"
+#include "ExplorerViewFixture.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace brevanto::test {
+namespace {
+
+ScanSession completedScan(int64_t gaps = 0) {
+    ScanSession session;
+    session.id = 1;
+    session.state = ScanState::completed;
+    session.gapCount = gaps;
+    session.totals.allocatedBytes = 1'500'000'000;
+    session.totals.logicalBytes = 2'000'000;
+    session.totals.files = 12'345;
+    session.totals.directories = 678;
+    session.startedAt = Date::fromSecondsSince1970(1704456000);
+    session.finishedAt = Date::fromSecondsSince1970(1704456062.5);
+    return session;
+}
+
+class PageTest : public FakeIndexViews {
+protected:
+    std::unique_ptr<ExplorerPage> makePage() {
+        ExplorerPage::Services services;
+        services.showCoverage = {[this] { return coverage; }, [this](bool shown) { coverage = shown; }};
+        auto page = std::make_unique<ExplorerPage>(*app, std::move(services));
+        page->resize(1000, 640);
+        page->show();
+        settle();
+        return page;
+    }
+
+    /// A folder target with its scan shown.
+    void showScan(ScanSession session = completedScan()) {
+        app->setSelection(ScanTarget::folder(RawPath("/data")));
+        app->setSession(session);
+        openScan();
+    }
+
+    QString emptyTitle(ExplorerPage& page) {
+        auto* empty = page.faceWidget()->findChild<EmptyState*>();
+        return empty ? empty->titleText()->text() : QString();
+    }
+
+    bool coverage = false;
+};
+
+TEST_F(PageTest, TheFacesFollowTargetActivityAndSession) {
+    auto page = makePage();
+    EXPECT_EQ(page->face(), ExplorerPage::Face::noTarget);
+    EXPECT_EQ(page->pageTitle(), QStringLiteral("Disk Explorer"));
+    EXPECT_EQ(page->pageSubtitle(), QString());
+    EXPECT_EQ(emptyTitle(*page), QStringLiteral("Choose a volume or folder"));
+
+    QSignalSpy titles(page.get(), &ExplorerPage::titleChanged);
+    app->setSelection(ScanTarget::folder(RawPath("/")));
+    EXPECT_EQ(titles.count(), 1);
+    EXPECT_EQ(page->face(), ExplorerPage::Face::notScanned);
+    EXPECT_EQ(page->pageTitle(), QStringLiteral("/"));
+    EXPECT_EQ(page->pageSubtitle(), QStringLiteral("/"));
+    EXPECT_EQ(emptyTitle(*page), QStringLiteral("Not scanned yet"));
+    auto* empty = page->faceWidget()->findChild<EmptyState*>();
+    EXPECT_EQ(
+        empty->messageText()->text(),
+        QStringLiteral("Scan / to see what uses space. File contents are never read and nothing leaves this "
+                       "computer."));
+    // Without an open index there is nothing to scan into.
+    ASSERT_NE(page->scanButton(), nullptr);
+    EXPECT_FALSE(page->scanButton()->isEnabled());
+
+    app->setActivity(AppModel::Activity::scanning);
+    EXPECT_EQ(page->face(), ExplorerPage::Face::liveScan);
+    app->setActivity(AppModel::Activity::idle);
+    showScan();
+    EXPECT_EQ(page->face(), ExplorerPage::Face::explorer);
+    ASSERT_NE(page->statusBar(), nullptr);
+    ASSERT_NE(page->explorerView(), nullptr);
+    QPointer<ExplorerView> first = page->explorerView();
+
+    // A scan that starts and ends makes the explorer view anew.
+    app->setActivity(AppModel::Activity::scanning);
+    app->setActivity(AppModel::Activity::idle);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_NE(page->explorerView(), nullptr);
+}
+
+TEST_F(PageTest, TheStatusBarSaysWhatTheScanIs) {
+    using Kind = ScanStatusBar::Notice::Kind;
+    struct Case {
+        ScanState state;
+        int64_t gaps;
+        std::optional<ScanStatusBar::Notice> notice;
+    };
+    const Case cases[] = {
+        {ScanState::completed, 0, std::nullopt},
+        {ScanState::completed,
+         1,
+         {{Kind::gaps, QStringLiteral("1 location could not be read, so totals are a lower bound.")}}},
+        {ScanState::completed,
+         1234,
+         {{Kind::gaps, QStringLiteral("1,234 locations could not be read, so totals are a lower bound.")}}},
+        {ScanState::cancelled,
+         5,
+         {{Kind::warning,
+           QStringLiteral(
+               "This scan was stopped early. Sizes are partial; scan again for complete results.")}}},
+        {ScanState::failed,
+         0,
+         {{Kind::warning, QStringLiteral("This scan failed. Results may be incomplete.")}}},
+        {ScanState::interrupted,
+         3,
+         {{Kind::warning,
+           QStringLiteral("This scan did not finish (the app quit while scanning). Sizes are partial.")}}},
+        {ScanState::running,
+         0,
+         {{Kind::warning, QStringLiteral("This scan has not finished. Sizes are partial.")}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScanStatusBar::notice(c.state, c.gaps), c.notice)
+            << static_cast<int>(c.state) << " " << c.gaps;
+
+    ScanStatusBar bar(*app, completedScan(1234),
+                      {[this] { return coverage; }, [this](bool shown) { coverage = shown; }});
+    ASSERT_NE(bar.banner(), nullptr);
+    EXPECT_EQ(bar.banner()->kind(), Banner::Kind::info);
+    ASSERT_NE(bar.banner()->actionButton(), nullptr);
+    EXPECT_EQ(bar.banner()->actionButton()->text(), QStringLiteral("Details"));
+    bar.banner()->actionButton()->click();
+    EXPECT_TRUE(coverage);
+    bar.banner()->actionButton()->click();
+    EXPECT_TRUE(coverage); // "Details" only opens
+    ASSERT_EQ(bar.metrics().size(), 4u);
+    EXPECT_EQ(bar.metrics()[0]->value(), QStringLiteral("1.50 GB"));
+    EXPECT_EQ(bar.metrics()[1]->value(), QStringLiteral("2.00 MB"));
+    EXPECT_EQ(bar.metrics()[2]->value(), QStringLiteral("12,345"));
+    EXPECT_EQ(bar.metrics()[3]->value(), QStringLiteral("678"));
+    EXPECT_TRUE(bar.scannedLine()->text().startsWith(QStringLiteral("Scanned Jan 5, 2024")));
+    ASSERT_NE(bar.tookLine(), nullptr);
+    EXPECT_EQ(bar.tookLine()->text(), QStringLiteral("took 1 min, 2.5 sec"));
+
+    ScanSession unfinished = completedScan();
+    unfinished.state = ScanState::cancelled;
+    unfinished.finishedAt.reset();
+    ScanStatusBar stopped(*app, unfinished, {[] { return false; }, [](bool) {}});
+    EXPECT_EQ(stopped.banner()->kind(), Banner::Kind::warning);
+    EXPECT_EQ(stopped.banner()->actionButton(), nullptr);
+    EXPECT_EQ(stopped.tookLine(), nullptr);
+}
+
+TEST_F(PageTest, TheToolbarGroupScansSwitchesTheMetricAndFlipsCoverage) {
+    auto page = makePage();
+    QWidget toolbar;
+    new QHBoxLayout(&toolbar);
+    page->addToolbarItems(&toolbar);
+    EXPECT_EQ(toolbar.layout()->count(), 3);
+    EXPECT_EQ(page->metricButton()->text(), QStringLiteral("Size on disk"));
+    EXPECT_FALSE(page->coverageButton()->isEnabled());
+    ASSERT_EQ(page->metricMenu()->actions().size(), 2);
+    page->metricMenu()->actions()[1]->trigger();
+    EXPECT_EQ(app->metric(), SizeMetric::logical);
+    EXPECT_EQ(explorer->metric(), SizeMetric::logical);
+    EXPECT_EQ(page->metricButton()->text(), QStringLiteral("File size"));
+    EXPECT_TRUE(page->metricMenu()->actions()[1]->isChecked());
+
+    showScan();
+    EXPECT_TRUE(page->coverageButton()->isEnabled());
+    page->coverageButton()->click();
+    EXPECT_TRUE(coverage);
+    page->coverageButton()->click();
+    EXPECT_FALSE(coverage);
+
+    // The items go with the page.
+    page.reset();
+    EXPECT_EQ(toolbar.layout()->count(), 0);
+}
+
+TEST_F(PageTest, TheContentFollowsTheModeAndOneTableServesListAllFilesAndSearches) {
+    showScan();
+    ExplorerView view(*app);
+    view.resize(1000, 600);
+    view.show();
+    settle();
+    ASSERT_EQ(view.contentKind(), ExplorerView::Content::table);
+    QPointer<QWidget> table = view.content();
+    EXPECT_TRUE(view.inspectorShown());
+    EXPECT_FALSE(view.criteriaBar()->isVisible());
+
+    loadAfter(*explorer, [&] { explorer->setMode(Mode::largestFiles); });
+    settle();
+    EXPECT_EQ(view.content(), table.data());
+    EXPECT_TRUE(view.criteriaBar()->isVisible());
+
+    loadAfter(*explorer, [&] { explorer->setMode(Mode::columns); });
+    settle();
+    EXPECT_EQ(view.contentKind(), ExplorerView::Content::columns);
+    EXPECT_NE(qobject_cast<ColumnBrowserView*>(view.content()), nullptr);
+    EXPECT_EQ(view.content()->objectName(), QStringLiteral("explorer.columns"));
+    EXPECT_FALSE(view.inspectorShown());
+
+    // A search in Columns shows the table and the inspector.
+    loadAfter(*explorer, [&] {
+        explorer->setSearchText(QStringLiteral("a"));
+        clock->advance(0.2);
+    });
+    settle();
+    EXPECT_EQ(view.contentKind(), ExplorerView::Content::table);
+    EXPECT_TRUE(view.inspectorShown());
+    EXPECT_TRUE(view.criteriaBar()->isVisible());
+    explorer->setSearchText(QString());
+    settle();
+
+    for (Mode mode : {Mode::treemap, Mode::sunburst, Mode::cards, Mode::bubbles, Mode::mindMap,
+                      Mode::topSizes, Mode::ageMap}) {
+        explorer->setMode(mode);
+        settleUntil([&] { return !explorer->isLoading(); });
+        settle();
+        auto* empty = view.content()->findChild<EmptyState*>();
+        ASSERT_NE(empty, nullptr) << static_cast<int>(mode);
+        std::string_view title = ExplorerModel::title(mode);
+        EXPECT_EQ(empty->titleText()->text(),
+                  QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    }
+    EXPECT_EQ(view.content()->objectName(), QString());
+    explorer->setMode(Mode::treemap);
+    settle();
+    EXPECT_EQ(view.content()->objectName(), QStringLiteral("explorer.treemap"));
+}
+
+TEST_F(PageTest, TheMessageBannerDismissesAndTheActionBarHoldsBackARoot) {
+    showScan();
+    ExplorerView view(*app);
+    view.resize(1000, 600);
+    view.show();
+    settle();
+    EXPECT_EQ(view.messageBanner(), nullptr);
+    EXPECT_FALSE(view.actionBar()->isVisible());
+
+    // A Quick Look of an unreadable item is refused with a message.
+    index->nodes[2].flags = NodeFlags::unreadable;
+    await(explorer->navigate(1, false, 3, 1000));
+    explorer->toggleQuickLook();
+    settle();
+    ASSERT_NE(view.messageBanner(), nullptr);
+    ASSERT_NE(view.messageBanner()->actionButton(), nullptr);
+    EXPECT_EQ(view.messageBanner()->actionButton()->text(), QStringLiteral("Dismiss"));
+    view.messageBanner()->actionButton()->click();
+    settle();
+    EXPECT_EQ(view.messageBanner(), nullptr);
+    EXPECT_FALSE(explorer->message().has_value());
+
+    explorer->setSelection({2, 3});
+    settle();
+    EXPECT_TRUE(view.actionBar()->isVisible());
+    EXPECT_TRUE(view.actionBar()->isEnabled());
+    EXPECT_FALSE(view.reviewListButton()->isVisible());
+    EXPECT_EQ(view.trashButton()->toolTip(),
+              QStringLiteral("Review paths, sizes and any blocked items before confirming"));
+    view.addButton()->click();
+    view.trashButton()->click();
+    settle();
+    EXPECT_EQ(staged, (std::vector<std::set<int64_t>>{{2, 3}}));
+    EXPECT_EQ(reviewed, (std::vector<std::set<int64_t>>{{2, 3}}));
+
+    fixture.pages->smartCleanup->setStaged(4);
+    EXPECT_TRUE(view.reviewListButton()->isVisible());
+    EXPECT_EQ(view.reviewListButton()->text(), QStringLiteral("Review List (4)"));
+    view.reviewListButton()->click();
+    EXPECT_EQ(app->page(), Page::cleanup);
+
+    cleanup->setPlanning(true);
+    EXPECT_FALSE(view.actionBar()->isEnabled());
+    cleanup->setPlanning(false);
+    EXPECT_TRUE(view.actionBar()->isEnabled());
+    explorer->setSelection({1, 2});
+    settle();
+    EXPECT_FALSE(view.actionBar()->isEnabled());
+    EXPECT_FALSE(view.addButton()->isEnabled());
+    EXPECT_FALSE(view.reviewListButton()->isEnabled());
+    EXPECT_FALSE(view.trashButton()->isEnabled());
+}
+
+} // namespace
+} // namespace brevanto::test
