@@ -207,6 +207,10 @@ public:
     VolumeInventoryProviding& inventory() const { return *inventory_; }
     Preferences& defaults() const { return *defaults_; }
 
+    /// The user's home folder, as the sidebar's Home button adds it; absent when none is
+    /// known.
+    const std::optional<RawPath>& home() const { return home_; }
+
     /// The index file `BrevantoIndexPath` names, read on each use.
     std::optional<RawPath> indexOverride() const { return launchKeys_.indexOverride(); }
     /// The folder `BrevantoSelectFolder` names, read on each use.

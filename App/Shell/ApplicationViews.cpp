@@ -7,6 +7,8 @@
 #include "Drives/DrivesView.h"
 #include "Shell/ExplorerStandIn.h"
 #include "Shell/ShellViews.h"
+#include "Sidebar/SidebarView.h"
+#include "Sidebar/WorkspaceBar.h"
 
 namespace brevanto {
 
@@ -17,6 +19,10 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
     };
     views.pages[Page::drives] = [desktop](ViewContext& context) {
         return new DrivesView(context.model(), desktop);
+    };
+    views.sidebar = [](ViewContext& context) { return new SidebarView(context.model(), true); };
+    views.workspaceBar = [](ViewContext& context) {
+        return new WorkspaceBar(context.model(), [&context] { context.openSettings(); });
     };
     return views;
 }

@@ -273,8 +273,15 @@ public:
     std::vector<CleanupReceiptSummary> finished;
     std::vector<std::vector<StagedPath>> staged;
     int schedulerStarts = 0;
-    void stage(std::vector<StagedPath> paths) override { staged.push_back(std::move(paths)); }
-    void cleanupFinished(const CleanupReceiptSummary& receipt) override { finished.push_back(receipt); }
+    /// Records each call, and keeps the list as the inert model does.
+    void stage(std::vector<StagedPath> paths) override {
+        staged.push_back(paths);
+        InertSmartCleanupModel::stage(std::move(paths));
+    }
+    void cleanupFinished(const CleanupReceiptSummary& receipt) override {
+        finished.push_back(receipt);
+        InertSmartCleanupModel::cleanupFinished(receipt);
+    }
     void startScheduler() override { ++schedulerStarts; }
 };
 
