@@ -1,6 +1,7 @@
 #include "Shell/ApplicationPageModels.h"
 
 #include "Explorer/ExplorerModel.h"
+#include "Model/UpdaterModel.h"
 
 namespace brevanto {
 
@@ -18,6 +19,10 @@ std::unique_ptr<ExplorerModelInterface> ApplicationPageModels::makeExplorer() {
                              auto opener = indexes.lock();
                              return opener ? opener->explorerIndex(index) : nullptr;
                          }});
+}
+
+std::unique_ptr<UpdaterModelInterface> ApplicationPageModels::makeUpdater() {
+    return std::make_unique<UpdaterModel>(QVariantMap());
 }
 
 } // namespace brevanto

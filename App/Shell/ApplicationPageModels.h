@@ -18,6 +18,9 @@ public:
                           std::shared_ptr<StorageExplorerIndex::Opener> indexes);
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
+    /// Unconfigured: this build has no update component, and the package manager
+    /// updates the program.
+    std::unique_ptr<UpdaterModelInterface> makeUpdater() override;
 
 private:
     std::shared_ptr<Clock> clock_;
