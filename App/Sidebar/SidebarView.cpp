@@ -273,7 +273,6 @@ RowButton* SidebarView::makeRow(const ScanTarget& target, const QString& title, 
     frame->setContentsMargins(0, 0, 0, 0);
     auto* row = new RowButton(RowButtonStyle{6});
     row->setFixedHeight(rowHeight);
-    row->setToolTip(title);
     row->setAccessibleName(title);
     // Checked stands for selected for assistive technologies.
     row->setCheckable(true);
