@@ -209,6 +209,10 @@ public:
     /// The application's pool, for views that start blocking work of their own.
     AsyncWork& work() const { return *work_; }
 
+    /// The user's home folder, as the sidebar's Home button adds it; absent when none is
+    /// known.
+    const std::optional<RawPath>& home() const { return home_; }
+
     /// The index file `BrevantoIndexPath` names, read on each use.
     std::optional<RawPath> indexOverride() const { return launchKeys_.indexOverride(); }
     /// The folder `BrevantoSelectFolder` names, read on each use.

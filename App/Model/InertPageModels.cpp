@@ -222,6 +222,31 @@ std::unique_ptr<CleanupModelInterface> InertPageModelFactory::makeCleanup(std::s
     return std::make_unique<InertCleanupModel>();
 }
 
+void InertSmartCleanupModel::stage(std::vector<StagedPath> paths) {
+    bool added = false;
+    for (StagedPath& path : paths) {
+        bool known = std::any_of(staged_.begin(), staged_.end(),
+                                 [&path](const StagedPath& kept) { return kept.first == path.first; });
+        if (!known) {
+            staged_.push_back(std::move(path));
+            added = true;
+        }
+    }
+    if (added)
+        emit stagedChanged();
+}
+
+void InertSmartCleanupModel::cleanupFinished(const CleanupReceiptSummary& receipt) {
+    std::vector<RawPath> moved = receipt.movedPaths();
+    auto gone = std::remove_if(staged_.begin(), staged_.end(), [&moved](const StagedPath& path) {
+        return std::find(moved.begin(), moved.end(), path.first) != moved.end();
+    });
+    if (gone == staged_.end())
+        return;
+    staged_.erase(gone, staged_.end());
+    emit stagedChanged();
+}
+
 std::unique_ptr<SmartCleanupModelInterface>
 InertPageModelFactory::makeSmartCleanup(CleanupModelInterface&, std::shared_ptr<Preferences>) {
     return std::make_unique<InertSmartCleanupModel>();

@@ -175,9 +175,15 @@ class InertSmartCleanupModel : public SmartCleanupModelInterface {
 public:
     using SmartCleanupModelInterface::SmartCleanupModelInterface;
 
-    void cleanupFinished(const CleanupReceiptSummary&) override {}
-    void stage(std::vector<StagedPath>) override {}
+    void cleanupFinished(const CleanupReceiptSummary& receipt) override;
+    const std::vector<StagedPath>& staged() const override { return staged_; }
+    /// Keeps the paths not yet staged, so that the count of the Cleanup list is right
+    /// before its page exists.
+    void stage(std::vector<StagedPath> paths) override;
     void startScheduler() override {}
+
+protected:
+    std::vector<StagedPath> staged_;
 };
 
 class InertTrackingModel : public TrackingModelInterface {

@@ -25,12 +25,14 @@ public:
     /// Drops the moved paths from rule results, staged items and selection, and
     /// refreshes the free-space figure.
     virtual void cleanupFinished(const CleanupReceiptSummary& receipt) = 0;
+    /// The items the user added to the Cleanup list from other pages, in the order added.
+    virtual const std::vector<StagedPath>& staged() const = 0;
     /// Adds the paths not yet staged to the staged list and selects them.
     virtual void stage(std::vector<StagedPath> paths) = 0;
     /// Starts the automatic-cleanup timer unless it runs.
     virtual void startScheduler() = 0;
     /// How many items the Cleanup list holds.
-    virtual int64_t stagedCount() const { return 0; }
+    int64_t stagedCount() const { return static_cast<int64_t>(staged().size()); }
 
 signals:
     void stagedChanged();

@@ -1,6 +1,7 @@
 #include "Shell/ApplicationPageModels.h"
 
 #include "Explorer/ExplorerModel.h"
+#include "Model/UpdaterModel.h"
 #include "Settings/DesktopTrackingSystem.h"
 #include "Space/SpaceModel.h"
 
@@ -26,6 +27,10 @@ std::unique_ptr<ExplorerModelInterface> ApplicationPageModels::makeExplorer() {
 
 std::unique_ptr<SpaceModelInterface> ApplicationPageModels::makeSpace() {
     return std::make_unique<SpaceModel>(work_);
+}
+
+std::unique_ptr<UpdaterModelInterface> ApplicationPageModels::makeUpdater() {
+    return std::make_unique<UpdaterModel>(QVariantMap());
 }
 
 } // namespace brevanto

@@ -22,6 +22,9 @@ public:
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
+    /// Unconfigured: this build has no update component, and the package manager
+    /// updates the program.
+    std::unique_ptr<UpdaterModelInterface> makeUpdater() override;
 
 private:
     AsyncWork& work_;

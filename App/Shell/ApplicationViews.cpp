@@ -15,6 +15,8 @@
 #include "Settings/SettingsView.h"
 #include "Shell/FileDialogPanel.h"
 #include "Shell/ShellViews.h"
+#include "Sidebar/SidebarView.h"
+#include "Sidebar/WorkspaceBar.h"
 #include "Space/SpaceModel.h"
 #include "Space/SpaceRequests.h"
 #include "Space/SpaceView.h"
@@ -69,6 +71,10 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
         return new SettingsView(context.model(), {.panels = std::make_shared<FileDialogPanel>(),
                                                   .trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
                                                   .cleanupSettings = {}});
+    };
+    views.sidebar = [](ViewContext& context) { return new SidebarView(context.model(), true); };
+    views.workspaceBar = [](ViewContext& context) {
+        return new WorkspaceBar(context.model(), [&context] { context.openSettings(); });
     };
     return views;
 }

@@ -1,5 +1,7 @@
 #include "Visualization/ExploreColors.h"
 
+#include "Model/SummaryLabels.h"
+
 namespace brevanto {
 
 namespace {
@@ -20,7 +22,7 @@ ExploreColor ExploreColors::color(const FileNode& node, int topIndex, ColorBy by
     case ColorBy::type: {
         if (node.kind == NodeKind::directory)
             return ExploreColor::other();
-        const auto index = seriesIndex(fileTypeGroupOf(node.displayName));
+        const auto index = FileTypes::seriesIndex(fileTypeGroupOf(node.displayName));
         return index ? ExploreColor::series(*index) : ExploreColor::other();
     }
     case ColorBy::age:
@@ -29,28 +31,6 @@ ExploreColor ExploreColors::color(const FileNode& node, int topIndex, ColorBy by
         return ExploreColor::accent(ageOpacity(now.secondsSince(*node.modificationTime) / secondsPerDay));
     }
     return ExploreColor::other();
-}
-
-std::optional<int> ExploreColors::seriesIndex(FileTypeGroup group) {
-    switch (group) {
-    case FileTypeGroup::code:
-        return 0;
-    case FileTypeGroup::document:
-        return 1;
-    case FileTypeGroup::image:
-        return 2;
-    case FileTypeGroup::archive:
-        return 3;
-    case FileTypeGroup::video:
-        return 4;
-    case FileTypeGroup::audio:
-        return 6;
-    case FileTypeGroup::diskImage:
-        return 7;
-    case FileTypeGroup::other:
-        return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 double ExploreColors::ageOpacity(double days) {

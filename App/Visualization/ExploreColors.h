@@ -61,8 +61,6 @@ struct ExploreColors {
     static ExploreColor color(const std::optional<FileNode>& node, int topIndex, ColorBy by, Date now);
     static ExploreColor color(const FileNode& node, int topIndex, ColorBy by, Date now);
 
-    /// The series colour of a file type; none for `other`, which takes the "other" colour.
-    static std::optional<int> seriesIndex(FileTypeGroup group);
     /// The accent opacity of an item modified `days` ago; a negative age (a date in the
     /// future) is full opacity.
     static double ageOpacity(double days);

@@ -7,6 +7,7 @@
 
 #include "BrevantoProcess.h"
 #include "DesignTests/Pictures.h"
+#include "Shell/ContentView.h"
 #include "TestSupport/TempTree.h"
 
 #include <QImage>
@@ -120,12 +121,13 @@ private:
     std::optional<QString> display_;
 };
 
-/// The pixels of the error banner's red wash (and its symbol): clearly more red than
-/// green and blue. Nothing else of the window is drawn in red.
+/// The pixels of the error banner's red wash (and its symbol) in the page area: clearly
+/// more red than green and blue. Nothing else right of the sidebar is drawn in red (the
+/// sidebar's chart colours and a full disk's ring may be).
 int reddishPixels(const QImage& image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = ContentView::sidebarMaximum; x < image.width(); ++x) {
             QColor c = image.pixelColor(x, y);
             if (c.red() >= c.green() + 12 && c.red() >= c.blue() + 12)
                 ++count;

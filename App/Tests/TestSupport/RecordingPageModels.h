@@ -8,9 +8,9 @@
 
 #include <QPointer>
 #include <QPromise>
-#include <set>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -280,14 +280,22 @@ public:
     std::vector<CleanupReceiptSummary> finished;
     std::vector<std::vector<StagedPath>> staged;
     int schedulerStarts = 0;
-    void stage(std::vector<StagedPath> paths) override { staged.push_back(std::move(paths)); }
-    void cleanupFinished(const CleanupReceiptSummary& receipt) override { finished.push_back(receipt); }
+    /// Records each call, and keeps the list as the inert model does.
+    void stage(std::vector<StagedPath> paths) override {
+        staged.push_back(paths);
+        InertSmartCleanupModel::stage(std::move(paths));
+    }
+    void cleanupFinished(const CleanupReceiptSummary& receipt) override {
+        finished.push_back(receipt);
+        InertSmartCleanupModel::cleanupFinished(receipt);
+    }
     void startScheduler() override { ++schedulerStarts; }
-    int64_t stagedTotal = 0;
-    int64_t stagedCount() const override { return stagedTotal; }
+    /// A Cleanup list of `count` items, not recorded as a call.
     void setStaged(int64_t count) {
-        stagedTotal = count;
-        emit stagedChanged();
+        std::vector<StagedPath> paths;
+        for (int64_t item = 0; item < count; ++item)
+            paths.emplace_back(RawPath("/staged/" + std::to_string(item)), std::nullopt);
+        InertSmartCleanupModel::stage(std::move(paths));
     }
 };
 

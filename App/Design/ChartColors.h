@@ -1,0 +1,18 @@
+#pragma once
+// The chart colour of each quick-win kind and each file-type group, as theme roles: the
+// series colour the summaries name, else `Theme::other`.
+
+#include "Design/Theme.h"
+#include "StorageDomain/FileTypeGroup.h"
+#include "StorageIndex/OverviewRecords.h"
+
+#include <optional>
+
+namespace brevanto::ChartColors {
+
+/// The series colour at `index`; `Theme::other` without one.
+DynamicColor series(std::optional<int> index);
+DynamicColor of(QuickWin::Kind kind);
+DynamicColor of(FileTypeGroup group);
+
+} // namespace brevanto::ChartColors
