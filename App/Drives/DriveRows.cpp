@@ -1,13 +1,10 @@
 #include "Drives/DriveRows.h"
 
-#include <QDateTime>
+#include "Overview/OverviewTexts.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
-#include <memory>
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 namespace brevanto::DriveRows {
 
@@ -17,10 +14,6 @@ const QString separator = QStringLiteral(" \u00B7 ");
 
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString fromUnicode(const icu::UnicodeString& text) {
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
 } // namespace
@@ -63,23 +56,11 @@ QString state(const Volume& volume, const std::vector<Volume>& allVolumes) {
 }
 
 QString startDate(Date date, std::string_view localeID, std::string_view timeZoneID) {
-    icu::Locale locale(std::string(localeID).c_str());
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
-    UDate milliseconds = date.secondsSince1970 * 1000.0;
-    if (!format)
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds)).toString(Qt::ISODate);
-    if (!timeZoneID.empty())
-        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
-            icu::StringPiece(timeZoneID.data(), static_cast<int32_t>(timeZoneID.size())))));
-    icu::UnicodeString text;
-    format->format(milliseconds, text);
-    return fromUnicode(text);
+    return OverviewTexts::dateTime(date, localeID, timeZoneID);
 }
 
 QString startDate(Date date) {
-    // ICU takes the user's locale and time zone from the environment.
-    return startDate(date, icu::Locale::getDefault().getName(), {});
+    return OverviewTexts::dateTime(date);
 }
 
 QString lastScan(const Volume& volume, const std::map<std::string, ScanSession>& latestScanByVolume,

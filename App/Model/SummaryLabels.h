@@ -1,7 +1,7 @@
 #pragma once
 // What the sidebar, the Overview and the charts show of the two summaries of a scan:
 // each quick win's title, symbol, count text and chart colour, and each file-type
-// group's chart colour. The colours are indices into the design system's eight series
+// group's chart colour. The colours are indices into the Design library's eight series
 // colours; none means its "other" colour.
 
 #include "StorageDomain/FileTypeGroup.h"

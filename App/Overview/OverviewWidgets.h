@@ -1,6 +1,6 @@
 #pragma once
 // The few pieces every block of the Overview page is put together from: a text in one
-// of the design system's styles, a link, a row of views and the emptying of a layout
+// of the Design library's styles, a link, a row of views and the emptying of a layout
 // that a block fills again when its model changes.
 
 #include "Design/Theme.h"

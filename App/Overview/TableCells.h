@@ -1,7 +1,7 @@
 #pragma once
 // What the tables of the overview and drives pages do alike: their text in the body
 // style (figures in equal-width digits), one line per text; a capacity bar inside a
-// cell, drawn by the design system's own component; column titles inset as far as the
+// cell, drawn by the Design library's own component; column titles inset as far as the
 // cells' content, so that a right-aligned title and the left-aligned one beside it never
 // run together; columns kept between their narrowest and widest.
 

@@ -1,4 +1,4 @@
-// The entry point of the design system's tests: GoogleTest under one QApplication
+// The entry point of the Design library's tests: GoogleTest under one QApplication
 // (widgets need one; the other application tests run under a QCoreApplication), with
 // the appearance service reading fake desktop settings, so no test depends on the
 // desktop or the session bus of the machine it runs on. Being the executable's own

@@ -1,7 +1,7 @@
 #pragma once
 // What a view test of a page sets for its length: numbers in US English, and the
 // desktop's appearance light and still (reduced motion), so that texts and pictures do
-// not depend on the machine. Widget tests only: it needs the design system.
+// not depend on the machine. Widget tests only: it needs the Design library.
 
 #include "DesignTests/FakeDesktopSettings.h"
 
