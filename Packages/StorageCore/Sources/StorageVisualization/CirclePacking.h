@@ -106,7 +106,10 @@ void CirclePacking::place(const std::vector<PackNode<Id>>& children, const Id& p
 
     const auto limit = static_cast<std::size_t>(
         std::clamp<std::int64_t>(limits.maxChildren, 1, static_cast<std::int64_t>(kept.size())));
-    std::vector<const PackNode<Id>*> slots(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(limit));
+    // The children shown apart. Not named `slots`: Qt makes that word a macro in every file
+    // that includes its object headers, and the application's scenes include this one.
+    std::vector<const PackNode<Id>*> ownSlots(kept.begin(),
+                                              kept.begin() + static_cast<std::ptrdiff_t>(limit));
     auto restCount = static_cast<std::int64_t>(kept.size() - limit);
     std::int64_t restWeight =
         layout::weightSum(kept.begin() + static_cast<std::ptrdiff_t>(limit), kept.end());
@@ -117,7 +120,7 @@ void CirclePacking::place(const std::vector<PackNode<Id>>& children, const Id& p
     double scale = 0;
     for (;;) {
         packed.clear();
-        for (const PackNode<Id>* slot : slots)
+        for (const PackNode<Id>* slot : ownSlots)
             packed.push_back({0, 0, std::sqrt(static_cast<double>(slot->weight))});
         if (restCount >= 1)
             packed.push_back({0, 0, std::sqrt(static_cast<double>(restWeight))});
@@ -127,18 +130,18 @@ void CirclePacking::place(const std::vector<PackNode<Id>>& children, const Id& p
             std::min_element(packed.begin(), packed.end(), [](const Circle& a, const Circle& b) {
                 return a.r < b.r;
             })->r;
-        if (smallest * scale >= limits.minimumRadius || slots.size() < 2)
+        if (smallest * scale >= limits.minimumRadius || ownSlots.size() < 2)
             break;
         ++restCount;
-        restWeight = saturatingAdd(restWeight, slots.back()->weight);
-        slots.pop_back();
+        restWeight = saturatingAdd(restWeight, ownSlots.back()->weight);
+        ownSlots.pop_back();
     }
 
     for (std::size_t i = 0; i < packed.size(); ++i) {
         const LayoutPoint at{packed[i].x * scale + center.x, packed[i].y * scale + center.y};
         const double r = packed[i].r * scale;
-        if (i < slots.size()) {
-            const PackNode<Id>& node = *slots[i];
+        if (i < ownSlots.size()) {
+            const PackNode<Id>& node = *ownSlots[i];
             into.push_back({LayoutItem<Id>{node.id}, depth, at, r, node.weight});
             place(node.children, node.id, at, r - limits.padding, depth + 1, limits, into);
         } else {
