@@ -18,6 +18,7 @@
 #include "StorageVisualization/SunburstRings.h"
 #include "StorageVisualization/TreemapLayout.h"
 #include "StorageVisualization/TreemapSceneGeometry.h"
+#include "SyntheticSizes.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -30,6 +31,8 @@
 namespace {
 
 using namespace brevanto;
+using bench::Draws;
+using bench::fileSize;
 using Node = WeightedTreeNode<std::int64_t>;
 
 constexpr double screenWidth = 3840;
@@ -42,25 +45,6 @@ struct FlatTree {
     std::vector<std::int64_t> size{0};
     std::vector<int> depth{0};
 };
-
-class Draws {
-public:
-    explicit Draws(std::uint64_t seed)
-        : engine_(seed) {}
-    double unit() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
-    std::uint64_t below(std::uint64_t n) { return n == 0 ? 0 : engine_() % n; }
-
-private:
-    std::mt19937_64 engine_;
-};
-
-/// A file's size: 8 % empty, the rest heavy-tailed from 700 bytes up to 256 GiB.
-std::int64_t fileSize(Draws& draws) {
-    if (draws.unit() < 0.08)
-        return 0;
-    const double size = 700 / std::pow(1.0 - draws.unit(), 1.0 / 1.15);
-    return static_cast<std::int64_t>(std::min(size, 256.0 * 1024 * 1024 * 1024));
-}
 
 FlatTree makeTree(std::int64_t total, std::uint64_t seed) {
     Draws draws(seed);

@@ -5,6 +5,13 @@ namespace brevanto {
 SceneTree SceneTree::of(const VisualTree& tree, int levels) {
     SceneTree scene;
     scene.metric_ = tree.metric;
+    // Room for every listed node at once: the explorer loads no deeper than a scene reads,
+    // and growing by doubling would copy and fault in a table of half a million entries
+    // several times over.
+    std::size_t listed = 1;
+    for (const auto& [parent, children] : tree.childrenByParent)
+        listed += children.size();
+    scene.entries_.reserve(listed);
     scene.entries_.push_back({&tree.root, -1, -1, 0, 0});
     scene.root_ = scene.visit(tree, 0, levels);
     return scene;

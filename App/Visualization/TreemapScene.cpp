@@ -14,6 +14,9 @@ namespace {
 
 using TreeNode = WeightedTreeNode<std::int64_t>;
 
+/// The current folder's children, and inside the folder tiles theirs.
+constexpr int treemapLevels = 2;
+
 /// One level of tiles, each with the folder's child it shows (none for a synthetic tile).
 struct Level {
     std::vector<TreemapTileShape> tiles;
@@ -73,13 +76,14 @@ Level place(const SceneTree& scene, const TreeNode& parent, const LayoutRect& re
 } // namespace
 
 std::vector<TreemapTileShape> TreemapScene::build(const VisualTree& tree, QSizeF size) {
-    const SceneTree scene = SceneTree::of(tree, 2);
+    const SceneTree scene = SceneTree::of(tree, treemapLevels);
     std::int64_t syntheticID = -1;
     Level first = place(scene, scene.root(), treemapDrawingArea(size.width(), size.height()), 1, std::nullopt,
                         syntheticID);
 
+    // At most one tile per node, and an unlisted rest and a folded tile per level placed.
     std::vector<TreemapTileShape> result;
-    result.reserve(first.tiles.size());
+    result.reserve(scene.size() + 2 * (first.tiles.size() + 1));
     for (std::size_t k = 0; k < first.tiles.size(); ++k) {
         TreemapTileShape& tile = first.tiles[k];
         const TreeNode* folder = first.children[k];
