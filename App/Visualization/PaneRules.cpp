@@ -71,9 +71,4 @@ LabelCandidates PaneRules::labelCandidates(const QString& title, const QString& 
     return {{title + QLatin1Char('\n') + size, spaced, title}, tileHeight - 2};
 }
 
-std::pair<double, double> PaneRules::ringRadii(int depth, double innerRadius, double ringWidth) {
-    const double inner = (depth - 1) * ringWidth + innerRadius + 1;
-    return {inner, inner + ringWidth - 2};
-}
-
 } // namespace brevanto

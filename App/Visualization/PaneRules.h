@@ -66,8 +66,6 @@ struct PaneRules {
 
     /// The corner radius of a treemap tile.
     static double cornerRadius(int depth) { return depth == 1 ? 3 : 2; }
-    /// The inner and outer radius of ring `depth`, one point in from either side.
-    static std::pair<double, double> ringRadii(int depth, double innerRadius, double ringWidth);
 
 private:
     static PaneFill base(int colorIndex, double opacity);

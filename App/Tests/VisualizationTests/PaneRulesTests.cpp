@@ -132,14 +132,5 @@ TEST(PaneRulesTest, LabelCandidatesAndLimits) {
     EXPECT_EQ(PaneRules::labelWidthLimit(100), 92);
 }
 
-TEST(PaneRulesTest, RingsLeaveATwoPointGap) {
-    const auto [inner1, outer1] = PaneRules::ringRadii(1, 50, 40);
-    const auto [inner2, outer2] = PaneRules::ringRadii(2, 50, 40);
-    EXPECT_EQ(inner1, 51);
-    EXPECT_EQ(outer1, 89);
-    EXPECT_EQ(inner2 - outer1, 2);
-    EXPECT_EQ(outer2, 129);
-}
-
 } // namespace
 } // namespace brevanto
