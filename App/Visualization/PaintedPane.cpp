@@ -29,7 +29,10 @@ PaintedPane::PaintedPane(VisualPaneHost& host, QString hint, double padding, QWi
     clickTimer_.setSingleShot(true);
     connect(&clickTimer_, &QTimer::timeout, this, &PaintedPane::deliverPendingClick);
     connect(&host_, &VisualPaneHost::changed, this, &PaintedPane::refresh);
-    refresh();
+    // The scene is the subclass's, which is not made yet: the first refresh comes queued.
+    progress_->setVisible(!host_.visual());
+    status_->setVisible(host_.visual().has_value());
+    QTimer::singleShot(0, this, &PaintedPane::refresh);
 }
 
 PaintedPane::~PaintedPane() = default;
