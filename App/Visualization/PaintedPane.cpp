@@ -1,6 +1,7 @@
 #include "Visualization/PaintedPane.h"
 
 #include "Design/Appearance.h"
+#include "Visualization/PaneAccessibility.h"
 #include "Visualization/PaneRules.h"
 #include "Visualization/VisualStatusLine.h"
 
@@ -22,6 +23,7 @@ PaintedPane::PaintedPane(VisualPaneHost& host, QString hint, double padding, QWi
     , padding_(padding)
     , status_(new VisualStatusLine(std::move(hint), this))
     , progress_(new QProgressBar(this)) {
+    PaneAccessibility::install();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     progress_->setRange(0, 0);

@@ -4,6 +4,7 @@
 #include "Visualization/SunburstPane.h"
 #include "Visualization/VisualStatusLine.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <cmath>
@@ -129,6 +130,13 @@ TEST_F(SunburstFixture, AccessibleItemsAreTheFirstRing) {
     for (const auto& item : items)
         EXPECT_TRUE(QRectF(pane.rect()).contains(item.rect));
     EXPECT_EQ(pane.accessibleName(), QStringLiteral("Sunburst of /data"));
+    pane.show();
+    QAccessibleInterface* container = QAccessible::queryAccessibleInterface(&pane);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->text(QAccessible::Name), QStringLiteral("Sunburst of /data"));
+    ASSERT_EQ(container->childCount(), 2);
+    EXPECT_EQ(container->child(1)->text(QAccessible::Name), QStringLiteral("notes.txt, 400 bytes, 40%"));
+    EXPECT_EQ(container->child(1)->rect().size(), items[1].rect.size().toSize());
 }
 
 TEST_F(SunburstFixture, Pictures) {

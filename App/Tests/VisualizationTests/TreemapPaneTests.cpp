@@ -1,9 +1,11 @@
 #include "FakePaneHost.h"
 #include "Pictures.h"
 #include "VisualTreeBuilder.h"
+#include "Visualization/PaneRules.h"
 #include "Visualization/TreemapPane.h"
 #include "Visualization/VisualStatusLine.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -189,6 +191,35 @@ TEST_F(TreemapFixture, Pictures) {
     send(QEvent::MouseMove, centreOf(photos) + QPointF(0, -200), Qt::NoButton);
     const QImage image = test::Pictures::grab(pane, QStringLiteral("treemap-light"));
     EXPECT_EQ(image.size(), QSize(900, 600) * image.devicePixelRatio());
+}
+
+} // namespace
+} // namespace brevanto
+
+namespace brevanto {
+namespace {
+
+TEST_F(TreemapFixture, TheAccessibilityTreeIsTheFirstLevelTiles) {
+    pane.show();
+    QAccessibleInterface* container = QAccessible::queryAccessibleInterface(&pane);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->text(QAccessible::Name), QStringLiteral("Treemap of /data"));
+    const auto items = pane.accessibleItems();
+    ASSERT_EQ(container->childCount(), static_cast<int>(items.size()));
+    for (int i = 0; i < container->childCount(); ++i) {
+        QAccessibleInterface* child = container->child(i);
+        const auto& item = items[static_cast<std::size_t>(i)];
+        EXPECT_EQ(child->role(), QAccessible::Button);
+        EXPECT_EQ(child->rect().size(), item.rect.size().toSize());
+        EXPECT_EQ(child->text(QAccessible::Name),
+                  PaneRules::accessibilityText(item.item, 1000, ByteUnitStyle::decimal));
+        EXPECT_EQ(container->indexOfChild(child), i);
+    }
+    QAccessibleActionInterface* action = container->child(0)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.activated, std::vector<std::int64_t>{photos});
 }
 
 } // namespace
