@@ -1,37 +1,13 @@
 #pragma once
 // A picture pane's host over a hand-built visual tree that records the actions asked of it.
 
+#include "TestSupport/EnglishTexts.h"
 #include "Visualization/VisualPaneHost.h"
 
-#include <QLocale>
 #include <QMenu>
-#include <unicode/locid.h>
 #include <vector>
 
 namespace brevanto::test {
-
-/// Makes texts in U.S. English (Qt's and ICU's) for the life of the test.
-class EnglishTexts {
-public:
-    EnglishTexts()
-        : icu_(icu::Locale::getDefault())
-        , qt_(QLocale()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
-    ~EnglishTexts() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu_, status);
-        QLocale::setDefault(qt_);
-    }
-    EnglishTexts(const EnglishTexts&) = delete;
-    EnglishTexts& operator=(const EnglishTexts&) = delete;
-
-private:
-    icu::Locale icu_;
-    QLocale qt_;
-};
 
 class FakePaneHost final : public VisualPaneHost {
 public:
