@@ -14,4 +14,15 @@ struct LayoutCache {
     std::optional<T> cached;
 };
 
+/// Builds the cached value again with `build` unless it was built for `key`; says whether
+/// it built.
+template <class T, class Build>
+bool rebuildUnlessCurrent(LayoutCache<T>& cache, const QString& key, Build&& build) {
+    if (cache.key == key && cache.cached)
+        return false;
+    cache.cached.emplace(build());
+    cache.key = key;
+    return true;
+}
+
 } // namespace brevanto

@@ -31,12 +31,9 @@ void SunburstPane::ensureScene() {
     if (!tree)
         return;
     const QSizeF size = canvasRect().size();
-    const QString key = PaneRules::cacheKey(*tree, size);
-    if (cache_.key == key && cache_.cached)
-        return;
-    cache_.cached.emplace(*tree, size);
-    cache_.key = key;
-    ++builds_;
+    if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
+                             [&] { return SunburstScene(*tree, size); }))
+        ++builds_;
 }
 
 std::optional<VisualItem> SunburstPane::hitItem(QPointF point) const {

@@ -34,12 +34,9 @@ void TreemapPane::ensureScene() {
     if (!tree)
         return;
     const QSizeF size = canvasRect().size();
-    const QString key = PaneRules::cacheKey(*tree, size);
-    if (cache_.key == key && cache_.cached)
-        return;
-    cache_.cached = TreemapScene::build(*tree, size);
-    cache_.key = key;
-    ++builds_;
+    if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
+                             [&] { return TreemapScene::build(*tree, size); }))
+        ++builds_;
 }
 
 const TreemapTileShape* TreemapPane::hit(const std::vector<TreemapTileShape>& tiles, QPointF point) {
