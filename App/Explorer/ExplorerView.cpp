@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace brevanto {
 
@@ -163,6 +164,19 @@ void ExplorerView::refresh() {
     refreshActionBar();
 }
 
+namespace {
+
+ExplorerView::PaneMaker& paneMaker() {
+    static ExplorerView::PaneMaker maker;
+    return maker;
+}
+
+} // namespace
+
+ExplorerView::PaneMaker ExplorerView::setPaneMaker(PaneMaker maker) {
+    return std::exchange(paneMaker(), std::move(maker));
+}
+
 void ExplorerView::refreshContent() {
     ExplorerModel::Mode mode = explorer_.mode();
     Content kind = contentOf(mode, explorer_.isSearching());
@@ -172,6 +186,7 @@ void ExplorerView::refreshContent() {
     if (content_) {
         content_->hide();
         content_->deleteLater();
+        content_ = nullptr;
     }
     contentKind_ = kind;
     paneMode_ = pane;
@@ -183,7 +198,11 @@ void ExplorerView::refreshContent() {
         content_ = new ColumnBrowserView(app_, this);
         break;
     case Content::pane:
-        // The visual panes land later; until then the mode says what would be here.
+        if (paneMaker())
+            content_ = paneMaker()(app_, explorer_, mode, this);
+        if (content_)
+            break;
+        // A mode whose pane has not landed says what would be here.
         content_ = new Centered(
             new EmptyState(std::string(symbol(mode)), text(ExplorerModel::title(mode)), text(caption(mode))),
             this);

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,14 @@ public:
     /// The action bar is held back while a plan is made, a load runs or a root is selected.
     static bool actionBarEnabled(bool planning, bool loading, const std::vector<FileNode>& selected);
     static QString reviewListText(int64_t count);
+
+    /// Makes the painted pane of a picture mode, or nothing for a mode without one (it
+    /// then shows what the mode would show). The panes' library installs it, because it
+    /// builds on this one.
+    using PaneMaker =
+        std::function<QWidget*(AppModel&, ExplorerModel&, ExplorerModel::Mode, QWidget* parent)>;
+    /// Installs `maker` for the views made from now on and returns the one it replaces.
+    static PaneMaker setPaneMaker(PaneMaker maker);
 
     ExplorerView(AppModel& app, std::shared_ptr<PreviewReading> previewReader = nullptr,
                  QWidget* parent = nullptr);

@@ -20,12 +20,15 @@
 #include "Space/SpaceModel.h"
 #include "Space/SpaceRequests.h"
 #include "Space/SpaceView.h"
+#include "Visualization/VisualizationPanes.h"
 
 #include <QSystemTrayIcon>
 
 namespace brevanto {
 
 ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
+    // The explorer's Treemap and Sunburst modes are drawn by the picture panes.
+    VisualizationPanes::install();
     ShellViews views;
     views.pages[Page::overview] = [](ViewContext& context) {
         AppModel& model = context.model();

@@ -9,6 +9,7 @@
 #include "ExplorerFixture.h"
 #include "ScanTree.h"
 #include "TestSupport/AppModelFixture.h"
+#include "TestSupport/EnglishTexts.h"
 #include "TestSupport/TempTree.h"
 
 #include <QApplication>
@@ -18,29 +19,6 @@
 #include <unicode/locid.h>
 
 namespace brevanto::test {
-
-/// Makes texts in U.S. English for the life of the test.
-class EnglishTexts {
-public:
-    EnglishTexts()
-        : icu_(icu::Locale::getDefault())
-        , qt_(QLocale()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
-    ~EnglishTexts() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu_, status);
-        QLocale::setDefault(qt_);
-    }
-    EnglishTexts(const EnglishTexts&) = delete;
-    EnglishTexts& operator=(const EnglishTexts&) = delete;
-
-private:
-    icu::Locale icu_;
-    QLocale qt_;
-};
 
 /// An application model over fakes whose explorer is made by `makeExplorer`.
 class ViewFixtureBase : public ::testing::Test {

@@ -1,0 +1,150 @@
+#include "FakePaneHost.h"
+#include "Pictures.h"
+#include "VisualTreeBuilder.h"
+#include "Visualization/SunburstPane.h"
+#include "Visualization/VisualStatusLine.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QMouseEvent>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+namespace brevanto {
+namespace {
+
+using test::FakePaneHost;
+
+// /data (1000): Photos (600: a.jpg 300), notes.txt (400).
+struct SunburstFixture : ::testing::Test {
+    SunburstFixture() {
+        VisualTreeBuilder builder("/data", 1000);
+        photos = builder.folder(builder.rootID(), "Photos", 600);
+        photo = builder.file(photos, "a.jpg", 300);
+        notes = builder.file(builder.rootID(), "notes.txt", 400);
+        host.setVisual(builder.tree());
+        pane.resize(900, 600);
+        pane.ensureScene();
+    }
+
+    const SunburstScene& scene() const { return *pane.cache().cached; }
+    /// The point of the pane at `distance` from the centre, in the middle of `id`'s angles.
+    QPointF at(double distance, std::int64_t id) const {
+        for (const SunburstScene::Arc& arc : scene().arcs())
+            if (arc.item.id == id) {
+                const double angle = (arc.start + arc.end) / 2;
+                const LayoutPoint c = scene().rings().center;
+                return pane.canvasRect().topLeft() +
+                       QPointF(c.x + distance * std::sin(angle), c.y - distance * std::cos(angle));
+            }
+        ADD_FAILURE() << "no arc " << id;
+        return {};
+    }
+    QPointF centre() const {
+        const LayoutPoint c = scene().rings().center;
+        return pane.canvasRect().topLeft() + QPointF(c.x, c.y);
+    }
+    void send(QEvent::Type type, QPointF point, Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent event(type, point, pane.mapToGlobal(point), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QApplication::sendEvent(&pane, &event);
+    }
+    void click(QPointF point) {
+        send(QEvent::MouseButtonPress, point);
+        send(QEvent::MouseButtonRelease, point);
+    }
+    void doubleClick(QPointF point) {
+        click(point);
+        send(QEvent::MouseButtonDblClick, point);
+        send(QEvent::MouseButtonRelease, point);
+        QCoreApplication::processEvents();
+    }
+
+    test::EnglishTexts english;
+    FakePaneHost host;
+    SunburstPane pane{host};
+    std::int64_t photos = 0;
+    std::int64_t photo = 0;
+    std::int64_t notes = 0;
+};
+
+TEST_F(SunburstFixture, ADoubleClickInsideTheDiscGoesUpAndOnItsEdgeHitsTheFirstRing) {
+    doubleClick(centre() + QPointF(3, 3));
+    EXPECT_EQ(host.wentUp, 1);
+    EXPECT_TRUE(host.activated.empty());
+    // Exactly at the inner radius (straight right of the centre, inside Photos' angles)
+    // lies the first ring, not the disc.
+    const LayoutPoint c = scene().rings().center;
+    const double r = scene().rings().innerRadius;
+    const QPointF edge(c.x + r, c.y);
+    ASSERT_NE(scene().hit(edge), nullptr);
+    EXPECT_EQ(scene().hit(edge)->item.id, photos);
+    doubleClick(pane.canvasRect().topLeft() + edge);
+    EXPECT_EQ(host.wentUp, 1);
+    EXPECT_EQ(host.activated, std::vector<std::int64_t>{photos});
+    host.activated.clear();
+    doubleClick(at(r + 10, notes));
+    EXPECT_EQ(host.wentUp, 1);
+    EXPECT_EQ(host.activated, std::vector<std::int64_t>{notes});
+}
+
+TEST_F(SunburstFixture, ASingleClickSelectsAnArcAndTheDiscEmptiesTheSelection) {
+    const double r = scene().rings().innerRadius;
+    const double w = scene().rings().ringWidth;
+    click(at(r + w + w / 2, photo));
+    EXPECT_TRUE(host.selection().empty());
+    pane.deliverPendingClick();
+    EXPECT_EQ(host.selection(), std::set<std::int64_t>{photo});
+    click(centre());
+    pane.deliverPendingClick();
+    EXPECT_TRUE(host.selection().empty());
+}
+
+TEST_F(SunburstFixture, HoverNeverHighlightsTheDisc) {
+    send(QEvent::MouseMove, centre(), Qt::NoButton);
+    EXPECT_FALSE(pane.hovered());
+    EXPECT_EQ(pane.statusLine()->texts(), QStringList{QStringLiteral("Double-click the center to go up.")});
+    send(QEvent::MouseMove, at(scene().rings().innerRadius + 10, photos), Qt::NoButton);
+    EXPECT_EQ(pane.hovered(), photos);
+    EXPECT_EQ(pane.statusLine()->texts(),
+              (QStringList{QStringLiteral("Photos"), QStringLiteral("600 bytes"), QStringLiteral("60.0%")}));
+}
+
+TEST_F(SunburstFixture, TheSceneIsBuiltOnlyWhenItsKeyChanges) {
+    const int builds = pane.builds();
+    host.setVisual(*host.visual());
+    pane.ensureScene();
+    EXPECT_EQ(pane.builds(), builds);
+    pane.resize(899, 600);
+    pane.ensureScene();
+    EXPECT_EQ(pane.builds(), builds + 1);
+}
+
+TEST_F(SunburstFixture, AccessibleItemsAreTheFirstRing) {
+    const auto items = pane.accessibleItems();
+    std::vector<std::int64_t> ids;
+    for (const auto& item : items)
+        ids.push_back(item.item.id);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{photos, notes}));
+    for (const auto& item : items)
+        EXPECT_TRUE(QRectF(pane.rect()).contains(item.rect));
+    EXPECT_EQ(pane.accessibleName(), QStringLiteral("Sunburst of /data"));
+    pane.show();
+    QAccessibleInterface* container = QAccessible::queryAccessibleInterface(&pane);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->text(QAccessible::Name), QStringLiteral("Sunburst of /data"));
+    ASSERT_EQ(container->childCount(), 2);
+    EXPECT_EQ(container->child(1)->text(QAccessible::Name), QStringLiteral("notes.txt, 400 bytes, 40%"));
+    EXPECT_EQ(container->child(1)->rect().size(), items[1].rect.size().toSize());
+}
+
+TEST_F(SunburstFixture, Pictures) {
+    host.setSelection({notes});
+    send(QEvent::MouseMove, at(scene().rings().innerRadius + 10, photos), Qt::NoButton);
+    const QImage image = test::Pictures::grab(pane, QStringLiteral("sunburst-light"));
+    EXPECT_FALSE(image.isNull());
+}
+
+} // namespace
+} // namespace brevanto

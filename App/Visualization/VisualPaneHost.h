@@ -1,0 +1,71 @@
+#pragma once
+// What a picture pane reads of the explorer and asks of it: the visual tree, the
+// selection, the unit style, the node actions and the shared context menu. The
+// application's host reads the explorer model and the application model; tests give a
+// fake that records the calls.
+
+#include "Explorer/ExplorerRecords.h"
+#include "StorageDomain/ByteFormatting.h"
+#include "StorageDomain/FileNode.h"
+
+#include <QObject>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QMenu;
+class QWidget;
+
+namespace brevanto {
+
+class AppModel;
+class ExplorerModel;
+
+class VisualPaneHost : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual const std::optional<VisualTree>& visual() const = 0;
+    virtual std::set<std::int64_t> selection() const = 0;
+    virtual void setSelection(std::set<std::int64_t> selection) = 0;
+    virtual std::vector<FileNode> selectedNodes() const = 0;
+    virtual ByteUnitStyle unitStyle() const = 0;
+
+    /// The actions start and return at once; nothing waits for them.
+    virtual void activate(const FileNode& node) = 0;
+    virtual void goUp() = 0;
+    virtual void toggleQuickLook() = 0;
+    /// The node context menu for `nodes`, owned by `parent`.
+    virtual QMenu* contextMenu(std::vector<FileNode> nodes, QWidget* parent) = 0;
+
+signals:
+    /// The tree, the selection or the unit style changed.
+    void changed();
+};
+
+/// The host of the running application.
+class ExplorerPaneHost final : public VisualPaneHost {
+    Q_OBJECT
+
+public:
+    ExplorerPaneHost(AppModel& app, ExplorerModel& explorer, QObject* parent = nullptr);
+
+    const std::optional<VisualTree>& visual() const override;
+    std::set<std::int64_t> selection() const override;
+    void setSelection(std::set<std::int64_t> selection) override;
+    std::vector<FileNode> selectedNodes() const override;
+    ByteUnitStyle unitStyle() const override;
+    void activate(const FileNode& node) override;
+    void goUp() override;
+    void toggleQuickLook() override;
+    QMenu* contextMenu(std::vector<FileNode> nodes, QWidget* parent) override;
+
+private:
+    AppModel& app_;
+    ExplorerModel& explorer_;
+};
+
+} // namespace brevanto
