@@ -3,16 +3,14 @@
 // portal does (a variant inside a variant) and sending SettingChanged.
 
 #include "Design/PortalDesktopSettings.h"
+#include "TestSupport/PrivateSessionBus.h"
 #include "TestSupport/TempTree.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
@@ -48,50 +46,12 @@ public slots:
 namespace {
 
 /// A message bus of the test's own, listening in the test's folder.
-class PrivateBus {
-public:
-    explicit PrivateBus(const test::TempTree& tree) {
-        QString executable = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (executable.isEmpty())
-            return;
-        QString config = QString::fromStdString(tree.path("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write(
-            QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                           "<allow eavesdrop=\"true\"/><allow send_type=\"signal\"/><allow "
-                           "own=\"*\"/></policy></busconfig>")
-                .arg(QString::fromStdString(tree.root()))
-                .toUtf8());
-        file.close();
-        daemon_.start(executable, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                   QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(5000))
-            return;
-        if (!QTest::qWaitFor([&] { return daemon_.canReadLine() || daemon_.state() != QProcess::Running; },
-                             10'000))
-            return;
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
-
-    const QString& address() const { return address_; }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
 TEST(PortalBus, SettingsAreReadAtStartAndFollowedWhenTheyChange) {
     test::TempTree tree;
-    PrivateBus bus(tree);
-    if (bus.address().isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not available";
+    test::PrivateSessionBus bus(tree);
+    if (!bus.installed())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty());
 
     FakePortalSettings portal;
     portal.values[{QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme")}] =
@@ -130,9 +90,10 @@ TEST(PortalBus, SettingsAreReadAtStartAndFollowedWhenTheyChange) {
 
 TEST(PortalBus, WithoutAPortalEveryValueStaysUnknown) {
     test::TempTree tree;
-    PrivateBus bus(tree);
-    if (bus.address().isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not available";
+    test::PrivateSessionBus bus(tree);
+    if (!bus.installed())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_FALSE(bus.address().isEmpty());
     [&] {
         PortalDesktopSettings settings(
             QDBusConnection::connectToBus(bus.address(), QStringLiteral("lonely")));

@@ -2,13 +2,13 @@
 // manager registered on it that records the ShowItems calls it gets.
 
 #include "Explorer/FreedesktopServices.h"
+#include "TestSupport/PrivateSessionBus.h"
+#include "TestSupport/TempTree.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -33,32 +33,22 @@ public:
 class PrivateBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (!bus.installed())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        process.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(process.waitForStarted(10'000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return process.canReadLine(); }, 10'000));
-        address = QString::fromUtf8(process.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
+        ASSERT_FALSE(bus.address().isEmpty());
     }
 
     void TearDown() override {
         QDBusConnection::disconnectFromBus(QStringLiteral("brv-caller"));
         QDBusConnection::disconnectFromBus(QStringLiteral("brv-file-manager"));
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5'000))
-                process.kill();
-            process.waitForFinished(5'000);
-        }
     }
 
-    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(address, name); }
+    QDBusConnection connect(const QString& name) {
+        return QDBusConnection::connectToBus(bus.address(), name);
+    }
 
-    QProcess process;
-    QString address;
+    test::TempTree tree;
+    test::PrivateSessionBus bus{tree};
 };
 
 TEST_F(PrivateBus, RevealIsOneShowItemsCallWithTheEncodedURLs) {

@@ -1,0 +1,66 @@
+#pragma once
+// A D-Bus session bus of a test's own: a dbus-daemon listening in the test's temporary
+// folder under a configuration of its own, so that no service of this machine can be
+// started on it and only what the test registers is there. Stopped with the object.
+
+#include "TestSupport/TempTree.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTest>
+
+namespace brevanto::test {
+
+class PrivateSessionBus {
+public:
+    explicit PrivateSessionBus(const TempTree& tree) {
+        QString executable = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        installed_ = !executable.isEmpty();
+        if (!installed_)
+            return;
+        QString config = QString::fromStdString(tree.path("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(
+            QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                           "<allow eavesdrop=\"true\"/><allow send_type=\"signal\"/><allow "
+                           "own=\"*\"/></policy></busconfig>")
+                .arg(QString::fromStdString(tree.root()))
+                .toUtf8());
+        file.close();
+        daemon_.start(executable, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                   QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted(10'000))
+            return;
+        if (!QTest::qWaitFor([&] { return daemon_.canReadLine() || daemon_.state() != QProcess::Running; },
+                             10'000))
+            return;
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateSessionBus() {
+        if (daemon_.state() == QProcess::NotRunning)
+            return;
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(5'000))
+            daemon_.kill();
+        daemon_.waitForFinished(5'000);
+    }
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+    /// dbus-daemon is on this machine: without it a test skips.
+    bool installed() const { return installed_; }
+    /// The bus's address; empty when the daemon did not start.
+    const QString& address() const { return address_; }
+
+private:
+    bool installed_ = false;
+    QProcess daemon_;
+    QString address_;
+};
+
+} // namespace brevanto::test
