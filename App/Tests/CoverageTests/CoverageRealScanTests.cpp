@@ -12,11 +12,8 @@
 #include "Design/WrappedText.h"
 #include "DesignTests/Pictures.h"
 #include "Model/StorageIndexAdapter.h"
-#include "Scanner/MountTable.h"
-#include "Scanner/Scanner.h"
 #include "ScannerTests/Unprivileged.h"
-#include "StorageIndex/IndexWriter.h"
-#include "StorageIndex/StorageIndex.h"
+#include "TestSupport/RealScan.h"
 #include "TestSupport/TempTree.h"
 
 #include <QTest>
@@ -25,29 +22,7 @@
 namespace brevanto {
 namespace {
 
-/// Scans `folder` into the index at `indexPath` as the application stores a scan; the
-/// scan's identifier, or the failure as text.
-std::string scanInto(const std::string& folder, const std::string& indexPath) {
-    auto opened = StorageIndex::open(RawPath(indexPath));
-    if (!opened)
-        return "cannot open the index";
-    std::unique_ptr<StorageIndex> index = std::move(*opened);
-    ScanOptions options({ScanRoot{RawPath(folder)}}, DirectoryReaderKind::bulk, 2, false, {});
-    auto scanID = index->beginScan(options, std::nullopt);
-    if (!scanID)
-        return scanID.error().text();
-    auto cancellation = std::make_shared<ScanCancellation>();
-    auto writer = index->makeWriter(*scanID, IndexSpacePolicy::standard(),
-                                    [cancellation](const std::string&) { cancellation->cancel(); });
-    if (!writer)
-        return writer.error().text();
-    Scanner::scan(options, *writer, MountTable::current(FirmlinkMap::empty()), FirmlinkMap::empty(),
-                  cancellation);
-    if (auto failure = (*writer)->writeFailure())
-        return *failure;
-    writer->reset();
-    return std::to_string(*scanID);
-}
+using test::scanInto;
 
 using CoverageRealScan = test::CoverageTest;
 
