@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QTimer>
 #include <cmath>
 
 namespace brevanto {
@@ -18,8 +17,9 @@ AgeMapModel::AgeMapModel(AppModel& app, ExplorerModel& explorer, std::shared_ptr
     , app_(app)
     , explorer_(explorer)
     , clock_(std::move(clock)) {
-    connect(&explorer_, &ExplorerModel::scanIDChanged, this, &AgeMapModel::queueRefresh);
-    connect(&explorer_, &ExplorerModel::trailChanged, this, &AgeMapModel::queueRefresh);
+    // Queued, so that opening a scan, which changes the scan and then the trail, loads once.
+    connect(&explorer_, &ExplorerModel::scanIDChanged, this, &AgeMapModel::refreshKey, Qt::QueuedConnection);
+    connect(&explorer_, &ExplorerModel::trailChanged, this, &AgeMapModel::refreshKey, Qt::QueuedConnection);
     // The trailing folder name and every size follow at once; the figures wait for the load.
     connect(&explorer_, &ExplorerModel::trailChanged, this, &AgeMapModel::changed);
     connect(&app_, &AppModel::metricChanged, this, &AgeMapModel::changed);
@@ -35,16 +35,6 @@ AgeMapModel::~AgeMapModel() {
 AgeMapModel::TaskKey AgeMapModel::currentKey() const {
     const std::vector<FileNode> trail = explorer_.trail();
     return {trail.empty() ? std::nullopt : std::optional(trail.back().id), explorer_.scanID()};
-}
-
-void AgeMapModel::queueRefresh() {
-    if (refreshQueued_)
-        return;
-    refreshQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshQueued_ = false;
-        refreshKey();
-    });
 }
 
 void AgeMapModel::refreshKey() {

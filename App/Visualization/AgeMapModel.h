@@ -95,7 +95,6 @@ signals:
 
 private:
     void refreshKey();
-    void queueRefresh();
     TaskKey currentKey() const;
 
     AppModel& app_;
@@ -109,7 +108,6 @@ private:
     std::int64_t generation_ = 0;
     /// Set when the load it belongs to is replaced, so the index gives the query up.
     std::shared_ptr<ScanCancellation> cancellation_;
-    bool refreshQueued_ = false;
 };
 
 } // namespace brevanto

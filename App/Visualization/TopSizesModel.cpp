@@ -5,8 +5,6 @@
 #include "Model/AppModel.h"
 #include "Model/AsyncWork.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <algorithm>
 
 namespace brevanto {
@@ -28,9 +26,13 @@ TopSizesModel::TopSizesModel(AppModel& app, ExplorerModel& explorer, QObject* pa
     , app_(app)
     , explorer_(explorer) {
     key_ = currentKey();
-    connect(&explorer_, &ExplorerModel::scanIDChanged, this, &TopSizesModel::queueRefresh);
-    connect(&explorer_, &ExplorerModel::metricChanged, this, &TopSizesModel::queueRefresh);
-    connect(&app_, &AppModel::metricChanged, this, &TopSizesModel::queueRefresh);
+    // Queued: the application model announces a new metric before it hands the metric to
+    // the explorer, whose reads must already rank by it.
+    connect(&explorer_, &ExplorerModel::scanIDChanged, this, &TopSizesModel::refreshKey,
+            Qt::QueuedConnection);
+    connect(&explorer_, &ExplorerModel::metricChanged, this, &TopSizesModel::refreshKey,
+            Qt::QueuedConnection);
+    connect(&app_, &AppModel::metricChanged, this, &TopSizesModel::refreshKey, Qt::QueuedConnection);
     // The rows and the sizes shown follow the explorer and the application at once.
     connect(&explorer_, &ExplorerModel::rowsChanged, this, &TopSizesModel::changed);
     connect(&app_, &AppModel::metricChanged, this, &TopSizesModel::changed);
@@ -47,16 +49,6 @@ void TopSizesModel::setScope(Scope scope) {
 
 TopSizesModel::TaskKey TopSizesModel::currentKey() const {
     return {scope_, explorer_.scanID(), app_.metric()};
-}
-
-void TopSizesModel::queueRefresh() {
-    if (refreshQueued_)
-        return;
-    refreshQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshQueued_ = false;
-        refreshKey();
-    });
 }
 
 void TopSizesModel::refreshKey() {

@@ -74,9 +74,6 @@ signals:
 private:
     /// Takes the current key; a new one starts a load of a whole-scan scope.
     void refreshKey();
-    /// `refreshKey` once the events of this turn have run, so that the explorer has taken
-    /// the metric the application model announces before the explorer is told of it.
-    void queueRefresh();
     TaskKey currentKey() const;
 
     AppModel& app_;
@@ -87,7 +84,6 @@ private:
     TaskKey key_;
     /// Counts the loads started; an answer of an older one is dropped.
     std::int64_t generation_ = 0;
-    bool refreshQueued_ = false;
 };
 
 } // namespace brevanto
