@@ -129,6 +129,13 @@ protected:
                            [](SkeletonRow* row) { return !row->isHidden(); });
     }
 
+    // Answers left held would keep the index and the explorer's waits alive in each other.
+    void TearDown() override {
+        index->holding = false;
+        index->releaseAll();
+        test::settle();
+    }
+
     std::unique_ptr<AgeMapPane> pane;
 };
 

@@ -105,6 +105,13 @@ protected:
         send(QEvent::MouseButtonRelease, point);
     }
 
+    // Answers left held would keep the index and the explorer's waits alive in each other.
+    void TearDown() override {
+        index->holding = false;
+        index->releaseAll();
+        test::settle();
+    }
+
     std::unique_ptr<TopSizesPane> pane;
 };
 
