@@ -185,7 +185,9 @@ public:
     void sort(ChildOrder::Key key, std::optional<bool> ascending);
 
     // Item actions.
-    /// Opens a folder or any other item with its default application.
+    /// Enters a folder and opens any other item with its default application, except a
+    /// file that application could run (an execute bit, a script or program type, a
+    /// desktop entry), which is shown in the file manager instead.
     QFuture<void> open(const FileNode& node);
     /// Puts the nodes' display paths on the clipboard, one a line.
     QFuture<void> copyPaths(std::vector<FileNode> nodes);

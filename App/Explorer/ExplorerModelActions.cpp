@@ -6,9 +6,16 @@
 #include "Explorer/ExplorerModel.h"
 #include "Explorer/ExplorerModelSupport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QMimeDatabase>
+#include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brevanto {
 
@@ -34,6 +41,34 @@ Date oneYearBefore(Date now) {
     if (!local.isValid() || !earlier.isValid())
         return now;
     return now.adding(-static_cast<double>(ms - earlier.toMSecsSinceEpoch()) / 1000.0);
+}
+
+/// Whether the desktop's default handler could run the file instead of showing it: it
+/// has an execute bit, or its type is a script or program (by name or by its first
+/// bytes) or a desktop entry. Blocking: reads the file's mode and its first bytes.
+bool mayRunWhenOpened(const RawPath& path) {
+    auto name = path.cString();
+    if (!name)
+        return false;
+    QByteArray head;
+    struct stat status {};
+    if (::stat(*name, &status) == 0) {
+        if (!S_ISDIR(status.st_mode) && (status.st_mode & 0111) != 0)
+            return true;
+        // Only a regular file is read: opening a device or a pipe may have effects of its own.
+        int fd = S_ISREG(status.st_mode) ? ::open(*name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
+        if (fd >= 0) {
+            head.resize(4096);
+            ssize_t count = ::read(fd, head.data(), static_cast<size_t>(head.size()));
+            head.resize(count > 0 ? static_cast<qsizetype>(count) : 0);
+            ::close(fd);
+        }
+    }
+    const std::string& bytes = path.bytes();
+    const QString fileName = QString::fromUtf8(bytes.data() + bytes.rfind('/') + 1);
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(fileName, head);
+    return type.inherits(QStringLiteral("application/x-executable")) ||
+           type.inherits(QStringLiteral("application/x-desktop"));
 }
 
 QString quoted(const FileNode& node) {
@@ -132,9 +167,30 @@ QFuture<void> ExplorerModel::open(const FileNode& node) {
         return activate(node);
     Done done = makeDone();
     whenReady(path(node), this, [this, done](std::optional<RawPath> found) {
-        if (found && services_.desktop)
-            services_.desktop->open(url(*found));
-        done->finish();
+        if (!found || !services_.desktop) {
+            done->finish();
+            return;
+        }
+        // The file's mode and first bytes are read off the GUI thread. The guard is only
+        // moved on the worker, never copied, so its count changes only on the GUI thread.
+        QThreadPool::globalInstance()->start(
+            [self = QPointer<ExplorerModel>(this), done, path = *found]() mutable {
+                bool runnable = mayRunWhenOpened(path);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self = std::move(self), done = std::move(done), item = url(path), runnable] {
+                        // The default handler of a program, script or desktop entry may run an
+                        // untrusted file: show it in the file manager instead.
+                        if (self && self->services_.desktop) {
+                            if (runnable)
+                                self->services_.desktop->reveal({item});
+                            else
+                                self->services_.desktop->open(item);
+                        }
+                        done->finish();
+                    },
+                    Qt::QueuedConnection);
+            });
     });
     return done->future();
 }

@@ -1,12 +1,18 @@
 #include "Visualization/VisualizationPanes.h"
 
+#include "Visualization/AgeMapPane.h"
 #include "Visualization/SunburstPane.h"
+#include "Visualization/TopSizesPane.h"
 #include "Visualization/TreemapPane.h"
 #include "Visualization/VisualPaneHost.h"
 
 namespace brevanto::VisualizationPanes {
 
 QWidget* make(AppModel& app, ExplorerModel& explorer, ExplorerModel::Mode mode, QWidget* parent) {
+    if (mode == ExplorerModel::Mode::topSizes)
+        return new TopSizesPane(app, explorer, parent);
+    if (mode == ExplorerModel::Mode::ageMap)
+        return new AgeMapPane(app, explorer, std::make_shared<QtClock>(), parent);
     if (mode != ExplorerModel::Mode::treemap && mode != ExplorerModel::Mode::sunburst)
         return nullptr;
     auto* host = new ExplorerPaneHost(app, explorer);
