@@ -25,6 +25,9 @@ public:
     QString accessibleName() const override;
     std::vector<AccessibleItem> accessibleItems() override;
 
+    /// The folder's title and size, as the centre disc shows them.
+    QString centerText() const;
+
     /// The outline of a ring segment, in canvas coordinates.
     static QPainterPath outline(const SunburstRings::Segment& segment, LayoutPoint center);
 
