@@ -33,7 +33,7 @@ void SunburstPane::ensureScene() {
     const QSizeF size = canvasRect().size();
     if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
                              [&] { return SunburstScene(*tree, size); }))
-        ++builds_;
+        countBuild();
 }
 
 std::optional<VisualItem> SunburstPane::hitItem(QPointF point) const {

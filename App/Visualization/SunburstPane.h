@@ -17,7 +17,6 @@ public:
     explicit SunburstPane(VisualPaneHost& host, QWidget* parent = nullptr);
 
     const LayoutCache<SunburstScene>& cache() const { return cache_; }
-    int builds() const { return builds_; }
 
     void ensureScene() override;
     std::optional<VisualItem> hitItem(QPointF point) const override;
@@ -37,7 +36,6 @@ protected:
 
 private:
     LayoutCache<SunburstScene> cache_;
-    int builds_ = 0;
 };
 
 } // namespace brevanto

@@ -36,7 +36,7 @@ void TreemapPane::ensureScene() {
     const QSizeF size = canvasRect().size();
     if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
                              [&] { return TreemapScene::build(*tree, size); }))
-        ++builds_;
+        countBuild();
 }
 
 const TreemapTileShape* TreemapPane::hit(const std::vector<TreemapTileShape>& tiles, QPointF point) {

@@ -19,8 +19,6 @@ public:
     explicit TreemapPane(VisualPaneHost& host, QWidget* parent = nullptr);
 
     const LayoutCache<std::vector<TreemapTileShape>>& cache() const { return cache_; }
-    /// How many times the scene was built, for the tests of the cache.
-    int builds() const { return builds_; }
 
     void ensureScene() override;
     std::optional<VisualItem> hitItem(QPointF point) const override;
@@ -49,7 +47,6 @@ private:
     std::optional<Label> label(const TreemapTileShape& tile) const;
 
     LayoutCache<std::vector<TreemapTileShape>> cache_;
-    int builds_ = 0;
 };
 
 /// The colour of a fill on screen now.
