@@ -12,15 +12,17 @@
 namespace brevanto::bench {
 
 /// The integer `sql` answers; exits with a message when there is none.
+inline int64_t scalar(const SQLiteConnection& connection, const std::string& sql) {
+    auto value = connection.scalarInt(sql);
+    if (!value || !*value) {
+        std::fprintf(stderr, "no answer to %s\n", sql.c_str());
+        std::exit(1);
+    }
+    return **value;
+}
+
 inline int64_t scalar(StorageIndex& index, const std::string& sql) {
-    return index.withConnection([&](const SQLiteConnection& connection) {
-        auto value = connection.scalarInt(sql);
-        if (!value || !*value) {
-            std::fprintf(stderr, "no answer to %s\n", sql.c_str());
-            std::exit(1);
-        }
-        return **value;
-    });
+    return index.withConnection([&](const SQLiteConnection& connection) { return scalar(connection, sql); });
 }
 
 struct LargestFolder {
@@ -30,7 +32,9 @@ struct LargestFolder {
     int64_t children = 0;
 };
 
-inline LargestFolder largestFolder(StorageIndex& index) {
+/// Over any connection to the index, a read-only one included.
+template <class Index>
+LargestFolder largestFolder(Index& index) {
     LargestFolder found;
     found.scan = scalar(index, "SELECT id FROM scans WHERE state = 'completed' ORDER BY id DESC LIMIT 1");
     std::string ofScan = std::to_string(found.scan);

@@ -24,6 +24,7 @@
 #include "Model/Clock.h"
 #include "Model/InertPageModels.h"
 #include "Model/Preferences.h"
+#include "OffscreenExplorer.h"
 #include "StorageDomain/Json.h"
 
 #include <QApplication>
@@ -44,83 +45,13 @@
 namespace {
 
 using namespace brevanto;
-
-class NoVolumes final : public VolumeInventoryProviding {
-public:
-    std::expected<std::vector<Volume>, InterfaceError> mountedVolumes() override {
-        return std::vector<Volume>{};
-    }
-};
-
-/// The application's page models, with the Explorer page's own explorer.
-class Pages final : public InertPageModelFactory {
-public:
-    Pages(std::shared_ptr<Clock> clock, StorageExplorerIndex::Opener& opener)
-        : clock_(std::move(clock))
-        , opener_(opener) {}
-    std::unique_ptr<ExplorerModelInterface> makeExplorer() override {
-        // The application model keeps the models, not their factory.
-        StorageExplorerIndex::Opener* opener = &opener_;
-        return std::make_unique<ExplorerModel>(
-            ExplorerServices{clock_, nullptr, [opener](const std::shared_ptr<StorageIndexInterface>& index) {
-                                 return opener->explorerIndex(index);
-                             }});
-    }
-
-private:
-    std::shared_ptr<Clock> clock_;
-    StorageExplorerIndex::Opener& opener_;
-};
-
-/// The longest wait between two ticks of a 1 ms timer, and when it came.
-class StallProbe {
-public:
-    StallProbe() {
-        timer_.setInterval(1);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            double gap = static_cast<double>(last_.nsecsElapsed()) / 1e6;
-            last_.restart();
-            if (gap > longest) {
-                longest = gap;
-                during = phase;
-            }
-            byPhase[phase] = std::max(byPhase[phase], gap);
-        });
-        last_.start();
-        timer_.start();
-    }
-    double longest = 0;
-    std::map<std::string, double> byPhase;
-    std::string phase = "start";
-    std::string during;
-
-private:
-    QTimer timer_;
-    QElapsedTimer last_;
-};
-
-void waitUntil(const std::function<bool()>& done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
-
-/// Waits for `done` for at most `milliseconds`; whether it came.
-bool waitAtMost(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
+using bench::millisecondsSince;
+using bench::waitAtMost;
+using bench::waitUntil;
 
 /// Lets the views lay out and paint what they were given.
 void letSettle() {
     waitAtMost([] { return false; }, 100);
-}
-
-double millisecondsSince(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -151,16 +82,10 @@ int main(int argc, char** argv) {
 
     AsyncWork work;
     StorageExplorerIndex::Opener opener(work);
-    auto clock = std::make_shared<QtClock>();
-    AppServices services;
-    services.preferences = std::make_shared<MemoryPreferences>();
-    services.clock = clock;
-    services.work = &work;
-    services.pages = std::make_shared<Pages>(clock, opener);
-    services.indexOpener = nullptr;
-    services.inventory = std::make_shared<NoVolumes>();
-    services.firmlinkFile = "/nonexistent/firmlinks";
-    AppModel app(std::move(services));
+    // The application model keeps the models, not their factory.
+    std::unique_ptr<AppModel> made =
+        bench::makeApp(work, [opener = &opener](const auto& index) { return opener->explorerIndex(index); });
+    AppModel& app = *made;
     auto& explorer = static_cast<ExplorerModel&>(app.explorer());
 
     QFuture<StorageIndexOpener::Opened> opening = opener.open(RawPath(indexPath));
@@ -174,20 +99,13 @@ int main(int argc, char** argv) {
     NodeTable table(app);
     table.resize(1200, 800);
     table.show();
-    StallProbe probe;
+    bench::StallProbe probe;
     auto save = [&](const char* name) {
         if (!pictures.isEmpty())
             table.grab().save(
                 QDir(pictures).filePath(QStringLiteral("listing-%1.png").arg(QLatin1String(name))));
     };
-    // A load has ended once the loading flag went on and off again after the call.
-    int loadingChanges = 0;
-    QObject::connect(&explorer, &ExplorerModel::isLoadingChanged, [&] { ++loadingChanges; });
-    auto loadAfter = [&](const std::function<void()>& action) {
-        int before = loadingChanges;
-        action();
-        waitUntil([&] { return loadingChanges >= before + 2 && !explorer.isLoading(); });
-    };
+    auto loadAfter = [&](const std::function<void()>& action) { bench::loadAfter(explorer, action); };
     auto painted = [&] { table.view()->viewport()->repaint(); };
 
     QElapsedTimer timer;

@@ -158,7 +158,7 @@ void ExplorerPage::refreshFace() {
         statusBar_ = new ScanStatusBar(app_, *app_.session(), services_.showCoverage, faceWidget_);
         column->addWidget(statusBar_);
         column->addWidget(new Divider(Qt::Horizontal, faceWidget_));
-        explorerView_ = new ExplorerView(app_, services_.previewReader, faceWidget_);
+        explorerView_ = new ExplorerView(app_, services_.previewReader, faceWidget_, services_.makePane);
         column->addWidget(explorerView_, 1);
         break;
     }

@@ -7,6 +7,7 @@
 // toolbar items: the scan button, the size-metric menu and the coverage button.
 
 #include "Design/SortMenu.h"
+#include "Explorer/ExplorerView.h"
 #include "Model/ScanTarget.h"
 #include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/FileNode.h"
@@ -24,7 +25,6 @@ class QStackedWidget;
 namespace brevanto {
 
 class AppModel;
-class ExplorerView;
 class PreviewReading;
 class ScanStatusBar;
 class StyledButton;
@@ -53,6 +53,8 @@ public:
         std::function<QWidget*(QWidget* parent)> makeLiveView;
         /// Reads the files of the built-in preview; absent: the system's.
         std::shared_ptr<PreviewReading> previewReader;
+        /// Makes the panes of the picture modes; absent: those modes say what they would show.
+        ExplorerView::PaneMaker makePane;
     };
 
     static Face faceOf(const AppModel& app);

@@ -72,11 +72,13 @@ QString ExplorerView::reviewListText(int64_t count) {
     return QStringLiteral("Review List (") + QString::number(count) + QStringLiteral(")");
 }
 
-ExplorerView::ExplorerView(AppModel& app, std::shared_ptr<PreviewReading> previewReader, QWidget* parent)
+ExplorerView::ExplorerView(AppModel& app, std::shared_ptr<PreviewReading> previewReader, QWidget* parent,
+                           PaneMaker makePane)
     : QWidget(parent)
     , app_(app)
     , explorer_(explorerOf(app))
-    , previewReader_(previewReader ? std::move(previewReader) : std::make_shared<FilePreviewReader>()) {
+    , previewReader_(previewReader ? std::move(previewReader) : std::make_shared<FilePreviewReader>())
+    , makePane_(std::move(makePane)) {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -198,8 +200,8 @@ void ExplorerView::refreshContent() {
         content_ = new ColumnBrowserView(app_, this);
         break;
     case Content::pane:
-        if (paneMaker())
-            content_ = paneMaker()(app_, explorer_, mode, this);
+        if (const PaneMaker& make = makePane_ ? makePane_ : paneMaker())
+            content_ = make(app_, explorer_, mode, this);
         if (content_)
             break;
         // A mode whose pane has not landed says what would be here.

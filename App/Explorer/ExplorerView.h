@@ -55,15 +55,17 @@ public:
     static QString reviewListText(int64_t count);
 
     /// Makes the painted pane of a picture mode, or nothing for a mode without one (it
-    /// then shows what the mode would show). The panes' library installs it, because it
-    /// builds on this one.
+    /// then shows what the mode would show). The panes' library provides it, because it
+    /// builds on this one; the explorer page hands it to its view.
     using PaneMaker =
         std::function<QWidget*(AppModel&, ExplorerModel&, ExplorerModel::Mode, QWidget* parent)>;
-    /// Installs `maker` for the views made from now on and returns the one it replaces.
+    /// The maker of views made without one of their own, from now on; returns the one it
+    /// replaces. Kept for `VisualizationPanes::install`: the application hands its maker
+    /// to the page instead.
     static PaneMaker setPaneMaker(PaneMaker maker);
 
     ExplorerView(AppModel& app, std::shared_ptr<PreviewReading> previewReader = nullptr,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, PaneMaker makePane = nullptr);
     ~ExplorerView() override;
 
     ExplorerNavigationBar* navigationBar() const { return navigation_; }
@@ -94,6 +96,7 @@ private:
     AppModel& app_;
     ExplorerModel& explorer_;
     std::shared_ptr<PreviewReading> previewReader_;
+    PaneMaker makePane_;
     QVBoxLayout* column_;
     ExplorerNavigationBar* navigation_;
     SearchCriteriaBar* criteria_;

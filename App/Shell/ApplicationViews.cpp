@@ -27,8 +27,6 @@
 namespace brevanto {
 
 ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
-    // The explorer's Treemap and Sunburst modes are drawn by the picture panes.
-    VisualizationPanes::install();
     ShellViews views;
     views.pages[Page::overview] = [](ViewContext& context) {
         AppModel& model = context.model();
@@ -51,7 +49,9 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
             model, {.showCoverage = {[&context] { return context.showCoverage(); },
                                      [&context](bool show) { context.setShowCoverage(show); }},
                     .makeLiveView = [&model](QWidget* parent) { return new LiveScanView(model, parent); },
-                    .previewReader = nullptr});
+                    .previewReader = nullptr,
+                    // The explorer's picture modes are drawn by the picture panes.
+                    .makePane = &VisualizationPanes::make});
         page->addToolbarItems(context.pageToolbar());
         return page;
     };

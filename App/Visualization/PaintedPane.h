@@ -45,6 +45,8 @@ public:
 
     /// The scene for the canvas now, built again only when its key changed.
     virtual void ensureScene() = 0;
+    /// How many times the scene was built, for the tests of the cache and the benchmarks.
+    int builds() const { return builds_; }
     /// The item under `point` (canvas coordinates), or none.
     virtual std::optional<VisualItem> hitItem(QPointF point) const = 0;
     /// The hovered item of the scene, by identifier.
@@ -67,6 +69,7 @@ protected:
     virtual void doubleClicked(QPointF point);
 
     bool darkAppearance() const;
+    void countBuild() { ++builds_; }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -91,6 +94,7 @@ private:
     QTimer clickTimer_;
     QPointF clickPoint_;
     bool secondClick_ = false;
+    int builds_ = 0;
     QPointer<QMenu> menu_;
 };
 

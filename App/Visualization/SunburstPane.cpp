@@ -33,7 +33,7 @@ void SunburstPane::ensureScene() {
     const QSizeF size = canvasRect().size();
     if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
                              [&] { return SunburstScene(*tree, size); }))
-        ++builds_;
+        countBuild();
 }
 
 std::optional<VisualItem> SunburstPane::hitItem(QPointF point) const {
@@ -125,9 +125,14 @@ void SunburstPane::paintCanvas(QPainter& painter) {
     painter.setFont(Typography::font(TextStyle::callout, QFont::DemiBold));
     painter.setPen(Foreground::primary());
     painter.drawText(square.adjusted(0.15 * side, 0.3 * side, -0.15 * side, -0.3 * side),
-                     Qt::AlignCenter | Qt::TextWordWrap,
-                     scene.rootTitle() + QLatin1Char('\n') +
-                         ExplorerFormatting::bytes(scene.rootBytes(), host().unitStyle()));
+                     Qt::AlignCenter | Qt::TextWordWrap, centerText());
+}
+
+QString SunburstPane::centerText() const {
+    if (!cache_.cached)
+        return {};
+    return cache_.cached->rootTitle() + QLatin1Char('\n') +
+           ExplorerFormatting::bytes(cache_.cached->rootBytes(), host().unitStyle());
 }
 
 } // namespace brevanto

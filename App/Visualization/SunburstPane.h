@@ -17,13 +17,15 @@ public:
     explicit SunburstPane(VisualPaneHost& host, QWidget* parent = nullptr);
 
     const LayoutCache<SunburstScene>& cache() const { return cache_; }
-    int builds() const { return builds_; }
 
     void ensureScene() override;
     std::optional<VisualItem> hitItem(QPointF point) const override;
     std::optional<VisualItem> itemWithID(std::int64_t id) const override;
     QString accessibleName() const override;
     std::vector<AccessibleItem> accessibleItems() override;
+
+    /// The folder's title and size, as the centre disc shows them.
+    QString centerText() const;
 
     /// The outline of a ring segment, in canvas coordinates.
     static QPainterPath outline(const SunburstRings::Segment& segment, LayoutPoint center);
@@ -34,7 +36,6 @@ protected:
 
 private:
     LayoutCache<SunburstScene> cache_;
-    int builds_ = 0;
 };
 
 } // namespace brevanto

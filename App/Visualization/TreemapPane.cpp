@@ -36,7 +36,7 @@ void TreemapPane::ensureScene() {
     const QSizeF size = canvasRect().size();
     if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
                              [&] { return TreemapScene::build(*tree, size); }))
-        ++builds_;
+        countBuild();
 }
 
 const TreemapTileShape* TreemapPane::hit(const std::vector<TreemapTileShape>& tiles, QPointF point) {
@@ -84,14 +84,17 @@ std::vector<PaintedPane::AccessibleItem> TreemapPane::accessibleItems() {
     return items;
 }
 
+QRectF TreemapPane::insetRect(const TreemapTileShape& tile) {
+    return QRectF(tile.rect.x, tile.rect.y, tile.rect.width, tile.rect.height).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
 void TreemapPane::paintCanvas(QPainter& painter) {
     if (!cache_.cached)
         return;
     const auto selection = host().selection();
     const bool dark = darkAppearance();
     for (const TreemapTileShape& tile : *cache_.cached) {
-        const QRectF r = QRectF(tile.rect.x, tile.rect.y, tile.rect.width, tile.rect.height)
-                             .adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF r = insetRect(tile);
         if (!(r.width() > 0.5 && r.height() > 0.5))
             continue;
         QPainterPath path;
@@ -104,36 +107,46 @@ void TreemapPane::paintCanvas(QPainter& painter) {
             painter.strokePath(path, QPen(Foreground::primary(), 2));
         else
             painter.strokePath(path, QPen(QColor(0, 0, 0, qRound(0.15 * 255)), 0.5));
-        if (!tile.headerHeight)
-            drawLabel(painter, tile.item, r, false);
-        else if (*tile.headerHeight != 0)
-            drawLabel(painter, tile.item, r, true);
+        if (const auto text = label(tile)) {
+            painter.save();
+            painter.setClipRect(r.adjusted(2, 1, -2, -1));
+            painter.setFont(text->font);
+            painter.setPen(Foreground::primary());
+            painter.drawText(text->rect, Qt::TextWordWrap, text->text);
+            painter.restore();
+        }
     }
 }
 
-void TreemapPane::drawLabel(QPainter& painter, const VisualItem& item, const QRectF& r,
-                            bool isContainer) const {
+std::optional<QString> TreemapPane::labelText(const TreemapTileShape& tile) const {
+    if (auto text = label(tile))
+        return text->text;
+    return std::nullopt;
+}
+
+std::optional<TreemapPane::Label> TreemapPane::label(const TreemapTileShape& tile) const {
+    // A leaf is labelled as a leaf, a folder with a header band in its band; a folder
+    // subdivided without a band has no room for one.
+    if (tile.headerHeight && *tile.headerHeight == 0)
+        return std::nullopt;
+    const bool isContainer = tile.headerHeight.has_value();
+    const QRectF r = insetRect(tile);
     if (!PaneRules::labelFits(r.width(), r.height()))
-        return;
+        return std::nullopt;
+    const VisualItem& item = tile.item;
     const QString size = ExplorerFormatting::bytes(item.bytes, host().unitStyle());
-    const QFont font = item.depth == 1 ? Typography::font(TextStyle::caption, QFont::Medium)
-                                       : Typography::font(TextStyle::caption2);
+    QFont font = item.depth == 1 ? Typography::font(TextStyle::caption, QFont::Medium)
+                                 : Typography::font(TextStyle::caption2);
     const QFontMetricsF metrics(font);
     const LabelCandidates candidates = PaneRules::labelCandidates(item.title, size, isContainer, r.height());
     const double widthLimit = PaneRules::labelWidthLimit(r.width());
     for (const QString& text : candidates.texts) {
         const QRectF measured = metrics.boundingRect(QRectF(0, 0, widthLimit, 1e6), Qt::TextWordWrap, text);
-        if (measured.width() > widthLimit || measured.height() > candidates.heightLimit)
-            continue;
-        painter.save();
-        painter.setClipRect(r.adjusted(2, 1, -2, -1));
-        painter.setFont(font);
-        painter.setPen(Foreground::primary());
-        painter.drawText(QRectF(r.left() + 4, r.top() + 1, measured.width(), measured.height()),
-                         Qt::TextWordWrap, text);
-        painter.restore();
-        return;
+        if (measured.width() <= widthLimit && measured.height() <= candidates.heightLimit)
+            return Label{text, std::move(font),
+                         QRectF(r.left() + 4, r.top() + 1, measured.width(), measured.height())};
     }
+    return std::nullopt;
 }
 
 } // namespace brevanto

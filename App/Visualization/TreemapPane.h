@@ -8,6 +8,8 @@
 #include "Visualization/PaneRules.h"
 #include "Visualization/TreemapScene.h"
 
+#include <QFont>
+
 namespace brevanto {
 
 class TreemapPane final : public PaintedPane {
@@ -17,8 +19,6 @@ public:
     explicit TreemapPane(VisualPaneHost& host, QWidget* parent = nullptr);
 
     const LayoutCache<std::vector<TreemapTileShape>>& cache() const { return cache_; }
-    /// How many times the scene was built, for the tests of the cache.
-    int builds() const { return builds_; }
 
     void ensureScene() override;
     std::optional<VisualItem> hitItem(QPointF point) const override;
@@ -29,14 +29,24 @@ public:
     /// The last tile, in drawing order, whose rectangle holds `point`.
     static const TreemapTileShape* hit(const std::vector<TreemapTileShape>& tiles, QPointF point);
 
+    /// The label drawn on `tile`: the first candidate that fits, or none.
+    std::optional<QString> labelText(const TreemapTileShape& tile) const;
+
 protected:
     void paintCanvas(QPainter& painter) override;
 
 private:
-    void drawLabel(QPainter& painter, const VisualItem& item, const QRectF& rect, bool isContainer) const;
+    struct Label {
+        QString text;
+        QFont font;
+        QRectF rect; // where the text goes, in canvas coordinates
+    };
+
+    /// The inset rectangle a tile is drawn in.
+    static QRectF insetRect(const TreemapTileShape& tile);
+    std::optional<Label> label(const TreemapTileShape& tile) const;
 
     LayoutCache<std::vector<TreemapTileShape>> cache_;
-    int builds_ = 0;
 };
 
 /// The colour of a fill on screen now.

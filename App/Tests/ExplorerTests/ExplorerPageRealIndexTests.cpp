@@ -3,6 +3,7 @@
 // modification times, and pictures of the whole page (searching with an extension and a
 // size bound in a large folder, light and dark), its other faces and the filter form.
 
+#include "Design/EmptyState.h"
 #include "Design/PlainButton.h"
 #include "Design/WrappedText.h"
 #include "Explorer/ExplorerFooter.h"
@@ -15,6 +16,9 @@
 #include "ExplorerViewFixture.h"
 #include "FakeDesktopSettings.h"
 #include "Pictures.h"
+#include "Visualization/PaintedPane.h"
+#include "Visualization/TreemapPane.h"
+#include "Visualization/VisualizationPanes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -25,9 +29,11 @@ namespace {
 
 class PageRealIndex : public RealIndexViews {
 protected:
-    std::unique_ptr<ExplorerPage> makePage(QSize size = {1180, 720}) {
+    std::unique_ptr<ExplorerPage> makePage(QSize size = {1180, 720},
+                                           ExplorerView::PaneMaker makePane = nullptr) {
         ExplorerPage::Services services;
         services.showCoverage = {[] { return false; }, [](bool) {}};
+        services.makePane = std::move(makePane);
         auto page = std::make_unique<ExplorerPage>(*app, std::move(services));
         page->resize(size);
         page->show();
@@ -53,6 +59,23 @@ protected:
         settle();
     }
 };
+
+TEST_F(PageRealIndex, PictureModesShowThePanesThePageIsGiven) {
+    ListingTree listing;
+    showScanOf(listing.scan, "/scan");
+    auto given = makePage({1180, 720}, &VisualizationPanes::make);
+    loadAfter(*explorer, [&] { explorer->setMode(Mode::treemap); });
+    settle();
+    auto* treemap = qobject_cast<TreemapPane*>(given->explorerView()->content());
+    ASSERT_NE(treemap, nullptr);
+    EXPECT_EQ(treemap->accessibleName(), QStringLiteral("Treemap of /scan"));
+    given.reset();
+    // Without a maker the mode says what it would show.
+    auto without = makePage();
+    settle();
+    EXPECT_EQ(qobject_cast<PaintedPane*>(without->explorerView()->content()), nullptr);
+    EXPECT_NE(without->explorerView()->content()->findChild<EmptyState*>(), nullptr);
+}
 
 TEST_F(PageRealIndex, AFolderOf2500ChildrenPagesFromTheFooter) {
     ListingTree listing;

@@ -17,10 +17,6 @@ namespace {
 
 class PanesTest : public FakeIndexViews {
 protected:
-    PanesTest()
-        : previous_(VisualizationPanes::install()) {}
-    ~PanesTest() override { ExplorerView::setPaneMaker(previous_); }
-
     void setMode(Mode mode) {
         explorer->setMode(mode);
         settleUntil([&] { return !explorer->isLoading(); });
@@ -28,14 +24,11 @@ protected:
     }
 
     EnglishTexts english;
-
-private:
-    ExplorerView::PaneMaker previous_;
 };
 
 TEST_F(PanesTest, TreemapAndSunburstModesShowTheirPanesOverTheExplorer) {
     openScan();
-    ExplorerView view(*app);
+    ExplorerView view(*app, nullptr, nullptr, &VisualizationPanes::make);
     view.resize(1100, 700);
     view.show();
     settle();

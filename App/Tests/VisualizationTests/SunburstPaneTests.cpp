@@ -1,4 +1,4 @@
-#include "FakePaneHost.h"
+#include "PaneFixture.h"
 #include "Pictures.h"
 #include "VisualTreeBuilder.h"
 #include "Visualization/SunburstPane.h"
@@ -14,18 +14,14 @@
 namespace brevanto {
 namespace {
 
-using test::FakePaneHost;
-
 // /data (1000): Photos (600: a.jpg 300), notes.txt (400).
-struct SunburstFixture : ::testing::Test {
+struct SunburstFixture : test::PaneFixture<SunburstPane> {
     SunburstFixture() {
         VisualTreeBuilder builder("/data", 1000);
         photos = builder.folder(builder.rootID(), "Photos", 600);
         photo = builder.file(photos, "a.jpg", 300);
         notes = builder.file(builder.rootID(), "notes.txt", 400);
-        host.setVisual(builder.tree());
-        pane.resize(900, 600);
-        pane.ensureScene();
+        show(builder.tree());
     }
 
     const SunburstScene& scene() const { return *pane.cache().cached; }
@@ -45,32 +41,19 @@ struct SunburstFixture : ::testing::Test {
         const LayoutPoint c = scene().rings().center;
         return pane.canvasRect().topLeft() + QPointF(c.x, c.y);
     }
-    void send(QEvent::Type type, QPointF point, Qt::MouseButton button = Qt::LeftButton) {
-        QMouseEvent event(type, point, pane.mapToGlobal(point), button,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
-        QApplication::sendEvent(&pane, &event);
-    }
-    void click(QPointF point) {
-        send(QEvent::MouseButtonPress, point);
-        send(QEvent::MouseButtonRelease, point);
-    }
-    void doubleClick(QPointF point) {
-        click(point);
-        send(QEvent::MouseButtonDblClick, point);
-        send(QEvent::MouseButtonRelease, point);
+    /// A double click and the actions it queued.
+    void doubleClickAndSettle(QPointF point) {
+        doubleClick(point);
         QCoreApplication::processEvents();
     }
 
-    test::EnglishTexts english;
-    FakePaneHost host;
-    SunburstPane pane{host};
     std::int64_t photos = 0;
     std::int64_t photo = 0;
     std::int64_t notes = 0;
 };
 
 TEST_F(SunburstFixture, ADoubleClickInsideTheDiscGoesUpAndOnItsEdgeHitsTheFirstRing) {
-    doubleClick(centre() + QPointF(3, 3));
+    doubleClickAndSettle(centre() + QPointF(3, 3));
     EXPECT_EQ(host.wentUp, 1);
     EXPECT_TRUE(host.activated.empty());
     // Exactly at the inner radius (straight right of the centre, inside Photos' angles)
@@ -80,11 +63,11 @@ TEST_F(SunburstFixture, ADoubleClickInsideTheDiscGoesUpAndOnItsEdgeHitsTheFirstR
     const QPointF edge(c.x + r, c.y);
     ASSERT_NE(scene().hit(edge), nullptr);
     EXPECT_EQ(scene().hit(edge)->item.id, photos);
-    doubleClick(pane.canvasRect().topLeft() + edge);
+    doubleClickAndSettle(pane.canvasRect().topLeft() + edge);
     EXPECT_EQ(host.wentUp, 1);
     EXPECT_EQ(host.activated, std::vector<std::int64_t>{photos});
     host.activated.clear();
-    doubleClick(at(r + 10, notes));
+    doubleClickAndSettle(at(r + 10, notes));
     EXPECT_EQ(host.wentUp, 1);
     EXPECT_EQ(host.activated, std::vector<std::int64_t>{notes});
 }
@@ -102,10 +85,10 @@ TEST_F(SunburstFixture, ASingleClickSelectsAnArcAndTheDiscEmptiesTheSelection) {
 }
 
 TEST_F(SunburstFixture, HoverNeverHighlightsTheDisc) {
-    send(QEvent::MouseMove, centre(), Qt::NoButton);
+    hover(centre());
     EXPECT_FALSE(pane.hovered());
     EXPECT_EQ(pane.statusLine()->texts(), QStringList{QStringLiteral("Double-click the center to go up.")});
-    send(QEvent::MouseMove, at(scene().rings().innerRadius + 10, photos), Qt::NoButton);
+    hover(at(scene().rings().innerRadius + 10, photos));
     EXPECT_EQ(pane.hovered(), photos);
     EXPECT_EQ(pane.statusLine()->texts(),
               (QStringList{QStringLiteral("Photos"), QStringLiteral("600 bytes"), QStringLiteral("60.0%")}));
@@ -141,7 +124,7 @@ TEST_F(SunburstFixture, AccessibleItemsAreTheFirstRing) {
 
 TEST_F(SunburstFixture, Pictures) {
     host.setSelection({notes});
-    send(QEvent::MouseMove, at(scene().rings().innerRadius + 10, photos), Qt::NoButton);
+    hover(at(scene().rings().innerRadius + 10, photos));
     const QImage image = test::Pictures::grab(pane, QStringLiteral("sunburst-light"));
     EXPECT_FALSE(image.isNull());
 }

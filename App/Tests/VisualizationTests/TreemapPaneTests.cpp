@@ -1,4 +1,4 @@
-#include "FakePaneHost.h"
+#include "PaneFixture.h"
 #include "Pictures.h"
 #include "VisualTreeBuilder.h"
 #include "Visualization/PaneRules.h"
@@ -17,19 +17,15 @@
 namespace brevanto {
 namespace {
 
-using test::FakePaneHost;
-
 // /data (1000): Photos (600: a.jpg 300, b.jpg 200), notes.txt (300), 100 unlisted.
-struct TreemapFixture : ::testing::Test {
+struct TreemapFixture : test::PaneFixture<TreemapPane> {
     TreemapFixture() {
         VisualTreeBuilder builder("/data", 1000);
         photos = builder.folder(builder.rootID(), "Photos", 600);
         builder.file(photos, "a.jpg", 300);
         builder.file(photos, "b.jpg", 200);
         notes = builder.file(builder.rootID(), "notes.txt", 300);
-        host.setVisual(builder.tree());
-        pane.resize(900, 600);
-        pane.ensureScene();
+        show(builder.tree());
     }
 
     QPointF centreOf(std::int64_t id) const {
@@ -48,24 +44,7 @@ struct TreemapFixture : ::testing::Test {
         ADD_FAILURE() << "no tile without a node";
         return {};
     }
-    void send(QEvent::Type type, QPointF point, Qt::MouseButton button = Qt::LeftButton) {
-        QMouseEvent event(type, point, pane.mapToGlobal(point), button,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
-        QApplication::sendEvent(&pane, &event);
-    }
-    void click(QPointF point) {
-        send(QEvent::MouseButtonPress, point);
-        send(QEvent::MouseButtonRelease, point);
-    }
-    void doubleClick(QPointF point) {
-        click(point);
-        send(QEvent::MouseButtonDblClick, point);
-        send(QEvent::MouseButtonRelease, point);
-    }
 
-    test::EnglishTexts english;
-    FakePaneHost host;
-    TreemapPane pane{host};
     std::int64_t photos = 0;
     std::int64_t notes = 0;
 };
@@ -148,7 +127,7 @@ TEST_F(TreemapFixture, TheSceneIsBuiltOnlyWhenItsKeyChanges) {
 }
 
 TEST_F(TreemapFixture, HoverDescribesTheTileAndLeavingShowsTheHint) {
-    send(QEvent::MouseMove, centreOf(notes), Qt::NoButton);
+    hover(centreOf(notes));
     EXPECT_EQ(pane.hovered(), notes);
     EXPECT_EQ(
         pane.statusLine()->texts(),
@@ -188,7 +167,7 @@ TEST_F(TreemapFixture, AccessibleItemsAreTheFirstLevelTiles) {
 
 TEST_F(TreemapFixture, Pictures) {
     host.setSelection({notes});
-    send(QEvent::MouseMove, centreOf(photos) + QPointF(0, -200), Qt::NoButton);
+    hover(centreOf(photos) + QPointF(0, -200));
     const QImage image = test::Pictures::grab(pane, QStringLiteral("treemap-light"));
     EXPECT_EQ(image.size(), QSize(900, 600) * image.devicePixelRatio());
 }

@@ -1,0 +1,122 @@
+#pragma once
+// What the benchmarks of the explorer's views share: an application model whose
+// explorer is the Explorer page's own model over the reads a benchmark gives it, with no
+// volumes and preferences in memory; the 1 ms timer that measures how long the GUI thread
+// could not answer; and waiting on the event loop.
+
+#include "Explorer/ExplorerModel.h"
+#include "Model/AppModel.h"
+#include "Model/Clock.h"
+#include "Model/InertPageModels.h"
+#include "Model/Preferences.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brevanto::bench {
+
+class NoVolumes final : public VolumeInventoryProviding {
+public:
+    std::expected<std::vector<Volume>, InterfaceError> mountedVolumes() override {
+        return std::vector<Volume>{};
+    }
+};
+
+/// The reads an explorer makes of the index the application model opened.
+using ExplorerIndexFor =
+    std::function<std::shared_ptr<ExplorerIndex>(const std::shared_ptr<StorageIndexInterface>&)>;
+
+/// The application's page models, with the Explorer page's own explorer.
+class ExplorerPages final : public InertPageModelFactory {
+public:
+    ExplorerPages(std::shared_ptr<Clock> clock, ExplorerIndexFor indexFor)
+        : clock_(std::move(clock))
+        , indexFor_(std::move(indexFor)) {}
+    std::unique_ptr<ExplorerModelInterface> makeExplorer() override {
+        return std::make_unique<ExplorerModel>(ExplorerServices{clock_, nullptr, indexFor_});
+    }
+
+private:
+    std::shared_ptr<Clock> clock_;
+    ExplorerIndexFor indexFor_;
+};
+
+/// An application model over `work` whose explorer reads through `indexFor`.
+inline std::unique_ptr<AppModel> makeApp(AsyncWork& work, ExplorerIndexFor indexFor) {
+    auto clock = std::make_shared<QtClock>();
+    AppServices services;
+    services.preferences = std::make_shared<MemoryPreferences>();
+    services.clock = clock;
+    services.work = &work;
+    services.pages = std::make_shared<ExplorerPages>(clock, std::move(indexFor));
+    services.indexOpener = nullptr;
+    services.inventory = std::make_shared<NoVolumes>();
+    services.firmlinkFile = "/nonexistent/firmlinks";
+    return std::make_unique<AppModel>(std::move(services));
+}
+
+/// The longest wait between two ticks of a 1 ms timer, and when it came.
+class StallProbe {
+public:
+    StallProbe() {
+        timer_.setInterval(1);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            double gap = static_cast<double>(last_.nsecsElapsed()) / 1e6;
+            last_.restart();
+            if (gap > longest) {
+                longest = gap;
+                during = phase;
+            }
+            byPhase[phase] = std::max(byPhase[phase], gap);
+        });
+        last_.start();
+        timer_.start();
+    }
+    double longest = 0;
+    std::map<std::string, double> byPhase;
+    std::string phase = "start";
+    std::string during;
+
+private:
+    QTimer timer_;
+    QElapsedTimer last_;
+};
+
+inline void waitUntil(const std::function<bool()>& done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+/// Waits for `done` for at most `milliseconds`; whether it came.
+inline bool waitAtMost(const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+inline double millisecondsSince(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+/// Runs `action` and waits until the load it starts has ended: the loading flag went on
+/// and off again after the call.
+inline void loadAfter(ExplorerModel& explorer, const std::function<void()>& action) {
+    int changes = 0;
+    QMetaObject::Connection counting =
+        QObject::connect(&explorer, &ExplorerModel::isLoadingChanged, [&] { ++changes; });
+    action();
+    waitUntil([&] { return changes >= 2 && !explorer.isLoading(); });
+    QObject::disconnect(counting);
+}
+
+} // namespace brevanto::bench
