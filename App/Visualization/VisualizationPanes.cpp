@@ -1,5 +1,6 @@
 #include "Visualization/VisualizationPanes.h"
 
+#include "Visualization/FolderCardsPane.h"
 #include "Visualization/SunburstPane.h"
 #include "Visualization/TreemapPane.h"
 #include "Visualization/VisualPaneHost.h"
@@ -7,6 +8,12 @@
 namespace brevanto::VisualizationPanes {
 
 QWidget* make(AppModel& app, ExplorerModel& explorer, ExplorerModel::Mode mode, QWidget* parent) {
+    if (mode == ExplorerModel::Mode::cards) {
+        auto* host = new ExplorerCardsHost(app, explorer);
+        auto* pane = new FolderCardsPane(*host, parent);
+        host->setParent(pane);
+        return pane;
+    }
     if (mode != ExplorerModel::Mode::treemap && mode != ExplorerModel::Mode::sunburst)
         return nullptr;
     auto* host = new ExplorerPaneHost(app, explorer);
