@@ -134,6 +134,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return {static_cast<int>(std::floor(width_)), static_cast<int>(std::ceil(pane_.cardHeight()))};
     }
+    double width() const { return width_; }
     void setWidth(double width) { width_ = width; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -274,7 +275,6 @@ FolderCardsPane::FolderCardsPane(FolderCardsHost& host, QWidget* parent)
     view_->setWrapping(true);
     view_->setResizeMode(QListView::Adjust);
     view_->setMovement(QListView::Static);
-    view_->setUniformItemSizes(true);
     view_->setSpacing(static_cast<int>(spacing));
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -395,7 +395,14 @@ void FolderCardsPane::setHovered(std::optional<std::int64_t> id) {
 
 void FolderCardsPane::updateCardSize() {
     auto* delegate = static_cast<FolderCardDelegate*>(view_->itemDelegate());
-    const double width = cardWidth(view_->viewport()->width());
+    // While its scroll bar is hidden the list view keeps room for it when it lays the
+    // cards out, so the grid is as wide as the viewport less that room.
+    int room = view_->viewport()->width();
+    if (!view_->verticalScrollBar()->isVisibleTo(view_))
+        room -= view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_->verticalScrollBar());
+    const double width = cardWidth(room - 1);
+    if (width == delegate->width())
+        return;
     delegate->setWidth(width);
     view_->doItemsLayout();
 }
