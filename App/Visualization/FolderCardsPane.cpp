@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -110,8 +111,10 @@ public:
         const FolderCardsPane::Card& card = cards_[static_cast<size_t>(index.row())];
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
             return QString::fromStdString(card.node.displayName);
+        case Qt::AccessibleTextRole:
+            // One element speaks for the whole card.
+            return FolderCardsPane::accessibleText(card);
         case Qt::ToolTipRole:
             return card.toolTip;
         default:
@@ -235,6 +238,13 @@ QString FolderCardsPane::share(std::int64_t bytes, std::int64_t total) {
 std::int64_t FolderCardsPane::denominator(const std::vector<FileNode>& trail, SizeMetric metric) {
     const std::int64_t size = trail.empty() ? 1 : trail.back().size(metric);
     return std::max<std::int64_t>(size, 1);
+}
+
+QString FolderCardsPane::accessibleText(const Card& card) {
+    QStringList parts{QString::fromStdString(card.node.displayName), card.size, card.share};
+    if (card.itemCount)
+        parts << *card.itemCount;
+    return parts.join(QStringLiteral(", "));
 }
 
 QString FolderCardsPane::toolTip(const FileNode& node) {
@@ -378,6 +388,15 @@ void FolderCardsPane::showSelection() {
     const std::set<std::int64_t> selection = host_.selection();
     for (auto& [id, surface] : surfaces_)
         surface->setSelected(selection.contains(id));
+    // The view's own selection only tells assistive technologies which cards are
+    // selected; the user changes the explorer's.
+    QItemSelection selected;
+    for (size_t row = 0; row < cards().size(); ++row)
+        if (selection.contains(cards()[row].node.id)) {
+            const QModelIndex index = model_->index(static_cast<int>(row), 0);
+            selected.select(index, index);
+        }
+    view_->selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
     view_->viewport()->update();
 }
 

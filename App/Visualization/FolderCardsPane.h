@@ -67,6 +67,8 @@ public:
     /// The current folder's size by `metric`, 1 with no folder open, never below 1.
     static std::int64_t denominator(const std::vector<FileNode>& trail, SizeMetric metric);
     static QString toolTip(const FileNode& node);
+    /// What assistive technologies read for the card: "name, size, share[, count]".
+    static QString accessibleText(const Card& card);
     /// The width of each card in a grid `width` wide: as many columns of at least the
     /// minimum as fit, sharing the width up to the maximum.
     static double cardWidth(double width);

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QTest>
@@ -218,11 +219,14 @@ TEST_F(CardsFixture, WhileSearchingTheSharesAreStillOfTheCurrentFolder) {
     EXPECT_EQ(pane.cards()[0].share, "1,500,000%"); // no folder open: shares of 1 byte
 }
 
-TEST_F(CardsFixture, ACardsTooltipSaysWhatADoubleClickDoes) {
+TEST_F(CardsFixture, ACardsTooltipSaysWhatADoubleClickDoesAndOneElementReadsTheCard) {
     auto* model = pane.view()->model();
     EXPECT_EQ(model->data(model->index(0, 0), Qt::ToolTipRole).toString(), "Double-click to open");
     EXPECT_EQ(model->data(model->index(1, 0), Qt::ToolTipRole).toString(),
               "Double-click to show in the file manager");
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::AccessibleTextRole).toString(),
+              "Photos, 6.00 KB, 60%, 0 items");
+    EXPECT_EQ(model->data(model->index(1, 0), Qt::AccessibleTextRole).toString(), "notes.txt, 3.00 KB, 30%");
 }
 
 TEST_F(CardsFixture, AClickSelectsTheCardAndADoubleClickOnlyActivates) {
@@ -233,6 +237,9 @@ TEST_F(CardsFixture, AClickSelectsTheCardAndADoubleClickOnlyActivates) {
     EXPECT_EQ(host.selection(), (std::set<std::int64_t>{3}));
     EXPECT_TRUE(pane.surface(3)->selected());
     EXPECT_FALSE(pane.surface(2)->selected());
+    // Assistive technologies see the selected card as selected.
+    EXPECT_EQ(pane.view()->selectionModel()->selectedIndexes(),
+              QModelIndexList{pane.view()->model()->index(1, 0)});
 
     click(centreOf(0));
     send(QEvent::MouseButtonDblClick, centreOf(0));
