@@ -330,7 +330,11 @@ FolderCardsPane::FolderCardsPane(FolderCardsHost& host, QWidget* parent)
     rebuild();
 }
 
-FolderCardsPane::~FolderCardsPane() = default;
+FolderCardsPane::~FolderCardsPane() {
+    // The surfaces repaint the viewport as they ease, so they go before it does.
+    for (auto& [id, surface] : surfaces_)
+        delete surface;
+}
 
 const std::vector<FolderCardsPane::Card>& FolderCardsPane::cards() const {
     return model_->cards();
