@@ -210,7 +210,9 @@ void ExplorerView::refreshContent() {
             this);
         break;
     }
-    content_->setObjectName(contentIdentifier(mode));
+    // The panes of the other picture modes name themselves; keep their names.
+    if (QString identifier = contentIdentifier(mode); !identifier.isEmpty() || kind != Content::pane)
+        content_->setObjectName(identifier);
     main_->insertWidget(0, content_, 1);
 }
 

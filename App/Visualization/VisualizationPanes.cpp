@@ -1,6 +1,7 @@
 #include "Visualization/VisualizationPanes.h"
 
 #include "Visualization/AgeMapPane.h"
+#include "Visualization/FolderCardsPane.h"
 #include "Visualization/SunburstPane.h"
 #include "Visualization/TopSizesPane.h"
 #include "Visualization/TreemapPane.h"
@@ -13,6 +14,12 @@ QWidget* make(AppModel& app, ExplorerModel& explorer, ExplorerModel::Mode mode, 
         return new TopSizesPane(app, explorer, parent);
     if (mode == ExplorerModel::Mode::ageMap)
         return new AgeMapPane(app, explorer, std::make_shared<QtClock>(), parent);
+    if (mode == ExplorerModel::Mode::cards) {
+        auto* host = new ExplorerCardsHost(app, explorer);
+        auto* pane = new FolderCardsPane(*host, parent);
+        host->setParent(pane);
+        return pane;
+    }
     if (mode != ExplorerModel::Mode::treemap && mode != ExplorerModel::Mode::sunburst)
         return nullptr;
     auto* host = new ExplorerPaneHost(app, explorer);

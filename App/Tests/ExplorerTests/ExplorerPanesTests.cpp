@@ -6,6 +6,7 @@
 #include "ExplorerViewFixture.h"
 #include "FakeDesktopSettings.h"
 #include "Pictures.h"
+#include "Visualization/FolderCardsPane.h"
 #include "Visualization/SunburstPane.h"
 #include "Visualization/TreemapPane.h"
 #include "Visualization/VisualizationPanes.h"
@@ -65,8 +66,17 @@ TEST_F(PanesTest, TreemapAndSunburstModesShowTheirPanesOverTheExplorer) {
     ASSERT_TRUE(sunburst->cache().cached);
     EXPECT_FALSE(sunburst->cache().cached->arcs().empty());
 
-    // The other picture modes keep their empty states until their panes land.
+    // The cards show the explorer's rows, largest first.
     setMode(Mode::cards);
+    auto* cards = qobject_cast<FolderCardsPane*>(view.content());
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(cards->objectName(), QStringLiteral("explorer.cards"));
+    ASSERT_FALSE(explorer->rows().empty());
+    ASSERT_EQ(cards->cards().size(), explorer->rows().size());
+    EXPECT_EQ(cards->cards().front().node.id, explorer->rows().front().id);
+
+    // The other picture modes keep their empty states until their panes land.
+    setMode(Mode::bubbles);
     EXPECT_EQ(qobject_cast<PaintedPane*>(view.content()), nullptr);
     EXPECT_NE(view.content()->findChild<EmptyState*>(), nullptr);
 }
