@@ -1,5 +1,7 @@
 #include "Visualization/VisualizationPanes.h"
 
+#include "Visualization/BubblesPane.h"
+#include "Visualization/MindMapPane.h"
 #include "Visualization/SunburstPane.h"
 #include "Visualization/TreemapPane.h"
 #include "Visualization/VisualPaneHost.h"
@@ -7,6 +9,13 @@
 namespace brevanto::VisualizationPanes {
 
 QWidget* make(AppModel& app, ExplorerModel& explorer, ExplorerModel::Mode mode, QWidget* parent) {
+    if (mode == ExplorerModel::Mode::bubbles || mode == ExplorerModel::Mode::mindMap) {
+        auto* host = new ExplorerPaneHost(app, explorer);
+        QWidget* pane = mode == ExplorerModel::Mode::bubbles ? static_cast<QWidget*>(new BubblesPane(*host, parent))
+                                                              : new MindMapPane(*host, parent);
+        host->setParent(pane);
+        return pane;
+    }
     if (mode != ExplorerModel::Mode::treemap && mode != ExplorerModel::Mode::sunburst)
         return nullptr;
     auto* host = new ExplorerPaneHost(app, explorer);
