@@ -1,6 +1,7 @@
 #include "Visualization/ColoredPane.h"
 
 #include "Design/Theme.h"
+#include "Visualization/ColorByPicker.h"
 #include "Visualization/PaneRules.h"
 #include "Visualization/VisualStatusLine.h"
 
@@ -113,11 +114,14 @@ void FittedText::draw(QPainter& painter, QPointF origin) const {
 ColoredPane::ColoredPane(ColoredCanvas* canvas, const QString& identifier, QWidget* parent)
     : QWidget(parent)
     , canvas_(canvas)
-    , bar_(new QWidget(this)) {
+    , bar_(new QWidget(this))
+    , picker_(new ColorByPicker(canvas->colorBy(), bar_)) {
     setObjectName(identifier);
     auto* barLayout = new QHBoxLayout(bar_);
     barLayout->setContentsMargins(12, 8, 12, 8);
+    barLayout->addWidget(picker_);
     barLayout->addStretch(1);
+    connect(picker_, &ColorByPicker::selectionChanged, canvas_, &ColoredCanvas::setColorBy);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -126,6 +130,10 @@ ColoredPane::ColoredPane(ColoredCanvas* canvas, const QString& identifier, QWidg
     stack->addWidget(canvas_, 1);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(canvas_);
+}
+
+void ColoredPane::setColorBy(ColorBy colorBy) {
+    picker_->setSelection(colorBy);
 }
 
 } // namespace brevanto

@@ -17,9 +17,9 @@
 #include <memory>
 #include <optional>
 
-class QHBoxLayout;
-
 namespace brevanto {
+
+class ColorByPicker;
 
 class ColoredCanvas : public PaintedPane {
     Q_OBJECT
@@ -86,12 +86,15 @@ public:
 
     ColoredCanvas* canvas() const { return canvas_; }
     QWidget* bar() const { return bar_; }
+    ColorByPicker* picker() const { return picker_; }
     ColorBy colorBy() const { return canvas_->colorBy(); }
-    void setColorBy(ColorBy colorBy) { canvas_->setColorBy(colorBy); }
+    /// As a pick in the bar does.
+    void setColorBy(ColorBy colorBy);
 
 private:
     ColoredCanvas* canvas_;
     QWidget* bar_;
+    ColorByPicker* picker_;
 };
 
 } // namespace brevanto

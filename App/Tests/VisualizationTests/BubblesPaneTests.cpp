@@ -2,9 +2,11 @@
 #include "Pictures.h"
 #include "VisualTreeBuilder.h"
 #include "Visualization/BubblesPane.h"
+#include "Visualization/ColorByPicker.h"
 #include "Visualization/PaneRules.h"
 #include "Visualization/VisualStatusLine.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
@@ -275,6 +277,9 @@ TEST(BubblesPaneFrame, TheBarAboveTheCanvasCarriesTheIdentifierAndTheFocus) {
     EXPECT_EQ(pane.colorBy(), ColorBy::folder);
     pane.setColorBy(ColorBy::age);
     EXPECT_EQ(pane.bubbles()->colorBy(), ColorBy::age);
+    EXPECT_EQ(pane.picker()->selection(), ColorBy::age);
+    pane.picker()->segment(ColorBy::type)->click();
+    EXPECT_EQ(pane.bubbles()->colorBy(), ColorBy::type);
     pane.resize(900, 600);
     pane.show();
     QCoreApplication::processEvents();
