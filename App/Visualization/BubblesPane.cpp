@@ -32,7 +32,8 @@ void BubblesCanvas::ensureScene() {
     if (!tree)
         return;
     const QSizeF size = canvasRect().size();
-    if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size), [&] { return BubbleScene(*tree, size); }))
+    if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
+                             [&] { return BubbleScene(*tree, size); }))
         ++builds_;
 }
 
@@ -68,7 +69,8 @@ std::optional<VisualItem> BubblesCanvas::itemAt(std::size_t index) const {
 
 QString BubblesCanvas::accessibleName() const {
     const auto& tree = host().visual();
-    return QStringLiteral("Bubbles of ") + (tree ? QString::fromStdString(tree->root.displayName) : QString());
+    return QStringLiteral("Bubbles of ") +
+           (tree ? QString::fromStdString(tree->root.displayName) : QString());
 }
 
 std::vector<PaintedPane::AccessibleItem> BubblesCanvas::accessibleItems() {

@@ -66,8 +66,8 @@ std::vector<std::optional<QRectF>> MindMapLabels::place(const std::vector<Node>&
         const QRectF below(p.x() - w / 2, r.bottom() + 3, w, h);
         const QRectF outward(right ? p.x() - 6 : p.x() - w + 6, r.bottom() + 3, w, h);
         const QRectF above(p.x() - w / 2, r.top() - 3 - h, w, h);
-        const std::vector<QRectF> candidates = node.depth == 1 ? std::vector{below, outward, above, beside}
-                                                               : std::vector{beside, below, above};
+        const std::vector<QRectF> candidates =
+            node.depth == 1 ? std::vector{below, outward, above, beside} : std::vector{beside, below, above};
         for (const QRectF& candidate : candidates) {
             const auto meets = [&](const QRectF& other) { return candidate.intersects(other); };
             if (std::any_of(placed.begin(), placed.end(), meets))
@@ -132,7 +132,8 @@ std::optional<VisualItem> MindMapCanvas::itemAt(std::size_t index) const {
 
 QString MindMapCanvas::accessibleName() const {
     const auto& tree = host().visual();
-    return QStringLiteral("Mind map of ") + (tree ? QString::fromStdString(tree->root.displayName) : QString());
+    return QStringLiteral("Mind map of ") +
+           (tree ? QString::fromStdString(tree->root.displayName) : QString());
 }
 
 std::vector<PaintedPane::AccessibleItem> MindMapCanvas::accessibleItems() {
@@ -144,7 +145,8 @@ std::vector<PaintedPane::AccessibleItem> MindMapCanvas::accessibleItems() {
     for (const MindMapScene::Item& item : cache_.cached->items())
         if (item.node.depth == 1)
             items.push_back(
-                {itemOf(item), MindMapLabels::square(pointOf(item.node.position), item.node.radius).translated(origin)});
+                {itemOf(item),
+                 MindMapLabels::square(pointOf(item.node.position), item.node.radius).translated(origin)});
     return items;
 }
 
@@ -177,8 +179,9 @@ void MindMapCanvas::paintCanvas(QPainter& painter) {
         if (!item.node.parentIndex)
             continue;
         const MindMapScene::Item& parent = items[static_cast<std::size_t>(*item.node.parentIndex)];
-        painter.strokePath(link(pointOf(parent.node.position), pointOf(item.node.position)),
-                           QPen(resolve(colorOf(item.file, item.topIndex, now), 0.45), item.node.depth == 1 ? 2 : 1));
+        painter.strokePath(
+            link(pointOf(parent.node.position), pointOf(item.node.position)),
+            QPen(resolve(colorOf(item.file, item.topIndex, now), 0.45), item.node.depth == 1 ? 2 : 1));
     }
 
     std::vector<MindMapLabels::Node> nodes;
@@ -196,8 +199,12 @@ void MindMapCanvas::paintCanvas(QPainter& painter) {
             painter.fillPath(disc, resolve(colorOf(item.file, item.topIndex, now)));
         if (hoveredIndex() == i || (item.file && selection.contains(item.file->id)))
             painter.strokePath(ring(square), QPen(Foreground::primary(), 1));
-        nodes.push_back({item.node.depth, pointOf(item.node.position), item.node.radius, item.node.angle,
-                         item.node.weight, {}});
+        nodes.push_back({item.node.depth,
+                         pointOf(item.node.position),
+                         item.node.radius,
+                         item.node.angle,
+                         item.node.weight,
+                         {}});
     }
 
     // Only the texts of discs that may carry one are measured.

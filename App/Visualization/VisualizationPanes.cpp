@@ -11,8 +11,9 @@ namespace brevanto::VisualizationPanes {
 QWidget* make(AppModel& app, ExplorerModel& explorer, ExplorerModel::Mode mode, QWidget* parent) {
     if (mode == ExplorerModel::Mode::bubbles || mode == ExplorerModel::Mode::mindMap) {
         auto* host = new ExplorerPaneHost(app, explorer);
-        QWidget* pane = mode == ExplorerModel::Mode::bubbles ? static_cast<QWidget*>(new BubblesPane(*host, parent))
-                                                              : new MindMapPane(*host, parent);
+        QWidget* pane = mode == ExplorerModel::Mode::bubbles
+                            ? static_cast<QWidget*>(new BubblesPane(*host, parent))
+                            : new MindMapPane(*host, parent);
         host->setParent(pane);
         return pane;
     }

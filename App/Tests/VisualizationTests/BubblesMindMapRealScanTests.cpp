@@ -80,6 +80,11 @@ protected:
         pane->resize(900, 600);
         return pane;
     }
+    void hover(QWidget& widget, QPointF point) {
+        QMouseEvent event(QEvent::MouseMove, point, widget.mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    }
     void doubleClick(QWidget& widget, QPointF point) {
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                         QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
@@ -109,12 +114,28 @@ TEST_F(PanesOverARealScan, Pictures) {
         auto bubblesPane = make(Mode::bubbles);
         auto* bubbles = qobject_cast<BubblesPane*>(bubblesPane.get());
         ASSERT_NE(bubbles, nullptr);
-        Pictures::grab(*bubbles, QStringLiteral("bubbles-") + appearance);
+        bubbles->show();
+        settle();
         BubblesCanvas& circles = *bubbles->bubbles();
         ASSERT_TRUE(circles.cache().cached);
         const auto& scene = circles.cache().cached->bubbles();
-        EXPECT_TRUE(std::any_of(scene.begin(), scene.end(), [](const auto& b) { return b.circle.depth == 3; }))
-            << "circles three levels deep";
+        // The largest file selected, the second first-level circle under the pointer.
+        const auto file = std::max_element(scene.begin(), scene.end(), [](const auto& a, const auto& b) {
+            const auto weight = [](const auto& x) {
+                return x.node && x.node->kind == NodeKind::file ? x.circle.weight : 0;
+            };
+            return weight(a) < weight(b);
+        });
+        explorer->setSelection({file->node->id});
+        const auto second =
+            std::find_if(scene.begin() + 1, scene.end(), [](const auto& b) { return b.circle.depth == 1; });
+        hover(circles,
+              circles.canvasRect().topLeft() +
+                  QPointF(second->circle.center.x, second->circle.center.y - 0.9 * second->circle.radius));
+        Pictures::grab(*bubbles, QStringLiteral("bubbles-") + appearance);
+        EXPECT_TRUE(std::any_of(scene.begin(), scene.end(), [](const auto& b) {
+            return b.circle.depth == 3;
+        })) << "circles three levels deep";
         ASSERT_FALSE(circles.labels().empty());
         const QRectF canvas(QPointF(), circles.canvasRect().size());
         for (const auto& label : circles.labels())
@@ -124,10 +145,17 @@ TEST_F(PanesOverARealScan, Pictures) {
         auto* mindMap = qobject_cast<MindMapPane*>(mindMapPane.get());
         ASSERT_NE(mindMap, nullptr);
         mindMap->setColorBy(ColorBy::type);
-        Pictures::grab(*mindMap, QStringLiteral("mind-map-") + appearance);
+        mindMap->show();
+        settle();
         MindMapCanvas& discs = *mindMap->mindMap();
         ASSERT_TRUE(discs.cache().cached);
         const auto& items = discs.cache().cached->items();
+        // The first disc of the first ring selected, the second under the pointer.
+        explorer->setSelection({items[1].file->id});
+        const auto ring =
+            std::find_if(items.begin() + 2, items.end(), [](const auto& i) { return i.node.depth == 1; });
+        hover(discs, discs.canvasRect().topLeft() + QPointF(ring->node.position.x, ring->node.position.y));
+        Pictures::grab(*mindMap, QStringLiteral("mind-map-") + appearance);
         EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const auto& i) { return i.node.depth == 3; }));
         ASSERT_FALSE(discs.labels().empty());
         for (const auto& label : discs.labels())
@@ -153,11 +181,14 @@ TEST_F(PanesOverARealScan, TheCentreGoesUpOnlyBelowTheTopFolder) {
     EXPECT_FALSE(explorer->message());
 
     const auto& rows = explorer->rows();
-    const auto photos = std::find_if(rows.begin(), rows.end(), [](const FileNode& n) { return n.name == "Photos"; });
+    const auto photos =
+        std::find_if(rows.begin(), rows.end(), [](const FileNode& n) { return n.name == "Photos"; });
     ASSERT_NE(photos, rows.end());
     const FileNode folder = *photos;
     await(explorer->activate(folder));
-    settleUntil([&] { return !explorer->isLoading() && explorer->visual() && explorer->visual()->root.id == folder.id; });
+    settleUntil([&] {
+        return !explorer->isLoading() && explorer->visual() && explorer->visual()->root.id == folder.id;
+    });
     settle();
     ASSERT_EQ(explorer->trail().size(), 2u);
     doubleClick(canvas, centre());

@@ -25,7 +25,8 @@ struct Pointer {
 
     void send(QEvent::Type type, QPointF point, Qt::MouseButton button = Qt::LeftButton) const {
         QMouseEvent event(type, point, widget.mapToGlobal(point), button,
-                          type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button,
+                          type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton
+                                                                                          : button,
                           Qt::NoModifier);
         QApplication::sendEvent(&widget, &event);
     }
@@ -157,11 +158,13 @@ TEST_F(BubblesFixture, HoverFollowsTheIndexSoEachFoldedBubbleIsDescribed) {
         EXPECT_EQ(item->colorIndex, bubble.topIndex);
     }
     pointer.move(pointOf(indexOf(notes)));
-    EXPECT_EQ(pane.statusLine()->texts(),
-              (QStringList{QStringLiteral("notes.txt"), QStringLiteral("300 bytes"), QStringLiteral("15.0%")}));
+    EXPECT_EQ(
+        pane.statusLine()->texts(),
+        (QStringList{QStringLiteral("notes.txt"), QStringLiteral("300 bytes"), QStringLiteral("15.0%")}));
     pointer.leave();
     EXPECT_FALSE(pane.hoveredIndex());
-    EXPECT_EQ(pane.statusLine()->texts(), QStringList{QStringLiteral("Click to select, double-click to open.")});
+    EXPECT_EQ(pane.statusLine()->texts(),
+              QStringList{QStringLiteral("Click to select, double-click to open.")});
 }
 
 TEST_F(BubblesFixture, LabelsFollowTheLevelAndChildren) {
@@ -196,7 +199,8 @@ TEST_F(BubblesFixture, RecolouringPaintsAnewWithoutBuildingTheScene) {
     const auto& circle = bubbles()[index].circle;
     // Below the label, inside a.jpg.
     const QPoint probe =
-        (pane.canvasRect().topLeft() + QPointF(circle.center.x, circle.center.y + 0.7 * circle.radius)).toPoint();
+        (pane.canvasRect().topLeft() + QPointF(circle.center.x, circle.center.y + 0.7 * circle.radius))
+            .toPoint();
     const QColor byFolder = render().pixelColor(probe);
     pane.setColorBy(ColorBy::type);
     EXPECT_EQ(pane.colorBy(), ColorBy::type);
@@ -221,7 +225,8 @@ TEST_F(BubblesFixture, TheAccessibilityTreeIsTheFirstLevelBubbles) {
         const auto& bubble = bubbles()[depthOne[static_cast<std::size_t>(i)]];
         QAccessibleInterface* child = container->child(i);
         EXPECT_EQ(child->role(), QAccessible::Button);
-        EXPECT_EQ(child->rect().size(), QSize(qRound(2 * bubble.circle.radius), qRound(2 * bubble.circle.radius)));
+        EXPECT_EQ(child->rect().size(),
+                  QSize(qRound(2 * bubble.circle.radius), qRound(2 * bubble.circle.radius)));
         EXPECT_TRUE(child->text(QAccessible::Name).startsWith(bubble.title + QStringLiteral(", ")));
         EXPECT_EQ(container->indexOfChild(child), i);
     }

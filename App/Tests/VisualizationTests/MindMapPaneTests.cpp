@@ -41,8 +41,8 @@ TEST(MindMapLabels, TheBesideLabelGoesRightFromTheTopToTheBottomOfARing) {
         double angle;
         bool right;
     };
-    for (const Case& c : {Case{0, true}, Case{pi, true}, Case{pi / 2, true}, Case{3 * pi / 2, false},
-                          Case{-pi / 4, false}}) {
+    for (const Case& c :
+         {Case{0, true}, Case{pi, true}, Case{pi / 2, true}, Case{3 * pi / 2, false}, Case{-pi / 4, false}}) {
         const auto placed = MindMapLabels::place({Node{2, {200, 100}, 8, c.angle, 10, {40, 12}}});
         ASSERT_TRUE(placed[0]) << c.angle;
         if (c.right)
@@ -78,8 +78,9 @@ TEST(MindMapLabels, AnOverlapWithAnotherDiscUnderAPointIsFree) {
 }
 
 TEST(MindMapLabels, TheOrderIsByDepthThenWeightKeepingTies) {
-    const std::vector<Node> nodes{Node{0, {}, 26, 0, 100, {}}, Node{2, {}, 6, 0, 5, {}}, Node{1, {}, 6, 0, 5, {}},
-                                  Node{1, {}, 6, 0, 9, {}}, Node{1, {}, 6, 0, 5, {}}};
+    const std::vector<Node> nodes{Node{0, {}, 26, 0, 100, {}}, Node{2, {}, 6, 0, 5, {}},
+                                  Node{1, {}, 6, 0, 5, {}}, Node{1, {}, 6, 0, 9, {}},
+                                  Node{1, {}, 6, 0, 5, {}}};
     EXPECT_EQ(MindMapLabels::order(nodes), (std::vector<std::size_t>{0, 3, 2, 4, 1}));
 }
 
@@ -141,10 +142,11 @@ struct MindMapFixture : ::testing::Test {
         return pane.canvasRect().topLeft() + QPointF(position.x, position.y);
     }
     void send(QEvent::Type type, QPointF point) {
-        QMouseEvent event(type, point, pane.mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ? Qt::LeftButton
-                                                                                                : Qt::NoButton,
-                          Qt::NoModifier);
+        QMouseEvent event(
+            type, point, pane.mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+            type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ? Qt::LeftButton
+                                                                                    : Qt::NoButton,
+            Qt::NoModifier);
         QApplication::sendEvent(&pane, &event);
     }
     void click(QPointF point) {
@@ -210,7 +212,8 @@ TEST_F(MindMapFixture, HoveringAFoldedNodeDescribesItWithoutANode) {
     EXPECT_EQ(pane.statusLine()->texts().value(0), QStringLiteral("/data"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&pane, &leave);
-    EXPECT_EQ(pane.statusLine()->texts(), QStringList{QStringLiteral("Click to select, double-click to open.")});
+    EXPECT_EQ(pane.statusLine()->texts(),
+              QStringList{QStringLiteral("Click to select, double-click to open.")});
 }
 
 TEST_F(MindMapFixture, SpaceIsNotAKeyOfTheMindMap) {
@@ -241,7 +244,8 @@ TEST_F(MindMapFixture, LabelsNameTheTitleAndSizeAndNeverTheCentre) {
         EXPECT_NE(label.index, 0u);
         const auto& item = items()[label.index];
         EXPECT_TRUE(label.text.startsWith(item.title + QStringLiteral(" · "))) << label.text.toStdString();
-        EXPECT_TRUE(QRectF(QPointF(), pane.canvasRect().size()).contains(label.rect)) << label.text.toStdString();
+        EXPECT_TRUE(QRectF(QPointF(), pane.canvasRect().size()).contains(label.rect))
+            << label.text.toStdString();
     }
     const auto notesLabel = std::find_if(pane.labels().begin(), pane.labels().end(),
                                          [&](const auto& label) { return label.index == indexOf(notes); });
