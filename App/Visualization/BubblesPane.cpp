@@ -25,17 +25,7 @@ QRectF squareOf(const PackedCircle<std::int64_t>& circle) {
 } // namespace
 
 BubblesCanvas::BubblesCanvas(VisualPaneHost& host, QWidget* parent)
-    : ColoredCanvas(host, PaneRules::treemapHint, PaneRules::treemapPadding, parent) {}
-
-void BubblesCanvas::ensureScene() {
-    const auto& tree = host().visual();
-    if (!tree)
-        return;
-    const QSizeF size = canvasRect().size();
-    if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
-                             [&] { return BubbleScene(*tree, size); }))
-        ++builds_;
-}
+    : SceneCanvas(host, QStringLiteral("Bubbles of "), parent) {}
 
 std::optional<std::size_t> BubblesCanvas::hitIndex(QPointF point) const {
     if (!cache_.cached)
@@ -43,11 +33,6 @@ std::optional<std::size_t> BubblesCanvas::hitIndex(QPointF point) const {
     if (const BubbleScene::Bubble* bubble = cache_.cached->hit(point))
         return static_cast<std::size_t>(bubble - cache_.cached->bubbles().data());
     return std::nullopt;
-}
-
-std::optional<VisualItem> BubblesCanvas::hitItem(QPointF point) const {
-    const auto index = hitIndex(point);
-    return index ? itemAt(*index) : std::nullopt;
 }
 
 VisualItem BubblesCanvas::itemOf(const BubbleScene::Bubble& bubble) {
@@ -65,12 +50,6 @@ std::optional<VisualItem> BubblesCanvas::itemAt(std::size_t index) const {
     if (!cache_.cached || index >= cache_.cached->bubbles().size())
         return std::nullopt;
     return itemOf(cache_.cached->bubbles()[index]);
-}
-
-QString BubblesCanvas::accessibleName() const {
-    const auto& tree = host().visual();
-    return QStringLiteral("Bubbles of ") +
-           (tree ? QString::fromStdString(tree->root.displayName) : QString());
 }
 
 std::vector<PaintedPane::AccessibleItem> BubblesCanvas::accessibleItems() {

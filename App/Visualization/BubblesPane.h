@@ -12,29 +12,14 @@
 
 namespace brevanto {
 
-class BubblesCanvas final : public ColoredCanvas {
+class BubblesCanvas final : public SceneCanvas<BubbleScene> {
     Q_OBJECT
 
 public:
-    /// A label as the last painting drew it.
-    struct Label {
-        std::size_t index = 0;
-        QRectF rect;
-        QString text;
-    };
-
     explicit BubblesCanvas(VisualPaneHost& host, QWidget* parent = nullptr);
 
-    const LayoutCache<BubbleScene>& cache() const { return cache_; }
-    /// How many times the scene was built, for the tests of the cache.
-    int builds() const { return builds_; }
-    const std::vector<Label>& labels() const { return labels_; }
-
-    void ensureScene() override;
-    std::optional<VisualItem> hitItem(QPointF point) const override;
     std::optional<std::size_t> hitIndex(QPointF point) const override;
     std::optional<VisualItem> itemAt(std::size_t index) const override;
-    QString accessibleName() const override;
     std::vector<AccessibleItem> accessibleItems() override;
 
     /// The status line's item of a bubble: −1 for one without a node.
@@ -48,10 +33,6 @@ protected:
 
 private:
     void drawLabel(QPainter& painter, std::size_t index, const QRectF& rect, bool atTop);
-
-    LayoutCache<BubbleScene> cache_;
-    int builds_ = 0;
-    std::vector<Label> labels_;
 };
 
 /// The colour choice above the bubbles; carries the pane's identifier.

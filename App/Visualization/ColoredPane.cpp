@@ -2,7 +2,6 @@
 
 #include "Design/Theme.h"
 #include "Visualization/ColorByPicker.h"
-#include "Visualization/PaneRules.h"
 #include "Visualization/VisualStatusLine.h"
 
 #include <QHBoxLayout>
@@ -14,8 +13,19 @@
 
 namespace brevanto {
 
-ColoredCanvas::ColoredCanvas(VisualPaneHost& host, QString hint, double padding, QWidget* parent)
-    : PaintedPane(host, std::move(hint), padding, parent) {}
+ColoredCanvas::ColoredCanvas(VisualPaneHost& host, QString name, QWidget* parent)
+    : PaintedPane(host, PaneRules::treemapHint, PaneRules::treemapPadding, parent)
+    , name_(std::move(name)) {}
+
+std::optional<VisualItem> ColoredCanvas::hitItem(QPointF point) const {
+    const auto index = hitIndex(point);
+    return index ? itemAt(*index) : std::nullopt;
+}
+
+QString ColoredCanvas::accessibleName() const {
+    const auto& tree = host().visual();
+    return name_ + (tree ? QString::fromStdString(tree->root.displayName) : QString());
+}
 
 void ColoredCanvas::setColorBy(ColorBy colorBy) {
     if (colorBy == colorBy_)

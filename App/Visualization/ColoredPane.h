@@ -7,7 +7,9 @@
 
 #include "Visualization/ColorBy.h"
 #include "Visualization/ExploreColors.h"
+#include "Visualization/LayoutCache.h"
 #include "Visualization/PaintedPane.h"
+#include "Visualization/PaneRules.h"
 
 #include <QColor>
 #include <QFont>
@@ -25,7 +27,15 @@ class ColoredCanvas : public PaintedPane {
     Q_OBJECT
 
 public:
-    ColoredCanvas(VisualPaneHost& host, QString hint, double padding, QWidget* parent = nullptr);
+    /// A label as the last painting drew it, by the index of its item.
+    struct Label {
+        std::size_t index = 0;
+        QRectF rect;
+        QString text;
+    };
+
+    /// `name` begins the accessible name, the root folder's name ends it.
+    ColoredCanvas(VisualPaneHost& host, QString name, QWidget* parent = nullptr);
 
     ColorBy colorBy() const { return colorBy_; }
     /// Paints again in the new colours; the scene stays.
@@ -40,6 +50,10 @@ public:
 
     /// The base asks for the item of its hovered identifier; the hovered index names it.
     std::optional<VisualItem> itemWithID(std::int64_t id) const override;
+    /// The item at the index hit.
+    std::optional<VisualItem> hitItem(QPointF point) const override;
+    QString accessibleName() const override;
+    const std::vector<Label>& labels() const { return labels_; }
 
     /// The colour of a role on screen now, at `opacity` over the role's own.
     static QColor resolve(const ExploreColor& color, double opacity = 1);
@@ -52,11 +66,42 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
+    std::vector<Label> labels_;
+
 private:
     void showHovered();
 
+    QString name_;
     ColorBy colorBy_ = ColorBy::folder;
     std::optional<std::size_t> hoveredIndex_;
+};
+
+/// A coloured canvas over a scene built from the tree and the canvas size, kept until the
+/// key of either changes.
+template <class Scene>
+class SceneCanvas : public ColoredCanvas {
+public:
+    using ColoredCanvas::ColoredCanvas;
+
+    const LayoutCache<Scene>& cache() const { return cache_; }
+    /// How many times the scene was built, for the tests of the cache.
+    int builds() const { return builds_; }
+
+    void ensureScene() override {
+        const auto& tree = host().visual();
+        if (!tree)
+            return;
+        const QSizeF size = canvasRect().size();
+        if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
+                                 [&] { return Scene(*tree, size); }))
+            ++builds_;
+    }
+
+protected:
+    LayoutCache<Scene> cache_;
+
+private:
+    int builds_ = 0;
 };
 
 /// A text laid out within a proposed size: wrapped at words within its width, the lines

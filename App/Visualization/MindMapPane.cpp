@@ -87,17 +87,7 @@ std::vector<std::optional<QRectF>> MindMapLabels::place(const std::vector<Node>&
 }
 
 MindMapCanvas::MindMapCanvas(VisualPaneHost& host, QWidget* parent)
-    : ColoredCanvas(host, PaneRules::treemapHint, PaneRules::treemapPadding, parent) {}
-
-void MindMapCanvas::ensureScene() {
-    const auto& tree = host().visual();
-    if (!tree)
-        return;
-    const QSizeF size = canvasRect().size();
-    if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
-                             [&] { return MindMapScene(*tree, size); }))
-        ++builds_;
-}
+    : SceneCanvas(host, QStringLiteral("Mind map of "), parent) {}
 
 std::optional<std::size_t> MindMapCanvas::hitIndex(QPointF point) const {
     return cache_.cached ? cache_.cached->hit(point) : std::nullopt;
@@ -128,12 +118,6 @@ std::optional<VisualItem> MindMapCanvas::itemAt(std::size_t index) const {
     if (!cache_.cached || index >= cache_.cached->items().size())
         return std::nullopt;
     return itemOf(cache_.cached->items()[index]);
-}
-
-QString MindMapCanvas::accessibleName() const {
-    const auto& tree = host().visual();
-    return QStringLiteral("Mind map of ") +
-           (tree ? QString::fromStdString(tree->root.displayName) : QString());
 }
 
 std::vector<PaintedPane::AccessibleItem> MindMapCanvas::accessibleItems() {

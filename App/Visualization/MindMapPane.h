@@ -42,30 +42,17 @@ struct MindMapLabels {
     static QRectF square(QPointF position, double radius);
 };
 
-class MindMapCanvas final : public ColoredCanvas {
+class MindMapCanvas final : public SceneCanvas<MindMapScene> {
     Q_OBJECT
 
 public:
-    /// A label as the last painting drew it.
-    struct Label {
-        std::size_t index = 0;
-        QRectF rect;
-        QString text;
-    };
-
     explicit MindMapCanvas(VisualPaneHost& host, QWidget* parent = nullptr);
 
-    const LayoutCache<MindMapScene>& cache() const { return cache_; }
-    int builds() const { return builds_; }
-    const std::vector<Label>& labels() const { return labels_; }
-
-    void ensureScene() override;
     /// The item a click acts on: the centre comes without its node, since it is the folder
     /// shown and is never selected from here.
     std::optional<VisualItem> hitItem(QPointF point) const override;
     std::optional<std::size_t> hitIndex(QPointF point) const override;
     std::optional<VisualItem> itemAt(std::size_t index) const override;
-    QString accessibleName() const override;
     std::vector<AccessibleItem> accessibleItems() override;
 
     /// The status line's item of a scene item: −1 for a folded one.
@@ -81,11 +68,6 @@ protected:
     void doubleClicked(QPointF point) override;
     /// Space is no key of this pane.
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    LayoutCache<MindMapScene> cache_;
-    int builds_ = 0;
-    std::vector<Label> labels_;
 };
 
 /// The colour choice above the mind map; carries the pane's identifier.
