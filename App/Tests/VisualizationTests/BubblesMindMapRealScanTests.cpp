@@ -14,7 +14,10 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cctype>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace brevanto::test {
 namespace {
@@ -27,26 +30,32 @@ protected:
             const char* name;
             int count;
             int bytes;
+            /// How many days ago its files were last modified.
+            int days;
         };
         // Sizes vary within a folder so that the circles and discs differ.
         for (const Folder& folder : {
-                 Folder{"Photos/2024", "IMG_%04d.jpg", 7, 420'000},
-                 Folder{"Photos/2023", "IMG_%04d.jpg", 5, 380'000},
-                 Folder{"Photos/Raw", "DSC_%04d.dng", 2, 1'400'000},
-                 Folder{"Music/Albums/Blue Train", "Track %02d.mp3", 6, 350'000},
-                 Folder{"Music/Podcasts", "Episode %03d.m4a", 3, 600'000},
-                 Folder{"Documents/Letters", "Letter %d.docx", 6, 40'000},
-                 Folder{"Documents", "Report %d.pdf", 2, 700'000},
-                 Folder{"Videos", "Holiday %d.mkv", 2, 1'600'000},
-                 Folder{"Code/brevanto/src", "module%02d.cpp", 12, 24'000},
-                 Folder{"Code/brevanto/build", "module%02d.o", 8, 110'000},
-                 Folder{"Archive", "backup-%d.tar.gz", 3, 900'000},
+                 Folder{"Photos/2024", "IMG_%04d.jpg", 7, 420'000, 20},
+                 Folder{"Photos/2023", "IMG_%04d.jpg", 5, 380'000, 400},
+                 Folder{"Photos/Raw", "DSC_%04d.dng", 2, 1'400'000, 800},
+                 Folder{"Music/Albums/Blue Train", "Track %02d.mp3", 6, 350'000, 100},
+                 Folder{"Music/Podcasts", "Episode %03d.m4a", 3, 600'000, 50},
+                 Folder{"Documents/Letters", "Letter %d.docx", 6, 40'000, 1500},
+                 Folder{"Documents", "Report %d.pdf", 2, 700'000, 3},
+                 Folder{"Videos", "Holiday %d.mkv", 2, 1'600'000, 200},
+                 Folder{"Code/brevanto/src", "module%02d.cpp", 12, 24'000, 1},
+                 Folder{"Code/brevanto/build", "module%02d.o", 8, 110'000, 1},
+                 Folder{"Archive", "backup-%d.tar.gz", 3, 900'000, 2200},
              })
             for (int i = 0; i < folder.count; ++i) {
                 char name[64];
                 std::snprintf(name, sizeof name, folder.name, i + 1);
-                tree.writeFile(std::string("data/") + folder.path + "/" + name,
-                               std::string(static_cast<std::size_t>(folder.bytes * (10 + i % 4) / 10), 'x'));
+                const std::string file = tree.writeFile(
+                    std::string("data/") + folder.path + "/" + name,
+                    std::string(static_cast<std::size_t>(folder.bytes * (10 + i % 4) / 10), 'x'));
+                const timespec modified{::time(nullptr) - static_cast<time_t>(folder.days) * 86'400, 0};
+                const timespec times[2] = {modified, modified};
+                ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
             }
         tree.writeFile("data/notes.txt", std::string(18'000, 'n'));
 
@@ -133,6 +142,8 @@ TEST_F(PanesOverARealScan, Pictures) {
               circles.canvasRect().topLeft() +
                   QPointF(second->circle.center.x, second->circle.center.y - 0.9 * second->circle.radius));
         Pictures::grab(*bubbles, QStringLiteral("bubbles-") + appearance);
+        bubbles->setColorBy(ColorBy::age);
+        Pictures::grab(*bubbles, QStringLiteral("bubbles-age-") + appearance);
         EXPECT_TRUE(std::any_of(scene.begin(), scene.end(), [](const auto& b) {
             return b.circle.depth == 3;
         })) << "circles three levels deep";
