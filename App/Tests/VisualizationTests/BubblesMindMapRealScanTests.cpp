@@ -4,6 +4,7 @@
 
 #include "ExplorerTests/ExplorerViewFixture.h"
 #include "FakeDesktopSettings.h"
+#include "PanePointer.h"
 #include "Pictures.h"
 #include "TestSupport/RealScan.h"
 #include "Visualization/BubblesPane.h"
@@ -89,19 +90,8 @@ protected:
         pane->resize(900, 600);
         return pane;
     }
-    void hover(QWidget& widget, QPointF point) {
-        QMouseEvent event(QEvent::MouseMove, point, widget.mapToGlobal(point), Qt::NoButton, Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&widget, &event);
-    }
     void doubleClick(QWidget& widget, QPointF point) {
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-            const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-            QMouseEvent event(type, point, widget.mapToGlobal(point), Qt::LeftButton,
-                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(&widget, &event);
-        }
+        PanePointer{widget}.doubleClick(point);
         settle();
         settleUntil([&] { return !explorer->isLoading(); });
         settle();
@@ -138,9 +128,9 @@ TEST_F(PanesOverARealScan, Pictures) {
         explorer->setSelection({file->node->id});
         const auto second =
             std::find_if(scene.begin() + 1, scene.end(), [](const auto& b) { return b.circle.depth == 1; });
-        hover(circles,
-              circles.canvasRect().topLeft() +
-                  QPointF(second->circle.center.x, second->circle.center.y - 0.9 * second->circle.radius));
+        PanePointer{circles}.move(
+            circles.canvasRect().topLeft() +
+            QPointF(second->circle.center.x, second->circle.center.y - 0.9 * second->circle.radius));
         Pictures::grab(*bubbles, QStringLiteral("bubbles-") + appearance);
         bubbles->setColorBy(ColorBy::age);
         Pictures::grab(*bubbles, QStringLiteral("bubbles-age-") + appearance);
@@ -165,7 +155,8 @@ TEST_F(PanesOverARealScan, Pictures) {
         explorer->setSelection({items[1].file->id});
         const auto ring =
             std::find_if(items.begin() + 2, items.end(), [](const auto& i) { return i.node.depth == 1; });
-        hover(discs, discs.canvasRect().topLeft() + QPointF(ring->node.position.x, ring->node.position.y));
+        PanePointer{discs}.move(discs.canvasRect().topLeft() +
+                                QPointF(ring->node.position.x, ring->node.position.y));
         Pictures::grab(*mindMap, QStringLiteral("mind-map-") + appearance);
         EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const auto& i) { return i.node.depth == 3; }));
         ASSERT_FALSE(discs.labels().empty());

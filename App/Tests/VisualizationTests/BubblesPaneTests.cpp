@@ -1,4 +1,5 @@
 #include "FakePaneHost.h"
+#include "PanePointer.h"
 #include "Pictures.h"
 #include "VisualTreeBuilder.h"
 #include "Visualization/BubblesPane.h"
@@ -18,33 +19,7 @@ namespace brevanto {
 namespace {
 
 using test::FakePaneHost;
-
-/// Mouse input in a painted pane's own coordinates.
-struct Pointer {
-    QWidget& widget;
-
-    void send(QEvent::Type type, QPointF point, Qt::MouseButton button = Qt::LeftButton) const {
-        QMouseEvent event(type, point, widget.mapToGlobal(point), button,
-                          type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton
-                                                                                          : button,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&widget, &event);
-    }
-    void move(QPointF point) const { send(QEvent::MouseMove, point, Qt::NoButton); }
-    void click(QPointF point) const {
-        send(QEvent::MouseButtonPress, point);
-        send(QEvent::MouseButtonRelease, point);
-    }
-    void doubleClick(QPointF point) const {
-        click(point);
-        send(QEvent::MouseButtonDblClick, point);
-        send(QEvent::MouseButtonRelease, point);
-    }
-    void leave() const {
-        QEvent event(QEvent::Leave);
-        QApplication::sendEvent(&widget, &event);
-    }
-};
+using test::PanePointer;
 
 // /data (2000): Photos (600: a.jpg 300, b.jpg 200, Trips 100: x.jpg 100), notes.txt 300,
 // Logs (200: 90 files of 2 bytes), and 90 files of 1 byte: more than a parent shows, so
@@ -107,7 +82,7 @@ struct BubblesFixture : ::testing::Test {
     test::EnglishTexts english;
     FakePaneHost host;
     BubblesCanvas pane{host};
-    Pointer pointer{pane};
+    PanePointer pointer{pane};
     std::int64_t photos = 0, a = 0, trips = 0, notes = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "FakePaneHost.h"
+#include "PanePointer.h"
 #include "VisualTreeBuilder.h"
 #include "Visualization/MindMapPane.h"
 #include "Visualization/VisualStatusLine.h"
@@ -141,24 +142,13 @@ struct MindMapFixture : ::testing::Test {
         const auto& position = items()[index].node.position;
         return pane.canvasRect().topLeft() + QPointF(position.x, position.y);
     }
-    void send(QEvent::Type type, QPointF point) {
-        QMouseEvent event(
-            type, point, pane.mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-            type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ? Qt::LeftButton
-                                                                                    : Qt::NoButton,
-            Qt::NoModifier);
-        QApplication::sendEvent(&pane, &event);
-    }
+    void send(QEvent::Type type, QPointF point) { pointer.send(type, point); }
     void click(QPointF point) {
-        send(QEvent::MouseButtonPress, point);
-        send(QEvent::MouseButtonRelease, point);
+        pointer.click(point);
         pane.deliverPendingClick();
     }
     void doubleClick(QPointF point) {
-        send(QEvent::MouseButtonPress, point);
-        send(QEvent::MouseButtonRelease, point);
-        send(QEvent::MouseButtonDblClick, point);
-        send(QEvent::MouseButtonRelease, point);
+        pointer.doubleClick(point);
         QCoreApplication::processEvents();
     }
     void render() {
@@ -170,6 +160,7 @@ struct MindMapFixture : ::testing::Test {
     test::EnglishTexts english;
     FakePaneHost host;
     MindMapCanvas pane{host};
+    test::PanePointer pointer{pane};
     std::int64_t photos = 0, notes = 0;
 };
 
