@@ -56,6 +56,16 @@ QString ExplorerView::contentIdentifier(ExplorerModel::Mode mode) {
         return QStringLiteral("explorer.treemap");
     case ExplorerModel::Mode::sunburst:
         return QStringLiteral("explorer.sunburst");
+    case ExplorerModel::Mode::cards:
+        return QStringLiteral("explorer.cards");
+    case ExplorerModel::Mode::bubbles:
+        return QStringLiteral("explorer.bubbles");
+    case ExplorerModel::Mode::mindMap:
+        return QStringLiteral("explorer.mindMap");
+    case ExplorerModel::Mode::topSizes:
+        return QStringLiteral("explorer.topSizes");
+    case ExplorerModel::Mode::ageMap:
+        return QStringLiteral("explorer.ageMap");
     default:
         return {};
     }
@@ -166,19 +176,6 @@ void ExplorerView::refresh() {
     refreshActionBar();
 }
 
-namespace {
-
-ExplorerView::PaneMaker& paneMaker() {
-    static ExplorerView::PaneMaker maker;
-    return maker;
-}
-
-} // namespace
-
-ExplorerView::PaneMaker ExplorerView::setPaneMaker(PaneMaker maker) {
-    return std::exchange(paneMaker(), std::move(maker));
-}
-
 void ExplorerView::refreshContent() {
     ExplorerModel::Mode mode = explorer_.mode();
     Content kind = contentOf(mode, explorer_.isSearching());
@@ -200,19 +197,17 @@ void ExplorerView::refreshContent() {
         content_ = new ColumnBrowserView(app_, this);
         break;
     case Content::pane:
-        if (const PaneMaker& make = makePane_ ? makePane_ : paneMaker())
-            content_ = make(app_, explorer_, mode, this);
+        if (makePane_)
+            content_ = makePane_(app_, explorer_, mode, this);
         if (content_)
             break;
-        // A mode whose pane has not landed says what would be here.
+        // Without a pane for the mode (or a maker), the view says what would be here.
         content_ = new Centered(
             new EmptyState(std::string(symbol(mode)), text(ExplorerModel::title(mode)), text(caption(mode))),
             this);
         break;
     }
-    // The panes of the other picture modes name themselves; keep their names.
-    if (QString identifier = contentIdentifier(mode); !identifier.isEmpty() || kind != Content::pane)
-        content_->setObjectName(identifier);
+    content_->setObjectName(contentIdentifier(mode));
     main_->insertWidget(0, content_, 1);
 }
 

@@ -59,10 +59,6 @@ public:
     /// builds on this one; the explorer page hands it to its view.
     using PaneMaker =
         std::function<QWidget*(AppModel&, ExplorerModel&, ExplorerModel::Mode, QWidget* parent)>;
-    /// The maker of views made without one of their own, from now on; returns the one it
-    /// replaces. Kept for `VisualizationPanes::install`: the application hands its maker
-    /// to the page instead.
-    static PaneMaker setPaneMaker(PaneMaker maker);
 
     ExplorerView(AppModel& app, std::shared_ptr<PreviewReading> previewReader = nullptr,
                  QWidget* parent = nullptr, PaneMaker makePane = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
-// Places the painted panes in the explorer view's Treemap and Sunburst modes.
+// Makes the explorer view's panes for its picture and list modes: treemap, sunburst,
+// bubbles, mind map, cards, top sizes and age map. The application hands `make` to the
+// explorer page, which builds on nothing of this library.
 
 #include "Explorer/ExplorerView.h"
 
@@ -7,7 +9,5 @@ namespace brevanto::VisualizationPanes {
 
 /// The pane of `mode` over the explorer, or nothing for a mode these panes do not draw.
 QWidget* make(AppModel& app, ExplorerModel& explorer, ExplorerModel::Mode mode, QWidget* parent);
-/// Installs `make` as the explorer view's pane maker; returns the one it replaces.
-ExplorerView::PaneMaker install();
 
 } // namespace brevanto::VisualizationPanes

@@ -27,7 +27,7 @@ protected:
     EnglishTexts english;
 };
 
-TEST_F(PanesTest, TreemapAndSunburstModesShowTheirPanesOverTheExplorer) {
+TEST_F(PanesTest, EachPaneModeShowsItsPaneOverTheExplorer) {
     openScan();
     ExplorerView view(*app, nullptr, nullptr, &VisualizationPanes::make);
     view.resize(1100, 700);
@@ -75,9 +75,26 @@ TEST_F(PanesTest, TreemapAndSunburstModesShowTheirPanesOverTheExplorer) {
     ASSERT_EQ(cards->cards().size(), explorer->rows().size());
     EXPECT_EQ(cards->cards().front().node.id, explorer->rows().front().id);
 
-    // The other picture modes keep their empty states until their panes land.
+    // Every other pane mode shows its pane under its identifier.
+    const std::pair<Mode, const char*> named[] = {{Mode::bubbles, "explorer.bubbles"},
+                                                  {Mode::mindMap, "explorer.mindMap"},
+                                                  {Mode::topSizes, "explorer.topSizes"},
+                                                  {Mode::ageMap, "explorer.ageMap"}};
+    for (const auto& [mode, identifier] : named) {
+        setMode(mode);
+        EXPECT_EQ(view.content()->objectName(), QLatin1String(identifier));
+        EXPECT_EQ(view.content()->findChild<EmptyState*>(), nullptr) << identifier;
+    }
+}
+
+TEST_F(PanesTest, AViewWithoutAPaneMakerSaysWhatTheModeWouldShow) {
+    openScan();
+    ExplorerView view(*app);
+    view.resize(1100, 700);
+    view.show();
+    settle();
     setMode(Mode::bubbles);
-    EXPECT_EQ(qobject_cast<PaintedPane*>(view.content()), nullptr);
+    EXPECT_EQ(view.content()->objectName(), QStringLiteral("explorer.bubbles"));
     EXPECT_NE(view.content()->findChild<EmptyState*>(), nullptr);
 }
 

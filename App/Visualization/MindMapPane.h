@@ -1,0 +1,83 @@
+#pragma once
+// The explorer's Mind Map: the current folder as a disc in the middle, three levels of
+// its tree on rings around it, each disc joined to its parent by a curved link and
+// coloured by the pane's choice; a thin double ring marks the hovered and the selected
+// discs, and the larger discs carry their name and size beside them where the label
+// meets no other. A double click on the centre goes up.
+
+#include "Visualization/ColoredPane.h"
+#include "Visualization/LayoutCache.h"
+#include "Visualization/MindMapScene.h"
+
+#include <QPainterPath>
+#include <QRectF>
+#include <vector>
+
+namespace brevanto {
+
+/// Where the mind map's labels go, free of any widget.
+struct MindMapLabels {
+    MindMapLabels() = delete;
+
+    struct Node {
+        int depth = 0;
+        QPointF position;
+        double radius = 0;
+        /// Radians from straight up, clockwise.
+        double angle = 0;
+        std::int64_t weight = 0;
+        /// The measured label; ignored for a node that gets none.
+        QSizeF text;
+    };
+
+    /// The centre never gets a label; the first ring always may; deeper discs from 6
+    /// points of radius.
+    static bool wanted(int depth, double radius);
+    /// The order labels are placed in: by depth, then heaviest first, ties in scene order.
+    static std::vector<std::size_t> order(const std::vector<Node>& nodes);
+    /// Each node's label rectangle, or none: the first candidate that meets no label placed
+    /// before it and, 1 point in from its edges, no other node's square.
+    static std::vector<std::optional<QRectF>> place(const std::vector<Node>& nodes);
+    /// The square around a node's disc.
+    static QRectF square(QPointF position, double radius);
+};
+
+class MindMapCanvas final : public SceneCanvas<MindMapScene> {
+    Q_OBJECT
+
+public:
+    explicit MindMapCanvas(VisualPaneHost& host, QWidget* parent = nullptr);
+
+    /// The item a click acts on: the centre comes without its node, since it is the folder
+    /// shown and is never selected from here.
+    std::optional<VisualItem> hitItem(QPointF point) const override;
+    std::optional<std::size_t> hitIndex(QPointF point) const override;
+    std::optional<VisualItem> itemAt(std::size_t index) const override;
+    std::vector<AccessibleItem> accessibleItems() override;
+
+    /// The status line's item of a scene item: −1 for a folded one.
+    static VisualItem itemOf(const MindMapScene::Item& item);
+    /// The link from `parent` to `child`: one quadratic curve bending at the parent's height.
+    static QPainterPath link(QPointF parent, QPointF child);
+    /// The thin double ring of a hovered or selected disc: the edges of a 2-point band
+    /// along its circle.
+    static QPainterPath ring(const QRectF& square);
+
+protected:
+    void paintCanvas(QPainter& painter) override;
+    void doubleClicked(QPointF point) override;
+    /// Space is no key of this pane.
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+/// The colour choice above the mind map; carries the pane's identifier.
+class MindMapPane final : public ColoredPane {
+    Q_OBJECT
+
+public:
+    explicit MindMapPane(VisualPaneHost& host, QWidget* parent = nullptr);
+
+    MindMapCanvas* mindMap() const { return static_cast<MindMapCanvas*>(canvas()); }
+};
+
+} // namespace brevanto
