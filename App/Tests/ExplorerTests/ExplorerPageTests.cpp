@@ -244,7 +244,7 @@ TEST_F(PageTest, TheContentFollowsTheModeAndOneTableServesListAllFilesAndSearche
         EXPECT_EQ(empty->titleText()->text(),
                   QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     }
-    EXPECT_EQ(view.content()->objectName(), QString());
+    EXPECT_EQ(view.content()->objectName(), QStringLiteral("explorer.ageMap"));
     explorer->setMode(Mode::treemap);
     settle();
     EXPECT_EQ(view.content()->objectName(), QStringLiteral("explorer.treemap"));
