@@ -124,8 +124,11 @@ int main(int argc, char** argv) {
         bench::waitAtMost([] { return false; }, 50);
 
         std::vector<double> resizes, paints;
-        // A painted pane counts its scene builds: one per step shows the resize built it.
+        // A painted pane counts its scene builds: one per step shows the resize built it. The
+        // bubbles and the mind map paint on a canvas below their bar.
         auto* painted = qobject_cast<PaintedPane*>(pane.get());
+        if (!painted)
+            painted = pane->findChild<PaintedPane*>();
         const int buildsBefore = painted ? painted->builds() : 0;
         probe.phase = name + " resize";
         for (int step = 1; step <= steps; ++step) {

@@ -84,8 +84,6 @@ public:
     using ColoredCanvas::ColoredCanvas;
 
     const LayoutCache<Scene>& cache() const { return cache_; }
-    /// How many times the scene was built, for the tests of the cache.
-    int builds() const { return builds_; }
 
     void ensureScene() override {
         const auto& tree = host().visual();
@@ -94,14 +92,11 @@ public:
         const QSizeF size = canvasRect().size();
         if (rebuildUnlessCurrent(cache_, PaneRules::cacheKey(*tree, size),
                                  [&] { return Scene(*tree, size); }))
-            ++builds_;
+            countBuild();
     }
 
 protected:
     LayoutCache<Scene> cache_;
-
-private:
-    int builds_ = 0;
 };
 
 /// A text laid out within a proposed size: wrapped at words within its width, the lines
