@@ -47,6 +47,8 @@ public:
     virtual QMenu* contextMenu(std::vector<FileNode> nodes, QWidget* parent) = 0;
 
 signals:
+    // The picture panes follow `changed`; the folder cards follow the three after it.
+
     /// The tree, the selection or the unit style changed.
     void changed();
     void rowsChanged();
