@@ -9,6 +9,7 @@
 #include "Model/Clock.h"
 #include "Model/InertPageModels.h"
 #include "Model/Preferences.h"
+#include "StallProbe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,34 +62,6 @@ inline std::unique_ptr<AppModel> makeApp(AsyncWork& work, ExplorerIndexFor index
     services.firmlinkFile = "/nonexistent/firmlinks";
     return std::make_unique<AppModel>(std::move(services));
 }
-
-/// The longest wait between two ticks of a 1 ms timer, and when it came.
-class StallProbe {
-public:
-    StallProbe() {
-        timer_.setInterval(1);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            double gap = static_cast<double>(last_.nsecsElapsed()) / 1e6;
-            last_.restart();
-            if (gap > longest) {
-                longest = gap;
-                during = phase;
-            }
-            byPhase[phase] = std::max(byPhase[phase], gap);
-        });
-        last_.start();
-        timer_.start();
-    }
-    double longest = 0;
-    std::map<std::string, double> byPhase;
-    std::string phase = "start";
-    std::string during;
-
-private:
-    QTimer timer_;
-    QElapsedTimer last_;
-};
 
 inline void waitUntil(const std::function<bool()>& done) {
     while (!done())

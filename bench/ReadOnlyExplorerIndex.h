@@ -11,6 +11,7 @@
 
 #include "Explorer/ExplorerIndex.h"
 #include "Model/AsyncWork.h"
+#include "ReadOnlyConnection.h"
 #include "StorageIndex/SQLiteConnection.h"
 
 #include <cstdio>
@@ -52,29 +53,8 @@ public:
     /// Opens `path` read-only; exits with a message when it cannot. Must come before any
     /// other use of SQLite in the process, which reads file names as URIs from then on.
     static std::shared_ptr<ReadOnlyExplorerIndex> open(const std::string& path, AsyncWork& work) {
-        if (sqlite3_config(SQLITE_CONFIG_URI, 1) != SQLITE_OK) {
-            std::fprintf(stderr, "SQLite was started before the index was opened\n");
-            std::exit(1);
-        }
-        // Every byte outside the unreserved set is escaped, so the path reads as itself.
-        std::string uri = "file:";
-        for (unsigned char c : path) {
-            if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-                uri += static_cast<char>(c);
-            } else {
-                char escaped[4];
-                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-                uri += escaped;
-            }
-        }
-        uri += "?mode=ro&immutable=1";
-        auto connection = SQLiteConnection::open(RawPath(uri), true);
-        if (!connection) {
-            std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), connection.error().message.c_str());
-            std::exit(1);
-        }
-        return std::shared_ptr<ReadOnlyExplorerIndex>(
-            new ReadOnlyExplorerIndex(std::move(*connection), work));
+        SQLiteConnection connection = openReadOnly(path);
+        return std::shared_ptr<ReadOnlyExplorerIndex>(new ReadOnlyExplorerIndex(std::move(connection), work));
     }
 
     /// Runs `body` with the connection, one call at a time, on the calling thread.

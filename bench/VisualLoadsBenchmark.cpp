@@ -13,10 +13,11 @@
 // immutable, so the benchmark writes nothing beside it. The last line is one JSON object.
 
 #include "Model/AsyncWork.h"
+#include "ReadOnlyConnection.h"
+#include "StallProbe.h"
 #include "StorageDomain/Json.h"
 #include "StorageIndex/IndexTreeQueries.h"
 #include "StorageIndex/OverviewQueries.h"
-#include "StorageIndex/SQLiteConnection.h"
 #include "StorageIndex/SystemDataIndexQueries.h"
 
 #include <QCoreApplication>
@@ -26,33 +27,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace brevanto;
-
-/// The longest wait between two ticks of a 1 ms timer on the GUI thread.
-class StallProbe {
-public:
-    StallProbe() {
-        timer_.setInterval(1);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest = std::max(longest, static_cast<double>(last_.nsecsElapsed()) / 1e6);
-            last_.restart();
-        });
-        last_.start();
-        timer_.start();
-    }
-    double longest = 0;
-
-private:
-    QTimer timer_;
-    QElapsedTimer last_;
-};
 
 /// Runs the event loop until `future` has its answer; the milliseconds it took from `start`.
 template <class T>
@@ -82,15 +62,7 @@ int main(int argc, char** argv) {
     }
     const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
     QCoreApplication application(argc, argv);
-    // Read-only and immutable: no journal, no shared-memory file, no lock taken or written.
-    sqlite3_config(SQLITE_CONFIG_URI, 1);
-    auto opened =
-        SQLiteConnection::open(RawPath("file:" + std::string(argv[1]) + "?mode=ro&immutable=1"), true);
-    if (!opened) {
-        std::fprintf(stderr, "cannot open %s: %s\n", argv[1], opened.error().message.c_str());
-        return 1;
-    }
-    const SQLiteConnection& connection = *opened;
+    const SQLiteConnection connection = bench::openReadOnly(argv[1]);
     auto scanValue =
         connection.scalarInt("SELECT id FROM scans WHERE state = 'completed' ORDER BY id DESC LIMIT 1");
     auto nodesValue = scanValue && *scanValue
@@ -106,7 +78,7 @@ int main(int argc, char** argv) {
                  static_cast<long long>(**nodesValue));
 
     AsyncWork work;
-    StallProbe probe;
+    bench::StallProbe probe;
     const Date now = Date::now();
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now.secondsSince1970 * 1000));
     const Date yearAgo =

@@ -11,11 +11,10 @@
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Explorer/ExplorerModel.h"
-#include "Explorer/NodeContextMenu.h"
 #include "Model/AppModel.h"
 #include "Visualization/ExploreColors.h"
+#include "Visualization/NodeRowList.h"
 
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QMenu>
@@ -139,10 +138,11 @@ private:
 };
 
 /// The big untouched files: a row each with the file's name, its date and its size.
-class UntouchedList final : public QWidget {
+class UntouchedList final : public NodeRowList {
 public:
     explicit UntouchedList(AgeMapPane& pane)
-        : pane_(pane) {
+        : NodeRowList(pane.app_, pane.explorer_, pane)
+        , pane_(pane) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -161,31 +161,23 @@ public:
         setFixedHeight(static_cast<int>(std::ceil(y)));
         update();
     }
-    const std::vector<FileNode>& rows() const { return rows_; }
-
     static double rowHeight(const FileNode& node) {
         double height = 2 * rowInsetY + QFontMetricsF(nameFont()).height();
         if (node.modificationTime)
             height += 1 + QFontMetricsF(detailFont()).height();
         return height;
     }
-    QRect rowRect(size_t index) const {
+    QRect rowRect(size_t index) const override {
         if (index >= rows_.size())
             return {};
         return QRectF(0, tops_[index], width(), rowHeight(rows_[index])).toAlignedRect();
-    }
-    std::optional<size_t> rowAt(QPoint point) const {
-        for (size_t i = 0; i < rows_.size(); ++i)
-            if (rowRect(i).contains(point))
-                return i;
-        return std::nullopt;
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const auto selection = pane_.explorer_.selection();
+        const auto selection = explorer_.selection();
         for (size_t i = 0; i < rows_.size(); ++i) {
             const FileNode& node = rows_[i];
             const QRectF row(0, tops_[i], width(), rowHeight(node));
@@ -222,23 +214,8 @@ protected:
         }
     }
 
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton)
-            return QWidget::mousePressEvent(event);
-        if (auto index = rowAt(event->position().toPoint()))
-            pane_.explorer_.setSelection({rows_[*index].id});
-        event->accept();
-    }
-
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        if (auto index = rowAt(event->pos()))
-            pane_.showMenu(rows_[*index], event->globalPos());
-        event->accept();
-    }
-
 private:
     AgeMapPane& pane_;
-    std::vector<FileNode> rows_;
     std::vector<double> tops_;
 };
 
@@ -328,7 +305,7 @@ AgeMapPane::AgeMapPane(AppModel& app, ExplorerModel& explorer, std::shared_ptr<C
 AgeMapPane::~AgeMapPane() = default;
 
 QMenu* AgeMapPane::lastMenu() const {
-    return menu_;
+    return list_->lastMenu();
 }
 
 const std::vector<FileNode>& AgeMapPane::untouchedRows() const {
@@ -384,14 +361,6 @@ void AgeMapPane::refresh() {
     untouchedLabel_->setTrailing(model_.untouchedTrailing());
     noneFound_->setVisible(!loading && model_.untouched().empty());
     list_->setRows(model_.untouched());
-}
-
-void AgeMapPane::showMenu(const FileNode& node, QPoint globalPosition) {
-    if (menu_)
-        menu_->deleteLater();
-    menu_ = NodeContextMenu::make(app_, explorer_, {node}, this);
-    if (menu_)
-        menu_->popup(globalPosition);
 }
 
 } // namespace brevanto

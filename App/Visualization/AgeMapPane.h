@@ -6,7 +6,6 @@
 
 #include "Visualization/AgeMapModel.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -61,7 +60,6 @@ private:
     friend class UntouchedList;
 
     void refresh();
-    void showMenu(const FileNode& node, QPoint globalPosition);
 
     AppModel& app_;
     ExplorerModel& explorer_;
@@ -78,7 +76,6 @@ private:
     SectionLabel* untouchedLabel_ = nullptr;
     WrappedText* noneFound_ = nullptr;
     UntouchedList* list_ = nullptr;
-    QPointer<QMenu> menu_;
 };
 
 } // namespace brevanto

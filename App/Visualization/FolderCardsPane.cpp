@@ -259,7 +259,7 @@ double FolderCardsPane::cardWidth(double width) {
     return std::clamp(shared, minimumCardWidth, maximumCardWidth);
 }
 
-FolderCardsPane::FolderCardsPane(FolderCardsHost& host, QWidget* parent)
+FolderCardsPane::FolderCardsPane(VisualPaneHost& host, QWidget* parent)
     : QWidget(parent)
     , host_(host) {
     setObjectName(QStringLiteral("explorer.cards"));
@@ -323,9 +323,9 @@ FolderCardsPane::FolderCardsPane(FolderCardsHost& host, QWidget* parent)
         colorBy_ = by;
         rebuild();
     });
-    connect(&host_, &FolderCardsHost::rowsChanged, this, &FolderCardsPane::rebuild);
-    connect(&host_, &FolderCardsHost::figuresChanged, this, &FolderCardsPane::rebuild);
-    connect(&host_, &FolderCardsHost::selectionChanged, this, &FolderCardsPane::showSelection);
+    connect(&host_, &VisualPaneHost::rowsChanged, this, &FolderCardsPane::rebuild);
+    connect(&host_, &VisualPaneHost::figuresChanged, this, &FolderCardsPane::rebuild);
+    connect(&host_, &VisualPaneHost::selectionChanged, this, &FolderCardsPane::showSelection);
     updateCardSize();
     rebuild();
 }

@@ -10,7 +10,7 @@
 #include "StorageDomain/FileNode.h"
 #include "Visualization/ColorBy.h"
 #include "Visualization/ExploreColors.h"
-#include "Visualization/FolderCardsHost.h"
+#include "Visualization/VisualPaneHost.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -73,10 +73,10 @@ public:
     /// minimum as fit, sharing the width up to the maximum.
     static double cardWidth(double width);
 
-    explicit FolderCardsPane(FolderCardsHost& host, QWidget* parent = nullptr);
+    explicit FolderCardsPane(VisualPaneHost& host, QWidget* parent = nullptr);
     ~FolderCardsPane() override;
 
-    FolderCardsHost& host() const { return host_; }
+    VisualPaneHost& host() const { return host_; }
     ColorBy colorBy() const { return colorBy_; }
     ColorByPicker* picker() const { return picker_; }
     QListView* view() const { return view_; }
@@ -104,7 +104,7 @@ private:
     void showMenu(QPoint viewportPoint);
     const Card* cardAt(QPoint viewportPoint) const;
 
-    FolderCardsHost& host_;
+    VisualPaneHost& host_;
     ColorBy colorBy_ = ColorBy::folder;
     ColorByPicker* picker_;
     QListView* view_;

@@ -5,11 +5,10 @@
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Explorer/ExplorerModel.h"
-#include "Explorer/NodeContextMenu.h"
 #include "Model/AppModel.h"
+#include "Visualization/NodeRowList.h"
 
 #include <QButtonGroup>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -70,10 +69,10 @@ struct RowGeometry {
 } // namespace
 
 /// The ranked rows, painted, with their clicks.
-class TopSizesList final : public QWidget {
+class TopSizesList final : public NodeRowList {
 public:
     explicit TopSizesList(TopSizesPane& pane)
-        : QWidget(nullptr)
+        : NodeRowList(pane.app_, pane.explorer_, pane)
         , pane_(pane) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -89,9 +88,8 @@ public:
         setFixedHeight(count == 0 ? 0 : count * rowHeight() + (count - 1) * rowGap);
         update();
     }
-    const std::vector<FileNode>& rows() const { return rows_; }
 
-    QRect rowRect(size_t index) const {
+    QRect rowRect(size_t index) const override {
         const int y = static_cast<int>(index) * (rowHeight() + rowGap);
         return QRect(0, y, width(), rowHeight());
     }
@@ -100,24 +98,17 @@ public:
             return {};
         const QRect row = rowRect(index);
         const RowGeometry parts(row.width(), row.height());
-        const std::int64_t top = TopSizesModel::top(rows_, pane_.app_.metric());
+        const std::int64_t top = TopSizesModel::top(rows_, app_.metric());
         const double width = TopSizesModel::barWidth(pane_.model_.size(rows_[index]), top, parts.bar.width());
         return QRectF(parts.bar.left(), parts.bar.top(), width, parts.bar.height()).translated(row.topLeft());
-    }
-
-    std::optional<size_t> rowAt(QPoint point) const {
-        for (size_t i = 0; i < rows_.size(); ++i)
-            if (rowRect(i).contains(point))
-                return i;
-        return std::nullopt;
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const auto selection = pane_.explorer_.selection();
-        const std::int64_t top = TopSizesModel::top(rows_, pane_.app_.metric());
+        const auto selection = explorer_.selection();
+        const std::int64_t top = TopSizesModel::top(rows_, app_.metric());
         for (size_t i = 0; i < rows_.size(); ++i) {
             const QRect row = rowRect(i);
             if (!row.intersects(event->rect()))
@@ -126,25 +117,11 @@ protected:
         }
     }
 
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton)
-            return QWidget::mousePressEvent(event);
-        if (auto index = rowAt(event->position().toPoint()))
-            pane_.explorer_.setSelection({rows_[*index].id});
-        event->accept();
-    }
-
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton)
             return QWidget::mouseDoubleClickEvent(event);
         if (auto index = rowAt(event->position().toPoint()))
             pane_.openRow(rows_[*index]);
-        event->accept();
-    }
-
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        if (auto index = rowAt(event->pos()))
-            pane_.showMenu(rows_[*index], event->globalPos());
         event->accept();
     }
 
@@ -192,7 +169,6 @@ private:
     }
 
     TopSizesPane& pane_;
-    std::vector<FileNode> rows_;
 };
 
 TopSizesPane::TopSizesPane(AppModel& app, ExplorerModel& explorer, QWidget* parent)
@@ -261,7 +237,7 @@ TopSizesPane::TopSizesPane(AppModel& app, ExplorerModel& explorer, QWidget* pare
 TopSizesPane::~TopSizesPane() = default;
 
 QMenu* TopSizesPane::lastMenu() const {
-    return menu_;
+    return list_->lastMenu();
 }
 
 QAbstractButton* TopSizesPane::segment(TopSizesModel::Scope scope) const {
@@ -297,14 +273,6 @@ void TopSizesPane::refresh() {
 void TopSizesPane::openRow(const FileNode& node) {
     // Queued, so the gesture returns at once and nothing waits for the explorer.
     QTimer::singleShot(0, this, [this, node] { (void)explorer_.open(node); });
-}
-
-void TopSizesPane::showMenu(const FileNode& node, QPoint globalPosition) {
-    if (menu_)
-        menu_->deleteLater();
-    menu_ = NodeContextMenu::make(app_, explorer_, {node}, this);
-    if (menu_)
-        menu_->popup(globalPosition);
 }
 
 } // namespace brevanto

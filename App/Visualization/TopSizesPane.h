@@ -6,7 +6,6 @@
 
 #include "Visualization/TopSizesModel.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -45,7 +44,6 @@ private:
 
     void refresh();
     void openRow(const FileNode& node);
-    void showMenu(const FileNode& node, QPoint globalPosition);
 
     AppModel& app_;
     ExplorerModel& explorer_;
@@ -54,7 +52,6 @@ private:
     QProgressBar* spinner_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     TopSizesList* list_ = nullptr;
-    QPointer<QMenu> menu_;
 };
 
 } // namespace brevanto

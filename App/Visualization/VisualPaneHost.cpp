@@ -13,10 +13,27 @@ ExplorerPaneHost::ExplorerPaneHost(AppModel& app, ExplorerModel& explorer, QObje
     connect(&explorer_, &ExplorerModel::visualChanged, this, &VisualPaneHost::changed);
     connect(&explorer_, &ExplorerModel::selectionChanged, this, &VisualPaneHost::changed);
     connect(&app_, &AppModel::unitStyleChanged, this, &VisualPaneHost::changed);
+    connect(&explorer_, &ExplorerModel::rowsChanged, this, &VisualPaneHost::rowsChanged);
+    connect(&explorer_, &ExplorerModel::selectionChanged, this, &VisualPaneHost::selectionChanged);
+    connect(&explorer_, &ExplorerModel::trailChanged, this, &VisualPaneHost::figuresChanged);
+    connect(&app_, &AppModel::metricChanged, this, &VisualPaneHost::figuresChanged);
+    connect(&app_, &AppModel::unitStyleChanged, this, &VisualPaneHost::figuresChanged);
 }
 
 const std::optional<VisualTree>& ExplorerPaneHost::visual() const {
     return explorer_.visual();
+}
+
+const std::vector<FileNode>& ExplorerPaneHost::rows() const {
+    return explorer_.rows();
+}
+
+std::vector<FileNode> ExplorerPaneHost::trail() const {
+    return explorer_.trail();
+}
+
+SizeMetric ExplorerPaneHost::metric() const {
+    return app_.metric();
 }
 
 std::set<std::int64_t> ExplorerPaneHost::selection() const {

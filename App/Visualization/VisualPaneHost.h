@@ -1,8 +1,9 @@
 #pragma once
-// What a picture pane reads of the explorer and asks of it: the visual tree, the
-// selection, the unit style, the node actions and the shared context menu. The
-// application's host reads the explorer model and the application model; tests give a
-// fake that records the calls.
+// What a pane of the explorer reads of it and asks of it: the visual tree the picture
+// panes draw, the row list and trail the folder cards show, the size metric and unit
+// style, the selection, the node actions and the shared context menu. The application's
+// host reads the explorer model and the application model; tests give a fake that records
+// the calls.
 
 #include "Explorer/ExplorerRecords.h"
 #include "StorageDomain/ByteFormatting.h"
@@ -29,6 +30,10 @@ public:
     using QObject::QObject;
 
     virtual const std::optional<VisualTree>& visual() const = 0;
+    virtual const std::vector<FileNode>& rows() const = 0;
+    /// The folders from the root down; the last is the one the rows are taken of.
+    virtual std::vector<FileNode> trail() const = 0;
+    virtual SizeMetric metric() const = 0;
     virtual std::set<std::int64_t> selection() const = 0;
     virtual void setSelection(std::set<std::int64_t> selection) = 0;
     virtual std::vector<FileNode> selectedNodes() const = 0;
@@ -42,8 +47,14 @@ public:
     virtual QMenu* contextMenu(std::vector<FileNode> nodes, QWidget* parent) = 0;
 
 signals:
+    // The picture panes follow `changed`; the folder cards follow the three after it.
+
     /// The tree, the selection or the unit style changed.
     void changed();
+    void rowsChanged();
+    void selectionChanged();
+    /// The trail, the metric or the unit style changed: every figure is written again.
+    void figuresChanged();
 };
 
 /// The host of the running application.
@@ -54,6 +65,9 @@ public:
     ExplorerPaneHost(AppModel& app, ExplorerModel& explorer, QObject* parent = nullptr);
 
     const std::optional<VisualTree>& visual() const override;
+    const std::vector<FileNode>& rows() const override;
+    std::vector<FileNode> trail() const override;
+    SizeMetric metric() const override;
     std::set<std::int64_t> selection() const override;
     void setSelection(std::set<std::int64_t> selection) override;
     std::vector<FileNode> selectedNodes() const override;

@@ -35,7 +35,7 @@ QWidget* make(AppModel& app, ExplorerModel& explorer, ExplorerModel::Mode mode, 
     case Mode::mindMap:
         return overHost<MindMapPane>(new ExplorerPaneHost(app, explorer), parent);
     case Mode::cards:
-        return overHost<FolderCardsPane>(new ExplorerCardsHost(app, explorer), parent);
+        return overHost<FolderCardsPane>(new ExplorerPaneHost(app, explorer), parent);
     case Mode::topSizes:
         return new TopSizesPane(app, explorer, parent);
     case Mode::ageMap:

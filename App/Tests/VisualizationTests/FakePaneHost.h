@@ -1,5 +1,6 @@
 #pragma once
-// A picture pane's host over a hand-built visual tree that records the actions asked of it.
+// A pane's host over a hand-built visual tree, rows and trail that records the actions
+// asked of it.
 
 #include "TestSupport/EnglishTexts.h"
 #include "Visualization/VisualPaneHost.h"
@@ -15,12 +16,24 @@ public:
         visual_ = std::move(tree);
         emit changed();
     }
+    void setRows(std::vector<FileNode> rows) {
+        rows_ = std::move(rows);
+        emit rowsChanged();
+    }
+    void setTrail(std::vector<FileNode> trail) {
+        trail_ = std::move(trail);
+        emit figuresChanged();
+    }
     const std::optional<VisualTree>& visual() const override { return visual_; }
+    const std::vector<FileNode>& rows() const override { return rows_; }
+    std::vector<FileNode> trail() const override { return trail_; }
+    SizeMetric metric() const override { return sizeMetric; }
     std::set<std::int64_t> selection() const override { return selection_; }
     void setSelection(std::set<std::int64_t> selection) override {
         selection_ = std::move(selection);
         ++selectionWrites;
         emit changed();
+        emit selectionChanged();
     }
     std::vector<FileNode> selectedNodes() const override {
         std::vector<FileNode> nodes;
@@ -43,6 +56,7 @@ public:
         return new QMenu(parent);
     }
 
+    SizeMetric sizeMetric = SizeMetric::allocated;
     ByteUnitStyle style = ByteUnitStyle::decimal;
     std::vector<std::int64_t> activated;
     std::vector<std::vector<std::int64_t>> menus;
@@ -52,6 +66,8 @@ public:
 
 private:
     std::optional<VisualTree> visual_;
+    std::vector<FileNode> rows_;
+    std::vector<FileNode> trail_;
     std::set<std::int64_t> selection_;
 };
 

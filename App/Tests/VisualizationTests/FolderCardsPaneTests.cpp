@@ -1,7 +1,7 @@
 #include "Design/SizeBar.h"
 #include "Design/Theme.h"
-#include "FakeCardsHost.h"
 #include "FakeDesktopSettings.h"
+#include "FakePaneHost.h"
 #include "Pictures.h"
 #include "TestSupport/EnglishTexts.h"
 #include "VisualTreeBuilder.h"
@@ -21,7 +21,7 @@
 namespace brevanto {
 namespace {
 
-using test::FakeCardsHost;
+using test::FakePaneHost;
 
 FileNode node(std::int64_t id, std::string name, NodeKind kind, std::int64_t allocated,
               std::optional<std::int64_t> logical = std::nullopt) {
@@ -168,7 +168,7 @@ struct CardsFixture : ::testing::Test {
 
     test::EnglishTexts english;
     test::DesktopScope desktop;
-    FakeCardsHost host;
+    FakePaneHost host;
     FolderCardsPane pane{host};
     FileNode folder;
     std::vector<FileNode> rows;

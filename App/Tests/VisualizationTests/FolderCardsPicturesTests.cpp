@@ -2,8 +2,8 @@
 // appearances so that a person can look at what the pane shows.
 
 #include "Design/Theme.h"
-#include "FakeCardsHost.h"
 #include "FakeDesktopSettings.h"
+#include "FakePaneHost.h"
 #include "Pictures.h"
 #include "StorageIndex/IndexTreeQueries.h"
 #include "TestSupport/EnglishTexts.h"
@@ -112,7 +112,7 @@ TEST(FolderCardsPictures, AScannedFolderInBothAppearances) {
 
     test::DesktopScope desktop;
     desktop.reduceMotion(true); // the pictures show settled cards
-    test::FakeCardsHost host;
+    test::FakePaneHost host;
     host.setTrail({folder.root});
     host.setRows(folder.rows);
     FolderCardsPane pane(host);
