@@ -1,7 +1,7 @@
 #pragma once
 // The explorer's Age Map: when the files of the current folder last changed, as a bar
 // per age band and a month-by-month grid of the last six calendar years, and the big
-// files of the whole scan nobody has changed for a year. Built from the design system's
+// files of the whole scan nobody has changed for a year. Built from the Design library's
 // cards; the state lives in an `AgeMapModel`.
 
 #include "Visualization/AgeMapModel.h"
