@@ -46,62 +46,44 @@ public slots:
 namespace {
 
 /// A message bus of the test's own, listening in the test's folder.
-TEST(PortalBus, SettingsAreReadAtStartAndFollowedWhenTheyChange) {
-    test::TempTree tree;
-    test::PrivateSessionBus bus(tree);
-    if (!bus.installed())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    ASSERT_FALSE(bus.address().isEmpty());
+using PortalBus = test::PrivateBusTest;
 
+TEST_F(PortalBus, SettingsAreReadAtStartAndFollowedWhenTheyChange) {
     FakePortalSettings portal;
     portal.values[{QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme")}] =
         QVariant(1u);
     portal.values[{QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")}] =
         true;
-    // Every copy of a connection is gone before it is closed.
-    [&] {
-        QDBusConnection service = QDBusConnection::connectToBus(bus.address(), QStringLiteral("portal"));
-        ASSERT_TRUE(service.isConnected());
-        ASSERT_TRUE(service.registerService(portalService));
-        ASSERT_TRUE(service.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
+    QDBusConnection service = connect(QStringLiteral("portal"));
+    ASSERT_TRUE(service.isConnected());
+    ASSERT_TRUE(service.registerService(portalService));
+    ASSERT_TRUE(service.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
 
-        QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("client"));
-        ASSERT_TRUE(client.isConnected());
-        PortalDesktopSettings settings(client);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return settings.values().enableAnimations && settings.values().colorScheme; }, 10'000));
-        EXPECT_EQ(settings.values().colorScheme, 1u);
-        EXPECT_EQ(settings.values().enableAnimations, true);
-        // Not every desktop has every setting: KDE's factor stays unknown here.
-        EXPECT_EQ(settings.values().animationDurationFactor, std::nullopt);
+    QDBusConnection client = connect(QStringLiteral("client"));
+    ASSERT_TRUE(client.isConnected());
+    PortalDesktopSettings settings(client);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return settings.values().enableAnimations && settings.values().colorScheme; }, 10'000));
+    EXPECT_EQ(settings.values().colorScheme, 1u);
+    EXPECT_EQ(settings.values().enableAnimations, true);
+    // Not every desktop has every setting: KDE's factor stays unknown here.
+    EXPECT_EQ(settings.values().animationDurationFactor, std::nullopt);
 
-        QSignalSpy changed(&settings, &DesktopSettings::valuesChanged);
-        QDBusMessage signal =
-            QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
-        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-               << QVariant::fromValue(QDBusVariant(QVariant(2u)));
-        ASSERT_TRUE(service.send(signal));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return settings.values().colorScheme == 2u; }, 10'000));
-        EXPECT_EQ(changed.count(), 1);
-    }();
-    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    QSignalSpy changed(&settings, &DesktopSettings::valuesChanged);
+    QDBusMessage signal =
+        QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
+    signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+           << QVariant::fromValue(QDBusVariant(QVariant(2u)));
+    ASSERT_TRUE(service.send(signal));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings.values().colorScheme == 2u; }, 10'000));
+    EXPECT_EQ(changed.count(), 1);
 }
 
-TEST(PortalBus, WithoutAPortalEveryValueStaysUnknown) {
-    test::TempTree tree;
-    test::PrivateSessionBus bus(tree);
-    if (!bus.installed())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    ASSERT_FALSE(bus.address().isEmpty());
-    [&] {
-        PortalDesktopSettings settings(
-            QDBusConnection::connectToBus(bus.address(), QStringLiteral("lonely")));
-        // The calls are answered (with an error) without the program waiting for them.
-        QTest::qWait(200);
-        EXPECT_EQ(settings.values(), DesktopSettings::Values{});
-    }();
-    QDBusConnection::disconnectFromBus(QStringLiteral("lonely"));
+TEST_F(PortalBus, WithoutAPortalEveryValueStaysUnknown) {
+    PortalDesktopSettings settings(connect(QStringLiteral("lonely")));
+    // The calls are answered (with an error) without the program waiting for them.
+    QTest::qWait(200);
+    EXPECT_EQ(settings.values(), DesktopSettings::Values{});
 }
 
 } // namespace

@@ -30,26 +30,7 @@ public:
     }
 };
 
-class PrivateBus : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!bus.installed())
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        ASSERT_FALSE(bus.address().isEmpty());
-    }
-
-    void TearDown() override {
-        QDBusConnection::disconnectFromBus(QStringLiteral("brv-caller"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("brv-file-manager"));
-    }
-
-    QDBusConnection connect(const QString& name) {
-        return QDBusConnection::connectToBus(bus.address(), name);
-    }
-
-    test::TempTree tree;
-    test::PrivateSessionBus bus{tree};
-};
+using PrivateBus = test::PrivateBusTest;
 
 TEST_F(PrivateBus, RevealIsOneShowItemsCallWithTheEncodedURLs) {
     QDBusConnection managerBus = connect(QStringLiteral("brv-file-manager"));

@@ -13,26 +13,7 @@
 namespace brevanto {
 namespace {
 
-class NotificationBus : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!bus.installed())
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        ASSERT_FALSE(bus.address().isEmpty());
-    }
-
-    void TearDown() override {
-        QDBusConnection::disconnectFromBus(QStringLiteral("brv-asker"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("brv-notifier"));
-    }
-
-    QDBusConnection connect(const QString& name) {
-        return QDBusConnection::connectToBus(bus.address(), name);
-    }
-
-    test::TempTree tree;
-    test::PrivateSessionBus bus{tree};
-};
+using NotificationBus = test::PrivateBusTest;
 
 TEST_F(NotificationBus, AllowedWhileAServiceOwnsTheName) {
     SessionBusNotifications notifications(connect(QStringLiteral("brv-asker")));

@@ -5,11 +5,13 @@
 
 #include "TestSupport/TempTree.h"
 
+#include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace brevanto::test {
 
@@ -61,6 +63,34 @@ private:
     bool installed_ = false;
     QProcess daemon_;
     QString address_;
+};
+
+/// A test over a private bus of its own: skips where dbus-daemon is missing, and closes
+/// every connection it opened by name once the test body (and each copy of a connection
+/// in it) is gone.
+class PrivateBusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!bus.installed())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        ASSERT_FALSE(bus.address().isEmpty());
+    }
+
+    void TearDown() override {
+        for (const QString& name : names_)
+            QDBusConnection::disconnectFromBus(name);
+    }
+
+    QDBusConnection connect(const QString& name) {
+        names_.push_back(name);
+        return QDBusConnection::connectToBus(bus.address(), name);
+    }
+
+    TempTree tree;
+    PrivateSessionBus bus{tree};
+
+private:
+    QStringList names_;
 };
 
 } // namespace brevanto::test
