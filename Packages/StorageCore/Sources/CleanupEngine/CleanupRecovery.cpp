@@ -57,6 +57,8 @@ bool isMovedObject(const EntryStatus& found, const ObjectState& expected, const 
 struct JournalledTrash {
     DirectoryHandle files;
     std::optional<DirectoryHandle> info;
+    /// Why the information folder did not open, when it did not.
+    std::optional<FSError> infoFailure;
 
     /// Absent when the folder no longer opens without a link or is another folder now.
     static std::optional<JournalledTrash> open(const RawPath& trash, const FileIdentity& identity,
@@ -68,20 +70,35 @@ struct JournalledTrash {
         if (!found || *found != identity)
             return std::nullopt;
         std::optional<DirectoryHandle> info;
-        if (std::optional<RawPath> beside = TrashFolder::infoBeside(trash))
+        std::optional<FSError> infoFailure;
+        if (std::optional<RawPath> beside = TrashFolder::infoBeside(trash)) {
             if (auto opened = DirectoryHandle::open(*beside, operations))
                 info = std::move(*opened);
-        return JournalledTrash{std::move(*files), std::move(info)};
+            else
+                infoFailure = opened.error();
+        }
+        return JournalledTrash{std::move(*files), std::move(info), infoFailure};
     }
 
-    /// The information file of `name`, when it is the one the journal recorded.
-    std::optional<TrashInfoReservation> ownInfo(std::string_view name, const TrashEvidence& evidence) const {
-        if (!info || !evidence.trashInfo)
+    /// The information file the journal recorded for `name`: taken up when it is there
+    /// as written; nothing when none was recorded or it is known to be gone (the file,
+    /// or its whole folder, removed); ESTALE when anything else stands in its place or
+    /// it cannot be looked at.
+    std::expected<std::optional<TrashInfoReservation>, FSError>
+    recordedInfo(std::string_view name, const TrashEvidence& evidence) const {
+        if (!evidence.trashInfo)
             return std::nullopt;
+        if (!info) {
+            if (infoFailure && infoFailure->code == ENOENT)
+                return std::nullopt;
+            return std::unexpected(FSError{ESTALE});
+        }
         auto adopted = TrashInfoReservation::adopt(*info, name, *evidence.trashInfo);
-        if (!adopted)
+        if (adopted)
+            return std::optional<TrashInfoReservation>(std::move(*adopted));
+        if (adopted.error().code == ENOENT)
             return std::nullopt;
-        return std::move(*adopted);
+        return std::unexpected(FSError{ESTALE});
     }
 
     /// Whether `name` still holds the object of that identity, changed or not.
@@ -97,8 +114,8 @@ struct JournalledTrash {
         auto found = files.state(name);
         if (found || found.error().code != ENOENT)
             return;
-        if (auto own = ownInfo(name, evidence))
-            own->withdraw();
+        if (auto own = recordedInfo(name, evidence); own && *own)
+            (*own)->withdraw();
     }
 };
 
@@ -220,10 +237,13 @@ RestoreOutcome CleanupRecovery::restore(const CleanupItem& item, const RawPath& 
     auto found = opened->files.status(trashName);
     if (!found || !isMovedObject(*found, item.expected, evidence, true))
         return unavailable(notInTrash);
-    // Its information file, as written: another in its place means the object there
-    // came into the Trash some other way, whatever inode it has.
-    std::optional<TrashInfoReservation> info = opened->ownInfo(trashName, evidence);
-    if (evidence.trashInfo && !info)
+    // Its information file, as written, goes once the item is back. Another in its
+    // place means the object there came into the Trash some other way, whatever inode it
+    // has. None at all (removed by hand or by a tool) leaves the object to be told by its
+    // identity, kind, size and times, which matched above: without this restore nothing
+    // could put it back.
+    auto info = opened->recordedInfo(trashName, evidence);
+    if (!info)
         return unavailable(notInTrash);
 
     auto walked = walk(item.location, {}, *operations);
@@ -245,8 +265,8 @@ RestoreOutcome CleanupRecovery::restore(const CleanupItem& item, const RawPath& 
         if (!back || back->identity != found->state.identity)
             return RestoreOutcome{RestoreOutcome::Failed{
                 EIO, "It was moved back but could not be confirmed at " + path.displayString() + "."}};
-        if (info)
-            info->withdraw();
+        if (*info)
+            (*info)->withdraw();
         if (i == 0)
             return RestoreOutcome{RestoreOutcome::Restored{std::move(path)}};
         return RestoreOutcome{RestoreOutcome::RestoredAs{std::move(path)}};

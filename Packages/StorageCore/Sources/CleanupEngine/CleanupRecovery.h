@@ -60,9 +60,9 @@ struct CleanupRecovery {
 
     /// Puts one item back from `trashName` in the Trash folder `trash`; writes no line.
     /// The object there must be the one moved (identity; for a file also size and
-    /// modification time; its birth time where recorded), and where its information file
-    /// was recorded, that file must be there unchanged; it is removed once the item is
-    /// back.
+    /// modification time; its birth time where recorded). Where its information file was
+    /// recorded, no other may stand in its place: the recorded one is removed once the
+    /// item is back, and one removed meanwhile does not keep the item in the Trash.
     RestoreOutcome restore(const CleanupItem& item, const RawPath& trash, const FileIdentity& trashIdentity,
                            std::string_view trashName, const TrashEvidence& evidence = {}) const;
 

@@ -12,11 +12,8 @@
 namespace brevanto {
 
 RawPath userDataFolder(const RawPath& home) {
-    auto environment = [](std::string_view name) -> std::optional<std::string> {
-        const char* value = std::getenv(std::string(name).c_str());
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    };
-    return canonicalPath(XdgFolders::forHome(canonicalPath(home), environment, std::nullopt).dataHome);
+    return canonicalPath(
+        XdgFolders::forHome(canonicalPath(home), XdgFolders::processEnvironment(), std::nullopt).dataHome);
 }
 
 RawPath canonicalPath(const RawPath& path) {

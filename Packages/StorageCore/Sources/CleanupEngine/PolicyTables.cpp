@@ -50,11 +50,13 @@ PolicyTable darwinTable() {
 
 // The macOS table, plus what a Linux desktop keeps in the home folder: the Trash of the
 // freedesktop.org specification (the home Trash and the ".Trash-<uid>" folders of other
-// volumes), the key rings and certificate store, Brevanto's own XDG folders and the
-// extra standard folders. The system areas are the Linux ones.
+// volumes), the GNOME key rings, the KDE wallet and the certificate store, Brevanto's own
+// XDG folders and the extra standard folders, each at its default place (a user's moved
+// XDG folders are added by `ProtectedPathPolicy::forUser`). The system areas are the
+// Linux ones.
 PolicyTable linuxPolicyTable() {
     PolicyTable t = darwinTable();
-    t.version = 3;
+    t.version = 4;
     t.linuxTexts = true;
     t.systemPrefixes = {{"usr"},  {"bin"}, {"sbin"}, {"lib*"}, {"etc"},  {"var"},   {"boot"}, {"opt"},
                         {"proc"}, {"sys"}, {"dev"},  {"run"},  {"snap"}, {"media"}, {"mnt"}};
@@ -62,8 +64,16 @@ PolicyTable linuxPolicyTable() {
     t.protectedRuns = {{".local", "share", "trash"}};
     t.standardFolders.insert({"videos", "templates"});
     t.credentialFolders.insert(".pki");
-    t.credentialPaths = {{".local", "share", "keyrings"}};
+    t.credentialPaths = {{".local", "share", "keyrings"}, {".local", "share", "kwalletd"}};
     t.ownRecordPaths = {{".local", "share", "brevanto"}, {".config", "brevanto"}};
+    using Base = XdgPlace::Base;
+    t.xdgPlaces = {
+        {Base::data, {"trash"}, PolicyReason::managedBySystem},
+        {Base::data, {"keyrings"}, PolicyReason::credentials},
+        {Base::data, {"kwalletd"}, PolicyReason::credentials},
+        {Base::data, {"brevanto"}, PolicyReason::ownRecords},
+        {Base::config, {"brevanto"}, PolicyReason::ownRecords},
+    };
     return t;
 }
 

@@ -85,6 +85,20 @@ using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
 /// A list of folded names below a root, outermost first.
 using NamePath = std::vector<std::string>;
 
+/// A place inside one of the user's XDG base folders, wherever the user put that folder,
+/// and why it is refused: `managedBySystem` (with everything inside), `credentials` (with
+/// everything inside) or `ownRecords` (with everything inside and every folder that
+/// holds it).
+struct XdgPlace {
+    enum class Base {
+        data,   // $XDG_DATA_HOME
+        config, // $XDG_CONFIG_HOME
+    };
+    Base base;
+    NamePath names; // below the base folder
+    PolicyReason reason;
+};
+
 struct PolicyTable {
     std::int64_t version = 0;
     bool linuxTexts = false;
@@ -109,6 +123,9 @@ struct PolicyTable {
     /// Folders below the home folder that hold Brevanto's records: they, everything in
     /// them and every folder that holds them are refused.
     std::vector<NamePath> ownRecordPaths;
+    /// The places the rows above name at their default folders, for a user's own XDG
+    /// folders (`ProtectedPathPolicy::forUser`).
+    std::vector<XdgPlace> xdgPlaces;
 
     NameSet libraryAllowList;
     std::vector<NamePath> libraryDeepAllowList;

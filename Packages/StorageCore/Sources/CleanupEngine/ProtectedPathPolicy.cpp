@@ -53,6 +53,20 @@ bool isSystemArea(const std::vector<std::string_view>& root, const NamePath& pre
     return true;
 }
 
+/// The folded names of `folder` below `home`; absent when it does not lie there (the
+/// home folder itself gives no names).
+std::optional<NamePath> foldedBelow(const RawPath& home, const RawPath& folder) {
+    if (!isPlainAbsolutePath(home) || !isPlainAbsolutePath(folder))
+        return std::nullopt;
+    auto below = home.relativeComponents(folder);
+    if (!below)
+        return std::nullopt;
+    NamePath path;
+    for (std::string_view name : *below)
+        path.push_back(ProtectedPathPolicy::fold(name));
+    return path;
+}
+
 } // namespace
 
 ProtectedPathPolicy::ProtectedPathPolicy(std::vector<RawPath> ownData, const PolicyTable& table)
@@ -63,15 +77,32 @@ ProtectedPathPolicy ProtectedPathPolicy::withStandardFolders(const RawPath& home
                                                              const std::vector<RawPath>& folders) const {
     ProtectedPathPolicy policy = *this;
     for (const auto& folder : folders) {
-        if (!isPlainAbsolutePath(folder))
-            continue;
-        auto below = home.relativeComponents(folder);
-        if (!below || below->empty())
+        std::optional<NamePath> path = foldedBelow(home, folder);
+        if (!path || path->empty())
             continue; // outside the home folder, or the home folder itself
-        NamePath path;
-        for (std::string_view name : *below)
-            path.push_back(fold(name));
-        policy.standardPaths_.push_back(std::move(path));
+        policy.standardPaths_.push_back(std::move(*path));
+    }
+    return policy;
+}
+
+ProtectedPathPolicy ProtectedPathPolicy::withUserHome(const RawPath& home,
+                                                      const std::vector<RawPath>& dataFolders,
+                                                      const std::vector<RawPath>& configFolders) const {
+    ProtectedPathPolicy policy = *this;
+    if (!isPlainAbsolutePath(home) || home.components().empty())
+        return policy;
+    policy.home_ = home;
+    for (const XdgPlace& place : table_->xdgPlaces) {
+        for (const RawPath& folder : place.base == XdgPlace::Base::data ? dataFolders : configFolders) {
+            std::optional<NamePath> path = foldedBelow(home, folder);
+            if (!path)
+                continue;
+            path->insert(path->end(), place.names.begin(), place.names.end());
+            UserPlace added{std::move(*path), place.reason};
+            if (std::find(policy.userPlaces_.begin(), policy.userPlaces_.end(), added) ==
+                policy.userPlaces_.end())
+                policy.userPlaces_.push_back(std::move(added));
+        }
     }
     return policy;
 }
@@ -126,13 +157,19 @@ PolicyVerdict ProtectedPathPolicy::evaluate(const ScopedLocation& location, Auth
     for (const auto& own : ownData_)
         if (own.isPrefix(path) || path.isPrefix(own))
             return denied(PolicyReason::ownRecords);
-    if (rootKind == AuthorizedRoot::Kind::home)
+    if (rootKind == AuthorizedRoot::Kind::home) {
         for (const auto& own : t.ownRecordPaths)
             if (nested(folded, own))
                 return denied(PolicyReason::ownRecords);
+        for (const auto& place : userPlaces_)
+            if (place.reason == PolicyReason::ownRecords && nested(folded, place.path))
+                return denied(PolicyReason::ownRecords);
+    }
 
-    // 3. System areas, judged by the root alone; fixture roots lie wherever tests put them.
-    if (rootKind != AuthorizedRoot::Kind::fixture) {
+    // 3. System areas, judged by the root alone; fixture roots lie wherever tests put
+    // them, and the user's home is the user's wherever the system keeps it ("/var/home").
+    const bool inHome = home_ && home_->isPrefix(location.root);
+    if (rootKind != AuthorizedRoot::Kind::fixture && !inHome) {
         auto root = location.root.components();
         if (root.empty())
             return denied(PolicyReason::startupDisk);
@@ -151,7 +188,12 @@ PolicyVerdict ProtectedPathPolicy::evaluate(const ScopedLocation& location, Auth
                        std::any_of(t.protectedNamePrefixes.begin(), t.protectedNamePrefixes.end(),
                                    [&](const std::string& p) { return startsWith(name, p); }) ||
                        std::any_of(t.protectedRuns.begin(), t.protectedRuns.end(),
-                                   [&](const NamePath& run) { return runEndsAt(folded, i, run); });
+                                   [&](const NamePath& run) { return runEndsAt(folded, i, run); }) ||
+                       (rootKind == AuthorizedRoot::Kind::home &&
+                        std::any_of(userPlaces_.begin(), userPlaces_.end(), [&](const UserPlace& place) {
+                            return place.reason == PolicyReason::managedBySystem &&
+                                   place.path.size() == i + 1 && beginsWith(folded, place.path);
+                        }));
         if (managed)
             return denied(PolicyReason::managedBySystem);
         if (std::any_of(t.protectedSuffixes.begin(), t.protectedSuffixes.end(),
@@ -187,7 +229,10 @@ PolicyVerdict ProtectedPathPolicy::homeVerdict(const std::vector<std::string>& c
 
     if (t.credentialFolders.contains(c[0]) ||
         std::any_of(t.credentialPaths.begin(), t.credentialPaths.end(),
-                    [&](const NamePath& p) { return beginsWith(c, p); }))
+                    [&](const NamePath& p) { return beginsWith(c, p); }) ||
+        std::any_of(userPlaces_.begin(), userPlaces_.end(), [&](const UserPlace& place) {
+            return place.reason == PolicyReason::credentials && beginsWith(c, place.path);
+        }))
         return denied(PolicyReason::credentials);
     if (n >= 2 && c[0] == ".config" &&
         std::find(t.configCredentialTools.begin(), t.configCredentialTools.end(), c[1]) !=

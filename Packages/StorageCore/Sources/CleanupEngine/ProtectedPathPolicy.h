@@ -9,6 +9,7 @@
 #include "StorageDomain/CleanupRecords.h"
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/RawPath.h"
+#include "StorageIndex/XdgFolders.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,7 +32,7 @@ struct PolicyVerdict {
 class ProtectedPathPolicy {
 public:
     /// The version of the running platform's table; every plan records it.
-    static constexpr std::int64_t version = 3;
+    static constexpr std::int64_t version = 4;
     /// The file that marks a fixture folder; itself protected by name.
     static constexpr std::string_view fixtureMarker = ".brevanto-fixture";
 
@@ -39,13 +40,25 @@ public:
     explicit ProtectedPathPolicy(std::vector<RawPath> ownData = {},
                                  const PolicyTable& table = PolicyTable::running());
 
-    /// The policy for `home` on this system: also refuses the user's own standard folders
-    /// as the desktop's `user-dirs.dirs` names them (localised or moved ones included).
+    /// The policy for `home` on this system, from this process's environment: also
+    /// refuses the user's own standard folders as the desktop's `user-dirs.dirs` names
+    /// them (localised or moved ones included), and the Trash, key stores and Brevanto's
+    /// folders where `$XDG_DATA_HOME` and `$XDG_CONFIG_HOME` put them (as set, and with
+    /// the links on the way resolved); the system areas are not applied at or below
+    /// `home` (a home in "/var/home").
     static ProtectedPathPolicy forUser(const RawPath& home, std::vector<RawPath> ownData);
+    /// The same from a given environment.
+    static ProtectedPathPolicy forUser(const RawPath& home, std::vector<RawPath> ownData,
+                                       const XdgFolders::Environment& environment);
 
     /// The same policy with these folders refused as standard folders of `home`, and
     /// every folder that holds one of them too; folders outside `home` are ignored.
     ProtectedPathPolicy withStandardFolders(const RawPath& home, const std::vector<RawPath>& folders) const;
+    /// The same policy for the user whose home folder is `home`: roots at or below it are
+    /// not system areas, and the table's XDG places are refused in each of these data and
+    /// configuration folders that lies below `home` (the others are ignored).
+    ProtectedPathPolicy withUserHome(const RawPath& home, const std::vector<RawPath>& dataFolders,
+                                     const std::vector<RawPath>& configFolders) const;
 
     const std::vector<RawPath>& ownData() const { return ownData_; }
     const PolicyTable& table() const { return *table_; }
@@ -66,14 +79,24 @@ public:
     static std::string fold(std::string_view name);
 
     bool operator==(const ProtectedPathPolicy& other) const {
-        return ownData_ == other.ownData_ && standardPaths_ == other.standardPaths_ && table_ == other.table_;
+        return ownData_ == other.ownData_ && standardPaths_ == other.standardPaths_ && home_ == other.home_ &&
+               userPlaces_ == other.userPlaces_ && table_ == other.table_;
     }
 
 private:
+    /// One of the table's XDG places in the user's own folder, below the home folder.
+    struct UserPlace {
+        NamePath path; // folded
+        PolicyReason reason;
+        bool operator==(const UserPlace&) const = default;
+    };
+
     PolicyVerdict denied(PolicyReason reason) const { return PolicyVerdict::denied(table_->text(reason)); }
 
     std::vector<RawPath> ownData_;
     std::vector<NamePath> standardPaths_; // folded, below the home folder
+    std::optional<RawPath> home_;
+    std::vector<UserPlace> userPlaces_;
     const PolicyTable* table_;
 };
 

@@ -55,13 +55,6 @@ std::optional<std::string> readSmallFile(const RawPath& path) {
     return std::nullopt;
 }
 
-XdgFolders::Environment processEnvironment() {
-    return [](std::string_view name) -> std::optional<std::string> {
-        const char* value = std::getenv(std::string(name).c_str());
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    };
-}
-
 std::optional<std::string> readUserDirs(const RawPath& home, const XdgFolders::Environment& environment) {
     RawPath configHome = baseFolder(environment, "XDG_CONFIG_HOME", home.appending(".config"));
     return readSmallFile(configHome.appending("user-dirs.dirs"));
@@ -69,13 +62,25 @@ std::optional<std::string> readUserDirs(const RawPath& home, const XdgFolders::E
 
 } // namespace
 
+XdgFolders::Environment XdgFolders::processEnvironment() {
+    return [](std::string_view name) -> std::optional<std::string> {
+        const char* value = std::getenv(std::string(name).c_str());
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+}
+
 XdgFolders XdgFolders::forHome(const RawPath& home) {
     Environment environment = processEnvironment();
     return forHome(home, environment, readUserDirs(home, environment));
 }
 
 std::map<std::string, RawPath, std::less<>> XdgFolders::userDirs(const RawPath& home) {
-    std::optional<std::string> text = readUserDirs(home, processEnvironment());
+    return userDirs(home, processEnvironment());
+}
+
+std::map<std::string, RawPath, std::less<>> XdgFolders::userDirs(const RawPath& home,
+                                                                 const Environment& environment) {
+    std::optional<std::string> text = readUserDirs(home, environment);
     return text ? parseUserDirs(*text, home) : std::map<std::string, RawPath, std::less<>>{};
 }
 

@@ -22,6 +22,8 @@ struct XdgFolders {
 
     /// Reads an environment variable; absent when it is unset.
     using Environment = std::function<std::optional<std::string>(std::string_view)>;
+    /// The environment of this process.
+    static Environment processEnvironment();
 
     /// The folders of `home` from the process environment and the user's
     /// `user-dirs.dirs`.
@@ -34,6 +36,9 @@ struct XdgFolders {
     /// The entries of the user's `user-dirs.dirs`, as `parseUserDirs` gives them; empty
     /// when the file cannot be read.
     static std::map<std::string, RawPath, std::less<>> userDirs(const RawPath& home);
+    /// The same, finding the file through a given environment.
+    static std::map<std::string, RawPath, std::less<>> userDirs(const RawPath& home,
+                                                                const Environment& environment);
 
     /// The entries of a `user-dirs.dirs` text by name without the "XDG_" and "_DIR"
     /// around it ("DOWNLOAD"). Only "$HOME/..." and absolute values are taken, as the

@@ -459,6 +459,64 @@ TEST_F(CleanupExecutorTest, AnItemOnAnotherMountGoesIntoThatMountsOwnTrashAndCom
     EXPECT_EQ(*result, 0);
 }
 
+TEST_F(CleanupExecutorTest, TheTrashOfAMovedDataFolderIsNeverMovedAndStaysListed) {
+    if (!test::outputOf({"trash-list", "--version"}))
+        GTEST_SKIP() << "trash-cli is not installed (scripts/install-deps)";
+    const RawPath home(tree.path("home"));
+    const std::string data = tree.path("home/data");
+    tree.makeDirectory("home/data");
+    const std::uint32_t uid = static_cast<std::uint32_t>(::getuid());
+    ScanCancellation never;
+
+    // An item trashed before, into the Trash of the data folder the user moved.
+    tree.writeFile("BrevantoFixtures/root/earlier.txt", "earlier");
+    const CleanupPlan earlier = plan({"earlier.txt"});
+    auto first = executor(std::make_shared<SystemTrashLocator>(RawPath(data), uid, operations))
+                     .run(earlier, confirm(earlier), never);
+    ASSERT_TRUE(first) << first.error().description();
+    ASSERT_EQ(first->movedCount(), 1);
+    ASSERT_TRUE(entryExists(data + "/Trash/info/earlier.txt.trashinfo"));
+
+    const auto environment = [&](std::string_view name) -> std::optional<std::string> {
+        return name == "XDG_DATA_HOME" ? std::optional<std::string>(data) : std::nullopt;
+    };
+    const MutationScope scope = MutationScope::user(home, false);
+    const std::vector<RawPath> own = {RawPath(tree.path("journal"))};
+    const ProtectedPathPolicy policy = ProtectedPathPolicy::forUser(home, own, environment);
+    const std::string managed = "The system manages it (Trash or backups).";
+    const auto noMeasure = [](const std::vector<RawPath>&) { return std::map<RawPath, ItemMeasurement>{}; };
+    const std::vector<CleanupRequest> requests = {CleanupRequest{
+        RawPath(data + "/Trash/info"), CleanupOrigin{}, RiskLevel::reviewRequired, std::nullopt, {}}};
+    const Date now = Date::fromSecondsSince1970(fixedTime);
+
+    // Planned for this user: blocked.
+    const CleanupPlan blocked = CleanupPlanner(scope, policy, noMeasure).makePlan("Test", requests, now);
+    EXPECT_TRUE(blocked.items.empty());
+    ASSERT_EQ(blocked.blocked.size(), 1u);
+    EXPECT_EQ(blocked.blocked[0].reason, managed);
+
+    // Planned by a policy that knew only the default folders, and run for this user: the
+    // executor's own check leaves it where it is.
+    const CleanupPlan unaware =
+        CleanupPlanner(scope, ProtectedPathPolicy(own).withUserHome(home, {}, {}), noMeasure)
+            .makePlan("Test", requests, now);
+    ASSERT_EQ(unaware.items.size(), 1u) << unaware.blocked.front().reason;
+    CleanupExecutor forUser(scope, policy, journal(),
+                            std::make_shared<SystemTrashLocator>(RawPath(data), uid, operations),
+                            std::make_shared<test::FixedProcessListing>(), ApplicationRegistry::live());
+    forUser.operations = &operations;
+    auto second = forUser.run(unaware, confirm(unaware), never);
+    ASSERT_TRUE(second) << second.error().description();
+    EXPECT_EQ(outcomeOf(*second, 0), skipped(SkipReason::protectedLocation, managed));
+    EXPECT_EQ(namesIn(data + "/Trash/files"), std::set<std::string>{"earlier.txt"});
+
+    // The desktop's tools still list what was trashed before.
+    auto listed = test::outputOf({"trash-list"}, {"HOME=" + home.bytes(), "XDG_DATA_HOME=" + data,
+                                                  "PATH=/usr/bin:/bin", "LANG=C.UTF-8"});
+    ASSERT_TRUE(listed);
+    EXPECT_NE(listed->find(" " + item("earlier.txt") + "\n"), std::string::npos) << *listed;
+}
+
 // MARK: Names in the Trash
 
 TEST_F(CleanupExecutorTest, ATakenNameLeadsToTheNextCandidateAndNothingThereIsReplaced) {

@@ -147,11 +147,15 @@ TEST_F(CleanupRecoveryTest, ItemsComeBackUnderTheirNameOrARestoredOneAndTheirInf
         EXPECT_FALSE(entry.isInTrash()) << entry.item.location.name();
 }
 
-TEST_F(CleanupRecoveryTest, AnythingButTheMovedObjectWithItsInformationFileIsUnavailable) {
+TEST_F(CleanupRecoveryTest, OnlyTheMovedObjectComesBackAndNeverPastAnotherInformationFile) {
+    const auto infoOf = [](auto& t, const char* name) {
+        return t.infoFile(name).substr(t.tree.root().size() + 1);
+    };
+    const std::string foreignInfo = "[Trash Info]\nPath=/elsewhere\nDeletionDate=2024-01-01T00:00:00\n";
     struct Case {
         const char* name;
         std::function<void(CleanupRecoveryTest&, const CleanupReceipt::Entry&)> change;
-        std::string detail;
+        std::optional<std::string> unavailableDetail; // absent: it comes back
     } cases[] = {
         {"deleted from the Trash",
          [](auto& t, auto&) {
@@ -167,23 +171,25 @@ TEST_F(CleanupRecoveryTest, AnythingButTheMovedObjectWithItsInformationFileIsUna
          },
          notInTrash},
         {"its inode given to a later file",
-         [](auto& t, const auto& entry) {
+         [&](auto& t, const auto& entry) {
              // Emptied, and another object of that name trashed with its own information file.
              const std::string at = t.trashed("its inode given to a later file");
              ::unlink(at.c_str());
              t.tree.writeFile(at.substr(t.tree.root().size() + 1), "a later file");
-             t.tree.writeFile(t.infoFile("its inode given to a later file").substr(t.tree.root().size() + 1),
-                              "[Trash Info]\nPath=/elsewhere\nDeletionDate=2024-01-01T00:00:00\n");
+             t.tree.writeFile(infoOf(t, "its inode given to a later file"), foreignInfo);
              t.forgeTrashEntry("its inode given to a later file", entry.item.expected.identity.inode);
          },
          notInTrash},
         {"a later file alike but for its information file",
-         [](auto& t, const auto& entry) {
-             t.tree.writeFile(t.infoFile("a later file alike but for its information file")
-                                  .substr(t.tree.root().size() + 1),
-                              "[Trash Info]\nPath=/elsewhere\nDeletionDate=2024-01-01T00:00:00\n");
+         [&](auto& t, const auto& entry) {
+             t.tree.writeFile(infoOf(t, "a later file alike but for its information file"), foreignInfo);
              t.forgeTrashEntry("a later file alike but for its information file",
                                entry.item.expected.identity.inode);
+         },
+         notInTrash},
+        {"another information file under that name",
+         [&](auto& t, auto&) {
+             t.tree.writeFile(infoOf(t, "another information file under that name"), foreignInfo);
          },
          notInTrash},
         {"a later file alike but for its birth",
@@ -192,6 +198,13 @@ TEST_F(CleanupRecoveryTest, AnythingButTheMovedObjectWithItsInformationFileIsUna
                                1'800'000'000.0);
          },
          notInTrash},
+        // Removed by hand or by a tool: the object alone still tells it, and nothing else
+        // could put it back.
+        {"its information file removed",
+         [](auto& t, auto&) { ::unlink(t.infoFile("its information file removed").c_str()); }, std::nullopt},
+        {"its information folder removed",
+         [](auto& t, auto&) { ::rename(t.tree.path("trash/info").c_str(), t.tree.path("info.old").c_str()); },
+         std::nullopt},
         {"its Trash folder gone",
          [](auto& t, auto&) {
              ::rename(t.tree.path("trash/files").c_str(), t.tree.path("trash/files.old").c_str());
@@ -210,10 +223,11 @@ TEST_F(CleanupRecoveryTest, AnythingButTheMovedObjectWithItsInformationFileIsUna
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string relative = std::string(c.name) + "/" + c.name;
-        tree.writeFile("BrevantoFixtures/root/" + relative, "content");
+        tree.writeFile("BrevantoFixtures/root/" + relative, std::string("content of ") + c.name);
+        const std::optional<std::string> digest = test::sha256sumOf(item(relative));
+        ASSERT_TRUE(digest);
         const CleanupReceipt job = runJob(plan({relative}));
         ASSERT_TRUE(job.entries.at(0).isInTrash());
-        const std::set<std::string> before = namesIn(tree.path("trash/files"));
         c.change(*this, job.entries[0]);
         auto outcomes = recovery().restore(job.id);
         operations.adjustStatx = nullptr;
@@ -221,8 +235,18 @@ TEST_F(CleanupRecoveryTest, AnythingButTheMovedObjectWithItsInformationFileIsUna
             ::rmdir(tree.path("trash/files").c_str());
             ::rename(tree.path("trash/files.old").c_str(), tree.path("trash/files").c_str());
         }
+        if (entryExists(tree.path("info.old")))
+            ::rename(tree.path("info.old").c_str(), tree.path("trash/info").c_str());
         ASSERT_TRUE(outcomes) << outcomes.error().description();
-        EXPECT_EQ(*outcomes, (std::map<std::int64_t, RestoreOutcome>{{0, unavailable(c.detail)}}));
+        if (!c.unavailableDetail) {
+            EXPECT_EQ(*outcomes, (std::map<std::int64_t, RestoreOutcome>{{0, restored(item(relative))}}));
+            EXPECT_EQ(test::sha256sumOf(item(relative)), digest);
+            EXPECT_FALSE(entryExists(trashed(c.name)));
+            EXPECT_FALSE(receiptOf(job.id).entries[0].isInTrash());
+            continue;
+        }
+        EXPECT_EQ(*outcomes,
+                  (std::map<std::int64_t, RestoreOutcome>{{0, unavailable(*c.unavailableDetail)}}));
         EXPECT_FALSE(entryExists(item(relative))) << "nothing was moved back";
         EXPECT_FALSE(receiptOf(job.id).entries[0].restores.empty());
         EXPECT_TRUE(receiptOf(job.id).entries[0].isInTrash()) << "tried again next time";
@@ -231,6 +255,8 @@ TEST_F(CleanupRecoveryTest, AnythingButTheMovedObjectWithItsInformationFileIsUna
     EXPECT_EQ(contentsOf(trashed("its inode given to a later file")), "a later file");
     EXPECT_EQ(contentsOf(trashed("replaced in the Trash")), "other");
     EXPECT_TRUE(entryExists(infoFile("a later file alike but for its birth")));
+    EXPECT_EQ(contentsOf(infoFile("another information file under that name")), foreignInfo);
+    EXPECT_TRUE(entryExists(trashed("another information file under that name")));
 }
 
 TEST_F(CleanupRecoveryTest, OnlyTheJournalMakesARestoreFail) {

@@ -47,9 +47,9 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
 
 /// What sha256sum says of the file.
 std::string sha256sum(const std::string& path) {
-    auto output = test::outputOf({"sha256sum", path});
-    EXPECT_TRUE(output);
-    return output ? output->substr(0, 64) : std::string();
+    auto digest = test::sha256sumOf(path);
+    EXPECT_TRUE(digest);
+    return digest.value_or("");
 }
 
 std::optional<std::string> wholeDigest(const std::string& path, const std::string& root,

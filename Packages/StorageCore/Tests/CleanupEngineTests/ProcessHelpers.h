@@ -86,6 +86,15 @@ inline std::optional<std::string> outputOf(std::vector<std::string> arguments) {
     return outputOf(std::move(arguments), std::move(environment));
 }
 
+/// What sha256sum says of the file: its digest in hexadecimal, or absent when it could
+/// not be read.
+inline std::optional<std::string> sha256sumOf(const std::string& path) {
+    auto output = outputOf({"sha256sum", path});
+    if (!output || output->size() < 64)
+        return std::nullopt;
+    return output->substr(0, 64);
+}
+
 /// Runs `body` in a forked child that has a user and mount namespace of its own (the
 /// current user mapped to itself) and gives its result (0 to 99); absent when the
 /// system does not allow such namespaces. Mounts made in the child end with it.

@@ -1,4 +1,5 @@
 #include "CleanupEngine/ProtectedPathPolicy.h"
+#include "TestSupport/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -43,6 +44,8 @@ const char* whole = "Only whole application bundles can be removed from Applicat
 const char* notBundle = "It is not an application bundle (a link or a file).";
 const char* inside = "It is inside another application; remove the application instead.";
 const char* startup = "The startup disk itself is never changed.";
+const char* trash = "The system manages it (Trash or backups).";
+const char* systemArea = "It is part of the system or shared by every user.";
 
 } // namespace
 
@@ -107,8 +110,7 @@ TEST(ProtectedPathPolicy, DarwinTable) {
 
 TEST(ProtectedPathPolicy, LinuxTable) {
     const char* home = "/home/ann";
-    const char* trash = "The system manages it (Trash or backups).";
-    const char* system = "It is part of the system or shared by every user.";
+    const char* system = systemArea;
     ProtectedPathPolicy policy =
         ProtectedPathPolicy({RawPath("/home/ann/.local/share/Brevanto/Cleanup")})
             .withStandardFolders(RawPath(home),
@@ -125,6 +127,8 @@ TEST(ProtectedPathPolicy, LinuxTable) {
                       {Kind::home, "/media/usb", {".Trash-1000"}, system},
                       {Kind::home, home, {".local", "share", "keyrings", "login.keyring"}, credentials},
                       {Kind::home, home, {".local", "share", "keyrings"}, credentials},
+                      {Kind::home, home, {".local", "share", "kwalletd"}, credentials},
+                      {Kind::home, home, {".local", "share", "kwalletd", "kdewallet.kwl"}, credentials},
                       {Kind::home, home, {".pki", "nssdb"}, credentials},
                       {Kind::home, home, {".ssh"}, credentials},
                       {Kind::home, home, {".local", "share", "applications", "x.desktop"}, nullptr},
@@ -147,6 +151,7 @@ TEST(ProtectedPathPolicy, LinuxTable) {
                       {Kind::home, home, {"Media", "Musik", "a.flac"}, nullptr},
                       {Kind::home, home, {"Media", "Filme"}, nullptr},
                       {Kind::home, home, {"x.keychain-db"}, managedByApp},
+                      // Without the user's home known, a home in /var is judged as /var.
                       {Kind::home, "/var/home/ann", {"x"}, system},
                       {Kind::home, "/lib64/x", {"y"}, system},
                       {Kind::home, "/usr/local/ann", {"y"}, system},
@@ -160,7 +165,7 @@ TEST(ProtectedPathPolicy, LinuxTable) {
 
 TEST(ProtectedPathPolicy, TablesAndVersions) {
     EXPECT_EQ(PolicyTable::darwin().version, 2);
-    EXPECT_EQ(PolicyTable::linuxTable().version, 3);
+    EXPECT_EQ(PolicyTable::linuxTable().version, 4);
     EXPECT_EQ(&PolicyTable::running(), &PolicyTable::linuxTable());
     EXPECT_EQ(ProtectedPathPolicy::version, PolicyTable::running().version);
     EXPECT_EQ(ProtectedPathPolicy().table().version, ProtectedPathPolicy::version);
@@ -204,6 +209,118 @@ TEST(ProtectedPathPolicy, ForUserReadsTheDesktopsFolders) {
         policy.evaluate(ScopedLocation{RawPath("/home/nobody-here"), {"Documents"}}, Kind::home).isAllowed());
     EXPECT_TRUE(policy.evaluate(ScopedLocation{RawPath("/home/nobody-here"), {".cache", "x"}}, Kind::home)
                     .isAllowed());
+}
+
+TEST(ProtectedPathPolicy, ForUserProtectsTheXdgFoldersWhereTheEnvironmentPutsThem) {
+    struct Case {
+        const char* dataHome; // XDG_DATA_HOME; nullptr: unset
+        const char* configHome;
+        const char* path;
+        const char* verdict; // nullptr: allowed
+        const char* home = "/home/ann";
+    } cases[] = {
+        // The default folders.
+        {nullptr, nullptr, "/home/ann/.local/share/Trash", trash},
+        {nullptr, nullptr, "/home/ann/.local/share/Trash/info", trash},
+        {nullptr, nullptr, "/home/ann/.local/share/Trash/files/x", trash},
+        {nullptr, nullptr, "/home/ann/.local/share/keyrings", credentials},
+        {nullptr, nullptr, "/home/ann/.local/share/kwalletd", credentials},
+        {nullptr, nullptr, "/home/ann/.local/share/kwalletd/kdewallet.kwl", credentials},
+        {nullptr, nullptr, "/home/ann/.local/share/Brevanto/History/history.sqlite", own},
+        {nullptr, nullptr, "/home/ann/.config/Brevanto/Brevanto.conf", own},
+        {nullptr, nullptr, "/home/ann/.local/share/recently-used.xbel", nullptr},
+        {nullptr, nullptr, "/home/ann/.config/app.conf", nullptr},
+        {nullptr, nullptr, "/home/ann/data/Trash/info", nullptr},
+        // Moved: there, and the default places still.
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/data/Trash", trash},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/data/Trash/info", trash},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/data/Trash/files/x", trash},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/data/keyrings", credentials},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/data/keyrings/login.keyring", credentials},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/data/kwalletd", credentials},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/data/Brevanto/History/history.sqlite", own},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/data/Brevanto", own},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/data", own},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/cfg/Brevanto/Brevanto.conf", own},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/cfg", own},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/data/notes.txt", nullptr},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/cfg/app.conf", nullptr},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/.local/share/Trash/info", trash},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/.local/share/kwalletd", credentials},
+        {"/home/ann/data", "/home/ann/cfg", "/home/ann/.config/Brevanto/Brevanto.conf", own},
+        {"/home/ann/a/b", nullptr, "/home/ann/a/b/Trash/info", trash},
+        {"/home/ann/a/b", nullptr, "/home/ann/a", own},
+        // Outside the home, or not absolute: nothing below the home is taken for them.
+        {"/srv/ann/share", "/srv/ann/config", "/home/ann/share/Trash/info", nullptr},
+        {"data", "cfg", "/home/ann/data/Trash/info", nullptr},
+        {"data", "cfg", "/home/ann/.local/share/Trash/info", trash},
+        // A home below /var, as image-based systems keep it: the system areas stay
+        // outside it.
+        {nullptr, nullptr, "/var/home/u/notes.txt", nullptr, "/var/home/u"},
+        {nullptr, nullptr, "/var/home/u/.local/share/Trash/info", trash, "/var/home/u"},
+        {"/var/home/u/data", nullptr, "/var/home/u/data/kwalletd", credentials, "/var/home/u"},
+        {nullptr, nullptr, "/var/lib/x", systemArea, "/var/home/u"},
+        {nullptr, nullptr, "/var/home/x", systemArea, "/var/home/u"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " with XDG_DATA_HOME=" + (c.dataHome ? c.dataHome : "") +
+                     " XDG_CONFIG_HOME=" + (c.configHome ? c.configHome : ""));
+        auto environment = [&](std::string_view name) -> std::optional<std::string> {
+            const char* value = name == "XDG_DATA_HOME"     ? c.dataHome
+                                : name == "XDG_CONFIG_HOME" ? c.configHome
+                                                            : nullptr;
+            return value ? std::optional<std::string>(value) : std::nullopt;
+        };
+        const RawPath home(c.home);
+        const ProtectedPathPolicy policy = ProtectedPathPolicy::forUser(home, {}, environment);
+        // Judged below the home when it lies there, as the cleanup scope does, else
+        // below its own folder.
+        const RawPath path(c.path);
+        const RawPath root = home.isPrefix(path) ? home : path.parent().value_or(RawPath("/"));
+        auto below = root.relativeComponents(path);
+        ASSERT_TRUE(below);
+        const ScopedLocation location{root, std::vector<std::string>(below->begin(), below->end())};
+        PolicyVerdict verdict = policy.evaluate(location, Kind::home);
+        if (c.verdict)
+            EXPECT_EQ(verdict.deniedReason, std::optional<std::string>(c.verdict));
+        else
+            EXPECT_TRUE(verdict.isAllowed()) << verdict.deniedReason.value_or("");
+    }
+}
+
+TEST(ProtectedPathPolicy, ForUserFollowsLinksToWhereTheXdgFoldersReallyAre) {
+    // The engine keeps its Trash in the data folder with links resolved, and the paths
+    // it judges lie below the home as given: both spellings are refused.
+    test::TempTree tree;
+    tree.makeDirectory("home/real-data");
+    tree.makeSymlink("home/data", tree.path("home/real-data"));
+    tree.makeSymlink("linked-home", tree.path("home"));
+    struct Case {
+        std::string home;
+        std::string dataHome;
+        std::string path;
+        const char* verdict;
+    } cases[] = {
+        {tree.path("home"), tree.path("home/data"), "data/Trash/info", trash},
+        {tree.path("home"), tree.path("home/data"), "real-data/Trash/info", trash},
+        {tree.path("home"), tree.path("home/data"), "real-data/kwalletd", credentials},
+        {tree.path("home"), tree.path("home/data"), "real-data", own},
+        {tree.path("home"), tree.path("home/data"), "real-data/notes.txt", nullptr},
+        {tree.path("linked-home"), tree.path("home/data"), "real-data/Trash/info", trash},
+        {tree.path("linked-home"), tree.path("home/data"), "data/Brevanto/Cleanup", own},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home + " " + c.path);
+        auto environment = [&](std::string_view name) -> std::optional<std::string> {
+            return name == "XDG_DATA_HOME" ? std::optional<std::string>(c.dataHome) : std::nullopt;
+        };
+        const ProtectedPathPolicy policy = ProtectedPathPolicy::forUser(RawPath(c.home), {}, environment);
+        const RawPath relative(c.path);
+        std::vector<std::string> components;
+        for (std::string_view name : relative.components())
+            components.emplace_back(name);
+        check(policy, {{Kind::home, c.home.c_str(), components, c.verdict}});
+    }
 }
 
 TEST(PolicyVerdict, EqualityAndHashing) {
