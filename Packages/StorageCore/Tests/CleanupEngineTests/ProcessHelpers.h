@@ -1,9 +1,10 @@
 #pragma once
 // Child processes for the tests: a tool's output for comparison (started with an
-// argument vector, no shell), and a forked child in a mount namespace of its own, where
-// the test may bind-mount folders without changing anything outside it.
+// argument vector, no shell), what du measures, and a forked child in a mount namespace
+// of its own, where the test may bind-mount folders without changing anything outside it.
 
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -84,6 +85,14 @@ inline std::optional<std::string> outputOf(std::vector<std::string> arguments) {
     for (char** entry = environ; *entry; ++entry)
         environment.emplace_back(*entry);
     return outputOf(std::move(arguments), std::move(environment));
+}
+
+/// What `du -sB1` says the path occupies, or absent when du fails.
+inline std::optional<std::int64_t> duBytes(const std::string& path) {
+    auto output = outputOf({"du", "-sB1", path});
+    if (!output || output->empty())
+        return std::nullopt;
+    return std::stoll(*output);
 }
 
 /// Runs `body` in a forked child that has a user and mount namespace of its own (the
