@@ -8,18 +8,6 @@
 
 using namespace brevanto;
 
-namespace {
-
-/// What `du -sB1` says the path occupies.
-std::optional<std::int64_t> duBytes(const std::string& path) {
-    auto output = test::outputOf({"du", "-sB1", path});
-    if (!output)
-        return std::nullopt;
-    return std::stoll(*output);
-}
-
-} // namespace
-
 TEST(ItemMeasurer, MeasuresWhatDuMeasures) {
     test::TempTree tree;
     tree.writeFile("home/.cache/a/one", std::string(10'000, 'x'));
@@ -41,7 +29,7 @@ TEST(ItemMeasurer, MeasuresWhatDuMeasures) {
 
     for (const auto& item : items) {
         const std::string path = tree.path("home/.cache/" + item);
-        auto expected = duBytes(path);
+        auto expected = test::duBytes(path);
         ASSERT_TRUE(expected) << "du could not run";
         auto m = measured.find(RawPath(path));
         ASSERT_NE(m, measured.end()) << item;
@@ -65,7 +53,8 @@ TEST(ItemMeasurer, MeasuresWhatDuMeasures) {
     auto results = detector.detect({rule});
     ASSERT_EQ(results[0].findings.size(), 3u);
     for (const auto& finding : results[0].findings) {
-        EXPECT_EQ(finding.allocatedBytes, duBytes(finding.path.bytes())) << finding.path.displayString();
+        EXPECT_EQ(finding.allocatedBytes, test::duBytes(finding.path.bytes()))
+            << finding.path.displayString();
         EXPECT_TRUE(finding.measurementComplete);
     }
 }

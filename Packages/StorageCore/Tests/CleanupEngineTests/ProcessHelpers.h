@@ -1,9 +1,10 @@
 #pragma once
 // Child processes for the tests: a tool's output for comparison (started with an
-// argument vector, no shell), and a forked child in a mount namespace of its own, where
-// the test may bind-mount folders without changing anything outside it.
+// argument vector, no shell), what du measures, and a forked child in a mount namespace
+// of its own, where the test may bind-mount folders without changing anything outside it.
 
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -93,6 +94,14 @@ inline std::optional<std::string> sha256sumOf(const std::string& path) {
     if (!output || output->size() < 64)
         return std::nullopt;
     return output->substr(0, 64);
+}
+
+/// What `du -sB1` says the path occupies, or absent when du fails.
+inline std::optional<std::int64_t> duBytes(const std::string& path) {
+    auto output = outputOf({"du", "-sB1", path});
+    if (!output || output->empty())
+        return std::nullopt;
+    return std::stoll(*output);
 }
 
 /// Runs `body` in a forked child that has a user and mount namespace of its own (the
