@@ -6,6 +6,7 @@
 // events or answer for another volume without privileges. The folder walk's own calls
 // (open, status, listing) go through `SystemCalls`.
 
+#include "Scanner/MountTable.h"
 #include "StorageDomain/RawPath.h"
 
 #include <cstdint>
@@ -60,8 +61,8 @@ public:
     /// Makes the current or the next `wait` return; callable from any thread.
     virtual void wake() = 0;
 
-    /// The text of the process's mount list now; absent when it cannot be read.
-    virtual std::optional<std::string> mountList() = 0;
+    /// The process's mount table now; empty when it cannot be read.
+    virtual MountTable mountTable() = 0;
     /// The path the kernel gives the folder open at `directory`, links resolved.
     virtual std::optional<RawPath> pathOf(int directory) = 0;
     /// The most folders this user may watch: the smaller of the two limits the kernel

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -34,31 +35,10 @@ namespace {
 constexpr std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO |
                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
-std::optional<std::string> readWholeFile(const char* path) {
-    UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return std::nullopt;
-    std::string text;
-    std::array<char, 16384> buffer;
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return text;
-        text.append(buffer.data(), static_cast<size_t>(n));
-    }
-}
-
 std::optional<std::int64_t> readCount(const char* path) {
-    std::optional<std::string> text = readWholeFile(path);
-    if (!text)
-        return std::nullopt;
+    std::ifstream file(path);
     std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end == text->data())
+    if (!(file >> value))
         return std::nullopt;
     return value;
 }
@@ -154,7 +134,7 @@ public:
 
     void wake() override { ::eventfd_write(wake_.get(), 1); }
 
-    std::optional<std::string> mountList() override { return readWholeFile("/proc/self/mountinfo"); }
+    MountTable mountTable() override { return MountTable::current(FirmlinkMap()); }
 
     std::optional<RawPath> pathOf(int directory) override {
         std::array<char, PATH_MAX> target;
@@ -201,8 +181,7 @@ std::optional<std::string> linuxVolumeUUID(const RawPath& path) {
     std::expected<const char*, std::errc> name = path.cString();
     if (!name || !path.isAbsolute())
         return std::nullopt;
-    std::optional<std::string> text = readWholeFile("/proc/self/mountinfo");
-    MountTable mounts(text ? parseMountInfo(*text) : std::vector<MountEntry>{}, FirmlinkMap());
+    MountTable mounts = MountTable::current(FirmlinkMap());
     // Decided from the mount list alone, before the path is touched at all.
     const MountEntry* mount = mounts.mount(path);
     if (mount && fileSystemTypeFacts(mount->filesystemType).mayHang())

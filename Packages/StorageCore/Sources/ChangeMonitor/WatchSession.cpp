@@ -489,8 +489,10 @@ void WatchSession::resync() {
 // MARK: - Mounts
 
 void WatchSession::readMounts() {
-    if (std::optional<std::string> text = system_.mountList())
-        mountTable_ = MountTable(parseMountInfo(*text), FirmlinkMap());
+    // An empty table is a list that could not be read (there is always "/"): the mounts
+    // known before stand, rather than every one of them being taken for gone.
+    if (MountTable mounts = system_.mountTable(); !mounts.entries().empty())
+        mountTable_ = std::move(mounts);
 }
 
 void WatchSession::placeMountPoints(Root& root) {

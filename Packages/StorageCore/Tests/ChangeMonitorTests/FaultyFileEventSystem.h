@@ -1,10 +1,9 @@
 #pragma once
 // The real kernel under the watcher, with the failures a test asks for: an instance
 // refused, watches refused by folder, events the kernel never gave (a queue overflow)
-// or lost on the way, another volume identity or mount list, and descriptors run out.
+// or lost on the way, another volume identity or mount list.
 
 #include "ChangeMonitor/FileEventSystem.h"
-#include "Scanner/SystemCalls.h"
 
 #include <functional>
 #include <mutex>
@@ -82,7 +81,9 @@ public:
         return read;
     }
     void wake() override { real_->wake(); }
-    std::optional<std::string> mountList() override { return mounts ? mounts : real_->mountList(); }
+    MountTable mountTable() override {
+        return mounts ? MountTable(parseMountInfo(*mounts), FirmlinkMap()) : real_->mountTable();
+    }
     std::optional<RawPath> pathOf(int directory) override { return real_->pathOf(directory); }
     std::optional<std::int64_t> watchLimit() override { return real_->watchLimit(); }
     std::optional<std::string> volumeUUID(const RawPath& path) override {
@@ -94,37 +95,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<WatchRecord> injected_; // guarded by mutex_
     int watchesPlaced_ = 0;             // guarded by mutex_
-};
-
-/// The real kernel's calls, with `openat` of a chosen name failing.
-class FaultySystemCalls final : public SystemCalls {
-public:
-    /// Asked before every openat with the name it was given; an error number fails it.
-    std::function<std::optional<int>(const char* name)> openatError;
-
-    int openat2(int dirfd, const char* path, const open_how& how) override {
-        return real().openat2(dirfd, path, how);
-    }
-    int openat(int dirfd, const char* path, int flags) override {
-        if (openatError)
-            if (std::optional<int> error = openatError(path))
-                return -*error;
-        return real().openat(dirfd, path, flags);
-    }
-    int dup(int fd) override { return real().dup(fd); }
-    int64_t lseek(int fd, int64_t offset, int whence) override { return real().lseek(fd, offset, whence); }
-    int fstat(int fd, struct stat& out) override { return real().fstat(fd, out); }
-    int fstatat(int dirfd, const char* name, struct stat& out, int flags) override {
-        return real().fstatat(dirfd, name, out, flags);
-    }
-    int statx(int dirfd, const char* name, int flags, unsigned mask, struct statx& out) override {
-        return real().statx(dirfd, name, flags, mask, out);
-    }
-    int fstatfs(int fd, struct statfs& out) override { return real().fstatfs(fd, out); }
-    int64_t getdents64(int fd, std::span<std::byte> buffer) override { return real().getdents64(fd, buffer); }
-    std::expected<std::unique_ptr<DirectoryStream>, int> fdopendir(UniqueFd fd) override {
-        return real().fdopendir(std::move(fd));
-    }
 };
 
 } // namespace brevanto::test

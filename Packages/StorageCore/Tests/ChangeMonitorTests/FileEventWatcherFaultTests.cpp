@@ -5,6 +5,7 @@
 #include "ChangeMonitor/FileEventWatcher.h"
 #include "EventCollector.h"
 #include "FaultyFileEventSystem.h"
+#include "ScannerTests/FakeSystemCalls.h"
 #include "TestSupport/TempTree.h"
 
 #include <cerrno>
@@ -19,7 +20,7 @@ constexpr auto noLatency = std::chrono::duration<double>(0);
 struct Watched {
     test::EventCollector events;
     test::FaultyFileEventSystem* system = nullptr;
-    test::FaultySystemCalls calls;
+    test::FakeSystemCalls calls;
     std::unique_ptr<FileEventWatcher> watcher;
 
     explicit Watched(std::vector<RawPath> roots) {
@@ -93,8 +94,8 @@ TEST(FileEventWatcherFaults, OutOfDescriptorsLeavesTheRootPartlyWatched) {
     tree.makeDirectory("shut/inner");
     tree.makeDirectory("open");
     Watched watched({RawPath(tree.root())});
-    watched.calls.openatError = [](const char* name) -> std::optional<int> {
-        return std::string_view(name) == "shut" ? std::optional<int>(EMFILE) : std::nullopt;
+    watched.calls.openatError = [](const std::string& name) -> std::optional<int> {
+        return name == "shut" ? std::optional<int>(EMFILE) : std::nullopt;
     };
     ASSERT_TRUE(watched.watcher->start(std::nullopt, std::nullopt, noLatency, {}));
     watched.watcher->flush();

@@ -6,17 +6,11 @@
 #include "ChangeMonitor/ProcessFootprint.h"
 #include "ChangeMonitor/WatchSession.h"
 #include "EventCollector.h"
-#include "TestSupport/OwnNamespaces.h"
+#include "TestSupport/Programs.h"
 #include "TestSupport/TempTree.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
 namespace brevanto {
@@ -31,83 +25,6 @@ std::string trimmed(std::string text) {
         text.pop_back();
     return text;
 }
-
-/// A tool that runs beside the test (inotifywait -m), its output read as it comes.
-class RunningTool {
-public:
-    explicit RunningTool(std::vector<std::string> arguments) {
-        int out[2], err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        char* environment[] = {const_cast<char*>("LC_ALL=C"), nullptr};
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environment) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-    }
-    ~RunningTool() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
-        ::close(out_);
-        ::close(err_);
-    }
-    RunningTool(const RunningTool&) = delete;
-    RunningTool& operator=(const RunningTool&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    /// Reads standard error until a line holds `text`; false at the deadline or its end.
-    bool waitForError(std::string_view text) { return readUntil(err_, errors_, text); }
-    /// Reads standard output until a line ends in `text`.
-    bool waitForOutput(std::string_view text) { return readUntil(out_, output_, text); }
-    std::vector<std::string> outputLines() const {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = output_.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(output_.substr(start, end - start));
-        return lines;
-    }
-
-private:
-    bool readUntil(int fd, std::string& into, std::string_view text) {
-        auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (into.find(text) == std::string::npos) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left <= 0ms)
-                return false;
-            pollfd ready{fd, POLLIN, 0};
-            if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
-                continue;
-            char buffer[4096];
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            into.append(buffer, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-    std::string output_;
-    std::string errors_;
-};
 
 TEST(FileEventWatcher, StartsOnceStopsSafelyAndStartsAgain) {
     test::TempTree tree;
@@ -160,10 +77,11 @@ TEST(FileEventWatcher, DeliversEveryPathInotifywaitPrintsAndNothingElse) {
     ASSERT_TRUE(
         watcher.start(std::nullopt, std::nullopt, std::chrono::seconds(3), {RawPath(tree.path("excluded"))}));
     watcher.flush();
-    RunningTool inotifywait({"/usr/bin/inotifywait", "-m", "-r", "-e",
-                             "create,delete,modify,moved_from,moved_to", "--format", "%w%f", tree.root()});
+    test::RunningProgram inotifywait({"/usr/bin/inotifywait", "-m", "-r", "-e",
+                                      "create,delete,modify,moved_from,moved_to", "--format", "%w%f",
+                                      tree.root()});
     ASSERT_TRUE(inotifywait.started());
-    ASSERT_TRUE(inotifywait.waitForError("Watches established."));
+    ASSERT_TRUE(inotifywait.waitForErrors("Watches established."));
 
     tree.makeDirectory("a/b/c");
     ASSERT_TRUE(events.waitForBatches(1));

@@ -1,15 +1,11 @@
 #include "TestSupport/OwnNamespaces.h"
 
-#include <cerrno>
+#include "TestSupport/Programs.h"
+
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace brevanto::test {
 
@@ -35,48 +31,6 @@ std::string namespaces(unsigned kinds) {
 }
 
 } // namespace
-
-std::optional<ProgramRun> runProgram(std::vector<std::string> arguments,
-                                     std::vector<std::string> extraEnvironment) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** variable = environ; *variable; ++variable)
-        envp.push_back(*variable);
-    for (std::string& variable : extraEnvironment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    ProgramRun run;
-    char buffer[65536];
-    for (ssize_t n;
-         spawned == 0 && ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR));)
-        if (n > 0)
-            run.output.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    if (spawned != 0)
-        return std::nullopt;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status))
-        return std::nullopt;
-    run.exitStatus = WEXITSTATUS(status);
-    return run;
-}
 
 NamespaceRole namespaceRole(unsigned kinds) {
     const char* caller = std::getenv(callerVariable);

@@ -14,23 +14,10 @@
 //         break;
 //     }
 
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace brevanto::test {
-
-/// A program's exit status and what it wrote to standard output and error together.
-struct ProgramRun {
-    int exitStatus = 0;
-    std::string output;
-};
-
-/// Runs a program (an absolute path) with an argument vector, no shell, standard input
-/// from /dev/null and this process's environment plus `extraEnvironment`. Absent when it
-/// cannot be started or is ended by a signal.
-std::optional<ProgramRun> runProgram(std::vector<std::string> arguments,
-                                     std::vector<std::string> extraEnvironment = {});
 
 /// Namespaces a test asks for; bits.
 inline constexpr unsigned userNamespace = 1;
