@@ -33,6 +33,12 @@ TEST(FileEventWatcher, StartsOnceStopsSafelyAndStartsAgain) {
     watcher.stop(); // idle: nothing happens
     ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
     EXPECT_FALSE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    // The refused start left the running one as it was.
+    watcher.flush();
+    tree.writeFile("while-running");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("while-running")});
+    events.clear();
     watcher.stop();
     watcher.stop();
     ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
@@ -45,6 +51,20 @@ TEST(FileEventWatcher, StartsOnceStopsSafelyAndStartsAgain) {
     FileEventWatcher unusable({RawPath("relative"), RawPath(std::string("/a\0b", 4))}, events.handler());
     EXPECT_TRUE(unusable.roots().empty());
     EXPECT_FALSE(unusable.start(std::nullopt, std::nullopt, noLatency, {}));
+}
+
+TEST(FileEventWatcher, WatchesARootByItsBytesAndReportsPathsWithoutTrailingSlashes) {
+    test::TempTree tree;
+    // Not text: the kernel takes the bytes as they are.
+    std::string root = tree.makeDirectory("caf\xE9\xFF");
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(root + "//")}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    watcher.flush();
+    tree.makeDirectory("caf\xE9\xFF/sub\x01");
+    tree.writeFile("caf\xE9\xFF/sub\x01/f");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), (std::set<std::string>{root + "/sub\x01", root + "/sub\x01/f"}));
 }
 
 TEST(FileEventWatcher, TheFirstChangeGoesOutAtOnceAndTheRestAfterTheLatency) {
