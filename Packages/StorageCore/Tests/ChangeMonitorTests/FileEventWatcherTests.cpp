@@ -1,0 +1,378 @@
+// The watcher over the real kernel, on temporary trees, beside inotifywait, findmnt,
+// stat and ps.
+
+#include "ChangeMonitor/ChangeEvents.h"
+#include "ChangeMonitor/FileEventWatcher.h"
+#include "ChangeMonitor/ProcessFootprint.h"
+#include "ChangeMonitor/WatchSession.h"
+#include "EventCollector.h"
+#include "TestSupport/Programs.h"
+#include "TestSupport/TempTree.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace brevanto {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto noLatency = std::chrono::duration<double>(0);
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+TEST(FileEventWatcher, StartsOnceStopsSafelyAndStartsAgain) {
+    test::TempTree tree;
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(tree.root())}, events.handler());
+    watcher.stop(); // idle: nothing happens
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    EXPECT_FALSE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    // The refused start left the running one as it was.
+    watcher.flush();
+    tree.writeFile("while-running");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("while-running")});
+    events.clear();
+    watcher.stop();
+    watcher.stop();
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    watcher.flush();
+    tree.writeFile("after-restart");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("after-restart")});
+
+    // Only absolute paths without NUL bytes can be watched; with none left, nothing starts.
+    FileEventWatcher unusable({RawPath("relative"), RawPath(std::string("/a\0b", 4))}, events.handler());
+    EXPECT_TRUE(unusable.roots().empty());
+    EXPECT_FALSE(unusable.start(std::nullopt, std::nullopt, noLatency, {}));
+}
+
+TEST(FileEventWatcher, WatchesARootByItsBytesAndReportsPathsWithoutTrailingSlashes) {
+    test::TempTree tree;
+    // Not text: the kernel takes the bytes as they are.
+    std::string root = tree.makeDirectory("caf\xE9\xFF");
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(root + "//")}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    watcher.flush();
+    tree.makeDirectory("caf\xE9\xFF/sub\x01");
+    tree.writeFile("caf\xE9\xFF/sub\x01/f");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), (std::set<std::string>{root + "/sub\x01", root + "/sub\x01/f"}));
+}
+
+TEST(FileEventWatcher, TheFirstChangeGoesOutAtOnceAndTheRestAfterTheLatency) {
+    test::TempTree tree;
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(tree.root())}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, std::chrono::hours(1), {}));
+    watcher.flush();
+    tree.writeFile("first");
+    ASSERT_TRUE(events.waitForBatches(1)) << "the first change waited for the latency";
+    tree.writeFile("second");
+    tree.writeFile("third");
+    EXPECT_EQ(events.batches().size(), 1u) << "a change within the latency went out at once";
+    watcher.flush();
+    std::vector<std::vector<ChangeEvent>> batches = events.batches();
+    ASSERT_EQ(batches.size(), 2u);
+    std::set<std::string> later;
+    for (const ChangeEvent& event : batches[1])
+        later.insert(event.path.bytes());
+    EXPECT_EQ(later, (std::set<std::string>{tree.path("second"), tree.path("third")}));
+}
+
+TEST(FileEventWatcher, DeliversEveryPathInotifywaitPrintsAndNothingElse) {
+    if (::access("/usr/bin/inotifywait", X_OK) != 0)
+        GTEST_SKIP() << "inotifywait is missing (inotify-tools)";
+    test::TempTree tree;
+    tree.makeDirectory("excluded");
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(tree.root())}, events.handler());
+    ASSERT_TRUE(
+        watcher.start(std::nullopt, std::nullopt, std::chrono::seconds(3), {RawPath(tree.path("excluded"))}));
+    watcher.flush();
+    test::RunningProgram inotifywait({"/usr/bin/inotifywait", "-m", "-r", "-e",
+                                      "create,delete,modify,moved_from,moved_to", "--format", "%w%f",
+                                      tree.root()});
+    ASSERT_TRUE(inotifywait.started());
+    ASSERT_TRUE(inotifywait.waitForErrors("Watches established."));
+
+    tree.makeDirectory("a/b/c");
+    ASSERT_TRUE(events.waitForBatches(1));
+    bool firstHoldsA = false;
+    std::vector<ChangeEvent> first = events.batches().front();
+    for (const ChangeEvent& event : first)
+        firstHoldsA = firstHoldsA || event.path.bytes() == tree.path("a");
+    EXPECT_TRUE(firstHoldsA);
+    // The new folders are watched before anything is made in them.
+    watcher.flush();
+    std::string note = tree.writeFile("a/b/c/note", "one");
+    test::appendTo(note, "two");
+    ASSERT_EQ(::rename(note.c_str(), tree.path("a/b/renamed").c_str()), 0);
+    ASSERT_EQ(::unlink(tree.path("a/b/renamed").c_str()), 0);
+    tree.makeDirectory("fresh");
+    tree.writeFile("fresh/inside", "x");
+    tree.writeFile("excluded/hidden", "x");
+    tree.writeFile("zz-end");
+    watcher.flush();
+    ASSERT_TRUE(inotifywait.waitForOutput("/zz-end\n"));
+
+    std::set<std::string> ours = events.paths();
+    bool excludedWasBusy = false;
+    for (const std::string& line : inotifywait.outputLines()) {
+        if (RawPath(tree.path("excluded")).isPrefix(RawPath(line))) {
+            excludedWasBusy = true;
+            continue;
+        }
+        EXPECT_TRUE(ours.contains(line)) << line << " was printed by inotifywait, not delivered";
+    }
+    EXPECT_TRUE(excludedWasBusy);
+    std::set<std::string> script;
+    for (const char* path :
+         {"a", "a/b", "a/b/c", "a/b/c/note", "a/b/renamed", "fresh", "fresh/inside", "zz-end"})
+        script.insert(tree.path(path));
+    EXPECT_EQ(ours, script);
+    for (const ChangeEvent& event : events.events())
+        EXPECT_EQ(event.flags, 0u) << event.path.bytes();
+}
+
+TEST(FileEventWatcher, FollowsFoldersMovedWithinOutOfAndIntoTheTree) {
+    test::TempTree tree;
+    test::TempTree outside;
+    tree.makeDirectory("a/x");
+    outside.makeDirectory("in/deep");
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(tree.root())}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    watcher.flush();
+
+    ASSERT_EQ(::rename(tree.path("a").c_str(), tree.path("b").c_str()), 0);
+    watcher.flush();
+    EXPECT_EQ(events.paths(), (std::set<std::string>{tree.path("a"), tree.path("b")}));
+    events.clear();
+    tree.writeFile("b/x/f");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("b/x/f")});
+
+    events.clear();
+    ASSERT_EQ(::rename(tree.path("b/x").c_str(), outside.path("x").c_str()), 0);
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("b/x")});
+    events.clear();
+    outside.writeFile("x/g");
+    watcher.flush();
+    EXPECT_TRUE(events.paths().empty()) << "a folder moved away still reports";
+
+    ASSERT_EQ(::rename(outside.path("in").c_str(), tree.path("in").c_str()), 0);
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("in")});
+    events.clear();
+    tree.writeFile("in/deep/h");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("in/deep/h")});
+}
+
+TEST(FileEventWatcher, FollowsNoLink) {
+    test::TempTree tree;
+    test::TempTree outside;
+    outside.makeDirectory("target");
+    tree.makeSymlink("link", outside.path("target"));
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(tree.root())}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    watcher.flush();
+    outside.writeFile("target/f");
+    watcher.flush();
+    EXPECT_TRUE(events.paths().empty());
+
+    // A root that is itself a link is not watched: nothing is known of it.
+    test::EventCollector linked;
+    FileEventWatcher linkRoot({RawPath(tree.path("link"))}, linked.handler());
+    ASSERT_TRUE(linkRoot.start(std::nullopt, std::nullopt, noLatency, {}));
+    linkRoot.flush();
+    outside.writeFile("target/g");
+    linkRoot.flush();
+    EXPECT_EQ(linked.flagsByPath(), (std::map<std::string, std::uint32_t>{
+                                        {tree.path("link"), ChangeEventFlags::mustScanSubdirectories}}));
+}
+
+TEST(FileEventWatcher, UsesOnlyTheFirstEightExclusions) {
+    test::TempTree tree;
+    std::vector<RawPath> exclude;
+    for (int i = 0; i < 10; ++i)
+        exclude.emplace_back(tree.makeDirectory("ex" + std::to_string(i)));
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(tree.root())}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, exclude));
+    watcher.flush();
+    for (int i = 0; i < 10; ++i)
+        tree.writeFile("ex" + std::to_string(i) + "/f");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), (std::set<std::string>{tree.path("ex8/f"), tree.path("ex9/f")}));
+}
+
+TEST(FileEventWatcher, ResumesFromAMomentOnTheSameVolumeOnly) {
+    test::TempTree tree;
+    tree.makeDirectory("d/e");
+    std::string appended = tree.writeFile("g", "x");
+    // The replay counts times close to the moment as after it; the tree must be older.
+    std::uint64_t built = FileEventWatcher::currentEventID();
+    auto slack = static_cast<std::uint64_t>(WatchSession::timestampSlack.count());
+    while (FileEventWatcher::currentEventID() < built + slack + 100'000'000)
+        std::this_thread::sleep_for(50ms);
+
+    std::optional<std::string> volume = FileEventWatcher::volumeUUID(RawPath(tree.root()));
+    if (!volume)
+        GTEST_SKIP() << "the temporary folder's volume has no identity";
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(tree.root())}, events.handler());
+    std::optional<FileEventWatcher::Start> first = watcher.start(std::nullopt, volume, noLatency, {});
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->resumed);
+    EXPECT_EQ(first->volumeUUID, volume);
+    watcher.flush();
+    std::uint64_t moment = FileEventWatcher::currentEventID();
+    watcher.stop();
+
+    tree.writeFile("d/e/new", "x");
+    tree.writeFile("f", "x");
+    test::appendTo(appended, "more");
+
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> since;
+        std::optional<std::string> uuid;
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"the same volume", moment, volume, true},
+        {"another volume", moment, std::string("another-volume"), false},
+        {"a moment in the future", FileEventWatcher::currentEventID() + 3'600'000'000'000, volume, false},
+        {"no stored volume", moment, std::nullopt, false},
+        {"no moment", std::nullopt, volume, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        std::optional<FileEventWatcher::Start> started = watcher.start(c.since, c.uuid, noLatency, {});
+        ASSERT_TRUE(started);
+        EXPECT_EQ(started->resumed, c.resumed);
+        watcher.flush();
+        watcher.stop();
+        std::map<std::string, std::uint32_t> expected;
+        if (c.resumed)
+            expected = {{tree.path("d/e"), 0}, {tree.root(), 0}};
+        EXPECT_EQ(events.flagsByPath(), expected);
+    }
+}
+
+TEST(FileEventWatcher, ARootRemovedOrReplacedIsReportedAndWatchedAgain) {
+    test::TempTree base;
+    std::string root = base.makeDirectory("root/sub/deep");
+    root = base.path("root");
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(root)}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    watcher.flush();
+
+    std::filesystem::remove_all(root);
+    watcher.flush();
+    EXPECT_EQ(events.flagsByPath()[root], ChangeEventFlags::rootChanged);
+    EXPECT_TRUE(ChangeEvents::requiresRescan(events.flagsByPath()[root]));
+
+    events.clear();
+    base.makeDirectory("root");
+    watcher.flush();
+    EXPECT_EQ(events.flagsByPath(),
+              (std::map<std::string, std::uint32_t>{{root, ChangeEventFlags::rootChanged}}));
+    events.clear();
+    base.writeFile("root/new");
+    base.writeFile("elsewhere");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{root + "/new"});
+    EXPECT_TRUE(watcher.partiallyWatchedRoots().empty());
+}
+
+TEST(FileEventWatcher, AMissingRootIsUnknownUntilItAppears) {
+    test::TempTree base;
+    std::string root = base.path("later");
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(root)}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    watcher.flush();
+    EXPECT_EQ(events.flagsByPath(),
+              (std::map<std::string, std::uint32_t>{{root, ChangeEventFlags::mustScanSubdirectories}}));
+    events.clear();
+    base.makeDirectory("later/inner");
+    watcher.flush();
+    EXPECT_EQ(events.flagsByPath()[root], ChangeEventFlags::rootChanged);
+    events.clear();
+    base.writeFile("later/inner/x");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{root + "/inner/x"});
+}
+
+TEST(FileEventWatcher, VolumeIdentityIsWhatFindmntOrStatSays) {
+    test::TempTree tree;
+    for (const std::string& path : {tree.root(), std::string("/proc"), std::string("/")}) {
+        SCOPED_TRACE(path);
+        std::optional<test::ProgramRun> findmnt =
+            test::runProgram({"/usr/bin/findmnt", "-no", "UUID", "--target", path});
+        std::optional<test::ProgramRun> stat = test::runProgram({"/usr/bin/stat", "-f", "-c", "%i", path});
+        if (!findmnt || !stat || stat->exitStatus != 0)
+            GTEST_SKIP() << "findmnt or stat cannot run";
+        std::string uuid = trimmed(findmnt->output);
+        std::optional<std::string> expected;
+        // findmnt may probe the device itself; the watcher reads udev's links only.
+        if (!uuid.empty() && ::access(("/dev/disk/by-uuid/" + uuid).c_str(), F_OK) == 0)
+            expected = uuid;
+        else if (std::string id = trimmed(stat->output); id != "0")
+            expected = "fsid-" + id;
+        EXPECT_EQ(FileEventWatcher::volumeUUID(RawPath(path)), expected);
+    }
+    EXPECT_FALSE(FileEventWatcher::volumeUUID(RawPath(tree.path("missing"))));
+}
+
+TEST(FileEventWatcher, FileSystemIDsReadAsStatPrintsThem) {
+    EXPECT_EQ(fileSystemIDText(0x18, 0), "1800000000");
+    EXPECT_EQ(fileSystemIDText(0xc14d0374, 0x34b4a9f1), "c14d037434b4a9f1");
+    EXPECT_EQ(fileSystemIDText(0, 0x2a), "2a");
+    EXPECT_FALSE(fileSystemIDText(0, 0));
+}
+
+TEST(ProcessFootprint, IsTheResidentSetPsReports) {
+    std::optional<std::int64_t> mine = ProcessFootprint::current();
+    std::optional<test::ProgramRun> ps =
+        test::runProgram({"/bin/ps", "-o", "rss=", "-p", std::to_string(::getpid())});
+    if (!ps || ps->exitStatus != 0)
+        GTEST_SKIP() << "ps cannot run";
+    ASSERT_TRUE(mine);
+    double theirs = std::stod(ps->output) * 1024;
+    EXPECT_NEAR(static_cast<double>(*mine), theirs, theirs * 0.10);
+}
+
+TEST(ProcessFootprint, ReadsTheResidentLineOfAStatusText) {
+    struct Case {
+        const char* status;
+        std::optional<std::int64_t> bytes;
+    };
+    const Case cases[] = {
+        {"Name:\tx\nVmRSS:\t    1234 kB\nVmData:\t 9 kB\n", 1234 * 1024},
+        {"VmRSS:\t0 kB", 0},
+        {"Name:\tx\nVmHWM:\t 5 kB\n", std::nullopt},
+        {"VmRSS:\t  12 MB\n", std::nullopt},
+        {"VmRSS:\t-3 kB\n", std::nullopt},
+        {"VmRSS:\t99999999999999999999 kB\n", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProcessFootprint::residentBytes(c.status), c.bytes) << c.status;
+}
+
+} // namespace
+} // namespace brevanto
