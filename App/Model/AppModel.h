@@ -389,7 +389,9 @@ private:
                        std::shared_ptr<ScanCancellation> cancellation, std::string title,
                        QFuture<void> rescanToEnd);
     Task<void> finishScan(int64_t scanID, std::string title);
-    Task<void> showScan(int64_t scanID);
+    /// Shows a stored scan; with `forTarget`, only while that target is still selected
+    /// when the index answers.
+    Task<void> showScan(int64_t scanID, std::optional<ScanTarget> forTarget = std::nullopt);
     /// Writes the scan's size snapshot to the history store, when it is open.
     Task<void> recordSnapshot(int64_t scanID, std::string title, StorageSnapshot::Source source);
     Task<void> rebuildDerivedResults(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,

@@ -63,8 +63,9 @@ Task<void> AppModel::loadLatestResult(ScanTarget target) {
             });
         roots = co_await resolving;
     }
-    // Each wait may have let a newer selection in: that one shows its own scan.
-    if (selection_ != target)
+    // Each wait may have let a newer selection in: that one shows its own scan. A fresh
+    // record of the same volume is still this selection.
+    if (!ScanTarget::same(selection_, target))
         co_return;
     if (!roots) {
         setErrorMessage(qtText(roots.error()));
@@ -73,7 +74,7 @@ Task<void> AppModel::loadLatestResult(ScanTarget target) {
     }
     auto reading = index->latestScan(std::move(*roots));
     auto latest = co_await reading;
-    if (selection_ != target)
+    if (!ScanTarget::same(selection_, target))
         co_return;
     if (!latest) {
         setErrorMessage(qtText(latest.error().text()));
@@ -84,7 +85,7 @@ Task<void> AppModel::loadLatestResult(ScanTarget target) {
         clearShownScan();
         co_return;
     }
-    Task<void> showing = showScan((*latest)->id);
+    Task<void> showing = showScan((*latest)->id, std::move(target));
     co_await showing;
 }
 
