@@ -445,6 +445,9 @@ private:
     std::optional<RawPath> indexURL_;
     std::optional<QString> indexMessage_;
     std::vector<std::shared_ptr<QPromise<void>>> rescanEndWaiters_;
+    /// The launch folder while it is a target for this run only: kept out of the saved
+    /// list until the user adds it.
+    std::optional<RawPath> launchOnlyFolder_;
 
     Page page_ = Page::overview;
     bool showFind_ = false;

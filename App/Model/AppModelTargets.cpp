@@ -99,6 +99,12 @@ void AppModel::clearShownScan() {
 // MARK: Folder targets
 
 void AppModel::addFolderTarget(const RawPath& path) {
+    if (launchOnlyFolder_ == path) {
+        // The user adds the launch folder: from now on it is saved like any other.
+        launchOnlyFolder_.reset();
+        persistFolders();
+        return;
+    }
     if (std::find(folderTargets_.begin(), folderTargets_.end(), path) != folderTargets_.end())
         return;
     std::vector<RawPath> targets = folderTargets_;
@@ -113,6 +119,8 @@ void AppModel::removeFolderTarget(const RawPath& path) {
     std::vector<RawPath> targets = folderTargets_;
     std::erase(targets, path);
     setFolderTargets(std::move(targets));
+    if (launchOnlyFolder_ == path)
+        launchOnlyFolder_.reset();
     persistFolders();
     const RawPath* selected = selection_ ? selection_->folderPath() : nullptr;
     if (selected && *selected == path && !volumes_.empty())
@@ -120,7 +128,10 @@ void AppModel::removeFolderTarget(const RawPath& path) {
 }
 
 void AppModel::persistFolders() {
-    defaults_->setValue(folderTargetsKey, QByteArray::fromStdString(encodeJson(folderTargets_)));
+    std::vector<RawPath> saved = folderTargets_;
+    if (launchOnlyFolder_)
+        std::erase(saved, *launchOnlyFolder_);
+    defaults_->setValue(folderTargetsKey, QByteArray::fromStdString(encodeJson(saved)));
 }
 
 QFuture<void> AppModel::chooseFolder() {
