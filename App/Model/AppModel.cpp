@@ -148,6 +148,7 @@ void AppModel::resetPreferences() {
     setShowHiddenByDefault(true);
     setExclusions(ExclusionList());
     setFolderTargets({});
+    launchOnlyFolder_.reset();
 }
 
 // MARK: Callbacks

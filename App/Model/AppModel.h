@@ -389,7 +389,9 @@ private:
                        std::shared_ptr<ScanCancellation> cancellation, std::string title,
                        QFuture<void> rescanToEnd);
     Task<void> finishScan(int64_t scanID, std::string title);
-    Task<void> showScan(int64_t scanID);
+    /// Shows a stored scan; with `forTarget`, only while that target is still selected
+    /// when the index answers.
+    Task<void> showScan(int64_t scanID, std::optional<ScanTarget> forTarget = std::nullopt);
     /// Writes the scan's size snapshot to the history store, when it is open.
     Task<void> recordSnapshot(int64_t scanID, std::string title, StorageSnapshot::Source source);
     Task<void> rebuildDerivedResults(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
@@ -443,6 +445,9 @@ private:
     std::optional<RawPath> indexURL_;
     std::optional<QString> indexMessage_;
     std::vector<std::shared_ptr<QPromise<void>>> rescanEndWaiters_;
+    /// The launch folder while it is a target for this run only: kept out of the saved
+    /// list until the user adds it.
+    std::optional<RawPath> launchOnlyFolder_;
 
     Page page_ = Page::overview;
     bool showFind_ = false;

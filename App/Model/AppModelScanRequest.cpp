@@ -58,15 +58,16 @@ Task<void> AppModel::preflightScan() {
     });
     Preflight answer = co_await asking;
     // Meanwhile another scan may have started or the user may have chosen another target:
-    // this answer is then for a request that no longer stands.
-    if (!canScan() || selection_ != target)
+    // this answer is then for a request that no longer stands. A re-listing of the
+    // volumes only brought a fresh record of the same one, which the scan then keeps.
+    if (!canScan() || !ScanTarget::same(selection_, target))
         co_return;
     if (!answer.roots) {
         setErrorMessage(qtText(answer.roots.error().description()));
         co_return;
     }
     std::optional<Volume> volume;
-    if (const Volume* selected = target.volumeValue())
+    if (const Volume* selected = selection_->volumeValue())
         volume = *selected;
     if (spacePolicy_.decision(answer.space) == SpaceDecision::start) {
         startScan(std::move(*answer.roots), std::move(volume));
@@ -84,6 +85,9 @@ Task<void> AppModel::preflightScan() {
 void AppModel::confirmScan(const SpaceConfirmation& confirmation) {
     SpaceConfirmation confirmed = confirmation;
     setSpaceConfirmation(std::nullopt);
+    // The volumes may have been listed again while the alert was up.
+    if (confirmed.volume && ScanTarget::same(selection_, ScanTarget::volume(*confirmed.volume)))
+        confirmed.volume = *selection_->volumeValue();
     if (confirmed.preflight.verdict != SpacePreflight::Verdict::insufficient)
         startScan(std::move(confirmed.roots), std::move(confirmed.volume));
 }

@@ -144,13 +144,17 @@ QFuture<void> AppModel::show(int64_t scanID) {
     return showScan(scanID);
 }
 
-Task<void> AppModel::showScan(int64_t scanID) {
+Task<void> AppModel::showScan(int64_t scanID, std::optional<ScanTarget> forTarget) {
     if (!index_)
         co_return;
     std::shared_ptr<StorageIndexInterface> index = index_;
     static const QString prefix = QStringLiteral("Could not read scan results: ");
     auto reading = index->scan(scanID);
     auto read = co_await reading;
+    // The newest scan of a target that is no longer selected: the selected one shows its
+    // own, or nothing, and this late answer must not replace it.
+    if (forTarget && !ScanTarget::same(selection_, *forTarget))
+        co_return;
     if (!read) {
         setErrorMessage(prefix + qtText(read.error().text()));
         co_return;

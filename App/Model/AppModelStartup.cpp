@@ -87,6 +87,7 @@ Task<void> AppModel::runStart() {
             std::vector<RawPath> targets = folderTargets_;
             targets.push_back(*folder);
             setFolderTargets(std::move(targets));
+            launchOnlyFolder_ = *folder;
         }
         std::optional<Page> page;
         if (!launchKeys_.text(LaunchKeys::openPage))

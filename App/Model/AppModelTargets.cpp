@@ -63,8 +63,9 @@ Task<void> AppModel::loadLatestResult(ScanTarget target) {
             });
         roots = co_await resolving;
     }
-    // Each wait may have let a newer selection in: that one shows its own scan.
-    if (selection_ != target)
+    // Each wait may have let a newer selection in: that one shows its own scan. A fresh
+    // record of the same volume is still this selection.
+    if (!ScanTarget::same(selection_, target))
         co_return;
     if (!roots) {
         setErrorMessage(qtText(roots.error()));
@@ -73,7 +74,7 @@ Task<void> AppModel::loadLatestResult(ScanTarget target) {
     }
     auto reading = index->latestScan(std::move(*roots));
     auto latest = co_await reading;
-    if (selection_ != target)
+    if (!ScanTarget::same(selection_, target))
         co_return;
     if (!latest) {
         setErrorMessage(qtText(latest.error().text()));
@@ -84,7 +85,7 @@ Task<void> AppModel::loadLatestResult(ScanTarget target) {
         clearShownScan();
         co_return;
     }
-    Task<void> showing = showScan((*latest)->id);
+    Task<void> showing = showScan((*latest)->id, std::move(target));
     co_await showing;
 }
 
@@ -98,6 +99,12 @@ void AppModel::clearShownScan() {
 // MARK: Folder targets
 
 void AppModel::addFolderTarget(const RawPath& path) {
+    if (launchOnlyFolder_ == path) {
+        // The user adds the launch folder: from now on it is saved like any other.
+        launchOnlyFolder_.reset();
+        persistFolders();
+        return;
+    }
     if (std::find(folderTargets_.begin(), folderTargets_.end(), path) != folderTargets_.end())
         return;
     std::vector<RawPath> targets = folderTargets_;
@@ -112,6 +119,8 @@ void AppModel::removeFolderTarget(const RawPath& path) {
     std::vector<RawPath> targets = folderTargets_;
     std::erase(targets, path);
     setFolderTargets(std::move(targets));
+    if (launchOnlyFolder_ == path)
+        launchOnlyFolder_.reset();
     persistFolders();
     const RawPath* selected = selection_ ? selection_->folderPath() : nullptr;
     if (selected && *selected == path && !volumes_.empty())
@@ -119,7 +128,10 @@ void AppModel::removeFolderTarget(const RawPath& path) {
 }
 
 void AppModel::persistFolders() {
-    defaults_->setValue(folderTargetsKey, QByteArray::fromStdString(encodeJson(folderTargets_)));
+    std::vector<RawPath> saved = folderTargets_;
+    if (launchOnlyFolder_)
+        std::erase(saved, *launchOnlyFolder_);
+    defaults_->setValue(folderTargetsKey, QByteArray::fromStdString(encodeJson(saved)));
 }
 
 QFuture<void> AppModel::chooseFolder() {

@@ -8,4 +8,13 @@ std::string ScanTarget::id() const {
     return "folder:" + folderPath()->displayString();
 }
 
+bool ScanTarget::isSameTarget(const ScanTarget& other) const {
+    if (const Volume* volume = volumeValue()) {
+        const Volume* theirs = other.volumeValue();
+        return theirs && theirs->id == volume->id;
+    }
+    const RawPath* theirs = other.folderPath();
+    return theirs && *theirs == *folderPath();
+}
+
 } // namespace brevanto

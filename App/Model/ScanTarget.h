@@ -5,6 +5,7 @@
 #include "StorageDomain/ValueHash.h"
 #include "StorageDomain/Volume.h"
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -27,6 +28,15 @@ struct ScanTarget {
 
     /// Same case and equal payload, the whole volume record compared.
     bool operator==(const ScanTarget&) const = default;
+
+    /// Whether both name the same place, whatever each record says of it now: the same
+    /// volume `id`, or the same folder bytes. Every re-listing of the volumes brings a
+    /// fresh record (new free space) of a selected volume, which is still the same target.
+    bool isSameTarget(const ScanTarget& other) const;
+    /// `isSameTarget` with a target that may be absent; two absent ones do not match.
+    static bool same(const std::optional<ScanTarget>& a, const ScanTarget& b) {
+        return a && a->isSameTarget(b);
+    }
 };
 
 } // namespace brevanto

@@ -50,7 +50,7 @@ int runApplication(int argc, char** argv) {
     RawPath indexPath = launchKeys.indexOverride().value_or(StorageIndex::defaultURL().value_or(RawPath()));
     SingleInstance instance(UserFolders::runtimeFolder(), indexPath);
     SingleInstance::Start start = instance.start();
-    if (start == SingleInstance::Start::handedOver || start == SingleInstance::Start::otherDidNotAnswer) {
+    if (start != SingleInstance::Start::first && start != SingleInstance::Start::unguarded) {
         QTextStream(stdout) << SingleInstance::startText(start) << Qt::endl;
         return start == SingleInstance::Start::handedOver ? 0 : 1;
     }
@@ -65,8 +65,12 @@ int runApplication(int argc, char** argv) {
                      .tray = std::make_unique<QtSystemTray>(),
                      .endEventLoop = [] { QCoreApplication::exit(0); }});
     QObject::connect(&instance, &SingleInstance::showRequested, &app, &BrevantoApp::showMainWindow);
+    QObject::connect(&app, &BrevantoApp::quitStarted, &instance, &SingleInstance::setQuitting);
     app.showMainWindow();
-    return application.exec();
+    int code = application.exec();
+    // What is left (the model, the pool) ends without an event loop to answer on.
+    instance.stopListening();
+    return code;
 }
 
 } // namespace brevanto

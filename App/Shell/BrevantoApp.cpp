@@ -100,6 +100,7 @@ void BrevantoApp::quit() {
     if (quitting_)
         return;
     quitting_ = true;
+    emit quitStarted();
     window_->hide();
     if (settings_)
         settings_->hide();

@@ -52,6 +52,10 @@ public:
     /// Stops the scans, then ends the event loop once they have ended.
     void quit();
 
+signals:
+    /// Quitting has begun: the window is gone and will not be shown again.
+    void quitStarted();
+
 private:
     void closeRequested();
     void followTrayFlag();

@@ -354,6 +354,11 @@ void ContentView::showSpaceAlert() {
         connect(spaceAlert_, &QMessageBox::buttonClicked, this, [this](QAbstractButton* button) {
             answerSpaceAlert(spaceAlert_ && spaceAlert_->buttonRole(button) == QMessageBox::AcceptRole);
         });
+        // The window's own close button ends the alert without any button: a cancel.
+        connect(spaceAlert_, &QDialog::finished, this, [this, alert = spaceAlert_.data()] {
+            if (alert == spaceAlert_ && !alert->clickedButton())
+                answerSpaceAlert(false);
+        });
     }
     // A new request while the alert is up replaces the question it asks.
     QString title = SpaceAlert::title(pending);

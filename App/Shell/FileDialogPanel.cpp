@@ -24,10 +24,8 @@ protected:
         // The file dialog renames its own confirm button "Open" while a folder is
         // selected, as it would open it; this one takes it, under the request's label.
         QString label = labelText(QFileDialog::Accept);
-        if (QPushButton* own = buttons->button(QDialogButtonBox::Open)) {
-            buttons->removeButton(own);
-            own->hide();
-        }
+        // Taken out of the box, the button would have no parent left to delete it.
+        delete buttons->button(QDialogButtonBox::Open);
         confirm_ = buttons->addButton(label, QDialogButtonBox::AcceptRole);
         confirm_->setDefault(true);
     }

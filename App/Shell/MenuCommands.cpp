@@ -95,12 +95,15 @@ void MenuCommands::fillFile(QMenu& menu) {
                },
                {on(&model, &AppModel::pageChanged), on(&explorer, &ExplorerModelInterface::selectionChanged),
                 on(&cleanup, &CleanupModelInterface::isPlanningChanged)});
+    // The selection goes to the review; nothing moves before the user confirms there.
+    connect(trash, &QAction::triggered, &model, [&model] { model.reviewExplorerSelection(); });
 
     QAction* stage = add(menu, QStringLiteral("Add to Cleanup List"), keys(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     enableWhen(
         stage,
         [&model, &explorer] { return model.page() == Page::explorer && !explorer.selection().empty(); },
         {on(&model, &AppModel::pageChanged), on(&explorer, &ExplorerModelInterface::selectionChanged)});
+    connect(stage, &QAction::triggered, &model, [&model] { model.stageExplorerSelection(); });
 
     menu.addSeparator();
     connect(add(menu, QStringLiteral("Settings\u2026"), keys(Qt::CTRL | Qt::Key_Comma)), &QAction::triggered,
@@ -197,6 +200,7 @@ void MenuCommands::fillScan(QMenu& menu) {
     QAction* choose = add(menu, QStringLiteral("Choose Folder\u2026"), keys(Qt::CTRL | Qt::Key_O));
     enableWhen(choose, [&model] { return model.activity() == AppModel::Activity::idle; },
                {on(&model, &AppModel::activityChanged)});
+    connect(choose, &QAction::triggered, &model, [&model] { model.chooseFolder(); });
 
     connect(add(menu, QStringLiteral("Refresh Volumes")), &QAction::triggered, &model,
             [&model] { model.refreshVolumes(); });

@@ -1,6 +1,9 @@
 #include "Shell/SingleInstance.h"
 
+#include "CleanupEngine/UserDataFolder.h"
+
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QThread>
@@ -9,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace brevanto {
 
@@ -16,11 +20,14 @@ namespace {
 
 constexpr char showRequest[] = "show\n";
 constexpr char shownReply[] = "shown\n";
+constexpr char quittingReply[] = "quitting\n";
 // A first start holds the lock a moment before it listens, and a closing one a moment
 // after it stopped: a later start tries again for this long.
 constexpr int handOverAttempts = 50;
 constexpr int handOverPauseMilliseconds = 100;
 constexpr int answerMilliseconds = 5000;
+// Quitting waits for the scans to stop, which on a slow disk takes a while.
+constexpr int quitWaitMilliseconds = 120'000;
 
 /// A runtime folder is only used when it is this user's own and closed to everyone
 /// else, so that no other user can take the lock or stand in for the socket.
@@ -29,6 +36,27 @@ bool isPrivateFolder(const RawPath& folder) {
     struct stat st {};
     return path && ::lstat(*path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & 077) == 0;
+}
+
+/// An absolute path with "." and ".." taken out by the names alone. Right for what
+/// `canonicalPath` gives: its existing part has no links, dots or doubled slashes left,
+/// and the part that does not exist yet holds no link either.
+RawPath withoutDots(const RawPath& path) {
+    if (!path.isAbsolute())
+        return path;
+    std::vector<std::string_view> kept;
+    for (std::string_view component : path.components()) {
+        if (component == "..") {
+            if (!kept.empty())
+                kept.pop_back();
+        } else if (component != ".") {
+            kept.push_back(component);
+        }
+    }
+    RawPath result("/");
+    for (std::string_view component : kept)
+        result = result.appending(component);
+    return result;
 }
 
 QString qtPath(const RawPath& path) {
@@ -43,11 +71,18 @@ QString SingleInstance::baseName(const RawPath& indexPath) {
     return QStringLiteral("brevanto-") + QString::fromLatin1(digest.toHex().left(16));
 }
 
+RawPath SingleInstance::identity(const RawPath& indexPath) {
+    std::optional<RawPath> folder = indexPath.parent();
+    if (!folder)
+        return indexPath;
+    return withoutDots(canonicalPath(*folder)).appending(indexPath.lastComponent());
+}
+
 SingleInstance::SingleInstance(std::optional<RawPath> runtimeFolder, const RawPath& indexPath,
                                QObject* parent)
     : QObject(parent)
     , folder_(std::move(runtimeFolder))
-    , base_(baseName(indexPath)) {}
+    , base_(baseName(identity(indexPath))) {}
 
 SingleInstance::~SingleInstance() {
     if (server_)
@@ -61,10 +96,12 @@ SingleInstance::Start SingleInstance::start() {
         return Start::unguarded;
     for (int attempt = 0; attempt < handOverAttempts; ++attempt) {
         if (tryLock())
-            return listen() ? Start::first : Start::unguarded;
+            return takeOver();
         switch (askToShow()) {
         case Answer::shown:
             return Start::handedOver;
+        case Answer::quitting:
+            return waitForLock() ? takeOver() : Start::otherStillQuitting;
         case Answer::none:
             return Start::otherDidNotAnswer;
         case Answer::unreachable:
@@ -75,6 +112,29 @@ SingleInstance::Start SingleInstance::start() {
     return Start::otherDidNotAnswer;
 }
 
+SingleInstance::Start SingleInstance::takeOver() {
+    return listen() ? Start::first : Start::unguarded;
+}
+
+bool SingleInstance::waitForLock() {
+    QDeadlineTimer deadline(quitWaitMilliseconds);
+    while (!tryLock()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(handOverPauseMilliseconds);
+    }
+    return true;
+}
+
+void SingleInstance::setQuitting() {
+    quitting_ = true;
+}
+
+void SingleInstance::stopListening() {
+    if (server_)
+        server_->close();
+}
+
 QString SingleInstance::startText(Start start) {
     switch (start) {
     case Start::handedOver:
@@ -82,6 +142,8 @@ QString SingleInstance::startText(Start start) {
             "Brevanto is already running for this index; its window was brought to the front.");
     case Start::otherDidNotAnswer:
         return QStringLiteral("Brevanto is already running for this index, but it did not answer.");
+    case Start::otherStillQuitting:
+        return QStringLiteral("Brevanto is still quitting for this index; start it again once it has ended.");
     case Start::first:
     case Start::unguarded:
         break;
@@ -126,8 +188,13 @@ void SingleInstance::answer(QLocalSocket* socket) {
             return;
         QByteArray line = socket->readLine(64);
         if (line == showRequest) {
-            emit showRequested();
-            socket->write(shownReply);
+            // A window that is going away cannot be shown: the later start waits instead.
+            if (quitting_) {
+                socket->write(quittingReply);
+            } else {
+                emit showRequested();
+                socket->write(shownReply);
+            }
             socket->flush();
         }
         socket->disconnectFromServer();
@@ -139,13 +206,21 @@ SingleInstance::Answer SingleInstance::askToShow() {
     socket.connectToServer(qtPath(folder_->appending((base_ + QStringLiteral(".socket")).toStdString())));
     if (!socket.waitForConnected(answerMilliseconds))
         return Answer::unreachable;
+    // A holder that closed the connection without a word is going away; one that keeps
+    // it open and says nothing does not answer.
+    auto silent = [&socket] {
+        return socket.state() == QLocalSocket::UnconnectedState ? Answer::unreachable : Answer::none;
+    };
     socket.write(showRequest);
     if (!socket.waitForBytesWritten(answerMilliseconds))
-        return Answer::none;
+        return silent();
     while (!socket.canReadLine())
         if (!socket.waitForReadyRead(answerMilliseconds))
-            return Answer::none;
-    return socket.readLine(64) == shownReply ? Answer::shown : Answer::none;
+            return silent();
+    QByteArray reply = socket.readLine(64);
+    if (reply == shownReply)
+        return Answer::shown;
+    return reply == quittingReply ? Answer::quitting : Answer::none;
 }
 
 } // namespace brevanto

@@ -157,6 +157,15 @@ TEST(ScanTarget, IdentifiersAndEquality) {
     ScanTarget typed = ScanTarget::folder(RawPath("/x\\xFF"));
     EXPECT_EQ(raw.id(), typed.id());
     EXPECT_NE(raw, typed);
+
+    // The same place, whatever each record says of it now.
+    EXPECT_TRUE(ScanTarget::volume(a).isSameTarget(ScanTarget::volume(later)));
+    EXPECT_FALSE(ScanTarget::volume(a).isSameTarget(ScanTarget::volume(volume("uuid:99", "/media/usb"))));
+    EXPECT_FALSE(ScanTarget::volume(a).isSameTarget(ScanTarget::folder(RawPath("/media/usb"))));
+    EXPECT_FALSE(ScanTarget::folder(RawPath("/media/usb")).isSameTarget(ScanTarget::volume(a)));
+    EXPECT_FALSE(raw.isSameTarget(typed)) << "folders by their bytes, not their display text";
+    EXPECT_TRUE(raw.isSameTarget(ScanTarget::folder(RawPath(std::string("/x\xff")))));
+    EXPECT_FALSE(ScanTarget::same(std::nullopt, raw));
 }
 
 } // namespace

@@ -184,6 +184,52 @@ TEST_F(ScanRequestTest, AnAnswerForARequestThatNoLongerStandsIsDropped) {
     }
 }
 
+TEST_F(ScanRequestTest, AReListingOfTheSelectedVolumeKeepsTheRequestAndItsFreshRecord) {
+    struct Case {
+        const char* name;
+        int64_t indexDiskFree;
+        bool parked;
+    };
+    const Case cases[] = {
+        {"room enough: the scan starts", 100'000'000'000, false},
+        {"little room: the alert asks, then the scan starts", 4'000'000'000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestSetup t;
+        // Every listing brings a fresh record of the volume (its free space changed), as
+        // the Drives page, the space refresh and the end of a scan do.
+        auto record = [&t](int64_t freeBytes) {
+            return test::volume("uuid:USB", t.tree.root(), {VolumeRole::userVolume}, freeBytes);
+        };
+        auto relist = [&t](const Volume& fresh) {
+            t.fixture.volumes->set(std::vector<Volume>{fresh});
+            EXPECT_TRUE(settle(t.model->refreshVolumes()));
+            EXPECT_EQ(t.model->selection(), ScanTarget::volume(fresh));
+        };
+        t.model->setSelection(ScanTarget::volume(record(1000)));
+        t.fixture.probes->setAvailableBytes(c.indexDiskFree);
+        t.fixture.probes->estimateGate.close();
+        QFuture<void> request = t.model->requestScan();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.fixture.probes->estimateGate.arrived() == 1; }));
+        relist(record(2000));
+        t.fixture.probes->estimateGate.open();
+        ASSERT_TRUE(settle(request));
+        EXPECT_FALSE(t.model->errorMessage().has_value());
+        if (c.parked) {
+            ASSERT_TRUE(t.model->spaceConfirmation().has_value());
+            EXPECT_EQ(t.model->spaceConfirmation()->volume, record(2000));
+            EXPECT_EQ(t.started(), 0u);
+            // Listed once more while the alert is up.
+            relist(record(3000));
+            t.model->confirmScan(*t.model->spaceConfirmation());
+        }
+        ASSERT_EQ(t.started(), 1u);
+        EXPECT_EQ(t.start(0).first.roots, (std::vector<ScanRoot>{ScanRoot{RawPath(t.tree.root())}}));
+        EXPECT_EQ(t.start(0).second, record(c.parked ? 3000 : 2000)) << "the fresh capacity";
+    }
+}
+
 TEST_F(ScanRequestTest, AConfirmationAfterAnotherScanStartedDoesNothing) {
     fixture.probes->setAvailableBytes(4'000'000'000);
     ASSERT_TRUE(settle(model->requestScan()));

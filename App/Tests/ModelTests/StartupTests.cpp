@@ -195,6 +195,47 @@ TEST_F(StartupTest, TheLaunchFolder) {
     }
 }
 
+TEST_F(StartupTest, TheLaunchFolderIsNotSavedWithTheFolderListUnlessTheUserAddsIt) {
+    const RawPath launch("/srv/photos");
+    const RawPath home("/home/tester");
+    auto saved = [this] {
+        auto data = fixture.preferences->data(AppModel::folderTargetsKey);
+        return data ? decodeJson<std::vector<RawPath>>(data->toStdString()).value_or(std::vector<RawPath>{})
+                    : std::vector<RawPath>{};
+    };
+    auto nextLaunchTargets = [this] {
+        AppModelFixture next;
+        next.preferences = fixture.preferences;
+        return next.make()->folderTargets();
+    };
+    fixture.arguments = {"-BrevantoSelectFolder", "/srv/photos"};
+    auto model = started();
+    ASSERT_EQ(model->folderTargets(), std::vector<RawPath>{launch});
+
+    // Another change of the list: saved without the launch folder.
+    model->addFolderTarget(home);
+    EXPECT_EQ(model->folderTargets(), (std::vector<RawPath>{launch, home}));
+    EXPECT_EQ(saved(), std::vector<RawPath>{home});
+    EXPECT_EQ(nextLaunchTargets(), std::vector<RawPath>{home});
+
+    // The user adds it (Choose Folder… picks it): from now on it is saved.
+    model->addFolderTarget(launch);
+    EXPECT_EQ(model->folderTargets(), (std::vector<RawPath>{launch, home}));
+    EXPECT_EQ(saved(), (std::vector<RawPath>{launch, home}));
+
+    // Removed while it is for this run only, it is gone from both.
+    AppModelFixture again;
+    again.volumes->set(std::vector<Volume>{root});
+    again.arguments = {"-BrevantoSelectFolder", "/srv/music"};
+    again.preferences = fixture.preferences;
+    auto other = again.make();
+    ASSERT_TRUE(settle(other->start()));
+    other->removeFolderTarget(RawPath("/srv/music"));
+    other->addFolderTarget(RawPath("/srv/music"));
+    EXPECT_EQ(saved(), (std::vector<RawPath>{launch, home, RawPath("/srv/music")}))
+        << "removed, then added by the user: an ordinary target";
+}
+
 TEST_F(StartupTest, NoScannableVolumeAndNoLaunchFolderSelectsNothing) {
     fixture.volumes->set(std::vector<Volume>{volume("boot", "/boot", {VolumeRole::systemSupport})});
     auto model = started();

@@ -23,7 +23,7 @@ FileNode node(int64_t id, std::optional<int64_t> parent, int64_t allocated = 100
     return n;
 }
 
-struct TargetsTest : testing::Test {
+struct TargetsSetup {
     test::TempTree tree;
     std::string photos = tree.makeDirectory("photos");
     std::string music = tree.makeDirectory("music");
@@ -32,13 +32,15 @@ struct TargetsTest : testing::Test {
     test::FakeStorageIndex& index = *fixture.indexOpener->index;
     test::RecordingExplorerModel& explorer = *fixture.pages->explorer;
 
-    TargetsTest() { model->setIndex(fixture.indexOpener->index); }
+    TargetsSetup() { model->setIndex(fixture.indexOpener->index); }
     std::vector<ScanRoot> rootsOf(const std::string& folder) const { return {ScanRoot{RawPath(folder)}}; }
     int folderTargetWrites() const {
         return static_cast<int>(std::count(fixture.recorded().writes.begin(), fixture.recorded().writes.end(),
                                            AppModel::folderTargetsKey));
     }
 };
+
+struct TargetsTest : testing::Test, TargetsSetup {};
 
 TEST_F(TargetsTest, SelectingAFolderShowsItsNewestScanOrNothing) {
     // A folder with a stored scan.
@@ -96,6 +98,70 @@ TEST_F(TargetsTest, OfOverlappingSelectionsTheLastTargetsScanIsShown) {
     EXPECT_EQ(model->selection(), ScanTarget::folder(RawPath(music)));
     EXPECT_EQ(model->session()->id, 9);
     EXPECT_EQ(explorer.scanID(), 9);
+}
+
+TEST_F(TargetsTest, AReListingWhileAVolumesScanIsReadStillShowsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(TargetsSetup&, bool)> hold;
+        std::function<size_t(TargetsSetup&)> pending;
+    };
+    const Case cases[] = {
+        {"its newest scan is looked for",
+         [](TargetsSetup& t, bool held) {
+             t.index.latestScanCall.holds = held;
+             if (!held)
+                 t.index.latestScanCall.release();
+         },
+         [](TargetsSetup& t) { return t.index.latestScanCall.pendingCount(); }},
+        {"that scan is read",
+         [](TargetsSetup& t, bool held) {
+             t.index.scanCall.holds = held;
+             if (!held)
+                 t.index.scanCall.release();
+         },
+         [](TargetsSetup& t) { return t.index.scanCall.pendingCount(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetsSetup t;
+        auto record = [&t](int64_t freeBytes) {
+            return test::volume("uuid:USB", t.tree.root(), {VolumeRole::userVolume}, freeBytes);
+        };
+        std::vector<ScanRoot> roots{ScanRoot{RawPath(t.tree.root())}};
+        t.index.latestScanCall.answer =
+            std::optional<ScanSession>(test::storedScan(4, ScanState::completed, roots));
+        t.index.scanCall.answer = t.index.latestScanCall.answer;
+        c.hold(t, true);
+        QFuture<void> selecting = t.model->select(ScanTarget::volume(record(1000)), std::nullopt);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.pending(t) == 1; }));
+        t.fixture.volumes->set(std::vector<Volume>{record(2000)});
+        ASSERT_TRUE(settle(t.model->refreshVolumes()));
+        ASSERT_EQ(t.model->selection(), ScanTarget::volume(record(2000)));
+        c.hold(t, false);
+        ASSERT_TRUE(settle(selecting));
+        ASSERT_TRUE(t.model->session().has_value());
+        EXPECT_EQ(t.model->session()->id, 4);
+        EXPECT_EQ(t.explorer.scanID(), 4);
+    }
+}
+
+TEST_F(TargetsTest, ALateScanOfATargetNoLongerSelectedIsDropped) {
+    index.latestScanCall.answer =
+        std::optional<ScanSession>(test::storedScan(4, ScanState::completed, rootsOf(photos)));
+    index.scanCall.answer = index.latestScanCall.answer;
+    index.scanCall.holds = true;
+    QFuture<void> first = model->select(ScanTarget::folder(RawPath(photos)), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return index.scanCall.pendingCount() == 1; }));
+    // "music" has no stored scan: its empty state is shown at once.
+    index.latestScanCall.answer = std::optional<ScanSession>();
+    ASSERT_TRUE(settle(model->select(ScanTarget::folder(RawPath(music)), std::nullopt)));
+    index.scanCall.release();
+    ASSERT_TRUE(settle(first));
+    EXPECT_EQ(model->selection(), ScanTarget::folder(RawPath(music)));
+    EXPECT_FALSE(model->session().has_value());
+    EXPECT_FALSE(explorer.scanID().has_value());
+    EXPECT_EQ(index.coverageCall.calls, 0);
 }
 
 TEST_F(TargetsTest, SelectingTheSameTargetOrDuringAScan) {

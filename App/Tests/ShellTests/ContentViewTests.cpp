@@ -236,6 +236,34 @@ TEST_F(ContentViewTest, TheSpaceAlertAsksOrOnlyInforms) {
     EXPECT_EQ(index.begun[0].first.roots, tight.roots);
 }
 
+TEST_F(ContentViewTest, ClosingTheSpaceAlertsWindowCancelsIt) {
+    shell.app->showMainWindow();
+    model().setIndex(shell.models.indexOpener->index);
+    model().setSelection(ScanTarget::folder(RawPath("/home/tester")));
+    using V = SpacePreflight::Verdict;
+    for (V verdict : {V::tight, V::insufficient}) {
+        SCOPED_TRACE(int(verdict));
+        SpaceConfirmation pending = confirmation(verdict, true, true, false);
+        pending.roots = {ScanRoot{RawPath("/home/tester")}};
+        model().setSpaceConfirmation(pending);
+        QPointer<QMessageBox> alert = content().spaceAlert();
+        ASSERT_TRUE(alert);
+        ASSERT_TRUE(alert->isVisible());
+        // What the window's close button does: no button of the alert is pressed.
+        EXPECT_TRUE(alert->close());
+        EXPECT_FALSE(model().spaceConfirmation());
+        settleDeletions();
+        EXPECT_FALSE(alert);
+        // The next request is asked again.
+        model().setSpaceConfirmation(pending);
+        EXPECT_TRUE(content().spaceAlert() && content().spaceAlert()->isVisible());
+        model().setSpaceConfirmation(std::nullopt);
+        settleDeletions();
+    }
+    // A scan that starts is scanning at once.
+    EXPECT_EQ(model().activity(), AppModel::Activity::idle) << "closing starts no scan";
+}
+
 TEST_F(ContentViewTest, BannersShowTheMessagesUntilDismissed) {
     shell.app->showMainWindow();
     EXPECT_EQ(content().errorBanner(), nullptr);

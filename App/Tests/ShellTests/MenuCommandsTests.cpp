@@ -3,13 +3,16 @@
 
 #include "Shell/ContentView.h"
 #include "Shell/MainSection.h"
+#include "Shell/SettingsWindow.h"
 #include "ShellFixture.h"
 #include "TestSupport/FakeStorageIndex.h"
+#include "TestSupport/TempTree.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace brevanto {
@@ -116,6 +119,137 @@ TEST_F(MenuCommandsTest, MenusHoldEveryCommandInOrderWithTheLinuxKeys) {
         ASSERT_NE(menus[qsizetype(i)]->menu(), nullptr);
         EXPECT_EQ(lines(*menus[qsizetype(i)]->menu()), expected[i].lines);
     }
+}
+
+/// The item `text` of the menu `title`; null when there is none.
+QAction* item(const QMenuBar& bar, const char* title, const char* text) {
+    for (QAction* menu : bar.actions())
+        if (menu->menu() && menu->text() == QString::fromUtf8(title))
+            for (QAction* action : menu->menu()->actions())
+                if (!action->menu() && shown(*action) == QString::fromUtf8(text))
+                    return action;
+    return nullptr;
+}
+
+TEST(MenuCommands, EveryFileScanAndGoCommandDoesWhatItSays) {
+    using test::ShellFixture;
+    test::TempTree tree;
+    std::string folder = tree.makeDirectory("photos");
+    // An Explorer page over scan 7 with one item chosen, whose path the index knows.
+    auto explorerWithSelection = [](ShellFixture& shell) {
+        shell.model->setPage(Page::explorer);
+        shell.explorer().open(shell.models.indexOpener->index, 7, SizeMetric::allocated);
+        shell.models.indexOpener->index->pathCall.answer = std::optional<RawPath>(RawPath("/data/old.iso"));
+        FileNode node;
+        node.id = 11;
+        node.parentID = 1;
+        node.measurement.allocatedBytes = 500;
+        shell.explorer().select({11}, {node});
+    };
+    auto nothing = [](ShellFixture&) {};
+    struct Case {
+        const char* menu;
+        const char* text;
+        std::function<void(ShellFixture&)> arrange;
+        std::function<bool(ShellFixture&)> done;
+    };
+    const Case cases[] = {
+        {"File", "Move to Trash\u2026", explorerWithSelection,
+         [](ShellFixture& shell) {
+             return shell.cleanup().manualSelections ==
+                    std::vector<std::vector<RawPath>>{{RawPath("/data/old.iso")}};
+         }},
+        {"File", "Add to Cleanup List", explorerWithSelection,
+         [](ShellFixture& shell) {
+             return shell.models.pages->smartCleanup->staged.size() == 1 &&
+                    shell.model->noticeMessage() ==
+                        QStringLiteral("Added 1 item to the Cleanup list. Review them on the Cleanup page.");
+         }},
+        {"File", "Settings\u2026", nothing,
+         [](ShellFixture& shell) {
+             return shell.app->settingsWindow() && shell.app->settingsWindow()->isVisible();
+         }},
+        {"File", "Quit", nothing,
+         [](ShellFixture& shell) { return shell.app->isQuitting() && shell.loopEnds == 1; }},
+        {"Scan", "Scan",
+         [&folder](ShellFixture& shell) {
+             shell.model->setIndex(shell.models.indexOpener->index);
+             shell.model->setSelection(ScanTarget::folder(RawPath(folder)));
+             // The scan waits for its row.
+             shell.models.indexOpener->index->beginScanCall.holds = true;
+         },
+         [&folder](ShellFixture& shell) {
+             const auto& begun = shell.models.indexOpener->index->begun;
+             return begun.size() == 1 &&
+                    begun[0].first.roots == std::vector<ScanRoot>{ScanRoot{RawPath(folder)}} &&
+                    shell.model->activity() == AppModel::Activity::scanning;
+         }},
+        {"Scan", "Stop Scan",
+         [](ShellFixture& shell) { shell.model->setActivity(AppModel::Activity::scanning); },
+         [](ShellFixture& shell) { return shell.model->activity() == AppModel::Activity::cancelling; }},
+        {"Scan", "Choose Folder\u2026",
+         [&folder](ShellFixture& shell) {
+             shell.models.panels->chooseCall.answer = QStringList{QString::fromStdString(folder)};
+         },
+         [&folder](ShellFixture& shell) {
+             return shell.models.panels->requests.size() == 1 &&
+                    shell.models.panels->requests[0].chooseFolders &&
+                    shell.model->selection() == ScanTarget::folder(RawPath(folder)) &&
+                    shell.model->folderTargets() == std::vector<RawPath>{RawPath(folder)} &&
+                    shell.model->page() == Page::explorer;
+         }},
+        {"Scan", "Refresh Volumes",
+         [](ShellFixture& shell) {
+             shell.models.volumes->set(std::vector<Volume>{test::volume("uuid:USB", "/media/usb")});
+         },
+         [](ShellFixture& shell) { return shell.model->volumes().size() == 1; }},
+        {"Go", "Find\u2026", nothing,
+         [](ShellFixture& shell) {
+             return shell.model->page() == Page::explorer && shell.model->showFind();
+         }},
+        {"Go", "Workspaces", nothing, [](ShellFixture& shell) { return shell.model->showWorkspaces(); }},
+        // The Duplicates page is not built yet: its placeholder is shown.
+        {"Go", "Duplicates", nothing,
+         [](ShellFixture& shell) { return shell.model->page() == Page::duplicates; }},
+        {"Go", "Back", [](ShellFixture& shell) { shell.explorer().setHistory(true, false); },
+         [](ShellFixture& shell) { return shell.explorer().backs == 1; }},
+        {"Go", "Forward", [](ShellFixture& shell) { shell.explorer().setHistory(false, true); },
+         [](ShellFixture& shell) { return shell.explorer().forwards == 1; }},
+        {"Go", "Enclosing Folder",
+         [](ShellFixture& shell) {
+             shell.explorer().setTrail({FileNode(), FileNode()});
+         },
+         [](ShellFixture& shell) { return shell.explorer().ups == 1; }},
+        {"Go", "Quick Look", explorerWithSelection,
+         [](ShellFixture& shell) { return shell.explorer().quickLooks == 1; }},
+        {"Go", "Show in File Manager", explorerWithSelection,
+         [](ShellFixture& shell) {
+             return shell.explorer().reveals.size() == 1 && shell.explorer().reveals[0].at(0).id == 11;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " > " + c.text);
+        ShellFixture shell;
+        shell.make();
+        c.arrange(shell);
+        QAction* action = item(*shell.window().menuBar(), c.menu, c.text);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.done(shell); }, 30'000));
+    }
+}
+
+TEST(MenuCommands, CtrlOInTheWindowOpensTheFolderChooser) {
+    test::ShellFixture shell;
+    shell.make();
+    shell.app->showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.window()));
+    QTest::keyClick(&shell.window(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(shell.models.panels->requests.size(), 1u);
+    EXPECT_EQ(shell.models.panels->requests[0].prompt, QStringLiteral("Choose"));
+    EXPECT_EQ(shell.models.panels->requests[0].message,
+              QStringLiteral("Choose a folder to measure. Nothing is changed on disk."));
 }
 
 TEST_F(MenuCommandsTest, ScanNeedsATargetAnOpenIndexAndNoScan) {

@@ -3,7 +3,7 @@
 // Each run's screenshot is kept for looking at (BREVANTO_KEEP_PICTURES=1): the window
 // "Brevanto" with its five menus and the search field's "Search names in this scan",
 // and in the second run the start-up error in the error banner with "Dismiss". Ctrl+Q
-// ends the first run.
+// ends the first run; a start right after Ctrl+Q opens a window of its own.
 
 #include "BrevantoProcess.h"
 #include "DesignTests/Pictures.h"
@@ -202,6 +202,27 @@ TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
     EXPECT_EQ(app->process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->process().exitCode(), 0);
 #endif
+}
+
+TEST_F(RealWindow, AStartRightAfterQuitOpensItsWindowOnceTheFirstHasGone) {
+    ::mkdir(tree.path("index").c_str(), 0700);
+    const QStringList arguments{QStringLiteral("-BrevantoIndexPath"),
+                                QString::fromStdString(tree.path("index/index.sqlite")),
+                                QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")};
+    run(arguments, QStringLiteral("real-window-before-quit"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    // At once, while the first may still be quitting: it is not handed over to.
+    test::BrevantoProcess second(tree, arguments,
+                                 {{QStringLiteral("DISPLAY"), *x->display()},
+                                  {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    ASSERT_TRUE(second.process().waitForStarted(waitLimit));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
+    std::optional<QByteArray> opened = x->window(QStringLiteral("Brevanto"));
+    EXPECT_TRUE(opened) << "the second start's window";
+    EXPECT_EQ(second.process().state(), QProcess::Running);
+    EXPECT_EQ(second.process().readAllStandardOutput(), QByteArray());
 }
 
 TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {

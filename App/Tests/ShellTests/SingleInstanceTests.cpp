@@ -1,5 +1,6 @@
-// One Brevanto per user and index: a second start for the same index hands over to the
-// first, one for another index runs beside it. In this process (the second start on a
+// One Brevanto per user and index: a second start for the same index, however its path
+// is spelt, hands over to the first, one for another index runs beside it, and one that
+// finds the first quitting waits for it to end. In this process (the second start on a
 // thread of its own, so that the first can answer on the GUI thread) and with the real
 // executable.
 
@@ -7,6 +8,8 @@
 #include "Shell/SingleInstance.h"
 #include "TestSupport/TempTree.h"
 
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,9 +20,15 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace brevanto {
 namespace {
+
+/// The name of the lock and the socket of an index.
+std::string baseOf(const RawPath& index) {
+    return SingleInstance::baseName(SingleInstance::identity(index)).toStdString();
+}
 
 std::string privateFolder(const test::TempTree& tree, const char* name) {
     std::string folder = tree.makeDirectory(name);
@@ -27,25 +36,66 @@ std::string privateFolder(const test::TempTree& tree, const char* name) {
     return folder;
 }
 
-/// Runs a later start on its own thread while the GUI thread goes on answering. A start
-/// that becomes the first there listens without an event loop (Qt says so); the tests
-/// only ask which start it was.
+/// A later start on its own thread while the GUI thread goes on answering. A start that
+/// becomes the first there listens without an event loop (Qt says so); the tests only
+/// ask which start it was.
+class LaterStart {
+public:
+    LaterStart(const std::string& folder, const RawPath& index)
+        : thread_([this, folder, index] {
+            SingleInstance second(RawPath(folder), index);
+            result_ = second.start();
+            done_ = true;
+        }) {}
+    ~LaterStart() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool done() const { return done_; }
+    /// Waits for it to end, answering meanwhile.
+    SingleInstance::Start result() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return done_.load(); }, 60'000));
+        thread_.join();
+        return result_;
+    }
+
+private:
+    std::atomic<bool> done_ = false;
+    SingleInstance::Start result_{};
+    std::thread thread_;
+};
+
 SingleInstance::Start startElsewhere(const std::string& folder, const RawPath& index) {
-    std::atomic<bool> done = false;
-    SingleInstance::Start result{};
-    std::thread later([&] {
-        SingleInstance second(RawPath(folder), index);
-        result = second.start();
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 60'000));
-    later.join();
-    return result;
+    return LaterStart(folder, index).result();
 }
 
-TEST(SingleInstance, ASecondStartForTheSameIndexHandsOver) {
+class SingleInstanceTest : public testing::Test {
+protected:
+    /// The lock or the socket (by `ending`) of an index.
+    std::string file(const RawPath& index, const char* ending) const {
+        return folder + "/" + baseOf(index) + ending;
+    }
+    /// The lock of `index`, held as another process would hold it; closed with the test.
+    int holdLock(const RawPath& index) {
+        int fd = ::open(file(index, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+        held_.push_back(fd);
+        return fd;
+    }
+    void TearDown() override {
+        for (int fd : held_)
+            ::close(fd);
+    }
+
     test::TempTree tree;
     std::string folder = privateFolder(tree, "run");
+
+private:
+    std::vector<int> held_;
+};
+
+TEST_F(SingleInstanceTest, ASecondStartForTheSameIndexHandsOver) {
     RawPath index("/home/tester/.local/share/Brevanto/Index/index.sqlite");
     SingleInstance first(RawPath(folder), index);
     ASSERT_EQ(first.start(), SingleInstance::Start::first);
@@ -56,30 +106,62 @@ TEST(SingleInstance, ASecondStartForTheSameIndexHandsOver) {
     EXPECT_EQ(startElsewhere(folder, RawPath("/elsewhere/index.sqlite")), SingleInstance::Start::first);
     EXPECT_EQ(shown.count(), 1);
 
-    std::string base = SingleInstance::baseName(index).toStdString();
     struct stat st {};
-    ASSERT_EQ(::stat((folder + "/" + base + ".lock").c_str(), &st), 0);
+    ASSERT_EQ(::stat(file(index, ".lock").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat((folder + "/" + base + ".socket").c_str(), &st), 0);
+    ASSERT_EQ(::stat(file(index, ".socket").c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 077, 0u);
+
+    // A quitting first one says so and shows nothing.
+    first.setQuitting();
+    QLocalSocket asking;
+    asking.connectToServer(QString::fromStdString(file(index, ".socket")));
+    asking.write("show\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asking.canReadLine(); }));
+    EXPECT_EQ(asking.readLine(), QByteArray("quitting\n"));
+    EXPECT_EQ(shown.count(), 1);
+    // Once its event loop has ended it answers no more, and its socket is gone.
+    first.stopListening();
+    EXPECT_NE(::stat(file(index, ".socket").c_str(), &st), 0);
 }
 
-TEST(SingleInstance, AHolderThatDoesNotListenIsReportedAfterAWhile) {
-    test::TempTree tree;
-    std::string folder = privateFolder(tree, "run");
+TEST_F(SingleInstanceTest, AHolderThatDoesNotListenIsReportedAfterAWhile) {
     RawPath index("/i/index.sqlite");
-    std::string lock = folder + "/" + SingleInstance::baseName(index).toStdString() + ".lock";
-    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    holdLock(index);
     SingleInstance later{RawPath(folder), index};
     EXPECT_EQ(later.start(), SingleInstance::Start::otherDidNotAnswer);
-    ::close(fd);
 }
 
-TEST(SingleInstance, AFolderOthersCanEnterIsNotUsed) {
-    test::TempTree tree;
+TEST_F(SingleInstanceTest, AStartThatFindsTheHolderQuittingWaitsForItsLockAndStarts) {
+    RawPath index("/i/index.sqlite");
+    // The test is the holder: it has the lock and says it is quitting.
+    int fd = holdLock(index);
+    QLocalServer holder;
+    ASSERT_TRUE(holder.listen(QString::fromStdString(file(index, ".socket"))));
+    int answered = 0;
+    QObject::connect(&holder, &QLocalServer::newConnection, [&] {
+        QLocalSocket* socket = holder.nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [&answered, socket] {
+            if (!socket->canReadLine())
+                return;
+            socket->readLine();
+            socket->write("quitting\n");
+            socket->flush();
+            ++answered;
+        });
+    });
+
+    LaterStart later(folder, index);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 1; }, 60'000));
+    EXPECT_FALSE(later.done()) << "it waits while the lock is held";
+    holder.close();
+    ::flock(fd, LOCK_UN);
+    EXPECT_EQ(later.result(), SingleInstance::Start::first);
+    EXPECT_EQ(answered, 1) << "it asked once, then only waited";
+}
+
+TEST_F(SingleInstanceTest, AFolderOthersCanEnterIsNotUsed) {
     std::string open = tree.makeDirectory("open", 0755);
     ::chmod(open.c_str(), 0755);
     EXPECT_EQ(SingleInstance(RawPath(open), RawPath("/i")).start(), SingleInstance::Start::unguarded);
@@ -96,14 +178,38 @@ TEST(SingleInstance, TheNameHashesTheIndexPathsBytes) {
     EXPECT_EQ(a, SingleInstance::baseName(RawPath("/a/index.sqlite")));
 }
 
+TEST_F(SingleInstanceTest, EverySpellingOfOneIndexMeetsTheSameLock) {
+    std::string dir = tree.makeDirectory("data/idx");
+    tree.makeSymlink("linked", dir);
+    RawPath real = SingleInstance::identity(RawPath(dir + "/index.sqlite"));
+    const std::string spellings[] = {
+        dir + "/../idx/index.sqlite",
+        tree.path("data/./idx//index.sqlite"),
+        tree.path("linked/index.sqlite"),
+        tree.path("linked/../idx/index.sqlite"),
+    };
+    for (const std::string& spelling : spellings)
+        EXPECT_EQ(SingleInstance::identity(RawPath(spelling)), real) << spelling;
+    EXPECT_NE(SingleInstance::identity(RawPath(tree.path("data/other/index.sqlite"))), real);
+    // A folder that the index will make: what exists resolved, the rest by its names.
+    RawPath missing = SingleInstance::identity(RawPath(tree.path("data/new/index.sqlite")));
+    EXPECT_EQ(SingleInstance::identity(RawPath(tree.path("linked/../new/../new/index.sqlite"))), missing);
+    RawPath realData = *real.parent()->parent();
+    EXPECT_EQ(missing, realData.appending("new").appending("index.sqlite"));
+
+    SingleInstance first(RawPath(folder), RawPath(dir + "/index.sqlite"));
+    ASSERT_EQ(first.start(), SingleInstance::Start::first);
+    for (const std::string& spelling : spellings)
+        EXPECT_EQ(startElsewhere(folder, RawPath(spelling)), SingleInstance::Start::handedOver) << spelling;
+}
+
 /// The arguments of a start over the index `index`.
 QStringList over(const std::string& index) {
     return {QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index)};
 }
 
 bool socketExists(const test::TempTree& tree, const std::string& index) {
-    std::string socket =
-        tree.path("run") + "/" + SingleInstance::baseName(RawPath(index)).toStdString() + ".socket";
+    std::string socket = tree.path("run") + "/" + baseOf(RawPath(index)) + ".socket";
     struct stat st {};
     return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
@@ -112,6 +218,9 @@ TEST(SingleInstance, TheApplicationHandsOverAndAnotherIndexRunsBeside) {
     test::TempTree tree;
     privateFolder(tree, "run");
     tree.makeDirectory("home");
+    // The index's folder is there, as after any earlier run.
+    ::mkdir(tree.path("data").c_str(), 0700);
+    ::mkdir(tree.path("data/A").c_str(), 0700);
     std::string index = tree.path("data/A/index.sqlite");
     test::BrevantoProcess first(tree, over(index));
     ASSERT_TRUE(first.process().waitForStarted(30'000));
@@ -123,6 +232,18 @@ TEST(SingleInstance, TheApplicationHandsOverAndAnotherIndexRunsBeside) {
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_EQ(second.process().readAllStandardOutput().trimmed(),
               QByteArray("Brevanto is already running for this index; its window was brought to the front."));
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+
+    // The same index through ".." and through a linked folder.
+    tree.makeSymlink("linked", tree.path("data/A"));
+    for (const std::string& spelling :
+         {tree.path("data/A/../A/index.sqlite"), tree.path("linked/index.sqlite")}) {
+        SCOPED_TRACE(spelling);
+        test::BrevantoProcess again(tree, over(spelling));
+        ASSERT_TRUE(again.process().waitForFinished(60'000));
+        EXPECT_EQ(again.process().exitCode(), 0);
+        EXPECT_TRUE(again.process().readAllStandardOutput().contains("brought to the front"));
+    }
     EXPECT_EQ(first.process().state(), QProcess::Running);
 
     std::string other = tree.path("data/B/index.sqlite");
