@@ -63,6 +63,16 @@ std::optional<std::string> readSmallFile(const std::string& path) {
     }
 }
 
+/// The whole target of a link; absent when it cannot be read or fills the buffer (a
+/// target the kernel cut short).
+std::optional<std::string> readLink(const std::string& link) {
+    std::array<char, 4096> target{};
+    ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size())
+        return std::nullopt;
+    return std::string(target.data(), static_cast<size_t>(length));
+}
+
 } // namespace
 
 std::expected<std::vector<std::int32_t>, int> LinuxProcessDescriptors::processIDs() const {
@@ -111,8 +121,6 @@ std::optional<DescriptorFile> LinuxProcessDescriptors::descriptor(std::int32_t p
     struct statfs fs {};
     if (::stat(link.c_str(), &st) != 0 || ::statfs(link.c_str(), &fs) != 0)
         return std::nullopt;
-    std::array<char, 4096> target{};
-    ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
     DescriptorFile file;
     file.device = static_cast<std::uint64_t>(st.st_dev);
     file.inode = static_cast<std::uint64_t>(st.st_ino);
@@ -121,9 +129,22 @@ std::optional<DescriptorFile> LinuxProcessDescriptors::descriptor(std::int32_t p
     file.sizeBytes = static_cast<std::int64_t>(st.st_size);
     file.blocks = static_cast<std::int64_t>(st.st_blocks);
     file.fileSystemType = static_cast<long>(fs.f_type);
-    if (length > 0)
-        file.linkTarget.assign(target.data(), static_cast<size_t>(length));
+    file.linkTarget = readLink(link).value_or("");
     return file;
+}
+
+std::optional<std::string> LinuxProcessDescriptors::linkTarget(std::int32_t pid, std::int32_t fd) const {
+    return readLink(procRoot_.bytes() + "/" + std::to_string(pid) + "/fd/" + std::to_string(fd));
+}
+
+std::optional<RawPath> LinuxProcessDescriptors::executable(std::int32_t pid) const {
+    std::optional<std::string> target = readLink(procRoot_.bytes() + "/" + std::to_string(pid) + "/exe");
+    if (!target || target->empty())
+        return std::nullopt;
+    constexpr std::string_view deleted = " (deleted)";
+    if (target->ends_with(deleted))
+        target->resize(target->size() - deleted.size());
+    return RawPath(std::move(*target));
 }
 
 } // namespace brevanto

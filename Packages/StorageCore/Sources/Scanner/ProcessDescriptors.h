@@ -65,6 +65,15 @@ public:
     std::expected<std::vector<std::int32_t>, int> descriptors(std::int32_t pid) const override;
     std::optional<DescriptorFile> descriptor(std::int32_t pid, std::int32_t fd) const override;
 
+    /// What the descriptor's link reads ("socket:[4217]"), without looking at the file it
+    /// names, so that a file on a hung network mount cannot hold the caller up; absent when
+    /// the descriptor has been closed or the link cannot be read.
+    std::optional<std::string> linkTarget(std::int32_t pid, std::int32_t fd) const;
+    /// The program the process runs, from its "exe" link, with the " (deleted)" the kernel
+    /// adds once that file was replaced or removed left off; absent for kernel threads,
+    /// zombies, processes gone and processes whose link may not be read.
+    std::optional<RawPath> executable(std::int32_t pid) const;
+
 private:
     RawPath procRoot_;
 };

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,6 +149,11 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
 
 std::optional<double> parseDecimal(std::string_view text) {
     return parseNumber<double>(text);
+}
+
+std::int64_t clampedToInt64(std::uint64_t value) {
+    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(std::min(value, largest));
 }
 
 } // namespace brevanto::KernelFiles

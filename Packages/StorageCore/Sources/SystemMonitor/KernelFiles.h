@@ -36,5 +36,8 @@ std::vector<std::string_view> lines(std::string_view text);
 std::optional<std::uint64_t> parseUnsigned(std::string_view text);
 std::optional<std::int64_t> parseInteger(std::string_view text);
 std::optional<double> parseDecimal(std::string_view text);
+/// An unsigned count of the kernel as the signed figures of the records, the largest
+/// signed value standing in for anything above it.
+std::int64_t clampedToInt64(std::uint64_t value);
 
 } // namespace brevanto::KernelFiles

@@ -10,6 +10,7 @@
 
 namespace brevanto::ProcTables {
 
+using KernelFiles::clampedToInt64;
 using KernelFiles::fields;
 using KernelFiles::lines;
 using KernelFiles::parseUnsigned;
@@ -17,11 +18,6 @@ using KernelFiles::parseUnsigned;
 namespace {
 
 constexpr std::int64_t bytesPerSector = 512;
-
-std::int64_t clampedToInt64(std::uint64_t value) {
-    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    return static_cast<std::int64_t>(std::min(value, largest));
-}
 
 /// "cpu" followed by digits only.
 std::optional<unsigned> processorNumber(std::string_view name) {
@@ -197,6 +193,15 @@ std::optional<double> uptime(std::string_view text) {
     if (!seconds || !std::isfinite(*seconds) || *seconds < 0)
         return std::nullopt;
     return seconds;
+}
+
+std::optional<std::uint64_t> bootTime(std::string_view stat) {
+    for (std::string_view line : lines(stat)) {
+        std::vector<std::string_view> parts = fields(line);
+        if (parts.size() == 2 && parts[0] == "btime")
+            return parseUnsigned(parts[1]);
+    }
+    return std::nullopt;
 }
 
 } // namespace brevanto::ProcTables

@@ -50,4 +50,7 @@ std::optional<std::vector<InterfaceCounters>> interfaceCounters(std::string_view
 /// The seconds since boot of /proc/uptime.
 std::optional<double> uptime(std::string_view text);
 
+/// The "btime" of /proc/stat: when the machine started, in seconds since 1970.
+std::optional<std::uint64_t> bootTime(std::string_view stat);
+
 } // namespace brevanto::ProcTables

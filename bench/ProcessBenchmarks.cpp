@@ -1,0 +1,42 @@
+// The monitor's process list and listening ports read from this machine's /proc, as the
+// monitor reads them every 4 seconds: a sample of every process, and the TCP listeners of
+// the user's own processes. Part of micro-benchmarks; the figures depend on how many
+// processes and descriptors the machine has, which each run reports.
+
+#include "SystemMonitor/ProcessSampler.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace brevanto;
+
+void processSample(benchmark::State& state) {
+    ProcessSampler sampler;
+    std::size_t processes = 0;
+    for (auto _ : state) {
+        std::vector<ProcessRow> rows = sampler.sample();
+        processes = rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["processes"] = static_cast<double>(processes);
+}
+BENCHMARK(processSample)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void listeningPortsOfOwnProcesses(benchmark::State& state) {
+    std::vector<std::int32_t> own;
+    for (const ProcessRow& row : ProcessSampler().sample())
+        if (row.isOwn)
+            own.push_back(row.id());
+    std::size_t ports = 0;
+    for (auto _ : state) {
+        std::vector<ListeningPort> found = ProcessSampler::listeningPorts(own);
+        ports = found.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["processes"] = static_cast<double>(own.size());
+    state.counters["ports"] = static_cast<double>(ports);
+}
+BENCHMARK(listeningPortsOfOwnProcesses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
