@@ -4,6 +4,7 @@
 // owns some data. Linux has neither bundle identifiers nor code signatures, so the live
 // registry finds no application and every owner stays unverified.
 
+#include "StorageDomain/AppInventoryRecords.h"
 #include "StorageDomain/RawPath.h"
 
 #include <memory>
@@ -12,25 +13,6 @@
 #include <string_view>
 
 namespace brevanto {
-
-/// Who signed a bundle.
-enum class CodeSigner {
-    applePlatform,
-    macAppStore,
-    developerID,
-    otherCertificate,
-    adHoc,
-    unsigned_,
-    invalidOrUnreadable,
-};
-
-struct CodeSigningInfo {
-    CodeSigner signer = CodeSigner::invalidOrUnreadable;
-    std::optional<std::string> teamIdentifier;
-    std::optional<std::string> signingIdentifier;
-
-    bool operator==(const CodeSigningInfo&) const = default;
-};
 
 /// Reads how an application bundle is signed.
 class CodeSignatureReading {
