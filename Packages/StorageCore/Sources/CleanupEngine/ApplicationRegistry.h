@@ -2,9 +2,10 @@
 // Where an application with a bundle identifier is installed and how its bundle is
 // signed: what owner verification asks before it trusts that an installed application
 // owns some data. Linux has neither bundle identifiers nor code signatures, so the live
-// registry finds no application and every owner stays unverified.
+// registry finds no application, reads every signature as unreadable and so leaves every
+// owner unverified.
 
-#include "StorageDomain/AppInventoryRecords.h"
+#include "AppInventory/CodeSignatureReading.h"
 #include "StorageDomain/RawPath.h"
 
 #include <memory>
@@ -13,14 +14,6 @@
 #include <string_view>
 
 namespace brevanto {
-
-/// Reads how an application bundle is signed.
-class CodeSignatureReading {
-public:
-    virtual ~CodeSignatureReading() = default;
-    /// The bundle's static code signature; an unreadable one is `invalidOrUnreadable`.
-    virtual CodeSigningInfo signingInfo(const RawPath& bundle) const = 0;
-};
 
 class ApplicationRegistry : public CodeSignatureReading {
 public:
