@@ -1,8 +1,8 @@
 #include "Model/UserFolders.h"
+#include "Scanner/PlatformIO.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <pwd.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,21 +21,7 @@ std::optional<RawPath> absoluteVariable(const char* name) {
 } // namespace
 
 std::optional<RawPath> home() {
-    std::string path;
-    if (const char* variable = std::getenv("HOME"); variable && *variable) {
-        path = variable;
-    } else {
-        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-        std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-        passwd entry{};
-        passwd* found = nullptr;
-        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_dir)
-            path = found->pw_dir;
-    }
-    if (path.empty() || path.front() != '/')
-        return std::nullopt;
-    return RawPath(std::move(path));
+    return PlatformIO::homeFolder();
 }
 
 std::optional<RawPath> configHome() {

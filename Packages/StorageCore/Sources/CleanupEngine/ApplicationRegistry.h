@@ -2,8 +2,10 @@
 // Where an application with a bundle identifier is installed and how its bundle is
 // signed: what owner verification asks before it trusts that an installed application
 // owns some data. Linux has neither bundle identifiers nor code signatures, so the live
-// registry finds no application and every owner stays unverified.
+// registry finds no application, reads every signature as unreadable and so leaves every
+// owner unverified.
 
+#include "AppInventory/CodeSignatureReading.h"
 #include "StorageDomain/RawPath.h"
 
 #include <memory>
@@ -12,33 +14,6 @@
 #include <string_view>
 
 namespace brevanto {
-
-/// Who signed a bundle.
-enum class CodeSigner {
-    applePlatform,
-    macAppStore,
-    developerID,
-    otherCertificate,
-    adHoc,
-    unsigned_,
-    invalidOrUnreadable,
-};
-
-struct CodeSigningInfo {
-    CodeSigner signer = CodeSigner::invalidOrUnreadable;
-    std::optional<std::string> teamIdentifier;
-    std::optional<std::string> signingIdentifier;
-
-    bool operator==(const CodeSigningInfo&) const = default;
-};
-
-/// Reads how an application bundle is signed.
-class CodeSignatureReading {
-public:
-    virtual ~CodeSignatureReading() = default;
-    /// The bundle's static code signature; an unreadable one is `invalidOrUnreadable`.
-    virtual CodeSigningInfo signingInfo(const RawPath& bundle) const = 0;
-};
 
 class ApplicationRegistry : public CodeSignatureReading {
 public:

@@ -2,6 +2,7 @@
 // Measuring the items cleanup finds: the bytes each occupies on disk, with the scanner,
 // a few paths at a time.
 
+#include "StorageDomain/AppInventoryRecords.h"
 #include "StorageDomain/RawPath.h"
 
 #include <cstdint>
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace brevanto {
-
-struct ItemMeasurement {
-    std::int64_t allocatedBytes = 0;
-    std::int64_t logicalBytes = 0;
-    std::int64_t files = 0;
-    bool isComplete = false; // every folder inside could be read
-    std::int64_t unreadableFolders = 0;
-
-    bool operator==(const ItemMeasurement&) const = default;
-};
 
 /// Measures a list of paths; a path that could not be measured is missing from the map.
 using ItemMeasure = std::function<std::map<RawPath, ItemMeasurement>(const std::vector<RawPath>&)>;

@@ -15,13 +15,24 @@
 namespace brevanto {
 
 std::optional<ProcessSnapshot> ProcProcessListing::runningProcesses() const {
+    std::optional<std::vector<OwnedProcess>> owned = ownedProcesses();
+    if (!owned)
+        return std::nullopt;
+    ProcessSnapshot snapshot;
+    snapshot.all.reserve(owned->size());
+    for (OwnedProcess& listed : *owned)
+        snapshot.all.push_back(std::move(listed.process));
+    return snapshot;
+}
+
+std::optional<std::vector<ProcProcessListing::OwnedProcess>> ProcProcessListing::ownedProcesses() const {
     auto path = procRoot_.cString();
     if (!path)
         return std::nullopt;
     DIR* dir = ::opendir(*path);
     if (!dir)
         return std::nullopt;
-    ProcessSnapshot snapshot;
+    std::vector<OwnedProcess> listed;
     const int dirfd = ::dirfd(dir);
     std::string link;
     char target[4096];
@@ -43,23 +54,24 @@ std::optional<ProcessSnapshot> ProcProcessListing::runningProcesses() const {
         constexpr std::string_view deleted = " (deleted)"; // an executable replaced since it started
         if (executable.ends_with(deleted))
             executable.remove_suffix(deleted.size());
-        snapshot.all.push_back(RunningProcess{pid, owner.st_uid, RawPath(executable)});
+        listed.push_back(OwnedProcess{RunningProcess{pid, RawPath(executable)}, owner.st_uid});
     }
     bool failed = errno != 0;
     ::closedir(dir);
     if (failed)
         return std::nullopt;
-    return snapshot;
+    return listed;
 }
 
 std::optional<std::set<std::string>> runningExecutableNames(const RawPath& procRoot, uid_t uid) {
-    std::optional<ProcessSnapshot> snapshot = ProcProcessListing(procRoot).runningProcesses();
-    if (!snapshot)
+    std::optional<std::vector<ProcProcessListing::OwnedProcess>> listed =
+        ProcProcessListing(procRoot).ownedProcesses();
+    if (!listed)
         return std::nullopt;
     std::set<std::string> names;
-    for (const RunningProcess& process : snapshot->all) {
-        std::string_view name = process.executable.lastComponent();
-        if (process.ownerID == uid && !name.empty() && name != "/")
+    for (const auto& [process, ownerID] : *listed) {
+        std::string_view name = process.executablePath.lastComponent();
+        if (ownerID == uid && !name.empty() && name != "/")
             names.insert(ProtectedPathPolicy::fold(name));
     }
     return names;

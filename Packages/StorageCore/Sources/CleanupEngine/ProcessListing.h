@@ -2,6 +2,7 @@
 // The processes running now, by the executable each one runs: what tells whether an
 // application that is about to be moved, or whose files are, is still in use.
 
+#include "StorageDomain/AppInventoryRecords.h"
 #include "StorageDomain/RawPath.h"
 
 #include <cstdint>
@@ -9,14 +10,6 @@
 #include <vector>
 
 namespace brevanto {
-
-struct RunningProcess {
-    std::int32_t pid = 0;
-    std::uint32_t ownerID = 0;
-    RawPath executable{};
-
-    bool operator==(const RunningProcess&) const = default;
-};
 
 struct ProcessSnapshot {
     std::vector<RunningProcess> all{};
@@ -42,10 +35,20 @@ public:
 /// meanwhile) are left out.
 class ProcProcessListing final : public ProcessListing {
 public:
+    /// A listed process with the user it runs as, which the process record does not carry.
+    struct OwnedProcess {
+        RunningProcess process{};
+        std::uint32_t ownerID = 0;
+
+        bool operator==(const OwnedProcess&) const = default;
+    };
+
     explicit ProcProcessListing(RawPath procRoot = RawPath("/proc"))
         : procRoot_(std::move(procRoot)) {}
 
     std::optional<ProcessSnapshot> runningProcesses() const override;
+    /// The same processes, each with its owner.
+    std::optional<std::vector<OwnedProcess>> ownedProcesses() const;
 
 private:
     RawPath procRoot_;

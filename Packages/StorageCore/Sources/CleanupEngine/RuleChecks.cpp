@@ -40,11 +40,8 @@ std::optional<std::vector<std::string>> CleanupDetector::verifiedOwners(const Cl
         CodeSigningInfo info = applications->signingInfo(*bundle);
         if (info.signingIdentifier != candidate)
             continue;
-        bool trusted = info.signer == CodeSigner::applePlatform ||
-                       ((info.signer == CodeSigner::macAppStore || info.signer == CodeSigner::developerID ||
-                         info.signer == CodeSigner::otherCertificate) &&
-                        info.teamIdentifier);
-        if (trusted)
+        // The platform's own code needs no team; anyone else's needs one a certificate vouches for.
+        if (info.signer == CodeSigner::applePlatform || info.verifiedTeamIdentifier())
             return std::vector<std::string>{candidate};
     }
     return std::nullopt;

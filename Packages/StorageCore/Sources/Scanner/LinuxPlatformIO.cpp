@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace brevanto::PlatformIO {
 
@@ -51,6 +55,21 @@ std::expected<UniqueFd, DirectoryReadError> walkComponents(int from, std::string
         current.reset(copy);
     }
     return current;
+}
+
+// Opens the whole path in one call refusing links anywhere in it; the negated error
+// number on failure.
+int openWhole(const char* name, int flags, SystemCalls& calls) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return calls.openat2(AT_FDCWD, name, how);
+}
+
+// Too long for one call, a kernel without openat2, or a sandbox that forbids it: the
+// component walk refuses links just as well.
+bool walkInstead(int openResult) {
+    return openResult == -ENAMETOOLONG || openResult == -ENOSYS || openResult == -EPERM;
 }
 
 } // namespace
@@ -125,15 +144,10 @@ std::expected<UniqueFd, DirectoryReadError> openDirectory(const RawPath& path, S
         if (ancestor)
             return walkComponents(ancestor->descriptor->get(),
                                   std::string_view(path.bytes()).substr(ancestor->length), calls);
-        open_how how{};
-        how.flags = directoryFlags;
-        how.resolve = RESOLVE_NO_SYMLINKS;
-        int fd = calls.openat2(AT_FDCWD, *name, how);
+        int fd = openWhole(*name, directoryFlags, calls);
         if (fd >= 0)
             return UniqueFd(fd);
-        // Too long for one call, a kernel without openat2, or a sandbox that forbids it:
-        // the component walk refuses links just as well.
-        if (fd == -ENAMETOOLONG || fd == -ENOSYS || fd == -EPERM)
+        if (walkInstead(fd))
             return openDirectoryByComponents(path, calls);
         return failure(-fd, "open");
     }();
@@ -155,6 +169,28 @@ std::expected<UniqueFd, DirectoryReadError> openDirectoryByComponents(const RawP
     return walkComponents(top.get(), path.bytes(), calls);
 }
 
+std::expected<UniqueFd, DirectoryReadError> openFile(const RawPath& path, int flags, SystemCalls& calls) {
+    std::expected<const char*, std::errc> name = path.cString();
+    if (!path.isAbsolute() || !name)
+        return failure(EINVAL, "open");
+    int fd = openWhole(*name, flags, calls);
+    if (fd >= 0)
+        return UniqueFd(fd);
+    if (!walkInstead(fd))
+        return failure(-fd, "open");
+
+    std::optional<RawPath> parent = path.parent();
+    std::expected<UniqueFd, DirectoryReadError> folder =
+        openDirectoryByComponents(parent.value_or(path), calls);
+    if (!folder || !parent)
+        return folder; // for "/" the folder is the object itself
+    const std::string last(path.lastComponent());
+    fd = calls.openat(folder->get(), last.c_str(), flags | O_NOFOLLOW);
+    if (fd < 0)
+        return failure(-fd, "openat");
+    return UniqueFd(fd);
+}
+
 std::optional<RawPath> realPath(const RawPath& path) {
     std::expected<const char*, std::errc> name = path.cString();
     if (!name)
@@ -163,6 +199,24 @@ std::optional<RawPath> realPath(const RawPath& path) {
     if (!resolved)
         return std::nullopt;
     return RawPath(std::string(resolved.get()));
+}
+
+std::optional<RawPath> homeFolder() {
+    std::string path;
+    if (const char* variable = std::getenv("HOME"); variable && *variable) {
+        path = variable;
+    } else {
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir)
+            path = found->pw_dir;
+    }
+    if (path.empty() || path.front() != '/')
+        return std::nullopt;
+    return RawPath(std::move(path));
 }
 
 std::optional<uint64_t> realDevice(const RawPath& path, SystemCalls& calls) {

@@ -79,6 +79,9 @@ public:
     int fiemap(int fd, struct fiemap& request) override {
         return orError(::ioctl(fd, FS_IOC_FIEMAP, &request));
     }
+    int64_t read(int fd, std::span<std::byte> buffer) override {
+        return orError(static_cast<int64_t>(::read(fd, buffer.data(), buffer.size())));
+    }
 };
 
 } // namespace

@@ -79,8 +79,22 @@ std::expected<UniqueFd, DirectoryReadError> openDirectory(const RawPath& path, S
 std::expected<UniqueFd, DirectoryReadError>
 openDirectoryByComponents(const RawPath& path, SystemCalls& calls = SystemCalls::real());
 
+/// Opens an absolute path of any kind with `flags` (such as O_RDONLY | O_CLOEXEC),
+/// refusing a link anywhere in it (ELOOP, "open"). Where the kernel cannot take the whole
+/// path at once it opens the parent as `openDirectoryByComponents` does and the last
+/// component without following it ("openat" on failure). A relative path or one holding
+/// a NUL is refused (EINVAL, "open").
+std::expected<UniqueFd, DirectoryReadError> openFile(const RawPath& path, int flags,
+                                                     SystemCalls& calls = SystemCalls::real());
+
 /// The path with links, "." and ".." resolved; absent on any failure.
 std::optional<RawPath> realPath(const RawPath& path);
+
+/// The user's home folder as the environment or the account gives it: `$HOME` when it is
+/// set and not empty, else the home folder of the user database's entry for the real
+/// user. Absent unless absolute: an empty or relative home would make every path built
+/// on it depend on the working folder.
+std::optional<RawPath> homeFolder();
 
 /// The device of the file system that holds the object at the path (a final link is
 /// not followed); absent on any failure.

@@ -58,6 +58,9 @@ public:
     /// FS_IOC_FIEMAP: `request` heads a buffer with room for `fm_extent_count` extents.
     /// Not pure, so that fakes written before it keep compiling: they get the kernel's answer.
     virtual int fiemap(int fd, struct fiemap& request) { return real().fiemap(fd, request); }
+    /// Reads at most the buffer's size from the descriptor's position: the byte count, 0
+    /// at the end. Not pure, as above.
+    virtual int64_t read(int fd, std::span<std::byte> buffer) { return real().read(fd, buffer); }
 
     /// The running kernel.
     static SystemCalls& real();

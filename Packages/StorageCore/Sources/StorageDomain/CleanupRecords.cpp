@@ -138,24 +138,6 @@ std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
 
 namespace {
 
-// A time that is not finite has no form that reads back: refused here, so that no
-// record is ever written that its reader would take for a damaged line.
-Json timeStamp(const Date& date) {
-    return json::finiteNumber(date.secondsSince1970);
-}
-
-void requireTimeStamp(const Json& object, const char* key, Date& out) {
-    double seconds = 0;
-    json::require(object, key, seconds);
-    out = Date::fromSecondsSince1970(seconds);
-}
-
-void optionalTimeStamp(const Json& object, const char* key, std::optional<Date>& out) {
-    std::optional<double> seconds;
-    json::optional(object, key, seconds);
-    out = seconds ? std::optional<Date>(Date::fromSecondsSince1970(*seconds)) : std::nullopt;
-}
-
 Json byteArray(std::string_view bytes) {
     Json j;
     to_json(j, RawPath(bytes));
@@ -328,7 +310,7 @@ void from_json(const Json& j, BlockedItem& value) {
 void to_json(Json& j, const CleanupPlan& value) {
     j = Json::object();
     json::put(j, "id", value.id);
-    j["createdAt"] = timeStamp(value.createdAt);
+    j["createdAt"] = json::timeStamp(value.createdAt);
     json::put(j, "policyVersion", value.policyVersion);
     json::put(j, "title", value.title);
     json::put(j, "items", value.items);
@@ -337,7 +319,7 @@ void to_json(Json& j, const CleanupPlan& value) {
 
 void from_json(const Json& j, CleanupPlan& value) {
     json::require(j, "id", value.id);
-    requireTimeStamp(j, "createdAt", value.createdAt);
+    json::requireTimeStamp(j, "createdAt", value.createdAt);
     json::require(j, "policyVersion", value.policyVersion);
     json::require(j, "title", value.title);
     json::require(j, "items", value.items);
@@ -348,7 +330,7 @@ void to_json(Json& j, const CleanupConfirmation& value) {
     j = Json::object();
     json::put(j, "planID", value.planID);
     json::put(j, "planDigest", value.planDigest);
-    j["confirmedAt"] = timeStamp(value.confirmedAt);
+    j["confirmedAt"] = json::timeStamp(value.confirmedAt);
     json::put(j, "excludedItems", value.excludedItems);
     json::put(j, "isScheduled", value.isScheduled);
 }
@@ -356,7 +338,7 @@ void to_json(Json& j, const CleanupConfirmation& value) {
 void from_json(const Json& j, CleanupConfirmation& value) {
     json::require(j, "planID", value.planID);
     json::require(j, "planDigest", value.planDigest);
-    requireTimeStamp(j, "confirmedAt", value.confirmedAt);
+    json::requireTimeStamp(j, "confirmedAt", value.confirmedAt);
     json::require(j, "excludedItems", value.excludedItems);
     std::optional<bool> scheduled;
     json::optional(j, "isScheduled", scheduled);
@@ -491,9 +473,9 @@ void to_json(Json& j, const CleanupReceipt& value) {
     j = Json::object();
     json::put(j, "id", value.id);
     json::put(j, "plan", value.plan);
-    j["startedAt"] = timeStamp(value.startedAt);
+    j["startedAt"] = json::timeStamp(value.startedAt);
     if (value.finishedAt)
-        j["finishedAt"] = timeStamp(*value.finishedAt);
+        j["finishedAt"] = json::timeStamp(*value.finishedAt);
     json::put(j, "wasInterrupted", value.wasInterrupted);
     json::put(j, "cancelled", value.cancelled);
     json::put(j, "entries", value.entries);
@@ -505,8 +487,8 @@ void to_json(Json& j, const CleanupReceipt& value) {
 void from_json(const Json& j, CleanupReceipt& value) {
     json::require(j, "id", value.id);
     json::require(j, "plan", value.plan);
-    requireTimeStamp(j, "startedAt", value.startedAt);
-    optionalTimeStamp(j, "finishedAt", value.finishedAt);
+    json::requireTimeStamp(j, "startedAt", value.startedAt);
+    json::optionalTimeStamp(j, "finishedAt", value.finishedAt);
     json::require(j, "wasInterrupted", value.wasInterrupted);
     json::require(j, "cancelled", value.cancelled);
     json::require(j, "entries", value.entries);

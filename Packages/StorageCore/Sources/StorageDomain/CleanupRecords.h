@@ -5,6 +5,7 @@
 // values with a JSON form; the journal stores them in it and the plan's fingerprint is
 // computed over it. Time stamps in these forms are seconds since 1970 as a number.
 
+#include "StorageDomain/AppInventoryRecords.h"
 #include "StorageDomain/Date.h"
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/Json.h"
@@ -24,51 +25,6 @@
 #include <vector>
 
 namespace brevanto {
-
-/// The kind of an item that belongs to an application, as the application inventory
-/// classifies it; cleanup items of an application's data carry it.
-enum class AssociatedItemKind {
-    bundle,
-    applicationSupport,
-    caches,
-    preferences,
-    container,
-    groupContainer,
-    applicationScripts,
-    savedState,
-    httpStorage,
-    webKitData,
-    cookies,
-    logs,
-    launchAgent,
-    launchDaemon,
-    privilegedHelper,
-    installedByPackage,
-    toolData,
-};
-
-template <>
-struct EnumNames<AssociatedItemKind> {
-    static constexpr std::array<std::pair<AssociatedItemKind, std::string_view>, 17> values{{
-        {AssociatedItemKind::bundle, "bundle"},
-        {AssociatedItemKind::applicationSupport, "applicationSupport"},
-        {AssociatedItemKind::caches, "caches"},
-        {AssociatedItemKind::preferences, "preferences"},
-        {AssociatedItemKind::container, "container"},
-        {AssociatedItemKind::groupContainer, "groupContainer"},
-        {AssociatedItemKind::applicationScripts, "applicationScripts"},
-        {AssociatedItemKind::savedState, "savedState"},
-        {AssociatedItemKind::httpStorage, "httpStorage"},
-        {AssociatedItemKind::webKitData, "webKitData"},
-        {AssociatedItemKind::cookies, "cookies"},
-        {AssociatedItemKind::logs, "logs"},
-        {AssociatedItemKind::launchAgent, "launchAgent"},
-        {AssociatedItemKind::launchDaemon, "launchDaemon"},
-        {AssociatedItemKind::privilegedHelper, "privilegedHelper"},
-        {AssociatedItemKind::installedByPackage, "installedByPackage"},
-        {AssociatedItemKind::toolData, "toolData"},
-    }};
-};
 
 // MARK: Before a cleanup
 

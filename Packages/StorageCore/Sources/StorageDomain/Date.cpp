@@ -114,4 +114,24 @@ void from_json(const Json& j, Date& date) {
                                                            : Date::fromSecondsSinceReferenceDate(s);
 }
 
+namespace json {
+
+Json timeStamp(const Date& date) {
+    return finiteNumber(date.secondsSince1970);
+}
+
+void requireTimeStamp(const Json& object, const char* key, Date& out) {
+    double seconds = 0;
+    require(object, key, seconds);
+    out = Date::fromSecondsSince1970(seconds);
+}
+
+void optionalTimeStamp(const Json& object, const char* key, std::optional<Date>& out) {
+    std::optional<double> seconds;
+    optional(object, key, seconds);
+    out = seconds ? std::optional<Date>(Date::fromSecondsSince1970(*seconds)) : std::nullopt;
+}
+
+} // namespace json
+
 } // namespace brevanto

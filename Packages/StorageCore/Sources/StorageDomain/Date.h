@@ -57,6 +57,17 @@ private:
 void to_json(Json& j, const Date& date);
 void from_json(const Json& j, Date& date);
 
+namespace json {
+
+/// A time stamp as seconds since 1970, whatever the thread's date style: the form of
+/// records that are stored or journalled. A time that is not finite is refused, so that
+/// no record is written that its reader would take for a damaged one.
+Json timeStamp(const Date& date);
+void requireTimeStamp(const Json& object, const char* key, Date& out);
+void optionalTimeStamp(const Json& object, const char* key, std::optional<Date>& out);
+
+} // namespace json
+
 } // namespace brevanto
 
 template <>

@@ -341,7 +341,7 @@ TEST_F(CleanupExecutorTest, AnItemThatNoLongerPassesItsChecksStaysWhereItIs) {
          [](auto&, CleanupPlan& p, CleanupExecutor& e, const std::string& path) {
              p.items[0].mustNotBeRunning = RawPath(path);
              e.processes = std::make_shared<test::FixedProcessListing>(ProcessSnapshot{
-                 {{1, 0, RawPath(path).appending("bin").appending("tool")}, {2, 0, RawPath(path)}}});
+                 {{1, RawPath(path).appending("bin").appending("tool")}, {2, RawPath(path)}}});
          },
          skipped(SkipReason::running, "It is running (1 process(es)). Quit it and review again.")},
         {"its processes unlisted", true,

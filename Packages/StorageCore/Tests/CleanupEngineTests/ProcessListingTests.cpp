@@ -11,11 +11,11 @@ namespace {
 
 TEST(ProcessSnapshot, OnlyExecutablesStrictlyInsideTheFolderCount) {
     const ProcessSnapshot snapshot{{
-        {1, 0, RawPath("/opt/App/bin/app")},
-        {2, 0, RawPath("/opt/App")},           // the folder itself
-        {3, 0, RawPath("/opt/AppHelper/run")}, // a sibling that shares its first bytes
-        {4, 0, RawPath("/opt/App/lib/x/helper")},
-        {5, 0, RawPath("/usr/bin/app")},
+        {1, RawPath("/opt/App/bin/app")},
+        {2, RawPath("/opt/App")},           // the folder itself
+        {3, RawPath("/opt/AppHelper/run")}, // a sibling that shares its first bytes
+        {4, RawPath("/opt/App/lib/x/helper")},
+        {5, RawPath("/usr/bin/app")},
     }};
     std::vector<std::int32_t> pids;
     for (const RunningProcess& process : snapshot.processes(RawPath("/opt/App")))
@@ -36,13 +36,17 @@ TEST(ProcProcessListing, ReadsEachNumberedFolderAndTheTargetOfItsExeLink) {
     proc.makeDirectory("12a");
     proc.makeSymlink("12a/exe", "/usr/bin/ignored");
 
-    auto listed = ProcProcessListing(RawPath(proc.root())).runningProcesses();
+    auto listed = ProcProcessListing(RawPath(proc.root())).ownedProcesses();
     ASSERT_TRUE(listed);
-    std::vector<RunningProcess> all = listed->all;
-    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    std::vector<ProcProcessListing::OwnedProcess> all = *listed;
+    std::sort(all.begin(), all.end(),
+              [](const auto& a, const auto& b) { return a.process.pid < b.process.pid; });
     const auto uid = static_cast<std::uint32_t>(::getuid());
-    EXPECT_EQ(all, (std::vector<RunningProcess>{{7, uid, RawPath("/usr/bin/tool")},
-                                                {120, uid, RawPath("/opt/App/bin/app")}}));
+    EXPECT_EQ(all, (std::vector<ProcProcessListing::OwnedProcess>{
+                       {{7, RawPath("/usr/bin/tool")}, uid}, {{120, RawPath("/opt/App/bin/app")}, uid}}));
+    auto snapshot = ProcProcessListing(RawPath(proc.root())).runningProcesses();
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->all.size(), 2u) << "the same processes, without their owners";
 
     EXPECT_FALSE(ProcProcessListing(RawPath(proc.path("missing"))).runningProcesses()) << "cannot tell";
 }
@@ -55,7 +59,7 @@ TEST(ProcProcessListing, TheLiveListingHoldsThisProcess) {
     ASSERT_TRUE(listed);
     const RawPath executable(std::string_view(self, static_cast<size_t>(n)));
     EXPECT_TRUE(std::any_of(listed->all.begin(), listed->all.end(), [&](const RunningProcess& p) {
-        return p.pid == ::getpid() && p.executable == executable;
+        return p.pid == ::getpid() && p.executablePath == executable;
     }));
     EXPECT_FALSE(listed->processes(*executable.parent()).empty());
 }

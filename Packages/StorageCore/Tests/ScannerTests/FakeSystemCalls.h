@@ -48,6 +48,10 @@ public:
     std::optional<long> fileSystemType;
     /// When set, answers FS_IOC_FIEMAP in place of the kernel.
     std::function<int(int fd, struct fiemap& request)> fiemapAnswer;
+    /// When set, fstat of a descriptor reports this size (a file that shrank or grew since).
+    std::optional<int64_t> fstatSize;
+    /// When set, read answers with this error number.
+    std::optional<int> readError;
 
     int getdentsCalls = 0;
     int openatCalls = 0;
@@ -75,7 +79,15 @@ public:
     int fstat(int fd, struct stat& out) override {
         if (fstatError)
             return -*fstatError;
-        return real().fstat(fd, out);
+        int rc = real().fstat(fd, out);
+        if (rc == 0 && fstatSize)
+            out.st_size = *fstatSize;
+        return rc;
+    }
+    int64_t read(int fd, std::span<std::byte> buffer) override {
+        if (readError)
+            return -*readError;
+        return real().read(fd, buffer);
     }
     int fstatat(int dirfd, const char* name, struct stat& out, int flags) override {
         ++fstatatCalls;

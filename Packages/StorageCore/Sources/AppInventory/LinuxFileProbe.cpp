@@ -1,0 +1,94 @@
+// The probe's calls into the kernel: opening without following links, the status of
+// what was opened, bounded reads and folder listings.
+
+#include "AppInventory/FileProbe.h"
+#include "Scanner/PlatformIO.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace brevanto::FileProbe {
+
+namespace {
+
+// Non-blocking, so that opening a FIFO does not wait for a writer.
+constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+
+} // namespace
+
+std::optional<Kind> kind(const RawPath& path, SystemCalls& calls) {
+    std::expected<const char*, std::errc> name = path.cString();
+    if (!path.isAbsolute() || !name)
+        return std::nullopt;
+    struct statx status {};
+    if (calls.statx(AT_FDCWD, *name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_TYPE,
+                    status) < 0 ||
+        !(status.stx_mask & STATX_TYPE))
+        return std::nullopt;
+    switch (status.stx_mode & S_IFMT) {
+    case S_IFDIR:
+        return Kind::directory;
+    case S_IFREG:
+        return Kind::file;
+    case S_IFLNK:
+        return Kind::symlink;
+    default:
+        return Kind::other;
+    }
+}
+
+std::optional<std::vector<std::string>> names(const RawPath& folder, std::int64_t limit, SystemCalls& calls) {
+    std::expected<UniqueFd, DirectoryReadError> opened = PlatformIO::openDirectory(folder, calls);
+    if (!opened)
+        return std::nullopt;
+    std::expected<std::unique_ptr<DirectoryStream>, int> stream = calls.fdopendir(std::move(*opened));
+    if (!stream)
+        return std::nullopt;
+    std::vector<std::string> found;
+    while (static_cast<std::int64_t>(found.size()) < limit) {
+        std::expected<std::optional<DirectoryStreamEntry>, int> entry = (*stream)->next();
+        if (!entry || !*entry)
+            break; // the end, or a read error: what was read so far
+        const std::string_view name = (*entry)->name;
+        if (name != "." && name != "..")
+            found.emplace_back(name);
+    }
+    return found;
+}
+
+std::expected<std::string, ReadFailure> readSmallFile(const RawPath& path, std::int64_t limit,
+                                                      SystemCalls& calls) {
+    std::expected<UniqueFd, DirectoryReadError> file = PlatformIO::openFile(path, fileFlags, calls);
+    if (!file) {
+        const int error = file.error().errorCode;
+        return std::unexpected(error == ENOENT ? ReadFailure::missing() : ReadFailure::unreadable(error));
+    }
+    struct stat status {};
+    if (int result = calls.fstat(file->get(), status); result < 0)
+        return std::unexpected(ReadFailure::unreadable(-result));
+    if (!S_ISREG(status.st_mode))
+        return std::unexpected(ReadFailure::notRegularFile());
+    // Linux keeps no cloud-only placeholders whose status would mark them dataless, so
+    // `ReadFailure::dataless` never comes from here.
+    const std::int64_t size = status.st_size;
+    if (size > limit)
+        return std::unexpected(ReadFailure::tooLarge(size));
+
+    std::string bytes(static_cast<size_t>(size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const std::int64_t n =
+            calls.read(file->get(), std::span<std::byte>(reinterpret_cast<std::byte*>(bytes.data()) + done,
+                                                         bytes.size() - done));
+        if (n < 0)
+            return std::unexpected(ReadFailure::unreadable(static_cast<std::int32_t>(-n)));
+        if (n == 0)
+            break; // it shrank since its status was read
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+} // namespace brevanto::FileProbe
