@@ -1,0 +1,143 @@
+#include "Cleanup/CleanupTexts.h"
+
+#include "Model/ModelTexts.h"
+#include "StorageDomain/ByteFormatting.h"
+
+#include <cstdlib>
+#include <limits>
+#include <variant>
+
+namespace brevanto::CleanupTexts {
+
+namespace {
+
+template <class... Cases>
+struct Overloaded : Cases... {
+    using Cases::operator()...;
+};
+
+QString skipLabel(SkipReason reason) {
+    switch (reason) {
+    case SkipReason::deselected:
+        return QStringLiteral("Deselected");
+    case SkipReason::cancelled:
+        return QStringLiteral("Stopped before this item");
+    case SkipReason::outsideScope:
+        return QStringLiteral("Outside the allowed folders");
+    case SkipReason::protectedLocation:
+        return QStringLiteral("Protected");
+    case SkipReason::missing:
+        return QStringLiteral("No longer exists");
+    case SkipReason::parentChanged:
+        return QStringLiteral("Its folder changed");
+    case SkipReason::identityChanged:
+        return QStringLiteral("Replaced by another item");
+    case SkipReason::contentChanged:
+        return QStringLiteral("Modified after review");
+    case SkipReason::protectedFlags:
+        return QStringLiteral("Locked or protected");
+    case SkipReason::running:
+        return QStringLiteral("App is running");
+    case SkipReason::trashUnavailable:
+        return QStringLiteral("No usable Trash");
+    case SkipReason::changedDuringMove:
+        return QStringLiteral("Changed during the move");
+    case SkipReason::stoppedAfterError:
+        return QStringLiteral("Not moved (job stopped)");
+    }
+    return {};
+}
+
+QString pathText(const RawPath& path) {
+    return qtText(path.displayString());
+}
+
+} // namespace
+
+QString label(const ItemOutcome& outcome) {
+    return std::visit(Overloaded{
+                          [](const ItemOutcome::MovedToTrash&) { return QStringLiteral("In the Trash"); },
+                          [](const ItemOutcome::Skipped& skipped) { return skipLabel(skipped.reason); },
+                          [](const ItemOutcome::Failed&) { return QStringLiteral("Failed"); },
+                          [](const ItemOutcome::Unknown&) { return QStringLiteral("Unknown"); },
+                      },
+                      outcome.value);
+}
+
+QString detail(const ItemOutcome& outcome) {
+    return std::visit(Overloaded{
+                          [](const ItemOutcome::MovedToTrash& moved) {
+                              return QStringLiteral("As ") + qtText(DisplayName::render(moved.trashName)) +
+                                     QStringLiteral(" in ") + pathText(moved.trash);
+                          },
+                          [](const ItemOutcome::Skipped& skipped) { return qtText(skipped.detail); },
+                          [](const ItemOutcome::Failed& failed) { return qtText(failed.detail); },
+                          [](const ItemOutcome::Unknown& unknown) { return qtText(unknown.detail); },
+                      },
+                      outcome.value);
+}
+
+QString label(const RestoreOutcome& outcome) {
+    return std::visit(Overloaded{
+                          [](const RestoreOutcome::Restored& restored) {
+                              return QStringLiteral("Restored to ") + pathText(restored.path);
+                          },
+                          [](const RestoreOutcome::RestoredAs& restored) {
+                              return QStringLiteral("Restored as ") + pathText(restored.path) +
+                                     QStringLiteral(" (the original name was taken)");
+                          },
+                          [](const RestoreOutcome::Unavailable& unavailable) {
+                              return QStringLiteral("Not restored: ") + qtText(unavailable.detail);
+                          },
+                          [](const RestoreOutcome::Failed& failed) {
+                              return QStringLiteral("Restore failed: ") + qtText(failed.detail);
+                          },
+                      },
+                      outcome.value);
+}
+
+QString restoreSummary(const std::map<std::int64_t, RestoreOutcome>& outcomes) {
+    std::int64_t restored = 0;
+    std::int64_t renamed = 0;
+    for (const auto& [item, outcome] : outcomes) {
+        if (outcome.didRestore())
+            ++restored;
+        if (std::holds_alternative<RestoreOutcome::RestoredAs>(outcome.value))
+            ++renamed;
+    }
+    const auto notRestored = static_cast<std::int64_t>(outcomes.size()) - restored;
+    QString text = QStringLiteral("Restored ") + counted(restored, "item") + QLatin1Char('.');
+    if (renamed > 0)
+        text += QLatin1Char(' ') + QString::number(renamed) +
+                QStringLiteral(" got a new name because the original name was taken.");
+    if (notRestored > 0)
+        text += QLatin1Char(' ') + QString::number(notRestored) +
+                QStringLiteral(" could not be restored; see each item.");
+    return text;
+}
+
+QString interruptedJobs(std::int64_t count) {
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" cleanup was") : QStringLiteral(" cleanups were")) +
+           QStringLiteral(" interrupted. What happened to each item is shown in Cleanup History.");
+}
+
+QString recheckUnreadable(const RawPath& mountPath) {
+    return QStringLiteral("Free space could not be read again for ") + pathText(mountPath) + QLatin1Char('.');
+}
+
+QString recheckResult(const RecoveryMeasurement& measurement) {
+    QString change = QStringLiteral("unknown");
+    if (auto difference = measurement.observedChangeSinceRecheck()) {
+        // The most negative count has no positive twin; the largest one stands for it.
+        const std::int64_t magnitude = *difference == std::numeric_limits<std::int64_t>::min()
+                                           ? std::numeric_limits<std::int64_t>::max()
+                                           : std::abs(*difference);
+        change = qtText(ByteFormatting::string(magnitude, ByteUnitStyle::decimal)) +
+                 (*difference < 0 ? QStringLiteral(" less free") : QStringLiteral(" more free"));
+    }
+    return QStringLiteral("Free space rechecked: ") + change +
+           QStringLiteral(" than before the cleanup (observed, not exclusive to Brevanto).");
+}
+
+} // namespace brevanto::CleanupTexts
