@@ -178,9 +178,11 @@ Task<void> CleanupModel::makePlan(CleanupReview review) {
     auto planning = work_.run([setup = setup(), title = review.title, requests = std::move(review.requests),
                                now = clock_->now()]() mutable {
         CleanupPlanner planner(setup.scope(), setup.policy());
-        return planner.makePlan(std::move(title), std::move(requests), now);
+        // Shared, so that a plan of many items is not copied on its way to the GUI thread.
+        return std::make_shared<CleanupPlan>(planner.makePlan(std::move(title), std::move(requests), now));
     });
-    CleanupPlan plan = co_await planning;
+    std::shared_ptr<CleanupPlan> made = co_await planning;
+    CleanupPlan plan = std::move(*made);
     setIsPlanning(false);
 
     CleanupSession session;
@@ -262,10 +264,11 @@ Task<void> CleanupModel::runJob(CleanupPlan plan, std::set<std::int64_t> exclude
             // The digest is taken of the plan exactly as it was reviewed: the session never
             // changes its plan.
             CleanupConfirmation confirmation = confirmationOf(plan, confirmedAt, std::move(excluded), false);
-            return run(setup.executor(), plan, confirmation, *token, progress);
+            // Shared, so that a receipt of many items is not copied on its way to the GUI thread.
+            return std::make_shared<JobResult>(run(setup.executor(), plan, confirmation, *token, progress));
         });
-    JobResult result = co_await job;
-    auto finishing = finish(planID, std::move(result));
+    std::shared_ptr<JobResult> result = co_await job;
+    auto finishing = finish(planID, std::move(*result));
     co_await finishing;
 }
 
@@ -299,33 +302,37 @@ Task<void> CleanupModel::finish(Uuid plan, JobResult outcome) {
             session.stage = receipt ? CleanupSession::Stage::finished() : CleanupSession::Stage::reviewing();
         });
         if (receipt)
-            jobEnded(*receipt);
+            report(endOf(*receipt));
     } else {
         // Only the items the user kept selected count: a deselected one is skipped by design.
         const bool everySelectedMoved = std::all_of(
             outcome->entries.begin(), outcome->entries.end(), [this](const CleanupReceipt::Entry& entry) {
                 return !session_->isSelected(entry.item) || (entry.outcome && entry.outcome->isMoved());
             });
+        JobEnd end = endOf(*outcome);
         if (session_->closesWhenDone && outcome->movedCount() > 0 && everySelectedMoved)
             setSession(std::nullopt);
         else
             changeSession([&outcome](CleanupSession& session) {
-                session.receipt = *outcome;
+                session.receipt = std::move(*outcome);
                 session.stage = CleanupSession::Stage::finished();
             });
-        jobEnded(*outcome);
+        report(std::move(end));
     }
     loadHistory();
 }
 
-void CleanupModel::jobEnded(const CleanupReceipt& receipt) {
-    const CleanupReceiptSummary ended = summary(receipt);
+CleanupModel::JobEnd CleanupModel::endOf(const CleanupReceipt& receipt) const {
+    return {summary(receipt), measurementOf(receipt)};
+}
+
+void CleanupModel::report(JobEnd end) {
     // Copies: a callback may install others.
     if (auto onFinished = onFinished_)
-        onFinished(ended);
+        onFinished(end.summary);
     if (auto onCompleted = onCompleted_)
-        onCompleted(ended);
-    recordRecoveryMeasurement(receipt);
+        onCompleted(end.summary);
+    keepMeasurement(std::move(end.measurement));
 }
 
 } // namespace brevanto

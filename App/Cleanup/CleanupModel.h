@@ -178,9 +178,17 @@ private:
     Task<void> recheck(RecoveryMeasurement measurement);
 
     void updateProgress(std::int64_t done, std::int64_t total, const Uuid& plan);
-    /// Calls the callbacks and records the free space of a job that produced a receipt.
-    void jobEnded(const CleanupReceipt& receipt);
-    void recordRecoveryMeasurement(const CleanupReceipt& receipt);
+    /// What is handed on of a job that produced a receipt, taken before the receipt is
+    /// stored in the session.
+    struct JobEnd {
+        CleanupReceiptSummary summary;
+        RecoveryMeasurement measurement;
+    };
+    JobEnd endOf(const CleanupReceipt& receipt) const;
+    /// Calls the callbacks, then keeps the measurement of the free space the job gave back.
+    void report(JobEnd end);
+    RecoveryMeasurement measurementOf(const CleanupReceipt& receipt) const;
+    void keepMeasurement(RecoveryMeasurement measurement);
     void setSession(std::optional<CleanupSession> session);
     /// Changes the present session, which `change` always does.
     void changeSession(const std::function<void(CleanupSession&)>& change);

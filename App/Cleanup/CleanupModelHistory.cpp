@@ -54,14 +54,17 @@ Task<void> CleanupModel::load() {
         setHistoryMessage(CleanupTexts::interruptedJobs(static_cast<std::int64_t>(loaded.reconciled.size())));
 }
 
-void CleanupModel::recordRecoveryMeasurement(const CleanupReceipt& receipt) {
+RecoveryMeasurement CleanupModel::measurementOf(const CleanupReceipt& receipt) const {
     // The first volume the job observed; without one, the root and no figures.
     const SpaceObservation* observed = receipt.space.empty() ? nullptr : &receipt.space.front();
-    RecoveryMeasurement measurement = RecoveryMeasurement::afterCleanup(
+    return RecoveryMeasurement::afterCleanup(
         Uuid::random(), receipt.id, observed ? observed->mountPath : RawPath("/"), receipt.startedAt,
         receipt.finishedAt.value_or(clock_->now()), observed ? observed->freeBefore : std::nullopt,
         observed ? observed->freeAfter : std::nullopt, observed ? observed->availableBefore : std::nullopt,
         observed ? observed->availableAfter : std::nullopt, receipt.bytesMovedToTrash());
+}
+
+void CleanupModel::keepMeasurement(RecoveryMeasurement measurement) {
     recoveryMeasurements_.insert(recoveryMeasurements_.begin(), measurement);
     emit recoveryMeasurementsChanged();
     // Nothing waits for the store; the list above is kept whatever it answers.

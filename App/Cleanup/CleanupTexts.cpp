@@ -11,11 +11,6 @@ namespace brevanto::CleanupTexts {
 
 namespace {
 
-template <class... Cases>
-struct Overloaded : Cases... {
-    using Cases::operator()...;
-};
-
 QString skipLabel(SkipReason reason) {
     switch (reason) {
     case SkipReason::deselected:
@@ -55,45 +50,37 @@ QString pathText(const RawPath& path) {
 } // namespace
 
 QString label(const ItemOutcome& outcome) {
-    return std::visit(Overloaded{
-                          [](const ItemOutcome::MovedToTrash&) { return QStringLiteral("In the Trash"); },
-                          [](const ItemOutcome::Skipped& skipped) { return skipLabel(skipped.reason); },
-                          [](const ItemOutcome::Failed&) { return QStringLiteral("Failed"); },
-                          [](const ItemOutcome::Unknown&) { return QStringLiteral("Unknown"); },
-                      },
-                      outcome.value);
+    if (outcome.isMoved())
+        return QStringLiteral("In the Trash");
+    if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value))
+        return skipLabel(skipped->reason);
+    if (std::holds_alternative<ItemOutcome::Failed>(outcome.value))
+        return QStringLiteral("Failed");
+    return QStringLiteral("Unknown");
 }
 
 QString detail(const ItemOutcome& outcome) {
-    return std::visit(Overloaded{
-                          [](const ItemOutcome::MovedToTrash& moved) {
-                              return QStringLiteral("As ") + qtText(DisplayName::render(moved.trashName)) +
-                                     QStringLiteral(" in ") + pathText(moved.trash);
-                          },
-                          [](const ItemOutcome::Skipped& skipped) { return qtText(skipped.detail); },
-                          [](const ItemOutcome::Failed& failed) { return qtText(failed.detail); },
-                          [](const ItemOutcome::Unknown& unknown) { return qtText(unknown.detail); },
-                      },
-                      outcome.value);
+    if (const auto* moved = std::get_if<ItemOutcome::MovedToTrash>(&outcome.value))
+        return QStringLiteral("As ") + qtText(DisplayName::render(moved->trashName)) +
+               QStringLiteral(" in ") + pathText(moved->trash);
+    if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value))
+        return qtText(skipped->detail);
+    if (const auto* failed = std::get_if<ItemOutcome::Failed>(&outcome.value))
+        return qtText(failed->detail);
+    return qtText(std::get<ItemOutcome::Unknown>(outcome.value).detail);
 }
 
 QString label(const RestoreOutcome& outcome) {
-    return std::visit(Overloaded{
-                          [](const RestoreOutcome::Restored& restored) {
-                              return QStringLiteral("Restored to ") + pathText(restored.path);
-                          },
-                          [](const RestoreOutcome::RestoredAs& restored) {
-                              return QStringLiteral("Restored as ") + pathText(restored.path) +
-                                     QStringLiteral(" (the original name was taken)");
-                          },
-                          [](const RestoreOutcome::Unavailable& unavailable) {
-                              return QStringLiteral("Not restored: ") + qtText(unavailable.detail);
-                          },
-                          [](const RestoreOutcome::Failed& failed) {
-                              return QStringLiteral("Restore failed: ") + qtText(failed.detail);
-                          },
-                      },
-                      outcome.value);
+    if (const auto* restored = std::get_if<RestoreOutcome::Restored>(&outcome.value))
+        return QStringLiteral("Restored to ") + pathText(restored->path);
+    if (const auto* renamed = std::get_if<RestoreOutcome::RestoredAs>(&outcome.value))
+        return QStringLiteral("Restored as ") + pathText(renamed->path) +
+               QStringLiteral(" (the original name was taken)");
+    if (const auto* unavailable = std::get_if<RestoreOutcome::Unavailable>(&outcome.value))
+        return QStringLiteral("Not restored: ") + qtText(unavailable->detail);
+    // The error number is for the journal, not for the user.
+    return QStringLiteral("Restore failed: ") +
+           qtText(std::get<RestoreOutcome::Failed>(outcome.value).detail);
 }
 
 QString restoreSummary(const std::map<std::int64_t, RestoreOutcome>& outcomes) {

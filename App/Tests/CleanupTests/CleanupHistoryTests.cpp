@@ -3,7 +3,7 @@
 
 #include "CleanupEngine/CleanupExecutor.h"
 #include "CleanupEngine/PlanDigest.h"
-#include "CleanupWorld.h"
+#include "CleanupHome.h"
 #include "Model/HistoryModel.h"
 #include "TestSupport/FakeHistoryStore.h"
 
@@ -11,24 +11,13 @@
 #include <QStandardPaths>
 #include <condition_variable>
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
 
-using test::CleanupWorld;
-using test::eventually;
-using test::exists;
-using test::settle;
 using Stage = CleanupModelInterface::Stage;
 
-std::string contentsOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 /// A world whose one finished job moved these files, open on the sheet.
-struct MovedWorld : CleanupWorld {
+struct MovedWorld : CleanupHome {
     std::vector<std::string> items;
 
     explicit MovedWorld(std::vector<std::pair<std::string, std::string>> files) {
@@ -96,7 +85,7 @@ TEST(CleanupHistory, ARestoreWhileAnotherHoldsTheJournalChangesNothing) {
 }
 
 /// Jobs that stopped in the middle of a move, as a crash leaves them.
-void interruptedJobs(CleanupWorld& world, int count) {
+void interruptedJobs(CleanupHome& world, int count) {
     for (int i = 0; i < count; ++i) {
         const std::string item = world.file("work/stuck" + std::to_string(i) + ".log");
         CleanupSetup setup = world.model->setup();
@@ -121,7 +110,7 @@ TEST(CleanupHistory, SettledInterruptedJobsAreCountedOnTheBanner) {
     };
     for (const auto& [count, banner] : cases) {
         SCOPED_TRACE(count);
-        CleanupWorld world;
+        CleanupHome world;
         CleanupModel& model = world.make();
         interruptedJobs(world, count);
         // A banner from before: a restore refused while the journal is held, whose own
@@ -183,7 +172,7 @@ struct HeldReads {
 };
 
 TEST(CleanupHistory, OnlyTheNewestBegunLoadPublishesItsJobs) {
-    CleanupWorld world;
+    CleanupHome world;
     HeldReads reads;
     world.seams.readHistory = reads.reader();
     CleanupModel& model = world.make();
@@ -201,7 +190,7 @@ TEST(CleanupHistory, OnlyTheNewestBegunLoadPublishesItsJobs) {
     EXPECT_TRUE(model.historyMessage());
 }
 
-struct RecheckWorld : CleanupWorld {
+struct RecheckWorld : CleanupHome {
     std::shared_ptr<test::FakeHistoryStoreOpener> stores = std::make_shared<test::FakeHistoryStoreOpener>();
     std::unique_ptr<HistoryModel> history;
     std::optional<FreeSpace> space = FreeSpace{4'000'000'000, 5'000'000'000};
@@ -278,4 +267,4 @@ TEST(CleanupHistory, TheFreeSpaceReadAgainIsWhatDfReports) {
 }
 
 } // namespace
-} // namespace brevanto
+} // namespace brevanto::test

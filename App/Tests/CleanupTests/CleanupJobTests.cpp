@@ -3,22 +3,18 @@
 // free space recorded for a receipt.
 
 #include "CleanupEngine/CleanupJournal.h"
-#include "CleanupWorld.h"
+#include "CleanupHome.h"
 #include "HeldJob.h"
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
 
-using test::CleanupWorld;
-using test::eventually;
-using test::exists;
-using test::settle;
 using Stage = CleanupModelInterface::Stage;
 using Share = FootprintItem::Share;
 using Proposal = UninstallStep::Proposal;
 
 /// An application bundle in the home's applications folder with its settings and cache.
-struct UninstallWorld : CleanupWorld {
+struct UninstallWorld : CleanupHome {
     std::string bundle = tree.makeDirectory("home/Applications/Tool.app");
     std::string program = file("Applications/Tool.app/tool", "#!/bin/sh\n");
     std::string settings = file(".config/tool/settings.ini");
@@ -93,7 +89,7 @@ TEST(CleanupJob, AnApplicationReviewThatIsNotReviewableOpensNothing) {
 }
 
 TEST(CleanupJob, AStoppedJobLeavesTheRestStoppedBeforeTheirItem) {
-    CleanupWorld world;
+    CleanupHome world;
     std::vector<std::string> items;
     for (int i = 0; i < 3; ++i)
         items.push_back(world.file("work/" + std::to_string(i) + ".log"));
@@ -127,7 +123,7 @@ TEST(CleanupJob, AStoppedJobLeavesTheRestStoppedBeforeTheirItem) {
 }
 
 TEST(CleanupJob, QuittingDuringAJobStopsItAfterTheItemBeingMoved) {
-    CleanupWorld world;
+    CleanupHome world;
     std::vector<std::string> items;
     for (int i = 0; i < 3; ++i)
         items.push_back(world.file("work/" + std::to_string(i) + ".log"));
@@ -145,7 +141,7 @@ TEST(CleanupJob, QuittingDuringAJobStopsItAfterTheItemBeingMoved) {
     job.release();
     world.work.reset();
     ASSERT_EQ(world.jobFiles().size(), 1u);
-    std::vector<std::string> kinds = CleanupWorld::lineKinds(world.jobFiles().front());
+    std::vector<std::string> kinds = CleanupHome::lineKinds(world.jobFiles().front());
     EXPECT_EQ(kinds.back(), "finished");
     auto receipts = CleanupJournal(RawPath(world.journalFolder()), 0).receipts();
     ASSERT_EQ(receipts.size(), 1u);
@@ -158,7 +154,7 @@ TEST(CleanupJob, QuittingDuringAJobStopsItAfterTheItemBeingMoved) {
 }
 
 TEST(CleanupJob, AJobRefusedWhileAnotherHoldsTheJournalCanBeConfirmedAgain) {
-    CleanupWorld world;
+    CleanupHome world;
     const std::string item = world.file("work/a.log");
     CleanupModel& model = world.make();
     world.reviewed({item});
@@ -180,7 +176,7 @@ TEST(CleanupJob, AJobRefusedWhileAnotherHoldsTheJournalCanBeConfirmedAgain) {
 }
 
 TEST(CleanupJob, AJournalThatFailsDuringTheJobEndsItWithTheErrorAndWhatWasJournalled) {
-    CleanupWorld world;
+    CleanupHome world;
     const std::string kept = world.file("work/a.log");
     const std::string other = world.file("work/b.log");
     // The started line, the first item's intent and result; the second intent fails.
@@ -211,7 +207,7 @@ TEST(CleanupJob, AJournalThatFailsDuringTheJobEndsItWithTheErrorAndWhatWasJourna
 }
 
 TEST(CleanupJob, AReceiptWithoutASpaceReadingIsRecordedWithTheConfidenceOfNoFigures) {
-    CleanupWorld world;
+    CleanupHome world;
     const std::string item = world.file("work/a.log");
     world.seams.runJob = [](const CleanupExecutor& executor, const CleanupPlan& plan,
                             const CleanupConfirmation& confirmation, const ScanCancellation& cancellation,
@@ -237,4 +233,4 @@ TEST(CleanupJob, AReceiptWithoutASpaceReadingIsRecordedWithTheConfidenceOfNoFigu
 }
 
 } // namespace
-} // namespace brevanto
+} // namespace brevanto::test

@@ -2,15 +2,12 @@
 // engine in a temporary home folder; a held job keeps a session running while the
 // action is tried.
 
-#include "CleanupWorld.h"
+#include "CleanupHome.h"
 #include "HeldJob.h"
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
 
-using test::CleanupWorld;
-using test::eventually;
-using test::settle;
 using Stage = CleanupModelInterface::Stage;
 
 enum class From { noSession, planning, reviewing, running, finished };
@@ -56,7 +53,7 @@ const Row rows[] = {
 
 class CleanupModelState : public testing::TestWithParam<Row> {
 protected:
-    CleanupWorld world;
+    CleanupHome world;
     test::HeldJob job;
     std::string firstItem = world.file("work/first.log", "one");
     std::string secondItem = world.file("work/second.log", "two");
@@ -135,7 +132,7 @@ TEST_P(CleanupModelState, EachActionDoesWhatItsStateAllows) {
     bring(row.from);
     std::optional<CleanupSession> before = model.session();
     act(row.act);
-    EXPECT_EQ(CleanupWorld::stageText(model.session()), row.stageAfter);
+    EXPECT_EQ(CleanupHome::stageText(model.session()), row.stageAfter);
     EXPECT_EQ(titleOf(model.session()), row.titleAfter);
 
     // Whatever was planning, running or posted settles.
@@ -144,7 +141,7 @@ TEST_P(CleanupModelState, EachActionDoesWhatItsStateAllows) {
         return !model.isPlanning() && !(model.session() && model.session()->stage.is(Stage::running));
     }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(CleanupWorld::stageText(model.session()), row.stageAtEnd);
+    EXPECT_EQ(CleanupHome::stageText(model.session()), row.stageAtEnd);
     EXPECT_EQ(job.started(), row.jobs);
     EXPECT_EQ(world.jobFiles().size(), static_cast<size_t>(row.jobs));
     EXPECT_EQ(world.finished.size(), static_cast<size_t>(row.jobs));
@@ -169,4 +166,4 @@ INSTANTIATE_TEST_SUITE_P(Rows, CleanupModelState, testing::ValuesIn(rows),
                          });
 
 } // namespace
-} // namespace brevanto
+} // namespace brevanto::test

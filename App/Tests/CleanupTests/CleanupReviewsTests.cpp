@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
 
 using Kind = AssociatedItemKind;
@@ -167,4 +167,4 @@ TEST(CleanupReviews, AnApplicationItemsRiskFollowsItsKind) {
 }
 
 } // namespace
-} // namespace brevanto
+} // namespace brevanto::test

@@ -2,26 +2,21 @@
 // folder: review, confirmation, the job on its own thread, the journal, the Trash the
 // desktop's tools read, the callbacks, the history and the free space recorded.
 
-#include "CleanupWorld.h"
+#include "CleanupHome.h"
 #include "Model/HistoryModel.h"
 #include "TestSupport/FakeHistoryStore.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
-
-using test::CleanupWorld;
-using test::eventually;
-using test::exists;
-using test::settle;
 
 const QString safeModeText =
     QStringLiteral("Safe mode is on, so nothing was moved. Turn it off in Settings to allow cleanup.");
 
 TEST(CleanupRoad, TwoConfirmedFilesGoToTheHomeTrashWithEveryStepJournalled) {
-    CleanupWorld world;
+    CleanupHome world;
     const std::string first = world.file("work/first.log", "one");
     const std::string second = world.file("work/second.log", "two");
     CleanupModel& model = world.make();
@@ -52,7 +47,7 @@ TEST(CleanupRoad, TwoConfirmedFilesGoToTheHomeTrashWithEveryStepJournalled) {
     EXPECT_FALSE(exists(first));
     EXPECT_FALSE(exists(second));
     ASSERT_EQ(world.jobFiles().size(), 1u);
-    EXPECT_EQ(CleanupWorld::lineKinds(world.jobFiles().front()),
+    EXPECT_EQ(CleanupHome::lineKinds(world.jobFiles().front()),
               (std::vector<std::string>{"started", "intent", "result", "intent", "result", "finished"}));
     // The desktop's own tool lists both (scripts/install-deps installs it).
     if (!QStandardPaths::findExecutable(QStringLiteral("trash-list")).isEmpty()) {
@@ -89,7 +84,7 @@ TEST(CleanupRoad, TwoConfirmedFilesGoToTheHomeTrashWithEveryStepJournalled) {
 }
 
 TEST(CleanupRoad, InSafeModeTheJobIsRefusedBeforeAnythingIsWritten) {
-    CleanupWorld world;
+    CleanupHome world;
     const std::string item = world.file("work/kept.log");
     CleanupModel& model = world.make(true);
     EXPECT_FALSE(model.isEnabled());
@@ -118,4 +113,4 @@ TEST(CleanupRoad, InSafeModeTheJobIsRefusedBeforeAnythingIsWritten) {
 }
 
 } // namespace
-} // namespace brevanto
+} // namespace brevanto::test

@@ -3,15 +3,12 @@
 
 #include "Cleanup/CleanupModel.h"
 #include "Cleanup/CleanupSession.h"
-#include "CleanupWorld.h"
+#include "CleanupHome.h"
 
 #include <QSignalSpy>
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
-
-using test::CleanupWorld;
-using test::settle;
 
 CleanupItem item(std::int64_t id, std::uint64_t inode, std::optional<std::int64_t> bytes,
                  bool complete = true) {
@@ -56,7 +53,7 @@ TEST(CleanupSession, StagesAreEqualOnlyWithTheSameCounts) {
 }
 
 TEST(CleanupModelSwitch, SafeModeIsTheDefaultAndTheSwitchIsWrittenAtEverySet) {
-    CleanupWorld world;
+    CleanupHome world;
     CleanupModel& model = world.make(true);
     EXPECT_FALSE(model.isEnabled());
     QSignalSpy changed(&model, &CleanupModel::isEnabledChanged);
@@ -75,7 +72,7 @@ TEST(CleanupModelSwitch, SafeModeIsTheDefaultAndTheSwitchIsWrittenAtEverySet) {
 }
 
 TEST(CleanupModelSwitch, AFixtureRootOfTheLaunchKeysIsTheOnlyScope) {
-    CleanupWorld world;
+    CleanupHome world;
     world.arguments = {"-BrevantoCleanupFixtureRoot", world.homePath("BrevantoFixtures/root")};
     CleanupModel& model = world.make();
     EXPECT_EQ(model.fixtureRoot(), RawPath(world.homePath("BrevantoFixtures/root")));
@@ -85,7 +82,7 @@ TEST(CleanupModelSwitch, AFixtureRootOfTheLaunchKeysIsTheOnlyScope) {
 }
 
 TEST(CleanupModelSwitch, TheChosenJobIsToldOnlyWhenItChanges) {
-    CleanupWorld world;
+    CleanupHome world;
     CleanupModel& model = world.make();
     QSignalSpy changed(&model, &CleanupModel::selectedReceiptChanged);
     const Uuid job = Uuid::random();
@@ -124,7 +121,7 @@ TEST(CleanupModelSummary, TheApplicationModelReadsEachItemsPathOriginAndOutcome)
 }
 
 TEST(CleanupModelSummary, RequestsOfAnotherKindGiveAnEmptyReview) {
-    CleanupWorld world;
+    CleanupHome world;
     CleanupModel& model = world.make();
     const std::string item = world.file("work/a.log");
     ASSERT_TRUE(
@@ -150,4 +147,4 @@ TEST(CleanupModelSummary, RequestsOfAnotherKindGiveAnEmptyReview) {
 }
 
 } // namespace
-} // namespace brevanto
+} // namespace brevanto::test

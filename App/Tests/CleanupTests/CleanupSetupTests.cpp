@@ -2,15 +2,12 @@
 // journal, the scope, and Brevanto's own records, which no plan may take in.
 
 #include "Cleanup/CleanupSetup.h"
-#include "CleanupWorld.h"
+#include "CleanupHome.h"
 
 #include <unistd.h>
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
-
-using test::CleanupWorld;
-using test::ScopedEnvironment;
 
 const std::string ownRecords = "It holds Brevanto's own records.";
 
@@ -87,7 +84,7 @@ TEST(CleanupSetup, OwnRecordsAreTheJournalTheDataFolderAndANamedIndexWithEveryth
 }
 
 TEST(CleanupSetup, APlanTakesInNoneOfBrevantosOwnRecordsWhereverTheyAre) {
-    CleanupWorld world;
+    CleanupHome world;
     world.arguments = {"-BrevantoIndexPath", world.homePath("db/index.sqlite")};
     for (const char* name :
          {"index.sqlite", "index.sqlite-wal", "index.sqlite-shm", "history.sqlite", "notes.txt"})
@@ -108,4 +105,4 @@ TEST(CleanupSetup, APlanTakesInNoneOfBrevantosOwnRecordsWhereverTheyAre) {
 }
 
 } // namespace
-} // namespace brevanto
+} // namespace brevanto::test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brevanto {
+namespace brevanto::test {
 namespace {
 
 ItemOutcome skipped(SkipReason reason) {
@@ -109,4 +109,4 @@ TEST(CleanupTexts, ARecheckComparesWithTheFreeSpaceBeforeTheCleanupInDecimalUnit
 }
 
 } // namespace
-} // namespace brevanto
+} // namespace brevanto::test

@@ -1,10 +1,11 @@
 #pragma once
-// The world of the cleanup model's tests: a temporary home folder (HOME and the data
+// The home of the cleanup model's tests: a temporary home folder (HOME and the data
 // folder point into it), the application's pool, a fake clock, preferences in memory,
 // and a model over the real engine, whose journal and Trash are then the home's own.
 // Callbacks and observed changes are recorded.
 
 #include "Cleanup/CleanupModel.h"
+#include "CleanupEngineTests/CleanupJobFixture.h"
 #include "Model/LaunchKeys.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/FakeClock.h"
@@ -14,33 +15,18 @@
 #include "TestSupport/ToolOutput.h"
 
 #include <QTest>
-#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace brevanto::test {
 
 inline bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-/// The names in a folder, sorted; empty when it cannot be listed.
-inline std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
-                names.insert(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
+    return entryExists(path);
 }
 
 inline std::vector<std::string> linesOf(const std::string& path) {
@@ -57,7 +43,7 @@ bool eventually(Predicate done) {
     return QTest::qWaitFor(done, 30'000);
 }
 
-struct CleanupWorld {
+struct CleanupHome {
     TempTree tree;
     std::string home = tree.makeDirectory("home");
     ScopedEnvironment homeVariable{"HOME", home};
@@ -79,9 +65,9 @@ struct CleanupWorld {
     /// Every stage the session passed through, in order; "none" for no session.
     std::vector<std::string> stages;
 
-    CleanupWorld() = default;
-    CleanupWorld(const CleanupWorld&) = delete;
-    CleanupWorld& operator=(const CleanupWorld&) = delete;
+    CleanupHome() = default;
+    CleanupHome(const CleanupHome&) = delete;
+    CleanupHome& operator=(const CleanupHome&) = delete;
 
     /// The model, with moving to the Trash allowed unless `safeMode`.
     CleanupModel& make(bool safeMode = false) {
