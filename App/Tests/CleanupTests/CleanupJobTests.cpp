@@ -5,6 +5,7 @@
 #include "CleanupEngine/CleanupJournal.h"
 #include "CleanupHome.h"
 #include "HeldJob.h"
+#include "InventoryRecords.h"
 
 namespace brevanto::test {
 namespace {
@@ -22,19 +23,17 @@ struct UninstallWorld : CleanupHome {
 
     UninstallPlan plan(bool settingsSelected = true) const {
         const RawPath app(bundle);
-        return UninstallPlan{
-            InstalledApplication{app, "Tool"},
-            UninstallPlan::Verdict::reviewable,
-            {
-                {FootprintItem{app, AssociatedItemKind::bundle, Share::exclusive}, Proposal::moveToTrash,
-                 true, "It."},
-                {FootprintItem{RawPath(home + "/.config/tool"), AssociatedItemKind::preferences,
-                               Share::exclusive},
-                 Proposal::preserveByDefault, settingsSelected, "Settings."},
-                {FootprintItem{RawPath(home + "/.cache/tool"), AssociatedItemKind::caches, Share::exclusive},
-                 Proposal::moveToTrash, true, "Cache."},
-            },
-        };
+        return uninstallPlan(application(app, "Tool"), UninstallPlan::Verdict::reviewable,
+                             {
+                                 step(footprintItem(app, AssociatedItemKind::bundle, Share::exclusive),
+                                      Proposal::moveToTrash, true, "It."),
+                                 step(footprintItem(RawPath(home + "/.config/tool"),
+                                                    AssociatedItemKind::preferences, Share::exclusive),
+                                      Proposal::preserveByDefault, settingsSelected, "Settings."),
+                                 step(footprintItem(RawPath(home + "/.cache/tool"),
+                                                    AssociatedItemKind::caches, Share::exclusive),
+                                      Proposal::moveToTrash, true, "Cache."),
+                             });
     }
 };
 
@@ -81,8 +80,7 @@ TEST(CleanupJob, AnApplicationReviewThatIsNotReviewableOpensNothing) {
     EXPECT_FALSE(model.session());
     EXPECT_FALSE(model.isPlanning());
 
-    ASSERT_TRUE(
-        settle(model.reviewCaches(plan.application, ApplicationFootprint{plan.application.path, {}})));
+    ASSERT_TRUE(settle(model.reviewCaches(plan.application, ApplicationFootprint())));
     ASSERT_TRUE(model.session());
     EXPECT_EQ(model.session()->plan.title, "Clean caches of Tool");
     EXPECT_TRUE(model.session()->plan.items.empty());

@@ -1,8 +1,10 @@
 // What the application, leftover, manual and cache reviews ask the planner for.
 
 #include "Cleanup/CleanupReviews.h"
+#include "InventoryRecords.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace brevanto::test {
 namespace {
@@ -15,14 +17,14 @@ const RawPath app("/home/u/Applications/Tool.AppImage");
 
 UninstallStep step(const char* path, Kind kind, Share share, Proposal proposal, bool selected,
                    std::string reason = "Because.") {
-    return UninstallStep{FootprintItem{RawPath(path), kind, share}, proposal, selected, std::move(reason)};
+    return test::step(test::footprintItem(RawPath(path), kind, share), proposal, selected, std::move(reason));
 }
 
 TEST(CleanupReviews, OnlyAReviewablePlanIsReviewed) {
-    UninstallPlan plan{InstalledApplication{app, "Tool"},
-                       UninstallPlan::Verdict::reviewable,
-                       {step("/home/u/Applications/Tool.AppImage", Kind::bundle, Share::exclusive,
-                             Proposal::moveToTrash, true)}};
+    UninstallPlan plan =
+        test::uninstallPlan(test::application(app, "Tool"), UninstallPlan::Verdict::reviewable,
+                            {step("/home/u/Applications/Tool.AppImage", Kind::bundle, Share::exclusive,
+                                  Proposal::moveToTrash, true)});
     EXPECT_TRUE(CleanupReviews::uninstall(plan));
     for (auto verdict : {UninstallPlan::Verdict::vendorWorkflow, UninstallPlan::Verdict::notRemovable}) {
         plan.verdict = verdict;
@@ -31,9 +33,8 @@ TEST(CleanupReviews, OnlyAReviewablePlanIsReviewed) {
 }
 
 TEST(CleanupReviews, AnUninstallOffersWhatIsNotReportOnlyOrSharedAndUncertainItemsStartDeselected) {
-    const UninstallPlan plan{
-        InstalledApplication{app, "Tool"},
-        UninstallPlan::Verdict::reviewable,
+    const UninstallPlan plan = test::uninstallPlan(
+        test::application(app, "Tool"), UninstallPlan::Verdict::reviewable,
         {
             step("/home/u/Applications/Tool.AppImage", Kind::bundle, Share::exclusive, Proposal::moveToTrash,
                  true, "The program itself."),
@@ -43,8 +44,7 @@ TEST(CleanupReviews, AnUninstallOffersWhatIsNotReportOnlyOrSharedAndUncertainIte
             step("/home/u/.local/share/shared", Kind::applicationSupport, Share::shared,
                  Proposal::moveToTrash, true),
             step("/home/u/.local/state/tool", Kind::logs, Share::exclusive, Proposal::reportOnly, true),
-        },
-    };
+        });
     auto review = CleanupReviews::uninstall(plan);
     ASSERT_TRUE(review);
     EXPECT_EQ(review->title, "Uninstall Tool");
@@ -79,11 +79,9 @@ TEST(CleanupReviews, AnUninstallOffersWhatIsNotReportOnlyOrSharedAndUncertainIte
 }
 
 TEST(CleanupReviews, ALeftoverCarriesItsReasonsThenItsCaveats) {
-    const OrphanCandidate candidate{RawPath("/home/u/.config/org.example.Gone"),
-                                    Kind::preferences,
-                                    "org.example.Gone",
-                                    {"Named after it.", "Not changed in a year."},
-                                    {"Another app may read it."}};
+    const OrphanCandidate candidate =
+        test::leftover(RawPath("/home/u/.config/org.example.Gone"), Kind::preferences, "org.example.Gone",
+                       {"Named after it.", "Not changed in a year."}, {"Another app may read it."});
     const CleanupReview review = CleanupReviews::leftover(candidate);
     EXPECT_EQ(review.title, "Move org.example.Gone to the Trash");
     EXPECT_FALSE(review.closesWhenDone);
@@ -125,19 +123,19 @@ TEST(CleanupReviews, AManualSelectionIsTitledByItsOneNameOrItsCount) {
 }
 
 TEST(CleanupReviews, CachesAreTheRebuildableKindsTheApplicationAloneOwns) {
-    const InstalledApplication tool{app, "Tool"};
-    const ApplicationFootprint footprint{
-        app,
-        {
-            {RawPath("/home/u/.cache/tool"), Kind::caches, Share::exclusive},
-            {RawPath("/home/u/.local/share/tool/cookies"), Kind::cookies, Share::exclusive},
-            {RawPath("/home/u/.cache/shared"), Kind::caches, Share::shared},
-            {RawPath("/home/u/.cache/maybe"), Kind::caches, Share::uncertain},
-            {RawPath("/home/u/.local/state/tool"), Kind::logs, Share::exclusive},
-            {RawPath("/home/u/.config/tool"), Kind::preferences, Share::exclusive},
-            {RawPath("/home/u/.local/share/tool/web"), Kind::webKitData, Share::exclusive},
-        },
-    };
+    const InstalledApplication tool = test::application(app, "Tool");
+    ApplicationFootprint footprint;
+    footprint.application = app;
+    for (const auto& [path, kind, share] : {
+             std::tuple{"/home/u/.cache/tool", Kind::caches, Share::exclusive},
+             std::tuple{"/home/u/.local/share/tool/cookies", Kind::cookies, Share::exclusive},
+             std::tuple{"/home/u/.cache/shared", Kind::caches, Share::shared},
+             std::tuple{"/home/u/.cache/maybe", Kind::caches, Share::uncertain},
+             std::tuple{"/home/u/.local/state/tool", Kind::logs, Share::exclusive},
+             std::tuple{"/home/u/.config/tool", Kind::preferences, Share::exclusive},
+             std::tuple{"/home/u/.local/share/tool/web", Kind::webKitData, Share::exclusive},
+         })
+        footprint.items.push_back(test::footprintItem(RawPath(path), kind, share));
     const CleanupReview review = CleanupReviews::caches(tool, footprint);
     EXPECT_EQ(review.title, "Clean caches of Tool");
     std::vector<RawPath> offered;
