@@ -1,10 +1,11 @@
 #pragma once
 // What the application model and the main window use of the cleanup model: the review
-// sheet's session, the review and restore operations, Cleanup History, and the two
-// callbacks the application model installs.
+// sheet's session, the review and restore operations, Cleanup History and its jobs (which
+// the Activity page sums up), and the two callbacks the application model installs.
 
 #include "Model/CleanupReceiptSummary.h"
 #include "Model/CleanupRequestList.h"
+#include "StorageDomain/CleanupRecords.h"
 #include "StorageDomain/RawPath.h"
 #include "StorageDomain/Uuid.h"
 
@@ -47,6 +48,8 @@ public:
 
     /// Settles jobs an earlier run left unfinished, then reads every receipt.
     virtual QFuture<void> loadHistory() = 0;
+    /// Every job in the journal, the latest started first, as the last load read them.
+    virtual const std::vector<CleanupReceipt>& receipts() const = 0;
 
     /// Called after an executed cleanup, right after `onFinished`.
     virtual void setOnCompleted(std::function<void(const CleanupReceiptSummary&)> onCompleted) = 0;
@@ -68,6 +71,7 @@ public:
 signals:
     void historyMessageChanged();
     void isPlanningChanged();
+    void receiptsChanged();
     void sessionChanged();
 };
 

@@ -29,6 +29,7 @@ struct CleanupReceiptSummary {
     Uuid id{}; // the job's identifier, which restore takes
     std::string planTitle{};
     std::vector<Entry> entries{}; // in plan order
+    bool isScheduled = false;     // an automatic cleanup, run without the user
     std::int64_t movedCount = 0;
     /// The measured bytes of the moved items, each moved object counted once.
     std::int64_t bytesMovedToTrash = 0;

@@ -151,6 +151,7 @@ public:
     std::optional<QString> historyMessage() const override { return std::nullopt; }
     bool isPlanning() const override { return false; }
     QFuture<void> loadHistory() override;
+    const std::vector<CleanupReceipt>& receipts() const override { return receipts_; }
     void setOnCompleted(std::function<void(const CleanupReceiptSummary&)> onCompleted) override {
         onCompleted_ = std::move(onCompleted);
     }
@@ -165,6 +166,7 @@ public:
 
 protected:
     QPointer<HistoryModel> history_;
+    std::vector<CleanupReceipt> receipts_;
     std::function<void(const CleanupReceiptSummary&)> onCompleted_;
     std::function<void(const CleanupReceiptSummary&)> onFinished_;
 };

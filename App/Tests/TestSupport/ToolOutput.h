@@ -11,9 +11,11 @@
 
 namespace brevanto::test {
 
-/// The standard output of `tool` run with `arguments` in the C locale; absent when it
-/// is not installed or fails.
-inline std::optional<QString> toolOutput(const QString& tool, const QStringList& arguments) {
+/// The standard output of `tool` run with `arguments` in the C locale, with the
+/// "NAME=value" entries of `extra` set too; absent when it is not installed or
+/// fails.
+inline std::optional<QString> toolOutput(const QString& tool, const QStringList& arguments,
+                                         const QStringList& extra = {}) {
     QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty())
         return std::nullopt;
@@ -21,6 +23,8 @@ inline std::optional<QString> toolOutput(const QString& tool, const QStringList&
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    for (const QString& entry : extra)
+        environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
