@@ -2,17 +2,15 @@
 #include "Scanner/OpenFileDescriptorInspector.h"
 #include "ScannerTests/DeletedFileHolder.h"
 #include "ScannerTests/FakeSystemCalls.h"
+#include "ScannerTests/StalledFiles.h"
 #include "TestSupport/TempTree.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <fcntl.h>
-#include <future>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <map>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -252,40 +250,6 @@ namespace brevanto {
 
 namespace {
 
-/// A file system that stopped answering: every call that reaches one of its files waits
-/// until the test lets go, except a status call that does not sync, which the kernel
-/// answers from the figures it already has.
-class StalledFiles {
-public:
-    explicit StalledFiles(std::set<std::string> paths)
-        : paths_(std::move(paths)) {}
-    ~StalledFiles() { release(); }
-
-    void enter(std::string_view call, const std::string& path, int flags) {
-        if (!paths_.contains(path) || (call == "statx" && (flags & AT_STATX_DONT_SYNC)))
-            return;
-        std::unique_lock lock(mutex_);
-        ++waits_;
-        released_.wait(lock, [&] { return isReleased_; });
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        isReleased_ = true;
-        released_.notify_all();
-    }
-    int waits() {
-        std::lock_guard lock(mutex_);
-        return waits_;
-    }
-
-private:
-    const std::set<std::string> paths_;
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool isReleased_ = false;
-    int waits_ = 0;
-};
-
 /// Which descriptors of these processes lsof lists with no link left, memory-only files
 /// (memfd, /dev/shm) left out.
 std::map<std::int32_t, std::set<std::int32_t>> lsofDeleted(const std::vector<pid_t>& pids) {
@@ -332,25 +296,17 @@ TEST(OpenFileDescriptorInspector, NeverWaitsOnAFileSystemThatStoppedAnswering) {
     ASSERT_EQ(::fstat(named.get(), &namedStatus), 0);
     ASSERT_EQ(::unlink(gonePath.c_str()), 0);
     const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
-    StalledFiles stalled({own + std::to_string(named.get()), own + std::to_string(gone.get())});
     test::FakeSystemCalls calls;
-    calls.beforePathCall = [&](std::string_view call, const std::string& path, int flags) {
-        stalled.enter(call, path, flags);
-    };
+    test::StalledFiles stalled(calls, {own + std::to_string(named.get()), own + std::to_string(gone.get())});
 
     auto processes = std::make_shared<LinuxProcessDescriptors>(RawPath("/proc"), calls);
-    auto inspection = std::async(std::launch::async, [&] {
-        return OpenFileDescriptorInspector(::geteuid(), 8192, processes).inspect(Date::now());
-    });
-    if (inspection.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        stalled.release();
-        FAIL() << "the inspection waited on the stalled file system";
-    }
-    UnlinkedOpenFileReport report = inspection.get();
+    std::optional<UnlinkedOpenFileReport> report = stalled.answer(
+        [&] { return OpenFileDescriptorInspector(::geteuid(), 8192, processes).inspect(Date::now()); });
+    ASSERT_TRUE(report) << "the inspection waited on the stalled file system";
     EXPECT_EQ(stalled.waits(), 0);
 
     std::map<std::int32_t, std::set<std::int32_t>> held;
-    for (const UnlinkedOpenFile& file : report.files)
+    for (const UnlinkedOpenFile& file : report->files)
         for (const UnlinkedOpenFile::Holder& h : file.holders)
             if (h.pid == holder.pid() || h.pid == ::getpid()) {
                 held[h.pid].insert(h.descriptors.begin(), h.descriptors.end());
