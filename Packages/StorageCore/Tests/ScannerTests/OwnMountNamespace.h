@@ -31,9 +31,9 @@ struct ToolRun {
 /// Runs a tool with an argument vector (no shell) and the environment plus `extraEnvironment`;
 /// its standard output, and its standard error too when asked. Absent when it cannot be
 /// run or does not exit.
-inline std::optional<ToolRun> runTool(std::vector<std::string> arguments,
-                                      std::vector<std::string> extraEnvironment = {},
-                                      bool withErrors = false) {
+inline std::optional<ToolRun> runWithStatus(std::vector<std::string> arguments,
+                                            std::vector<std::string> extraEnvironment = {},
+                                            bool withErrors = false) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return std::nullopt;
@@ -117,13 +117,13 @@ inline void runInOwnMountNamespace() {
         std::vector<std::string> probe = {"/usr/bin/unshare"};
         probe.insert(probe.end(), way.begin(), way.end());
         probe.insert(probe.end(), {"--propagation", "private", "/bin/true"});
-        std::optional<ToolRun> allowed = runTool(probe);
+        std::optional<ToolRun> allowed = runWithStatus(probe);
         if (!allowed || allowed->exitStatus != 0)
             continue;
         std::vector<std::string> child = probe;
         child.back() = std::string(self, static_cast<std::size_t>(length));
         child.push_back(filter);
-        std::optional<ToolRun> run = runTool(
+        std::optional<ToolRun> run = runWithStatus(
             child, {std::string(callerNamespaceVariable) + "=" + mountNamespaceOfThisProcess()}, true);
         ASSERT_TRUE(run.has_value()) << "the test did not run in its own mount namespace";
         if (run->output.find("[  SKIPPED ]") != std::string::npos)

@@ -370,11 +370,12 @@ TEST(PhysicalExtentProbe, TinyFilesOfAnExt4WithInlineDataShareNothing) {
     test::TempTree tree;
     const std::string image = tree.writeFile("ext4.img");
     ASSERT_EQ(::truncate(image.c_str(), 32 << 20), 0);
-    std::optional<test::ToolRun> made = test::runTool(
+    std::optional<test::ToolRun> made = test::runWithStatus(
         {"/usr/sbin/mkfs.ext4", "-q", "-F", "-b", "4096", "-O", "inline_data", image}, {}, true);
     ASSERT_TRUE(made && made->exitStatus == 0) << (made ? made->output : "mkfs.ext4 did not run");
     const std::string at = tree.makeDirectory("mounted");
-    std::optional<test::ToolRun> mounted = test::runTool({"/bin/mount", "-o", "loop", image, at}, {}, true);
+    std::optional<test::ToolRun> mounted =
+        test::runWithStatus({"/bin/mount", "-o", "loop", image, at}, {}, true);
     if (!mounted || mounted->exitStatus != 0)
         GTEST_SKIP() << "no loop device may be mounted here: " << (mounted ? mounted->output : "");
     // Taken down before the tree goes; the loop device detaches with it. Were the test to

@@ -30,7 +30,7 @@ using test::MountNamespaceRole;
 using test::mountNamespaceRole;
 using test::RecordingSink;
 using test::runInOwnMountNamespace;
-using test::runTool;
+using test::runWithStatus;
 using test::ToolRun;
 
 ScanOptions optionsFor(const std::string& root, DirectoryReaderKind reader) {
@@ -126,7 +126,7 @@ TEST(ScannerTests, ExcludedFoldersAreLeftOut) {
 /// Standard output of a tool; absent when it cannot be run or does not exit. (find and
 /// du report unreadable places with a non-zero status but still count the rest.)
 std::optional<std::string> outputOf(std::vector<std::string> arguments) {
-    std::optional<ToolRun> run = runTool(std::move(arguments));
+    std::optional<ToolRun> run = runWithStatus(std::move(arguments));
     if (!run)
         return std::nullopt;
     return std::move(run->output);
