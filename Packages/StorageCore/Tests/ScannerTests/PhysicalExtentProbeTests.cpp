@@ -1,7 +1,8 @@
 #include "Scanner/ChildProcess.h"
 #include "Scanner/PhysicalExtentProbe.h"
 #include "ScannerTests/FakeSystemCalls.h"
-#include "ScannerTests/OwnMountNamespace.h"
+#include "TestSupport/OwnNamespaces.h"
+#include "TestSupport/Programs.h"
 #include "TestSupport/TempTree.h"
 
 #include <fcntl.h>
@@ -356,26 +357,27 @@ TEST(PhysicalExtentProbe, RealExtentsAgreeWithFilefrag) {
 }
 
 TEST(PhysicalExtentProbe, TinyFilesOfAnExt4WithInlineDataShareNothing) {
-    switch (test::mountNamespaceRole()) {
-    case test::MountNamespaceRole::caller:
-        test::runInOwnMountNamespace();
+    switch (test::namespaceRole(test::mountNamespace)) {
+    case test::NamespaceRole::caller:
+        test::runInOwnNamespaces(
+            {{"-m", "--propagation", "private"}, {"-r", "-m", "--propagation", "private"}});
         return;
-    case test::MountNamespaceRole::refused:
+    case test::NamespaceRole::refused:
         FAIL() << "started to mount but shares the caller's mount namespace";
-    case test::MountNamespaceRole::child:
+    case test::NamespaceRole::child:
         break;
     }
-    if (!test::executable("/usr/sbin/mkfs.ext4") || !test::executable("/bin/mount"))
+    if (::access("/usr/sbin/mkfs.ext4", X_OK) != 0 || ::access("/bin/mount", X_OK) != 0)
         GTEST_SKIP() << "mkfs.ext4 or mount is missing";
     test::TempTree tree;
     const std::string image = tree.writeFile("ext4.img");
     ASSERT_EQ(::truncate(image.c_str(), 32 << 20), 0);
-    std::optional<test::ToolRun> made = test::runWithStatus(
+    std::optional<test::ProgramRun> made = test::runProgram(
         {"/usr/sbin/mkfs.ext4", "-q", "-F", "-b", "4096", "-O", "inline_data", image}, {}, true);
     ASSERT_TRUE(made && made->exitStatus == 0) << (made ? made->output : "mkfs.ext4 did not run");
     const std::string at = tree.makeDirectory("mounted");
-    std::optional<test::ToolRun> mounted =
-        test::runWithStatus({"/bin/mount", "-o", "loop", image, at}, {}, true);
+    std::optional<test::ProgramRun> mounted =
+        test::runProgram({"/bin/mount", "-o", "loop", image, at}, {}, true);
     if (!mounted || mounted->exitStatus != 0)
         GTEST_SKIP() << "no loop device may be mounted here: " << (mounted ? mounted->output : "");
     // Taken down before the tree goes; the loop device detaches with it. Were the test to

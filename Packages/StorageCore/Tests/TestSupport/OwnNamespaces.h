@@ -1,0 +1,40 @@
+#pragma once
+// Runs the current test again in a child process with namespaces of its own (started by
+// `unshare`), so that it may mount file systems or lower the kernel's per-user limits
+// without changing anything outside: all of it goes with the child. The child's outcome
+// becomes the test's; where no such namespace may be made, the test skips.
+//
+//     switch (test::namespaceRole(test::mountNamespace)) {
+//     case test::NamespaceRole::caller:
+//         test::runInOwnNamespaces({{"-r", "-m"}, {"-m"}});
+//         return;
+//     case test::NamespaceRole::refused:
+//         GTEST_SKIP() << "no mount namespace of its own";
+//     case test::NamespaceRole::child:
+//         break;
+//     }
+
+#include <string>
+#include <vector>
+
+namespace brevanto::test {
+
+/// Namespaces a test asks for; bits.
+inline constexpr unsigned userNamespace = 1;
+inline constexpr unsigned mountNamespace = 2;
+
+enum class NamespaceRole {
+    caller,  // started by the test runner: run again with runInOwnNamespaces
+    child,   // the run again, in namespaces of its own
+    refused, // a run again that shares a namespace it asked for with its caller
+};
+
+/// Which run of the test this is, for the namespaces in `kinds`.
+NamespaceRole namespaceRole(unsigned kinds);
+
+/// Runs the current test again under `/usr/bin/unshare` with the first of `ways` (its
+/// options) that the system allows, and takes over the outcome: fails with the child's
+/// output when it failed, skips when it skipped or when no way is allowed.
+void runInOwnNamespaces(const std::vector<std::vector<std::string>>& ways);
+
+} // namespace brevanto::test
