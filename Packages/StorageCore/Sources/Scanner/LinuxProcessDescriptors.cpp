@@ -49,22 +49,6 @@ std::expected<std::vector<std::int32_t>, int> numericEntries(const std::string& 
     return numbers;
 }
 
-std::optional<std::string> readSmallFile(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return std::nullopt;
-    std::string text;
-    std::array<char, 4096> chunk{};
-    for (;;) {
-        ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return text;
-        text.append(chunk.data(), static_cast<size_t>(n));
-    }
-}
-
 // The number after "<key>:" on a line of a /proc text such as fdinfo.
 std::optional<std::uint64_t> keyedNumber(std::string_view text, std::string_view key) {
     for (size_t line = 0; line < text.size();) {
@@ -84,9 +68,35 @@ std::optional<std::uint64_t> keyedNumber(std::string_view text, std::string_view
     return std::nullopt;
 }
 
+std::optional<std::string> readSmallFile(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return std::nullopt;
+    std::string text;
+    std::array<char, 4096> chunk{};
+    for (;;) {
+        ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return text;
+        text.append(chunk.data(), static_cast<size_t>(n));
+    }
+}
+
+/// The whole target of a link; absent when it cannot be read or fills the buffer (a
+/// target the kernel cut short).
+std::optional<std::string> readLink(const std::string& link) {
+    std::array<char, 4096> target{};
+    ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size())
+        return std::nullopt;
+    return std::string(target.data(), static_cast<size_t>(length));
+}
+
 } // namespace
 
-std::optional<std::string> ProcessDescriptors::descriptorLink(std::int32_t pid, std::int32_t fd) const {
+std::optional<std::string> ProcessDescriptors::linkTarget(std::int32_t pid, std::int32_t fd) const {
     std::optional<DescriptorFile> file = descriptor(pid, fd);
     return file ? std::optional<std::string>(file->linkTarget) : std::nullopt;
 }
@@ -150,19 +160,14 @@ std::optional<DescriptorFile> LinuxProcessDescriptors::descriptor(std::int32_t p
     file.linkCount = status.stx_nlink;
     file.sizeBytes = statconv::clampedSize(status.stx_size);
     file.blocks = statconv::clampedSize(status.stx_blocks);
-    file.linkTarget = descriptorLink(pid, fd).value_or(std::string());
+    file.linkTarget = readLink(link).value_or("");
     if (std::optional<std::string> info = readSmallFile(folder + "/fdinfo/" + std::to_string(fd)))
         file.mountID = keyedNumber(*info, "mnt_id");
     return file;
 }
 
-std::optional<std::string> LinuxProcessDescriptors::descriptorLink(std::int32_t pid, std::int32_t fd) const {
-    const std::string link = procRoot_.bytes() + "/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
-    std::array<char, 4096> target{};
-    ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
-    if (length < 0)
-        return std::nullopt;
-    return std::string(target.data(), static_cast<size_t>(length));
+std::optional<std::string> LinuxProcessDescriptors::linkTarget(std::int32_t pid, std::int32_t fd) const {
+    return readLink(procRoot_.bytes() + "/" + std::to_string(pid) + "/fd/" + std::to_string(fd));
 }
 
 std::optional<std::vector<MountEntry>> LinuxProcessDescriptors::mounts(std::int32_t pid) const {

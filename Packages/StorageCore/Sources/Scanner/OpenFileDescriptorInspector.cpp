@@ -73,7 +73,7 @@ UnlinkedOpenFileReport OpenFileDescriptorInspector::inspect(Date now) const {
         for (std::int32_t fd : *descriptors) {
             // The link first: only a file whose name is gone is looked at any further, so
             // that the files of a file system that stopped answering are never asked.
-            std::optional<std::string> link = processes_->descriptorLink(pid, fd);
+            std::optional<std::string> link = processes_->linkTarget(pid, fd);
             if (!link || !link->ends_with(deletedSuffix))
                 continue;
             std::optional<DescriptorFile> file = processes_->descriptor(pid, fd);

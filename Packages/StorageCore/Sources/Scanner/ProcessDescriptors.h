@@ -63,9 +63,11 @@ public:
     virtual std::expected<std::vector<std::int32_t>, int> descriptors(std::int32_t pid) const = 0;
     /// Absent when the descriptor has been closed or cannot be stat'ed.
     virtual std::optional<DescriptorFile> descriptor(std::int32_t pid, std::int32_t fd) const = 0;
-    /// What the descriptor's link reads, raw bytes; absent when it has been closed. By
-    /// default `descriptor`'s `linkTarget`.
-    virtual std::optional<std::string> descriptorLink(std::int32_t pid, std::int32_t fd) const;
+    /// What the descriptor's link reads ("socket:[4217]", "/tmp/x (deleted)"), raw bytes,
+    /// without looking at the file it names, so that a file on a hung network or FUSE
+    /// mount cannot hold the caller up; absent when the descriptor has been closed or the
+    /// link cannot be read. By default `descriptor`'s `linkTarget`.
+    virtual std::optional<std::string> linkTarget(std::int32_t pid, std::int32_t fd) const;
     /// The mounts the process sees (its mountinfo), in which a descriptor's `mountID` names
     /// its file system; absent when they cannot be read, and by default.
     virtual std::optional<std::vector<MountEntry>> mounts(std::int32_t pid) const;
@@ -84,7 +86,7 @@ public:
     std::optional<ProcessInfo> process(std::int32_t pid) const override;
     std::expected<std::vector<std::int32_t>, int> descriptors(std::int32_t pid) const override;
     std::optional<DescriptorFile> descriptor(std::int32_t pid, std::int32_t fd) const override;
-    std::optional<std::string> descriptorLink(std::int32_t pid, std::int32_t fd) const override;
+    std::optional<std::string> linkTarget(std::int32_t pid, std::int32_t fd) const override;
     std::optional<std::vector<MountEntry>> mounts(std::int32_t pid) const override;
 
 private:

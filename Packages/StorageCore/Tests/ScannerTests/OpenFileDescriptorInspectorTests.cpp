@@ -50,7 +50,7 @@ public:
         filesAsked.emplace_back(pid, fd);
         return find(pid, fd);
     }
-    std::optional<std::string> descriptorLink(std::int32_t pid, std::int32_t fd) const override {
+    std::optional<std::string> linkTarget(std::int32_t pid, std::int32_t fd) const override {
         std::optional<DescriptorFile> file = find(pid, fd);
         return file ? std::optional<std::string>(file->linkTarget) : std::nullopt;
     }
