@@ -64,6 +64,10 @@ std::vector<PaintedPane::AccessibleItem> BubblesCanvas::accessibleItems() {
     return items;
 }
 
+QString BubblesCanvas::accessibleText(const VisualItem& item) const {
+    return PaneRules::titleAndSize(item, host().unitStyle());
+}
+
 bool BubblesCanvas::labelled(const BubbleScene::Bubble& bubble) {
     return (!bubble.hasChildren || bubble.circle.depth == 1) && 2 * bubble.circle.radius > labelledWidth;
 }

@@ -21,6 +21,8 @@ public:
     std::optional<std::size_t> hitIndex(QPointF point) const override;
     std::optional<VisualItem> itemAt(std::size_t index) const override;
     std::vector<AccessibleItem> accessibleItems() override;
+    /// Title and size only: "Photos, 600 bytes".
+    QString accessibleText(const VisualItem& item) const override;
 
     /// The status line's item of a bubble: −1 for one without a node.
     static VisualItem itemOf(const BubbleScene::Bubble& bubble);

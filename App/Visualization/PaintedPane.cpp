@@ -145,6 +145,12 @@ void PaintedPane::doubleClicked(QPointF point) {
         activateItem(*item);
 }
 
+QString PaintedPane::accessibleText(const VisualItem& item) const {
+    if (!host_.visual())
+        return {};
+    return PaneRules::accessibilityText(item, PaneRules::total(*host_.visual()), host_.unitStyle());
+}
+
 void PaintedPane::activateItem(const VisualItem& item) {
     if (!item.node)
         return;

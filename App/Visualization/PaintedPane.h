@@ -54,6 +54,9 @@ public:
     /// The name of the accessibility container and its children, first level only.
     virtual QString accessibleName() const = 0;
     virtual std::vector<AccessibleItem> accessibleItems() = 0;
+    /// The spoken name of one accessibility child: by default its title, size and share of
+    /// the tree's root.
+    virtual QString accessibleText(const VisualItem& item) const;
     /// A single click waits for the double-click interval; these say whether one waits and
     /// land it now, as the timer does.
     bool clickPending() const { return clickTimer_.isActive(); }

@@ -25,10 +25,9 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text type) const override {
-        if (type != QAccessible::Name || !pane_ || !pane_->host().visual())
+        if (type != QAccessible::Name || !pane_)
             return {};
-        return PaneRules::accessibilityText(item_.item, PaneRules::total(*pane_->host().visual()),
-                                            pane_->host().unitStyle());
+        return pane_->accessibleText(item_.item);
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {

@@ -27,8 +27,12 @@ std::int64_t PaneRules::total(const VisualTree& tree) {
     return tree.root.size(tree.metric);
 }
 
+QString PaneRules::titleAndSize(const VisualItem& item, ByteUnitStyle style) {
+    return item.title + QStringLiteral(", ") + ExplorerFormatting::bytes(item.bytes, style);
+}
+
 QString PaneRules::accessibilityText(const VisualItem& item, std::int64_t total, ByteUnitStyle style) {
-    QString text = item.title + QStringLiteral(", ") + ExplorerFormatting::bytes(item.bytes, style);
+    QString text = titleAndSize(item, style);
     if (total >= 1)
         text += QStringLiteral(", ") +
                 ExplorerFormatting::percent(static_cast<double>(item.bytes) / static_cast<double>(total), 0);

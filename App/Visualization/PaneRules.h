@@ -53,6 +53,8 @@ struct PaneRules {
 
     /// "Item, 256 bytes, 26%"; without the share when `total` is below 1.
     static QString accessibilityText(const VisualItem& item, std::int64_t total, ByteUnitStyle style);
+    /// "Item, 256 bytes".
+    static QString titleAndSize(const VisualItem& item, ByteUnitStyle style);
 
     static PaneFill treemapFill(const VisualItem& item);
     static PaneFill sunburstFill(const VisualItem& item);

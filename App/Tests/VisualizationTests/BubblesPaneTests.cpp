@@ -1,3 +1,4 @@
+#include "Explorer/ExplorerFormatting.h"
 #include "FakePaneHost.h"
 #include "PanePointer.h"
 #include "Pictures.h"
@@ -202,9 +203,13 @@ TEST_F(BubblesFixture, TheAccessibilityTreeIsTheFirstLevelBubbles) {
         EXPECT_EQ(child->role(), QAccessible::Button);
         EXPECT_EQ(child->rect().size(),
                   QSize(qRound(2 * bubble.circle.radius), qRound(2 * bubble.circle.radius)));
-        EXPECT_TRUE(child->text(QAccessible::Name).startsWith(bubble.title + QStringLiteral(", ")));
+        // Title and size, never the share of the folder.
+        EXPECT_EQ(child->text(QAccessible::Name),
+                  bubble.title + QStringLiteral(", ") +
+                      ExplorerFormatting::bytes(bubble.circle.weight, host.unitStyle()));
         EXPECT_EQ(container->indexOfChild(child), i);
     }
+    EXPECT_EQ(container->child(0)->text(QAccessible::Name), QStringLiteral("Photos, 600 bytes"));
     QAccessibleActionInterface* action = container->child(0)->actionInterface();
     ASSERT_NE(action, nullptr);
     action->doAction(QAccessibleActionInterface::pressAction());

@@ -20,6 +20,8 @@
 
 namespace brevanto {
 
+class SystemCalls;
+
 /// The places and permission facilities of one platform that the inspector's rules
 /// look at.
 struct CoverageLocations {
@@ -74,8 +76,12 @@ public:
     std::vector<StorageCoverageGap> gaps(const std::vector<CoverageIssue>& issues) const;
 
     /// The path's owner, mode and allocated size (a final link is not followed);
-    /// absent when it cannot be read.
+    /// absent when it cannot be read. Answered from what the kernel already has: a
+    /// network or FUSE file system is not asked for fresher figures, so that a server
+    /// that stopped answering cannot hold the report.
     static std::optional<Metadata> liveMetadata(const RawPath& path);
+    /// The same through the given kernel calls.
+    static std::optional<Metadata> readMetadata(const RawPath& path, SystemCalls& calls);
 
     std::uint32_t userID() const { return userID_; }
     const RawPath& home() const { return home_; }

@@ -1,5 +1,5 @@
-// What lstat tells of a path for the coverage gap inspector. Linux keeps no BSD-style
-// file flags, so the flag word stays 0.
+// What statx tells of a path for the coverage gap inspector, without following a final
+// link or syncing. Linux keeps no BSD-style file flags, so the flag word stays 0.
 
 #include "Scanner/CoverageGapInspector.h"
 #include "Scanner/StatConversions.h"
@@ -10,15 +10,22 @@
 namespace brevanto {
 
 std::optional<CoverageGapInspector::Metadata> CoverageGapInspector::liveMetadata(const RawPath& path) {
+    return readMetadata(path, SystemCalls::real());
+}
+
+std::optional<CoverageGapInspector::Metadata> CoverageGapInspector::readMetadata(const RawPath& path,
+                                                                                 SystemCalls& calls) {
     std::expected<const char*, std::errc> name = path.cString();
-    struct stat status {};
-    if (!name || SystemCalls::real().fstatat(AT_FDCWD, *name, status, AT_SYMLINK_NOFOLLOW) != 0)
+    struct statx status {};
+    constexpr int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+    if (!name ||
+        calls.statx(AT_FDCWD, *name, flags, STATX_UID | STATX_TYPE | STATX_MODE | STATX_BLOCKS, status) != 0)
         return std::nullopt;
     return Metadata{
-        .ownerUID = static_cast<std::uint32_t>(status.st_uid),
-        .mode = static_cast<std::uint16_t>(status.st_mode),
+        .ownerUID = status.stx_uid,
+        .mode = status.stx_mode,
         .flags = 0,
-        .allocatedBytes = statconv::bytesFromBlocks(static_cast<std::uint64_t>(status.st_blocks)),
+        .allocatedBytes = statconv::bytesFromBlocks(status.stx_blocks),
     };
 }
 

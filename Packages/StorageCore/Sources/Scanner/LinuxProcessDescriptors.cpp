@@ -1,6 +1,9 @@
 // /proc read with plain system calls: every read is of kernel memory and never blocks.
+// The one call that reaches a descriptor's file is statx, without syncing.
 
+#include "Scanner/MountTable.h"
 #include "Scanner/ProcessDescriptors.h"
+#include "Scanner/StatConversions.h"
 #include "Scanner/TextRepair.h"
 #include "Scanner/UniqueFd.h"
 
@@ -11,7 +14,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace brevanto {
@@ -47,6 +49,25 @@ std::expected<std::vector<std::int32_t>, int> numericEntries(const std::string& 
     return numbers;
 }
 
+// The number after "<key>:" on a line of a /proc text such as fdinfo.
+std::optional<std::uint64_t> keyedNumber(std::string_view text, std::string_view key) {
+    for (size_t line = 0; line < text.size();) {
+        size_t end = std::min(text.find('\n', line), text.size());
+        std::string_view row = text.substr(line, end - line);
+        line = end + 1;
+        if (!row.starts_with(key) || row.size() <= key.size() || row[key.size()] != ':')
+            continue;
+        row.remove_prefix(key.size() + 1);
+        row.remove_prefix(std::min(row.find_first_not_of(" \t"), row.size()));
+        std::uint64_t value = 0;
+        auto [next, error] = std::from_chars(row.data(), row.data() + row.size(), value);
+        if (error != std::errc())
+            return std::nullopt;
+        return value;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> readSmallFile(const std::string& path) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
@@ -74,6 +95,15 @@ std::optional<std::string> readLink(const std::string& link) {
 }
 
 } // namespace
+
+std::optional<std::string> ProcessDescriptors::linkTarget(std::int32_t pid, std::int32_t fd) const {
+    std::optional<DescriptorFile> file = descriptor(pid, fd);
+    return file ? std::optional<std::string>(file->linkTarget) : std::nullopt;
+}
+
+std::optional<std::vector<MountEntry>> ProcessDescriptors::mounts(std::int32_t) const {
+    return std::nullopt;
+}
 
 std::expected<std::vector<std::int32_t>, int> LinuxProcessDescriptors::processIDs() const {
     return numericEntries(procRoot_.bytes());
@@ -114,22 +144,25 @@ std::expected<std::vector<std::int32_t>, int> LinuxProcessDescriptors::descripto
 }
 
 std::optional<DescriptorFile> LinuxProcessDescriptors::descriptor(std::int32_t pid, std::int32_t fd) const {
-    std::string link = procRoot_.bytes() + "/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
-    // stat and statfs follow the descriptor's link to the open file itself, also when
-    // it has no name left.
-    struct stat st {};
-    struct statfs fs {};
-    if (::stat(link.c_str(), &st) != 0 || ::statfs(link.c_str(), &fs) != 0)
+    const std::string folder = procRoot_.bytes() + "/" + std::to_string(pid);
+    const std::string link = folder + "/fd/" + std::to_string(fd);
+    // The descriptor's link leads to the open file itself, also when it has no name
+    // left. Without syncing, a FUSE or network file system is not asked: its figures are
+    // the ones the kernel last had, which is all a deleted file's held space needs.
+    struct statx status {};
+    constexpr unsigned wanted = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_BLOCKS;
+    if (calls_->statx(AT_FDCWD, link.c_str(), AT_STATX_DONT_SYNC, wanted, status) != 0)
         return std::nullopt;
     DescriptorFile file;
-    file.device = static_cast<std::uint64_t>(st.st_dev);
-    file.inode = static_cast<std::uint64_t>(st.st_ino);
-    file.mode = st.st_mode;
-    file.linkCount = static_cast<std::uint64_t>(st.st_nlink);
-    file.sizeBytes = static_cast<std::int64_t>(st.st_size);
-    file.blocks = static_cast<std::int64_t>(st.st_blocks);
-    file.fileSystemType = static_cast<long>(fs.f_type);
+    file.device = statconv::device(status);
+    file.inode = status.stx_ino;
+    file.mode = status.stx_mode;
+    file.linkCount = status.stx_nlink;
+    file.sizeBytes = statconv::clampedSize(status.stx_size);
+    file.blocks = statconv::clampedSize(status.stx_blocks);
     file.linkTarget = readLink(link).value_or("");
+    if (std::optional<std::string> info = readSmallFile(folder + "/fdinfo/" + std::to_string(fd)))
+        file.mountID = keyedNumber(*info, "mnt_id");
     return file;
 }
 
@@ -145,6 +178,14 @@ std::optional<RawPath> LinuxProcessDescriptors::executable(std::int32_t pid) con
     if (target->ends_with(deleted))
         target->resize(target->size() - deleted.size());
     return RawPath(std::move(*target));
+}
+
+std::optional<std::vector<MountEntry>> LinuxProcessDescriptors::mounts(std::int32_t pid) const {
+    std::optional<std::string> text =
+        readSmallFile(procRoot_.bytes() + "/" + std::to_string(pid) + "/mountinfo");
+    if (!text)
+        return std::nullopt;
+    return parseMountInfo(*text);
 }
 
 } // namespace brevanto

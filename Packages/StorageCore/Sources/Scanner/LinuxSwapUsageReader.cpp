@@ -33,6 +33,7 @@ std::optional<SwapUsage> read(Date now, const std::shared_ptr<const VolumePlatfo
     std::optional<std::vector<SwapArea>> areas = parse(text);
     if (!areas)
         return std::nullopt;
+    std::erase_if(*areas, isMemoryBacked);
 
     SwapUsage usage;
     usage.observedAt = now;

@@ -8,9 +8,31 @@
 #include <cerrno>
 #include <map>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace brevanto {
+
+namespace {
+
+constexpr std::string_view deletedSuffix = " (deleted)";
+
+// Memory-only files (memfd, shared memory, tmpfs) have no link either, but no disk holds
+// them. The mount the file was opened through names its file system; a mount the
+// process's table does not list is the kernel's own (memfd's, System V shared memory's,
+// with an anonymous device of major 0), or one detached since, whose block device still
+// holds the space.
+bool heldInMemory(const DescriptorFile& file, const std::optional<std::vector<MountEntry>>& mounts) {
+    if (file.mountID && mounts)
+        for (const MountEntry& mount : *mounts)
+            if (mount.mountID == file.mountID)
+                return isMemoryOnlyFileSystem(std::string_view(mount.filesystemType));
+    if (file.fileSystemType != 0)
+        return isMemoryOnlyFileSystem(file.fileSystemType);
+    return major(static_cast<dev_t>(file.device)) == 0;
+}
+
+} // namespace
 
 OpenFileDescriptorInspector::OpenFileDescriptorInspector()
     : OpenFileDescriptorInspector(::geteuid(), standardMaxProcesses,
@@ -46,12 +68,20 @@ UnlinkedOpenFileReport OpenFileDescriptorInspector::inspect(Date now) const {
                 ++report.processesRefused;
             continue;
         }
+        // Read once per process, and only for a process that holds a deleted file.
+        std::optional<std::optional<std::vector<MountEntry>>> mounts;
         for (std::int32_t fd : *descriptors) {
+            // The link first: only a file whose name is gone is looked at any further, so
+            // that the files of a file system that stopped answering are never asked.
+            std::optional<std::string> link = processes_->linkTarget(pid, fd);
+            if (!link || !link->ends_with(deletedSuffix))
+                continue;
             std::optional<DescriptorFile> file = processes_->descriptor(pid, fd);
-            // Memory-only files (memfd, shared memory, tmpfs) have no link either, but
-            // no disk holds them.
-            if (!file || !S_ISREG(file->mode) || file->linkCount != 0 ||
-                isMemoryOnlyFileSystem(file->fileSystemType))
+            if (!file || !S_ISREG(file->mode) || file->linkCount != 0)
+                continue;
+            if (!mounts)
+                mounts = processes_->mounts(pid);
+            if (heldInMemory(*file, *mounts))
                 continue;
             auto [it, added] = files.try_emplace({file->device, file->inode});
             UnlinkedOpenFile& entry = it->second;
@@ -64,8 +94,8 @@ UnlinkedOpenFileReport OpenFileDescriptorInspector::inspect(Date now) const {
                     entry.allocatedBytes =
                         statconv::bytesFromBlocks(static_cast<std::uint64_t>(file->blocks));
                 std::string_view path = file->linkTarget;
-                if (path.ends_with(" (deleted)"))
-                    path.remove_suffix(10);
+                if (path.ends_with(deletedSuffix))
+                    path.remove_suffix(deletedSuffix.size());
                 if (!path.empty())
                     entry.displayPath = repairedUTF8(path);
                 entry.source = MeasurementSource::processDescriptors;

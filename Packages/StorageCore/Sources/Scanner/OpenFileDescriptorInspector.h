@@ -1,9 +1,10 @@
 #pragma once
 // Deleted files that the user's own processes still hold open, found by walking /proc:
-// every descriptor that refers to a regular file with no link left, on a file system
-// that stores on a disk. Each file is reported once, with its size and every process
-// and descriptor that holds it. Needs no tool and no privileges; other users'
-// processes are not looked at.
+// every descriptor whose link the kernel marks " (deleted)" and that refers to a regular
+// file with no link left, on a file system that stores on a disk. Each file is reported
+// once, with its size and every process and descriptor that holds it. Needs no tool and
+// no privileges; other users' processes are not looked at. Never waits on a file system
+// that stopped answering: descriptors of files that still have a name are not stat'ed.
 
 #include "Scanner/ProcessDescriptors.h"
 #include "StorageDomain/Date.h"

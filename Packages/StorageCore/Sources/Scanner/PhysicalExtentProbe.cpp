@@ -190,8 +190,13 @@ ExtentMeasurement measure(const RawPath& path, const Limits& limits, const ScanC
             stopped = "extent mapping did not advance at offset " + std::to_string(offset);
             break;
         }
+        if (run->place == ExtentRun::Place::notYetPlaced) {
+            stopped = "where its data at offset " + std::to_string(offset) + " lies is not known yet";
+            break;
+        }
         std::int64_t step = std::min(run->length, total - offset);
-        if (run->physicalOffset >= 0) {
+        // Data kept with the metadata records nothing, as a hole does: it takes no block.
+        if (run->place == ExtentRun::Place::device && run->physicalOffset >= 0) {
             PhysicalExtent* last = m.extents.empty() ? nullptr : &m.extents.back();
             if (last && last->logicalOffset + last->length == offset &&
                 last->physicalOffset + last->length == run->physicalOffset)
@@ -249,11 +254,18 @@ ExtentMapper fiemapMapper(SystemCalls& calls) {
             if (e.fe_logical > position) // a hole up to the next extent
                 return ExtentRun{-1, static_cast<std::int64_t>(std::min<std::uint64_t>(
                                          e.fe_logical - position, static_cast<std::uint64_t>(length)))};
-            if (e.fe_flags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC | FIEMAP_EXTENT_ENCODED))
-                return std::unexpected(ExtentMapError{ENODATA});
             std::uint64_t into = position - e.fe_logical;
-            return ExtentRun{static_cast<std::int64_t>(e.fe_physical + into),
-                             static_cast<std::int64_t>(e.fe_length - into)};
+            const auto rest = static_cast<std::int64_t>(e.fe_length - into);
+            // What fe_physical gives for these is where the inode or the packed tail lies,
+            // which files next to each other share; it is no block of the file's own.
+            if (e.fe_flags &
+                (FIEMAP_EXTENT_DATA_INLINE | FIEMAP_EXTENT_DATA_TAIL | FIEMAP_EXTENT_NOT_ALIGNED))
+                return ExtentRun{-1, rest, ExtentRun::Place::withMetadata};
+            if (e.fe_flags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC))
+                return ExtentRun{-1, rest, ExtentRun::Place::notYetPlaced};
+            if (e.fe_flags & FIEMAP_EXTENT_ENCODED)
+                return std::unexpected(ExtentMapError{ENODATA});
+            return ExtentRun{static_cast<std::int64_t>(e.fe_physical + into), rest};
         }
         // Nothing more is stored: a hole to the end.
         return ExtentRun{-1, length};

@@ -75,8 +75,18 @@ struct ExtentMapError {
 
 /// Where the bytes at one file offset lie: a negative physical offset is a hole.
 struct ExtentRun {
+    enum class Place : std::uint8_t {
+        /// At `physicalOffset` on the device, or a hole.
+        device,
+        /// Kept with the file's metadata (inline data, a packed tail): no block of its own
+        /// on the device, so it shares none with another file.
+        withMetadata,
+        /// Not placed yet (delayed allocation): where it will lie is not known yet.
+        notYetPlaced,
+    };
     std::int64_t physicalOffset = 0;
     std::int64_t length = 0;
+    Place place = Place::device;
     bool operator==(const ExtentRun&) const = default;
 };
 
@@ -99,9 +109,11 @@ ExtentMeasurement measure(const RawPath& path, const Limits& limits, const ScanC
                           const ExtentMapper& mapper, SystemCalls& calls = SystemCalls::real());
 
 /// The mapper on FS_IOC_FIEMAP: fetches up to 512 extents a call and answers from them
-/// until the walk leaves them. A run whose place on the device is not known yet
-/// (delayed allocation) or whose data is encoded is ENODATA, never a made-up address.
-/// Each mapper belongs to one walk at a time; a walk starts at offset 0.
+/// until the walk leaves them. Inline, tail-packed or unaligned data is kept with the
+/// metadata, and a run not placed yet (delayed allocation) is said to be so: neither
+/// has an address of its own on the device. A run whose data is encoded is ENODATA,
+/// never a made-up address. Each mapper belongs to one walk at a time; a walk starts at
+/// offset 0.
 ExtentMapper fiemapMapper(SystemCalls& calls = SystemCalls::real());
 
 } // namespace PhysicalExtentProbe

@@ -2,7 +2,14 @@
 // What the kernel tells under /proc about processes and their open descriptors, one
 // virtual each, so that tests can make a process end, refuse its descriptor list or
 // hold a made-up deleted file without privileges.
+//
+// Nothing here may wait on the file system a descriptor's file lies on: a FUSE or
+// network server that stopped answering would hold the caller for as long as it does.
+// Links and fdinfo are the kernel's own memory; a file's figures come from statx with
+// AT_STATX_DONT_SYNC, which answers from what the kernel already has.
 
+#include "Scanner/MountEntry.h"
+#include "Scanner/SystemCalls.h"
 #include "StorageDomain/RawPath.h"
 
 #include <cstdint>
@@ -31,10 +38,14 @@ struct DescriptorFile {
     std::uint64_t linkCount = 0;
     std::int64_t sizeBytes = 0;
     std::int64_t blocks = 0; // of 512 bytes
-    /// statfs's f_type of the file's file system.
+    /// statfs's f_type of the file's file system where a reader knows it, else 0. The
+    /// /proc reader leaves it 0 and gives `mountID`: statfs asks the file system itself.
     long fileSystemType = 0;
     /// What the descriptor's link reads ("/tmp/x (deleted)"), raw bytes.
     std::string linkTarget{};
+    /// The mount the file was opened through (fdinfo's "mnt_id"), to be looked up in the
+    /// holding process's `mounts`; absent where not known.
+    std::optional<std::uint64_t> mountID{};
 
     bool operator==(const DescriptorFile&) const = default;
 };
@@ -52,23 +63,32 @@ public:
     virtual std::expected<std::vector<std::int32_t>, int> descriptors(std::int32_t pid) const = 0;
     /// Absent when the descriptor has been closed or cannot be stat'ed.
     virtual std::optional<DescriptorFile> descriptor(std::int32_t pid, std::int32_t fd) const = 0;
+    /// What the descriptor's link reads ("socket:[4217]", "/tmp/x (deleted)"), raw bytes,
+    /// without looking at the file it names, so that a file on a hung network or FUSE
+    /// mount cannot hold the caller up; absent when the descriptor has been closed or the
+    /// link cannot be read. By default `descriptor`'s `linkTarget`.
+    virtual std::optional<std::string> linkTarget(std::int32_t pid, std::int32_t fd) const;
+    /// The mounts the process sees (its mountinfo), in which a descriptor's `mountID` names
+    /// its file system; absent when they cannot be read, and by default.
+    virtual std::optional<std::vector<MountEntry>> mounts(std::int32_t pid) const;
 };
 
-/// The running kernel's /proc, or a fixture tree standing in for it.
+/// The running kernel's /proc, or a fixture tree standing in for it. The status calls on
+/// a descriptor's link go through `calls`.
 class LinuxProcessDescriptors final : public ProcessDescriptors {
 public:
-    explicit LinuxProcessDescriptors(RawPath procRoot = RawPath("/proc"))
-        : procRoot_(std::move(procRoot)) {}
+    explicit LinuxProcessDescriptors(RawPath procRoot = RawPath("/proc"),
+                                     SystemCalls& calls = SystemCalls::real())
+        : procRoot_(std::move(procRoot))
+        , calls_(&calls) {}
 
     std::expected<std::vector<std::int32_t>, int> processIDs() const override;
     std::optional<ProcessInfo> process(std::int32_t pid) const override;
     std::expected<std::vector<std::int32_t>, int> descriptors(std::int32_t pid) const override;
     std::optional<DescriptorFile> descriptor(std::int32_t pid, std::int32_t fd) const override;
+    std::optional<std::string> linkTarget(std::int32_t pid, std::int32_t fd) const override;
+    std::optional<std::vector<MountEntry>> mounts(std::int32_t pid) const override;
 
-    /// What the descriptor's link reads ("socket:[4217]"), without looking at the file it
-    /// names, so that a file on a hung network mount cannot hold the caller up; absent when
-    /// the descriptor has been closed or the link cannot be read.
-    std::optional<std::string> linkTarget(std::int32_t pid, std::int32_t fd) const;
     /// The program the process runs, from its "exe" link, with the " (deleted)" the kernel
     /// adds once that file was replaced or removed left off; absent for kernel threads,
     /// zombies, processes gone and processes whose link may not be read.
@@ -76,6 +96,7 @@ public:
 
 private:
     RawPath procRoot_;
+    SystemCalls* calls_;
 };
 
 } // namespace brevanto

@@ -63,6 +63,10 @@ std::string unescaped(std::string_view field) {
 
 } // namespace
 
+bool isMemoryBacked(const SwapArea& area) {
+    return area.isPartition && area.path.bytes().starts_with("/dev/zram");
+}
+
 std::optional<std::vector<SwapArea>> parse(std::string_view text) {
     std::vector<SwapArea> areas;
     bool header = true;

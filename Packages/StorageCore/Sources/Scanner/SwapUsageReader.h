@@ -1,7 +1,8 @@
 #pragma once
-// The machine's swap space: what the kernel's list of swap areas (/proc/swaps) says of
-// their sizes and use, added up, and whether every area keeps its pages on an encrypted
-// (dm-crypt) device.
+// The machine's swap space on disk: what the kernel's list of swap areas (/proc/swaps)
+// says of their sizes and use, added up, and whether every area keeps its pages on an
+// encrypted (dm-crypt) device. A zram area compresses pages into memory: it takes no disk
+// space and is left out.
 
 #include "Scanner/VolumePlatform.h"
 #include "StorageDomain/Date.h"
@@ -33,14 +34,18 @@ struct SwapArea {
 /// fields with whole sizes: a half-understood list must not pass for a small swap.
 std::optional<std::vector<SwapArea>> parse(std::string_view text);
 
+/// Whether the area keeps its pages in memory (a zram device) rather than on a disk.
+bool isMemoryBacked(const SwapArea& area);
+
 /// Whether the area's data lies on dm-crypt: a partition by its device node, a file by
 /// the block device of the mount that holds it.
 bool isEncrypted(const SwapArea& area, const std::vector<MountEntry>& mounts,
                  const LinuxVolumeFacts& devices);
 
-/// The swap figures now: sizes summed (available = total − used); encrypted when there
-/// is at least one area and every one is. Absent when the list cannot be read or parsed.
-/// No swap at all is a reading of zeros, not an absent one.
+/// The swap figures now: the sizes of the areas on disk summed (available = total −
+/// used); encrypted when there is at least one such area and every one is. Absent when
+/// the list cannot be read or parsed. No swap on disk at all is a reading of zeros, not
+/// an absent one.
 std::optional<SwapUsage>
 read(Date now, const std::shared_ptr<const VolumePlatform>& platform = VolumePlatform::system(),
      const RawPath& swapList = RawPath("/proc/swaps"));

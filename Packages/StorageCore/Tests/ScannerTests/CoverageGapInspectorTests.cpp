@@ -1,4 +1,5 @@
 #include "Scanner/CoverageGapInspector.h"
+#include "ScannerTests/StalledFiles.h"
 #include "TestSupport/TempTree.h"
 
 #include <cerrno>
@@ -354,6 +355,15 @@ TEST(CoverageGapInspectorOnLinux, ReadsTheLiveFactsOfARealFolder) {
     ASSERT_TRUE(link);
     EXPECT_TRUE(S_ISLNK(link->mode)) << "a final link is not followed";
     EXPECT_EQ(CoverageGapInspector::liveMetadata(RawPath(tree.path("missing"))), std::nullopt);
+
+    // On a file system that stopped answering, the figures the kernel has do.
+    test::FakeSystemCalls calls;
+    test::StalledFiles stalled(calls, {folder});
+    std::optional<std::optional<Metadata>> stalledLive =
+        stalled.answer([&] { return CoverageGapInspector::readMetadata(RawPath(folder), calls); });
+    ASSERT_TRUE(stalledLive) << "the metadata waited on the stalled file system";
+    EXPECT_EQ(*stalledLive, live);
+    EXPECT_EQ(stalled.waits(), 0);
 
     // The default inspector reads the live facts: a folder of another owner that shuts
     // others out is plain Unix permissions.

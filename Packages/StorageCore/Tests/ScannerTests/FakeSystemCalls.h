@@ -1,7 +1,8 @@
 #pragma once
 // A fake kernel for the reader tests: every call goes to the real kernel unless the
-// test asked for a failure, a hook before a status call, smaller name batches, an
-// incomplete status answer, another file-system type or a made-up extent map.
+// test asked for a failure, a hook before a status call or any call on a path, smaller
+// name batches, an incomplete status answer, another file-system type or a made-up
+// extent map.
 
 #include "Scanner/SystemCalls.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brevanto::test {
 
@@ -18,6 +20,10 @@ class FakeSystemCalls final : public SystemCalls {
 public:
     /// Runs before every status call on a name inside a directory (statx or fstatat).
     std::function<void(int dirfd, const std::string& name)> beforeEntryStat;
+    /// Runs first in every call that names a path ("openat2", "openat", "fstatat",
+    /// "statx"), with the path and the call's flags; it may block, as a file system that
+    /// stopped answering does.
+    std::function<void(std::string_view call, const std::string& path, int flags)> beforePathCall;
     /// When set, openat2 answers with this error number without trying.
     std::optional<int> openat2Error;
     /// When set, getdents64 passes at most this many bytes of buffer to the kernel.
@@ -62,12 +68,16 @@ public:
     int fstatfsCalls = 0;
 
     int openat2(int dirfd, const char* path, const open_how& how) override {
+        if (beforePathCall)
+            beforePathCall("openat2", path, static_cast<int>(how.flags));
         ++openat2Calls;
         if (openat2Error)
             return -*openat2Error;
         return real().openat2(dirfd, path, how);
     }
     int openat(int dirfd, const char* path, int flags) override {
+        if (beforePathCall)
+            beforePathCall("openat", path, flags);
         ++openatCalls;
         if (openatError)
             if (std::optional<int> error = openatError(path))
@@ -90,12 +100,16 @@ public:
         return real().read(fd, buffer);
     }
     int fstatat(int dirfd, const char* name, struct stat& out, int flags) override {
+        if (beforePathCall)
+            beforePathCall("fstatat", name, flags);
         ++fstatatCalls;
         if (beforeEntryStat)
             beforeEntryStat(dirfd, name);
         return real().fstatat(dirfd, name, out, flags);
     }
     int statx(int dirfd, const char* name, int flags, unsigned mask, struct statx& out) override {
+        if (beforePathCall)
+            beforePathCall("statx", name, flags);
         if (beforeEntryStat)
             beforeEntryStat(dirfd, name);
         if (statxError)

@@ -1,12 +1,15 @@
 #include "Scanner/ChildProcess.h"
 #include "Scanner/PhysicalExtentProbe.h"
 #include "ScannerTests/FakeSystemCalls.h"
+#include "TestSupport/OwnNamespaces.h"
+#include "TestSupport/Programs.h"
 #include "TestSupport/TempTree.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <regex>
+#include <sys/mount.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -54,6 +57,73 @@ std::string findmntType(const std::string& path) {
     while (!type.empty() && type.back() == '\n')
         type.pop_back();
     return type;
+}
+
+// Three written runs of 64 KiB with holes between them, on the disk before they are mapped.
+void writeSparse(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string chunk(65536, 'z');
+    for (off_t at : {off_t(0), off_t(1 << 20), off_t(2 << 20)})
+        ASSERT_EQ(::pwrite(fd, chunk.data(), chunk.size(), at), static_cast<ssize_t>(chunk.size()));
+    ASSERT_EQ(::fsync(fd), 0);
+    ::close(fd);
+}
+
+void writeSmall(const std::string& path, const std::string& contents) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+    ASSERT_EQ(::fsync(fd), 0);
+    ::close(fd);
+}
+
+// What `filefrag -v` lists of the file: its rows' lengths added up and their first
+// physical offsets, in bytes, and whether any row is flagged inline.
+struct FilefragListing {
+    std::int64_t bytes = 0;
+    std::vector<std::int64_t> physical;
+    bool inline_ = false;
+    std::string output;
+};
+
+std::optional<FilefragListing> filefrag(const std::string& path) {
+    if (::access("/usr/sbin/filefrag", X_OK) != 0)
+        return std::nullopt;
+    auto listed = ChildProcess::run("/usr/sbin/filefrag", {"-v", "-b1", path}, 10s, 1 << 20);
+    if (!listed) {
+        ADD_FAILURE() << "filefrag did not run";
+        return std::nullopt;
+    }
+    // "   0:        0..   65535:  123456..  188991:  65536:             last,eof"
+    std::regex row(R"(^\s*\d+:\s+(\d+)\.\.\s*(\d+):\s+(\d+)\.\.\s*(\d+):\s+(\d+):(.*)$)");
+    FilefragListing listing;
+    listing.output = listed->output;
+    std::istringstream lines(listed->output);
+    for (std::string line; std::getline(lines, line);)
+        if (std::smatch match; std::regex_search(line, match, row)) {
+            listing.bytes += std::stoll(match[5]);
+            listing.physical.push_back(std::stoll(match[3]));
+            listing.inline_ = listing.inline_ || match[6].str().find("inline") != std::string::npos;
+        }
+    return listing;
+}
+
+// The sparse file mapped completely, as filefrag lists it where it can.
+ExtentMeasurement expectSparseAsFilefragLists(const std::string& path) {
+    ExtentMeasurement m =
+        PhysicalExtentProbe::measure(RawPath(path), roomy, nullptr, PhysicalExtentProbe::fiemapMapper());
+    EXPECT_EQ(m.state, ExtentMeasurement::State(Complete{}));
+    EXPECT_EQ(m.mappedBytes(), 3 * 65536);
+    if (std::optional<FilefragListing> listed = filefrag(path)) {
+        EXPECT_EQ(m.mappedBytes(), listed->bytes) << listed->output;
+        EXPECT_FALSE(m.extents.empty());
+        EXPECT_FALSE(listed->physical.empty()) << listed->output;
+        if (!m.extents.empty() && !listed->physical.empty()) {
+            EXPECT_EQ(m.extents.front().physicalOffset, listed->physical.front());
+        }
+    }
+    return m;
 }
 
 } // namespace
@@ -122,6 +192,25 @@ TEST(PhysicalExtentProbe, WalksTheMapperAndStopsCleanly) {
          nullptr,
          Partial{"more than 2 extents"},
          {{0, 4096}, {4096, 4096}}},
+        {"not placed yet after two pieces",
+         file,
+         [](int, std::int64_t offset, std::int64_t length) {
+             return offset < 8192 ? ExtentRun{1000000 + offset * 2, 4096}
+                                  : ExtentRun{-1, length, ExtentRun::Place::notYetPlaced};
+         },
+         roomy,
+         nullptr,
+         Partial{"where its data at offset 8192 lies is not known yet"},
+         {{0, 4096}, {4096, 4096}}},
+        {"kept with the metadata",
+         file,
+         [](int, std::int64_t, std::int64_t length) {
+             return ExtentRun{123, length, ExtentRun::Place::withMetadata};
+         },
+         roomy,
+         nullptr,
+         Complete{},
+         {}},
         {"cancelled", file, pieces(separate), roomy, &cancelled, Unavailable{"cancelled"}, {}},
         {"out of time", file, pieces(separate), {1000, 0s}, nullptr, Unavailable{"time limit reached"}, {}},
         {"an empty file", empty, pieces(separate, 1), roomy, nullptr, Complete{}, {}},
@@ -204,13 +293,21 @@ TEST(PhysicalExtentProbe, FiemapMapperAnswersFromItsBatches) {
     struct Case {
         const char* label;
         std::uint32_t flags;
-        std::string reason; // empty: complete
+        ExtentMeasurement::State state;
+        std::size_t extents;
     };
     const std::vector<Case> cases{
-        {"600 pieces in two calls", 0, ""},
+        {"600 pieces in two calls", 0, Complete{}, 600},
+        // Where the inode or the packed tail lies, which neighbours share: no block of its own.
+        {"inline data", FIEMAP_EXTENT_DATA_INLINE | FIEMAP_EXTENT_NOT_ALIGNED, Complete{}, 0},
+        {"a packed tail", FIEMAP_EXTENT_DATA_TAIL, Complete{}, 0},
+        {"not aligned", FIEMAP_EXTENT_NOT_ALIGNED, Complete{}, 0},
         {"delayed allocation", FIEMAP_EXTENT_DELALLOC | FIEMAP_EXTENT_UNKNOWN,
-         "extent mapping failed at offset 0: No data available"},
-        {"encoded data", FIEMAP_EXTENT_ENCODED, "extent mapping failed at offset 0: No data available"},
+         Unavailable{"where its data at offset 0 lies is not known yet"}, 0},
+        {"not known", FIEMAP_EXTENT_UNKNOWN, Unavailable{"where its data at offset 0 lies is not known yet"},
+         0},
+        {"encoded data", FIEMAP_EXTENT_ENCODED,
+         Unavailable{"extent mapping failed at offset 0: No data available"}, 0},
     };
     for (const Case& c : cases) {
         test::FakeSystemCalls calls;
@@ -231,13 +328,11 @@ TEST(PhysicalExtentProbe, FiemapMapperAnswersFromItsBatches) {
         };
         ExtentMeasurement m = PhysicalExtentProbe::measure(RawPath(file), roomy, nullptr,
                                                            PhysicalExtentProbe::fiemapMapper(calls), calls);
-        if (c.reason.empty()) {
-            EXPECT_EQ(m.state, ExtentMeasurement::State(Complete{})) << c.label;
-            EXPECT_EQ(m.extents.size(), 600u) << c.label;
+        EXPECT_EQ(m.state, c.state) << c.label;
+        EXPECT_EQ(m.extents.size(), c.extents) << c.label;
+        if (c.extents == 600) {
             EXPECT_EQ(m.extents[599].physicalOffset, 599 * 8192) << c.label;
             EXPECT_EQ(calls.fiemapCalls, 2) << c.label;
-        } else {
-            EXPECT_EQ(m.state, ExtentMeasurement::State(Unavailable{c.reason})) << c.label;
         }
     }
 }
@@ -246,38 +341,9 @@ TEST(PhysicalExtentProbe, RealExtentsAgreeWithFilefrag) {
     test::TempTree tree;
     if (!isMappedHere(fileSystemOf(tree.root())))
         GTEST_SKIP() << "the temporary folder is not on ext4, XFS, btrfs or bcachefs";
-    // Three written runs with holes between them, on the disk before they are mapped.
     std::string path = tree.path("sparse");
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    std::string chunk(65536, 'z');
-    for (off_t at : {off_t(0), off_t(1 << 20), off_t(2 << 20)})
-        ASSERT_EQ(::pwrite(fd, chunk.data(), chunk.size(), at), static_cast<ssize_t>(chunk.size()));
-    ASSERT_EQ(::fsync(fd), 0);
-    ::close(fd);
-
-    ExtentMeasurement m =
-        PhysicalExtentProbe::measure(RawPath(path), roomy, nullptr, PhysicalExtentProbe::fiemapMapper());
-    EXPECT_EQ(m.state, ExtentMeasurement::State(Complete{}));
-    EXPECT_EQ(m.mappedBytes(), 3 * 65536);
-
-    if (::access("/usr/sbin/filefrag", X_OK) == 0) {
-        auto listed = ChildProcess::run("/usr/sbin/filefrag", {"-v", "-b1", path}, 10s, 1 << 20);
-        ASSERT_TRUE(listed);
-        // "   0:        0..   65535:  123456..  188991:  65536:             last,eof"
-        std::regex row(R"(^\s*\d+:\s+(\d+)\.\.\s*(\d+):\s+(\d+)\.\.\s*(\d+):\s+(\d+):)");
-        std::int64_t listedBytes = 0;
-        std::vector<std::int64_t> physical;
-        std::istringstream lines(listed->output);
-        for (std::string line; std::getline(lines, line);)
-            if (std::smatch match; std::regex_search(line, match, row)) {
-                listedBytes += std::stoll(match[5]);
-                physical.push_back(std::stoll(match[3]));
-            }
-        EXPECT_EQ(m.mappedBytes(), listedBytes) << listed->output;
-        ASSERT_FALSE(m.extents.empty());
-        EXPECT_EQ(m.extents.front().physicalOffset, physical.front());
-    }
+    writeSparse(path);
+    ExtentMeasurement m = expectSparseAsFilefragLists(path);
 
     // A reflinked copy shares every mapped byte, where the file system can make one.
     std::string copy = tree.path("copy");
@@ -288,6 +354,61 @@ TEST(PhysicalExtentProbe, RealExtentsAgreeWithFilefrag) {
         PhysicalExtentProbe::measure(RawPath(copy), roomy, nullptr, PhysicalExtentProbe::fiemapMapper());
     std::vector<std::vector<PhysicalExtent>> both{m.extents, other.extents};
     EXPECT_EQ(PhysicalExtentUnion::sharedBytes(both, m.blockSize), m.mappedBytes());
+}
+
+TEST(PhysicalExtentProbe, TinyFilesOfAnExt4WithInlineDataShareNothing) {
+    switch (test::namespaceRole(test::mountNamespace)) {
+    case test::NamespaceRole::caller:
+        test::runInOwnNamespaces(
+            {{"-m", "--propagation", "private"}, {"-r", "-m", "--propagation", "private"}});
+        return;
+    case test::NamespaceRole::refused:
+        FAIL() << "started to mount but shares the caller's mount namespace";
+    case test::NamespaceRole::child:
+        break;
+    }
+    if (::access("/usr/sbin/mkfs.ext4", X_OK) != 0 || ::access("/bin/mount", X_OK) != 0)
+        GTEST_SKIP() << "mkfs.ext4 or mount is missing";
+    test::TempTree tree;
+    const std::string image = tree.writeFile("ext4.img");
+    ASSERT_EQ(::truncate(image.c_str(), 32 << 20), 0);
+    std::optional<test::ProgramRun> made = test::runProgram(
+        {"/usr/sbin/mkfs.ext4", "-q", "-F", "-b", "4096", "-O", "inline_data", image}, {}, true);
+    ASSERT_TRUE(made && made->exitStatus == 0) << (made ? made->output : "mkfs.ext4 did not run");
+    const std::string at = tree.makeDirectory("mounted");
+    std::optional<test::ProgramRun> mounted =
+        test::runProgram({"/bin/mount", "-o", "loop", image, at}, {}, true);
+    if (!mounted || mounted->exitStatus != 0)
+        GTEST_SKIP() << "no loop device may be mounted here: " << (mounted ? mounted->output : "");
+    // Taken down before the tree goes; the loop device detaches with it. Were the test to
+    // end otherwise, the mount would go with this process's own mount namespace.
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{at};
+
+    // Two files small enough to live in their inodes, next to each other in one block of
+    // the inode table.
+    writeSmall(at + "/five", "hello");
+    writeSmall(at + "/six", "world!");
+    std::vector<std::vector<PhysicalExtent>> lists;
+    for (const char* name : {"/five", "/six"}) {
+        const std::string path = at + name;
+        std::optional<FilefragListing> listed = filefrag(path);
+        if (listed) {
+            EXPECT_TRUE(listed->inline_) << "not inline data after all:\n" << listed->output;
+        }
+        ExtentMeasurement m =
+            PhysicalExtentProbe::measure(RawPath(path), roomy, nullptr, PhysicalExtentProbe::fiemapMapper());
+        EXPECT_EQ(m.state, ExtentMeasurement::State(Complete{})) << name;
+        EXPECT_EQ(m.extents, std::vector<PhysicalExtent>{}) << name;
+        lists.push_back(m.extents);
+    }
+    EXPECT_EQ(PhysicalExtentUnion::sharedBytes(lists, 4096), 0);
+
+    // Files too large for the inode are mapped as on any ext4.
+    writeSparse(at + "/sparse");
+    expectSparseAsFilefragLists(at + "/sparse");
 }
 
 TEST(PhysicalExtentUnion, CountsEachBlockOnce) {

@@ -85,6 +85,10 @@ TEST(SwapUsageReader, SumsTheAreasAndIsEncryptedOnlyWhenEveryAreaIsOnDmCrypt) {
         {"one area plain, one encrypted", "/dev/dm-0 partition 100 40 -2\n/data/swapfile file 8 2 -3\n",
          110592, 43008, false},
         {"a device the fixture does not know", "/dev/sdz9 partition 4 0 -2\n", 4096, 0, false},
+        // zram compresses pages into memory: no disk space, and no disk to be encrypted.
+        {"only zram", "/dev/zram0 partition 100 40 100\n", 0, 0, false},
+        {"zram beside a swap file", "/dev/zram0 partition 100 40 100\n/swapfile file 8 2 -2\n", 8192, 2048,
+         true},
     };
     const Date now = Date::fromSecondsSince1970(1'800'000'000);
     for (const Case& c : cases) {
@@ -104,20 +108,24 @@ TEST(SwapUsageReader, AnUnreadableOrUnparsableListGivesNoReading) {
     EXPECT_EQ(SwapUsageReader::read(now, VolumePlatform::system(), RawPath(bad)), std::nullopt);
 }
 
-// The running system, against swapon, which reads the same list.
+// The running system, against swapon, which reads the same list (its zram areas left out).
 TEST(SwapUsageReaderOnThisSystem, FiguresAreTheSumsSwaponShows) {
     auto swapon = []() -> std::optional<std::pair<int64_t, int64_t>> {
         std::optional<std::string> out =
-            test::runTool({"swapon", "--show=SIZE,USED", "--bytes", "--raw", "--noheadings"});
+            test::runTool({"swapon", "--show=NAME,SIZE,USED", "--bytes", "--raw", "--noheadings"});
         if (!out)
             return std::nullopt;
         std::pair<int64_t, int64_t> sums{0, 0};
         for (const std::string& row : test::lines(*out)) {
-            size_t space = row.find(' ');
-            if (space == std::string::npos)
+            // "NAME SIZE USED"; --raw writes a space inside the name as \x20.
+            size_t first = row.find(' '),
+                   second = first == std::string::npos ? first : row.find(' ', first + 1);
+            if (second == std::string::npos)
                 return std::nullopt;
-            sums.first += std::stoll(row.substr(0, space));
-            sums.second += std::stoll(row.substr(space + 1));
+            if (row.starts_with("/dev/zram"))
+                continue;
+            sums.first += std::stoll(row.substr(first + 1, second - first - 1));
+            sums.second += std::stoll(row.substr(second + 1));
         }
         return sums;
     };
