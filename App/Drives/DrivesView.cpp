@@ -1,6 +1,7 @@
 #include "Drives/DrivesView.h"
 
 #include "Design/Divider.h"
+#include "Design/FittedColumns.h"
 #include "Design/Icons.h"
 #include "Design/PageBar.h"
 #include "Design/StyledButton.h"
@@ -21,6 +22,7 @@
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brevanto {
 
@@ -91,10 +93,17 @@ QWidget* DrivesView::makeTable() {
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
-    TableCells::setUp(*table_, DrivesDelegate::rowHeight(), columnWidths);
+    TableCells::setUp(*table_, DrivesDelegate::rowHeight(), {});
 
     QHeaderView* header = table_->horizontalHeader();
-    header->setStretchLastSection(true);
+    std::vector<FittedColumn> columns;
+    for (const TableCells::ColumnWidth& width : columnWidths)
+        columns.push_back({width.minimum, width.ideal, width.maximum});
+    header->setMinimumSectionSize(
+        std::ranges::min_element(columnWidths, {}, &TableCells::ColumnWidth::minimum)->minimum);
+    // Every column stays on screen down to the columns' minimums; Name takes what is
+    // left over.
+    fitted_ = new FittedColumns(*header, std::move(columns), DrivesTableModel::name);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(sortColumn_, sortOrder_);
@@ -181,8 +190,7 @@ void DrivesView::restoreSelection() {
 void DrivesView::fitFormatColumn() {
     // Most Linux file systems are case-sensitive, and "EXT4, case-sensitive" is wider
     // than the column starts: it starts as wide as its longest text instead.
-    QHeaderView* header = table_->horizontalHeader();
-    int now = header->sectionSize(DrivesTableModel::format);
+    int now = fitted_->preferred()[DrivesTableModel::format];
     if (now != formatWidth_ && now != columnWidths[DrivesTableModel::format].ideal)
         return;
     QFontMetrics metrics(Typography::font(TextStyle::body));
@@ -192,7 +200,7 @@ void DrivesView::fitFormatColumn() {
     int fitted = std::max(columnWidths[DrivesTableModel::format].ideal, widest + 2 * TableCells::padding + 2);
     if (fitted > now) {
         formatWidth_ = fitted;
-        header->resizeSection(DrivesTableModel::format, fitted);
+        fitted_->setPreferred(DrivesTableModel::format, fitted);
     }
 }
 

@@ -30,6 +30,7 @@ class QTableView;
 namespace brevanto {
 
 class DrivesSortModel;
+class FittedColumns;
 class DrivesTableModel;
 class StyledButton;
 class WrappedText;
@@ -119,6 +120,7 @@ private:
     /// The Format column's width as this page last set it; a person's resizing stops
     /// the page from setting it again.
     int formatWidth_ = 0;
+    FittedColumns* fitted_ = nullptr;
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 

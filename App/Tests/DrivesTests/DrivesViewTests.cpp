@@ -8,9 +8,11 @@
 #include "Drives/DrivesTableModel.h"
 #include "DrivesFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -158,6 +160,28 @@ TEST_F(DrivesViewTest, RowsAreTallAndOneAtATime) {
     EXPECT_GE(DrivesDelegate::minimumRowHeight, 38);
     EXPECT_EQ(view->table()->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(view->table()->selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+TEST_F(DrivesViewTest, EveryColumnIsOnScreenWhileTheirMinimumsFit) {
+    auto view = page();
+    view->showSystemVolumes()->setChecked(true);
+    QHeaderView* header = view->table()->horizontalHeader();
+    // The page area of a window at its default width, at its least width, and wide.
+    for (int width : {850, 650, 1350}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 500);
+        view->show();
+        QApplication::processEvents();
+        int total = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            EXPECT_GE(header->sectionSize(column),
+                      DrivesView::columnWidths[static_cast<size_t>(column)].minimum)
+                << column;
+            total += header->sectionSize(column);
+        }
+        EXPECT_EQ(total, view->table()->viewport()->width());
+        EXPECT_EQ(view->table()->horizontalScrollBar()->maximum(), 0);
+    }
 }
 
 TEST_F(DrivesViewTest, TheSelectionOutlivesANewListing) {
