@@ -2,6 +2,7 @@
 
 #include "Design/Appearance.h"
 #include "Design/Icons.h"
+#include "Design/MenuText.h"
 #include "Design/RowButton.h"
 #include "Design/Shapes.h"
 #include "Design/SymbolImage.h"
@@ -388,8 +389,8 @@ WorkspaceBar::WorkspaceBar(AppModel& model, std::function<void()> openSettings, 
     row->addStretch(1);
 
     for (const MainSections::MorePage& page : MainSections::morePages) {
-        QAction* action =
-            more_->menu()->addAction(Icons::icon(page.symbol, 16, Foreground::primary()), text(page.title));
+        QAction* action = more_->menu()->addAction(Icons::icon(page.symbol, 16, Foreground::primary()),
+                                                   menuItemText(text(page.title)));
         action->setData(static_cast<int>(page.page));
         action->setObjectName(QStringLiteral("workspace.More.") + text(page.title));
         Page target = page.page;

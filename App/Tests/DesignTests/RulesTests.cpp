@@ -6,6 +6,7 @@
 #include "Design/CapacityBar.h"
 #include "Design/DiskRing.h"
 #include "Design/Duration.h"
+#include "Design/MenuText.h"
 #include "Design/RowButton.h"
 #include "Design/SizeBar.h"
 #include "Design/StackedBar.h"
@@ -228,6 +229,13 @@ TEST(ByteRangeRules, Texts) {
     for (const Case& c : cases)
         EXPECT_EQ(ByteFormatting::range(c.lower, c.upper, ByteUnitStyle::decimal), c.text);
     EXPECT_EQ(ByteFormatting::range(1024, 2048, ByteUnitStyle::binary), "1.00 KiB\u20132.00 KiB");
+}
+
+TEST(MenuTextRules, EveryAmpersandShowsAsItself) {
+    EXPECT_EQ(menuItemText(QStringLiteral("Cleanup History & Restore")),
+              QStringLiteral("Cleanup History && Restore"));
+    EXPECT_EQ(menuItemText(QStringLiteral("A&&B &")), QStringLiteral("A&&&&B &&"));
+    EXPECT_EQ(menuItemText(QStringLiteral("Drives")), QStringLiteral("Drives"));
 }
 
 TEST(DurationRules, ShortDescriptionsInEnglish) {

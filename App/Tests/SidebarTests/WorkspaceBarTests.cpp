@@ -90,11 +90,14 @@ TEST_F(WorkspaceBarTest, TabsAndTheMenuAreFoundByTheirNames) {
         EXPECT_EQ(QStringLiteral("workspace.") + tab->toolTip(), QString::fromUtf8(name));
     }
     EXPECT_EQ(shown->findChild<WorkspaceMoreButton*>(QStringLiteral("workspace.More")), shown->moreButton());
+    // What the menu draws: Qt takes a lone "&" for a mnemonic mark and draws none.
     QStringList titles;
     for (QAction* action : shown->moreButton()->menu()->actions())
-        titles << action->text();
+        titles << action->iconText();
     EXPECT_EQ(titles, (QStringList{"Duplicates", "Where Space Goes", "Monitor", "Activity",
                                    "Cleanup History & Restore", "Drives"}));
+    EXPECT_EQ(shown->moreButton()->menu()->actions()[4]->text(),
+              QStringLiteral("Cleanup History && Restore"));
 }
 
 TEST_F(WorkspaceBarTest, TheCleanupBadgeShowsTheStagedCountGrouped) {
