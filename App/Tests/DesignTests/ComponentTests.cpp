@@ -12,6 +12,7 @@
 #include "Design/StackedBar.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
+#include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "FakeDesktopSettings.h"
 #include "Pictures.h"
@@ -247,6 +248,19 @@ TEST(Banners, AnUntitledActionReadsDismissAndALongTextStopsAtFourLines) {
     EXPECT_TRUE(lines.back().text.endsWith(QChar(0x2026)));
     EXPECT_EQ(accessible(&notice)->text(QAccessible::Name), longText);
     test::Pictures::grab(notice, QStringLiteral("banner-long"));
+}
+
+TEST(Labels, ATextGivenTheWidthItAsksForStaysOnOneLine) {
+    for (bool equalDigits : {false, true})
+        for (TextStyle style : {TextStyle::caption, TextStyle::callout, TextStyle::body, TextStyle::headline})
+            for (const char* words : {"1 result", "2,007 results", "Showing the first 1,000 of 2,007",
+                                      "/tmp/w54/idx-tree/index.sqlite", "29 Dec 2026, 06:22"}) {
+                WrappedText text(QString::fromUtf8(words), Typography::font(style, equalDigits));
+                SCOPED_TRACE(words);
+                text.resize(text.sizeHint());
+                EXPECT_EQ(text.lines().size(), 1u);
+                EXPECT_EQ(text.heightForWidth(text.sizeHint().width()), text.minimumSizeHint().height());
+            }
 }
 
 TEST(Labels, ASectionLabelIsAnUpperCaseHeading) {
