@@ -3,6 +3,7 @@
 
 #include "Design/ActionFeedback.h"
 #include "Design/Banner.h"
+#include "Design/EmptyState.h"
 #include "Design/IconTile.h"
 #include "Design/PlainButton.h"
 #include "Design/RowButton.h"
@@ -261,6 +262,23 @@ TEST(Labels, ATextGivenTheWidthItAsksForStaysOnOneLine) {
                 EXPECT_EQ(text.lines().size(), 1u);
                 EXPECT_EQ(text.heightForWidth(text.sizeHint().width()), text.minimumSizeHint().height());
             }
+}
+
+TEST(Labels, AnEmptyStateKeepsItsTitleAndMessageTogetherInATallRoom) {
+    EmptyState state("trash", QStringLiteral("Cleanup"),
+                     QStringLiteral("This page is not part of this build yet."));
+    for (int height : {200, 600, 900}) {
+        SCOPED_TRACE(height);
+        state.resize(600, height);
+        state.show();
+        QApplication::processEvents();
+        QRect title = state.titleText()->geometry();
+        QRect message = state.messageText()->geometry();
+        EXPECT_EQ(message.top() - title.bottom() - 1, 12);
+        // The group sits in the middle of the room.
+        int above = title.top(), below = height - message.bottom() - 1;
+        EXPECT_NEAR(above - EmptyState::tileSize - 12, below, 2);
+    }
 }
 
 TEST(Labels, ASectionLabelIsAnUpperCaseHeading) {
