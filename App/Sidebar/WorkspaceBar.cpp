@@ -129,7 +129,9 @@ void WorkspaceTab::setState(bool selected, std::int64_t staged) {
         section_ == MainSection::cleanup ? WorkspaceBarRules::badgeText(staged) : std::nullopt;
     if (selected == selected_ && staged == staged_ && badge == badge_)
         return;
-    bool resized = (selected != selected_ && compact_) || badge != badge_;
+    // A selected title is set semibold, wider than medium: the tab is laid out again in
+    // both strips, or its title would crowd its trailing edge.
+    bool resized = selected != selected_ || badge != badge_;
     selected_ = selected;
     staged_ = staged;
     badge_ = std::move(badge);
