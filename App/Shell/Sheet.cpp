@@ -81,9 +81,9 @@ void SheetDialog::place() {
 void SheetDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::card.color());
-    painter.setPen(QPen(Theme::sheetEdge.color(), edge));
+    painter.setPen(QPen(Theme::sheetEdge.color(), 0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void SheetDialog::showEvent(QShowEvent* event) {
