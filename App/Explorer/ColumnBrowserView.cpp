@@ -1,5 +1,6 @@
 #include "Explorer/ColumnBrowserView.h"
 
+#include "Design/DateFormatting.h"
 #include "Design/Divider.h"
 #include "Design/Icons.h"
 #include "Design/Motion.h"
@@ -442,7 +443,7 @@ void NodeInfoColumn::refresh() {
     logical_->setValue(ExplorerFormatting::bytes(node_.measurement.logicalBytes, style));
     modified_->setVisible(node_.modificationTime.has_value());
     if (node_.modificationTime)
-        modified_->setValue(ExplorerFormatting::dateTime(*node_.modificationTime));
+        modified_->setValue(DateFormatting::dateTime(*node_.modificationTime));
     hardLinks_->setVisible(node_.linkCount >= 2);
     hardLinks_->setValue(ExplorerFormatting::count(node_.linkCount));
     while (QLayoutItem* item = badges_->takeAt(0)) {

@@ -1,5 +1,6 @@
 #include "Explorer/NodeTable.h"
 
+#include "Design/DateFormatting.h"
 #include "Design/EmptyState.h"
 #include "Design/FittedColumns.h"
 #include "Design/HeaderStyle.h"
@@ -84,9 +85,9 @@ std::vector<FittedColumn> NodeTable::fittedColumns() const {
     // A date cut short reads as another date: the column is never narrower than one.
     int date = 0;
     for (int month = 1; month <= 12; ++month)
-        date = std::max(date,
-                        NodeTableDelegate::textCellWidth(ExplorerFormatting::date(Date::fromSecondsSince1970(
-                            QDateTime(QDate(2028, month, 28), QTime(12, 0)).toSecsSinceEpoch()))));
+        date =
+            std::max(date, NodeTableDelegate::textCellWidth(DateFormatting::date(Date::fromSecondsSince1970(
+                               QDateTime(QDate(2028, month, 28), QTime(12, 0)).toSecsSinceEpoch()))));
     FittedColumn& modified = columns[NodeTableModel::modified];
     modified.minimum = std::max(modified.minimum, date);
     modified.preferred = std::max(modified.preferred, date);
