@@ -164,7 +164,7 @@ void DrivesView::sortChanged(int column, Qt::SortOrder order) {
 
 void DrivesView::rowsRebuilt() {
     restoreSelection();
-    fitFormatColumn();
+    fitTextColumns();
     subtitle_->setText(windowSubtitle());
     emit windowSubtitleChanged();
     refreshControls();
@@ -187,20 +187,28 @@ void DrivesView::restoreSelection() {
     restoring_ = false;
 }
 
-void DrivesView::fitFormatColumn() {
-    // Most Linux file systems are case-sensitive, and "EXT4, case-sensitive" is wider
-    // than the column starts: it starts as wide as its longest text instead.
-    int now = fitted_->preferred()[DrivesTableModel::format];
-    if (now != formatWidth_ && now != columnWidths[DrivesTableModel::format].ideal)
-        return;
-    QFontMetrics metrics(Typography::font(TextStyle::body));
-    int widest = 0;
-    for (const Volume& volume : rows_->volumes())
-        widest = std::max(widest, metrics.horizontalAdvance(DriveRows::format(volume)));
-    int fitted = std::max(columnWidths[DrivesTableModel::format].ideal, widest + 2 * TableCells::padding + 2);
-    if (fitted > now) {
-        formatWidth_ = fitted;
-        fitted_->setPreferred(DrivesTableModel::format, fitted);
+void DrivesView::fitTextColumns() {
+    // Most Linux file systems are case-sensitive, and "EXT4, case-sensitive" is wider than
+    // the Format column starts: it starts as wide as its longest text instead. The other
+    // columns of text start no wider than their longest texts, leaving the rest to the
+    // others.
+    QFontMetrics metrics(TableCells::textFont());
+    std::vector<int> preferred = fitted_->preferred();
+    for (size_t i = 0; i < textColumns.size(); ++i) {
+        int column = textColumns[i];
+        const TableCells::ColumnWidth& limits = columnWidths[static_cast<size_t>(column)];
+        int now = preferred[static_cast<size_t>(column)];
+        if (now != textWidths_[i] && now != limits.ideal)
+            continue; // the user has set this width
+        int widest = 0;
+        for (int row = 0; row < rows_->rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(rows_->index(row, column).data().toString()));
+        int needed = widest + 2 * TableCells::padding + 2;
+        int width = column == DrivesTableModel::format ? std::max(limits.ideal, needed)
+                                                       : std::clamp(needed, limits.minimum, limits.ideal);
+        textWidths_[i] = width;
+        if (width != now)
+            fitted_->setPreferred(static_cast<size_t>(column), width);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
@@ -182,6 +183,17 @@ TEST_F(DrivesViewTest, EveryColumnIsOnScreenWhileTheirMinimumsFit) {
         EXPECT_EQ(total, view->table()->viewport()->width());
         EXPECT_EQ(view->table()->horizontalScrollBar()->maximum(), 0);
     }
+    // With room to spare, "SQUASHFS, case-sensitive" is whole, and a short state takes no
+    // more than it needs.
+    QFontMetrics metrics(TableCells::textFont());
+    int widest = 0;
+    for (int row = 0; row < view->sorted()->rowCount(); ++row)
+        widest =
+            std::max(widest, metrics.horizontalAdvance(
+                                 view->sorted()->index(row, DrivesTableModel::format).data().toString()));
+    EXPECT_GE(header->sectionSize(DrivesTableModel::format) - 2 * TableCells::padding, widest);
+    EXPECT_LT(header->sectionSize(DrivesTableModel::state),
+              DrivesView::columnWidths[DrivesTableModel::state].ideal);
 }
 
 TEST_F(DrivesViewTest, TheSelectionOutlivesANewListing) {
