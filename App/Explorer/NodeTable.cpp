@@ -7,7 +7,6 @@
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Explorer/ExplorerEnvironment.h"
-#include "Explorer/ExplorerFormatting.h"
 #include "Explorer/NodeContextMenu.h"
 #include "Explorer/NodeTableDelegate.h"
 #include "Explorer/NodeTableModel.h"
