@@ -14,6 +14,9 @@ EmptyState::EmptyState(std::string systemImage, QString title, QString message, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
+    // The tile, title, message and actions stay together, centred in whatever height
+    // the placeholder is given.
+    layout->addStretch(1);
     layout->addWidget(new IconTile(std::move(systemImage), Theme::accent, tileSize, this), 0,
                       Qt::AlignHCenter);
 
@@ -35,6 +38,7 @@ EmptyState::EmptyState(std::string systemImage, QString title, QString message, 
         row->addWidget(actions, 0, Qt::AlignHCenter);
         layout->addWidget(holder);
     }
+    layout->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The placeholder of a list or page with nothing to show: an accent symbol tile, a
-// title and a message, centred, with the caller's actions (buttons) below.
+// title and a message, centred together in the room it is given, with the caller's
+// actions (buttons) below.
 
 #include <QString>
 #include <QWidget>

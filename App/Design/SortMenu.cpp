@@ -2,6 +2,7 @@
 
 #include "Design/Appearance.h"
 #include "Design/Icons.h"
+#include "Design/MenuText.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 
@@ -73,7 +74,7 @@ void SortMenuButton::rebuildMenu() {
     // bindings back.
     auto choice = [this](QActionGroup* group, const QString& title, bool checked,
                          std::function<void()> choose) {
-        QAction* action = menu_->addAction(title);
+        QAction* action = menu_->addAction(menuItemText(title));
         action->setCheckable(true);
         action->setChecked(checked);
         group->addAction(action);

@@ -62,6 +62,9 @@ inline constexpr DynamicColor danger = dynamic(0xC23B3B, 0xF06A6A);
 inline constexpr DynamicColor neutral = dynamic(0x6B6F7A, 0x9A9DA6);
 /// The "other" category of charts and the fallback of series lookups.
 inline constexpr DynamicColor other = dynamic(0xA3A6AD, 0x6B6E76);
+/// The dimming laid over a window while a sheet is presented on it, and the sheet's edge.
+inline constexpr DynamicColor scrim = {0x38000000, 0x99000000};
+inline constexpr DynamicColor sheetEdge = dynamic(0xC9CCD6, 0x4B4B54);
 
 /// The chart category colours, index 0 to 7.
 inline constexpr std::array<DynamicColor, 8> series{

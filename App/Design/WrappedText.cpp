@@ -103,10 +103,19 @@ std::vector<WrappedText::Line> WrappedText::lines() const {
 }
 
 QSize WrappedText::sizeHint() const {
-    QFontMetricsF metrics(font_);
+    // Measured as `wrap` lays the text out, so that the text fits on one line at the width
+    // it asks for: the font metrics' own advance can be a little narrower.
     double natural = 0;
-    for (const QString& paragraph : text_.split(QLatin1Char('\n')))
-        natural = std::max(natural, metrics.horizontalAdvance(paragraph));
+    for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font_);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setNumColumns(std::max<int>(1, static_cast<int>(paragraph.size())));
+            natural = std::max(natural, line.naturalTextWidth());
+        }
+        layout.endLayout();
+    }
     if (maximumTextWidth_ > 0)
         natural = std::min(natural, maximumTextWidth_);
     int width = static_cast<int>(std::ceil(natural));

@@ -1,5 +1,6 @@
 #include "Drives/DriveRows.h"
 
+#include "Design/DateFormatting.h"
 #include "Overview/OverviewTexts.h"
 
 #include <QLocale>
@@ -56,11 +57,11 @@ QString state(const Volume& volume, const std::vector<Volume>& allVolumes) {
 }
 
 QString startDate(Date date, std::string_view localeID, std::string_view timeZoneID) {
-    return OverviewTexts::dateTime(date, localeID, timeZoneID);
+    return DateFormatting::dateTime(date, localeID, timeZoneID);
 }
 
 QString startDate(Date date) {
-    return OverviewTexts::dateTime(date);
+    return DateFormatting::dateTime(date);
 }
 
 QString lastScan(const Volume& volume, const std::map<std::string, ScanSession>& latestScanByVolume,

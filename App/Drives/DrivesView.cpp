@@ -1,6 +1,7 @@
 #include "Drives/DrivesView.h"
 
 #include "Design/Divider.h"
+#include "Design/FittedColumns.h"
 #include "Design/Icons.h"
 #include "Design/PageBar.h"
 #include "Design/StyledButton.h"
@@ -21,6 +22,7 @@
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brevanto {
 
@@ -91,10 +93,17 @@ QWidget* DrivesView::makeTable() {
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
-    TableCells::setUp(*table_, DrivesDelegate::rowHeight(), columnWidths);
+    TableCells::setUp(*table_, DrivesDelegate::rowHeight(), {});
 
     QHeaderView* header = table_->horizontalHeader();
-    header->setStretchLastSection(true);
+    std::vector<FittedColumn> columns;
+    for (const TableCells::ColumnWidth& width : columnWidths)
+        columns.push_back({width.minimum, width.ideal, width.maximum});
+    header->setMinimumSectionSize(
+        std::ranges::min_element(columnWidths, {}, &TableCells::ColumnWidth::minimum)->minimum);
+    // Every column stays on screen down to the columns' minimums; Name takes what is
+    // left over.
+    fitted_ = new FittedColumns(*header, std::move(columns), DrivesTableModel::name);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(sortColumn_, sortOrder_);
@@ -155,7 +164,7 @@ void DrivesView::sortChanged(int column, Qt::SortOrder order) {
 
 void DrivesView::rowsRebuilt() {
     restoreSelection();
-    fitFormatColumn();
+    fitTextColumns();
     subtitle_->setText(windowSubtitle());
     emit windowSubtitleChanged();
     refreshControls();
@@ -178,21 +187,28 @@ void DrivesView::restoreSelection() {
     restoring_ = false;
 }
 
-void DrivesView::fitFormatColumn() {
-    // Most Linux file systems are case-sensitive, and "EXT4, case-sensitive" is wider
-    // than the column starts: it starts as wide as its longest text instead.
-    QHeaderView* header = table_->horizontalHeader();
-    int now = header->sectionSize(DrivesTableModel::format);
-    if (now != formatWidth_ && now != columnWidths[DrivesTableModel::format].ideal)
-        return;
-    QFontMetrics metrics(Typography::font(TextStyle::body));
-    int widest = 0;
-    for (const Volume& volume : rows_->volumes())
-        widest = std::max(widest, metrics.horizontalAdvance(DriveRows::format(volume)));
-    int fitted = std::max(columnWidths[DrivesTableModel::format].ideal, widest + 2 * TableCells::padding + 2);
-    if (fitted > now) {
-        formatWidth_ = fitted;
-        header->resizeSection(DrivesTableModel::format, fitted);
+void DrivesView::fitTextColumns() {
+    // Most Linux file systems are case-sensitive, and "EXT4, case-sensitive" is wider than
+    // the Format column starts: it starts as wide as its longest text instead. The other
+    // columns of text start no wider than their longest texts, leaving the rest to the
+    // others.
+    QFontMetrics metrics(TableCells::textFont());
+    std::vector<int> preferred = fitted_->preferred();
+    for (size_t i = 0; i < textColumns.size(); ++i) {
+        int column = textColumns[i];
+        const TableCells::ColumnWidth& limits = columnWidths[static_cast<size_t>(column)];
+        int now = preferred[static_cast<size_t>(column)];
+        if (now != textWidths_[i] && now != limits.ideal)
+            continue; // the user has set this width
+        int widest = 0;
+        for (int row = 0; row < rows_->rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(rows_->index(row, column).data().toString()));
+        int needed = widest + 2 * TableCells::padding + 2;
+        int width = column == DrivesTableModel::format ? std::max(limits.ideal, needed)
+                                                       : std::clamp(needed, limits.minimum, limits.ideal);
+        textWidths_[i] = width;
+        if (width != now)
+            fitted_->setPreferred(static_cast<size_t>(column), width);
     }
 }
 

@@ -10,6 +10,7 @@
 // sort order); the volumes and their scans are the application model's, which it asks
 // to list the volumes again each time it is shown.
 
+#include "Drives/DrivesTableModel.h"
 #include "Model/AppModel.h"
 #include "Model/DesktopServices.h"
 #include "Overview/TableCells.h"
@@ -30,6 +31,7 @@ class QTableView;
 namespace brevanto {
 
 class DrivesSortModel;
+class FittedColumns;
 class DrivesTableModel;
 class StyledButton;
 class WrappedText;
@@ -104,7 +106,7 @@ private:
     void sortChanged(int column, Qt::SortOrder order);
     void rowsRebuilt();
     void restoreSelection();
-    void fitFormatColumn();
+    void fitTextColumns();
     void refreshControls();
     void refreshLists();
     /// The first listed volume, in model order, whose `id` is among `ids`.
@@ -116,9 +118,13 @@ private:
     std::shared_ptr<DesktopServices> desktop_;
     std::optional<std::string> selection_;
     bool restoring_ = false;
-    /// The Format column's width as this page last set it; a person's resizing stops
-    /// the page from setting it again.
-    int formatWidth_ = 0;
+    /// The columns whose widths follow their texts, and the widths this page last gave
+    /// them; a person's resizing stops the page from setting a width again.
+    static constexpr std::array<int, 5> textColumns{DrivesTableModel::kind, DrivesTableModel::format,
+                                                    DrivesTableModel::capacity, DrivesTableModel::state,
+                                                    DrivesTableModel::lastScan};
+    std::array<int, 5> textWidths_{};
+    FittedColumns* fitted_ = nullptr;
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 

@@ -7,6 +7,7 @@
 #include "Explorer/ItemInspector.h"
 #include "Model/AppModel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTimer>
@@ -33,12 +34,27 @@ Breadcrumbs::Breadcrumbs(AppModel& app, QWidget* parent)
     setAccessibleName(QStringLiteral("Path"));
     setObjectName(QStringLiteral("explorer.breadcrumbs"));
     viewport()->setAutoFillBackground(false);
-    row_->setAutoFillBackground(false);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(2);
     layout_->setSizeConstraint(QLayout::SetFixedSize);
     setWidget(row_);
+    // The scroll area fills its widget's background; the path lies on the bar's own.
+    row_->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // One segment's height, whatever the trail holds: a bar laid out while the trail was
+    // empty would otherwise keep a path of no height.
+    PlainButton probe(QStringLiteral("X"), std::nullopt, Typography::font(TextStyle::callout),
+                      TextColor::primary());
+    rowHeight_ = probe.sizeHint().height();
+    setFixedHeight(rowHeight_);
+    // The current folder stays at the trailing edge as the bar narrows or widens, until the
+    // user scrolls the path.
+    viewport()->installEventFilter(this);
+    row_->installEventFilter(this);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!pinning_)
+            pinned_ = horizontalScrollBar()->value() == horizontalScrollBar()->maximum();
+    });
 
     connect(&explorer_, &ExplorerModelInterface::trailChanged, this, &Breadcrumbs::rebuild);
     connect(&explorer_, &ExplorerModel::rootsChanged, this, &Breadcrumbs::rebuild);
@@ -50,11 +66,20 @@ Breadcrumbs::Breadcrumbs(AppModel& app, QWidget* parent)
 }
 
 QSize Breadcrumbs::sizeHint() const {
-    return {std::min(row_->sizeHint().width(), 600), row_->sizeHint().height()};
+    return {std::min(row_->sizeHint().width(), 600), rowHeight_};
 }
 
 QSize Breadcrumbs::minimumSizeHint() const {
-    return {40, row_->sizeHint().height()};
+    return {40, rowHeight_};
+}
+
+bool Breadcrumbs::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == viewport() || watched == row_) && event->type() == QEvent::Resize && pinned_)
+        QTimer::singleShot(0, this, [this] {
+            if (pinned_)
+                pinToEnd();
+        });
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void Breadcrumbs::rebuild() {
@@ -94,9 +119,14 @@ void Breadcrumbs::rebuild() {
 void Breadcrumbs::scrollToCurrent() {
     // The row has its new width once the layout ran.
     row_->adjustSize();
+    pinned_ = true;
+    pinToEnd();
+}
+
+void Breadcrumbs::pinToEnd() {
+    pinning_ = true;
     horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
-    QTimer::singleShot(0, this,
-                       [this] { horizontalScrollBar()->setValue(horizontalScrollBar()->maximum()); });
+    pinning_ = false;
 }
 
 } // namespace brevanto

@@ -1,7 +1,8 @@
 #pragma once
 // The path of the current folder in the navigation bar: one segment per folder of the
 // trail, the current one last, each a button that enters its folder. A long path scrolls
-// sideways; after each navigation the current folder is scrolled to the trailing edge.
+// sideways; after each navigation the current folder is scrolled to the trailing edge, and
+// kept there as the bar's width changes until the user scrolls the path.
 
 #include "Explorer/ExplorerModel.h"
 #include "Model/ScanTarget.h"
@@ -32,9 +33,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    /// Whether the path keeps its current folder at the trailing edge: after each
+    /// navigation, until the user scrolls it elsewhere.
+    bool pinnedToEnd() const { return pinned_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
     void scrollToCurrent();
+    void pinToEnd();
 
     AppModel& app_;
     ExplorerModel& explorer_;
@@ -42,6 +51,11 @@ private:
     QHBoxLayout* layout_;
     std::vector<PlainButton*> segments_;
     std::optional<int64_t> lastID_;
+    int rowHeight_ = 0;
+    /// From the start: a page view is made anew each time its page is shown, and a path
+    /// shown cut off before its current folder would hide where the user is.
+    bool pinned_ = true;
+    bool pinning_ = false;
 };
 
 } // namespace brevanto

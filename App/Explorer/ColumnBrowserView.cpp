@@ -1,5 +1,6 @@
 #include "Explorer/ColumnBrowserView.h"
 
+#include "Design/DateFormatting.h"
 #include "Design/Divider.h"
 #include "Design/Icons.h"
 #include "Design/Motion.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringList>
@@ -260,10 +262,6 @@ BrowserColumnView::BrowserColumnView(AppModel& app, ExplorerModel& explorer, siz
                       QString::fromStdString(model_->column().parent.displayName));
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &BrowserColumnView::userSelected);
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.data(BrowserColumnModel::moreRole).toBool())
-            explorer_.loadNextColumnPage(model_->column());
-    });
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (QMenu* menu = contextMenu(position)) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -305,6 +303,11 @@ void BrowserColumnView::sync() {
 void BrowserColumnView::refreshHighlight() {
     std::optional<int64_t> id = highlightedID();
     std::optional<int> row = id ? model_->rowOf(*id) : std::nullopt;
+    QModelIndexList shown = selectionModel()->selectedIndexes();
+    // Making a row current scrolls to it: only when the highlight moves, never when a
+    // page or a new listing leaves it on the same row.
+    if (row && shown.size() == 1 && shown.front().row() == *row)
+        return viewport()->update();
     applying_ = true;
     if (row)
         selectionModel()->setCurrentIndex(model_->index(*row), QItemSelectionModel::ClearAndSelect);
@@ -312,6 +315,41 @@ void BrowserColumnView::refreshHighlight() {
         selectionModel()->clearSelection();
     applying_ = false;
     viewport()->update();
+}
+
+bool BrowserColumnView::isMoreRow(const QPoint& position) const {
+    return indexAt(position).data(BrowserColumnModel::moreRole).toBool();
+}
+
+void BrowserColumnView::mousePressEvent(QMouseEvent* event) {
+    // The menu comes with the context-menu event that follows.
+    if (event->button() == Qt::RightButton || isMoreRow(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void BrowserColumnView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    if (isMoreRow(event->position().toPoint())) {
+        if (event->button() == Qt::LeftButton)
+            explorer_.loadNextColumnPage(model_->column());
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void BrowserColumnView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton || isMoreRow(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
 }
 
 void BrowserColumnView::userSelected() {
@@ -442,7 +480,7 @@ void NodeInfoColumn::refresh() {
     logical_->setValue(ExplorerFormatting::bytes(node_.measurement.logicalBytes, style));
     modified_->setVisible(node_.modificationTime.has_value());
     if (node_.modificationTime)
-        modified_->setValue(ExplorerFormatting::dateTime(*node_.modificationTime));
+        modified_->setValue(DateFormatting::dateTime(*node_.modificationTime));
     hardLinks_->setVisible(node_.linkCount >= 2);
     hardLinks_->setValue(ExplorerFormatting::count(node_.linkCount));
     while (QLayoutItem* item = badges_->takeAt(0)) {

@@ -124,9 +124,15 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    /// A right click only opens the row's menu; a click on the paging row only pages,
+    /// leaving the selection and the scroll where they were.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void userSelected();
+    bool isMoreRow(const QPoint& position) const;
 
     AppModel& app_;
     ExplorerModel& explorer_;

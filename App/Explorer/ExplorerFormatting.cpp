@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 
@@ -46,17 +45,6 @@ QString percentIn(double ratio, int fractionDigits, const icu::Locale& locale) {
     return fromICU(text);
 }
 
-QString dateIn(Date date, std::optional<icu::DateFormat::EStyle> time, const icu::Locale& locale) {
-    std::unique_ptr<icu::DateFormat> format(
-        time ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, *time, locale)
-             : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
-    if (!format)
-        return QString::fromStdString(date.iso8601().value_or(std::string()));
-    icu::UnicodeString text;
-    format->format(date.secondsSince1970 * 1000.0, text);
-    return fromICU(text);
-}
-
 } // namespace
 
 QString bytes(std::int64_t count, ByteUnitStyle style) {
@@ -80,22 +68,6 @@ QString percent(double ratio, int fractionDigits) {
 
 QString percent(double ratio, int fractionDigits, std::string_view localeID) {
     return percentIn(ratio, fractionDigits, named(localeID));
-}
-
-QString date(Date date) {
-    return dateIn(date, std::nullopt, icu::Locale::getDefault());
-}
-
-QString date(Date date, std::string_view localeID) {
-    return dateIn(date, std::nullopt, named(localeID));
-}
-
-QString dateTime(Date date) {
-    return dateIn(date, icu::DateFormat::kShort, icu::Locale::getDefault());
-}
-
-QString dateTime(Date date, std::string_view localeID) {
-    return dateIn(date, icu::DateFormat::kShort, named(localeID));
 }
 
 } // namespace brevanto::ExplorerFormatting

@@ -1,11 +1,11 @@
 #pragma once
 // The texts the explorer's views write for figures: sizes by the metric in the user's
-// unit style, counts with the locale's digit grouping, shares as percentages and dates,
-// all in the user's locale (from the environment, as ICU reads it). Each locale-bound
-// text also takes an ICU locale name ("en_US") for tests.
+// unit style, counts with the locale's digit grouping and shares as percentages, all in
+// the user's locale (from the environment, as ICU reads it); dates are the Design
+// library's `DateFormatting`. Each locale-bound text also takes an ICU locale name
+// ("en_US") for tests.
 
 #include "StorageDomain/ByteFormatting.h"
-#include "StorageDomain/Date.h"
 #include "StorageDomain/FileNode.h"
 
 #include <QString>
@@ -25,11 +25,5 @@ QString count(std::int64_t value);
 /// and 1 give "5.3%" in U.S. English.
 QString percent(double ratio, int fractionDigits);
 QString percent(double ratio, int fractionDigits, std::string_view localeID);
-/// The date without the time, months abbreviated: "Jan 5, 2024".
-QString date(Date date);
-QString date(Date date, std::string_view localeID);
-/// The date as `date` writes it and the time in hours and minutes: "Jan 5, 2024, 3:04 PM".
-QString dateTime(Date date);
-QString dateTime(Date date, std::string_view localeID);
 
 } // namespace brevanto::ExplorerFormatting

@@ -4,6 +4,7 @@
 #include "Explorer/ExplorerModel.h"
 
 #include "Explorer/ExplorerModelSupport.h"
+#include "Explorer/FullPathQuery.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -278,6 +279,11 @@ std::vector<FileNode> ExplorerModel::selectedNodes() const {
         return a.size(metric) > b.size(metric);
     });
     return nodes;
+}
+
+std::string ExplorerModel::indexQuery() const {
+    std::string text = searchText_.toStdString();
+    return findFilter_.path ? FullPathQuery::forIndex(text, roots_) : text;
 }
 
 FindFilter ExplorerModel::effectiveFilter() const {

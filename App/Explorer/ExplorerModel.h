@@ -155,6 +155,8 @@ public:
     QString resultsSummary() const;
     /// The filter searches use: in the All Files mode, files only.
     FindFilter effectiveFilter() const;
+    /// The search text as the index matches it (a whole path below the scan root).
+    std::string indexQuery() const;
     /// Whether the sort menu is offered.
     bool supportsSorting() const;
     /// The node's share of the current folder (list and columns) or of the largest

@@ -133,8 +133,8 @@ void ExplorerModel::search(int64_t token, int64_t limit, LoadDone done) {
     std::shared_ptr<ExplorerIndex> reader = explorerIndex_;
     int64_t scan = *scanID_;
     ExplorerIndex::Cancellation cancellation = revisionCancellation_;
-    auto found = reader->find(scan, searchText_.toStdString(), effectiveFilter(), includeHidden_, order_,
-                              limit, 0, cancellation);
+    auto found =
+        reader->find(scan, indexQuery(), effectiveFilter(), includeHidden_, order_, limit, 0, cancellation);
     whenReady(found, this, [=, this](ExplorerIndex::Result<FindPage> page) {
         if (revision_ != token)
             return done({});
@@ -326,8 +326,8 @@ QFuture<void> ExplorerModel::loadMore() {
     int64_t offset = static_cast<int64_t>(rows_.size());
     ExplorerIndex::Cancellation cancellation = revisionCancellation_;
     if (isSearching() || mode_ == Mode::largestFiles) {
-        auto found = reader->find(scan, searchText_.toStdString(), effectiveFilter(), includeHidden_, order_,
-                                  pageSize, offset, cancellation);
+        auto found = reader->find(scan, indexQuery(), effectiveFilter(), includeHidden_, order_, pageSize,
+                                  offset, cancellation);
         whenReady(found, this, [=, this](ExplorerIndex::Result<FindPage> page) {
             if (!page)
                 return finish(page.error());

@@ -1,5 +1,6 @@
 #include "Explorer/FindControls.h"
 
+#include "Design/DateFormatting.h"
 #include "Design/Divider.h"
 #include "Design/Icons.h"
 #include "Design/Theme.h"
@@ -161,6 +162,8 @@ void FindControlsPopup::dateRow(QFormLayout* form, const QString& title,
     line->setContentsMargins(0, 0, 0, 0);
     toggle = new QCheckBox(title, row);
     picker = new QDateEdit(row);
+    // The day as every other date of the application is written.
+    picker->setDisplayFormat(DateFormatting::dateFieldFormat());
     picker->setCalendarPopup(true);
     picker->setAccessibleName(title);
     line->addWidget(toggle);

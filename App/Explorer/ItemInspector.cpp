@@ -2,6 +2,7 @@
 
 #include "Design/Appearance.h"
 #include "Design/Card.h"
+#include "Design/DateFormatting.h"
 #include "Design/EmptyState.h"
 #include "Design/IconTile.h"
 #include "Design/Icons.h"
@@ -413,7 +414,7 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
                                     card));
     }
     card->addWidget(new StatRow(QStringLiteral("Modified"),
-                                node.modificationTime ? ExplorerFormatting::date(*node.modificationTime)
+                                node.modificationTime ? DateFormatting::date(*node.modificationTime)
                                                       : QStringLiteral("Unknown"),
                                 std::nullopt, card));
     column.addWidget(card);

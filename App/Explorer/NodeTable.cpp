@@ -1,6 +1,9 @@
 #include "Explorer/NodeTable.h"
 
+#include "Design/DateFormatting.h"
 #include "Design/EmptyState.h"
+#include "Design/FittedColumns.h"
+#include "Design/HeaderStyle.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Explorer/ExplorerEnvironment.h"
@@ -9,6 +12,7 @@
 #include "Explorer/NodeTableModel.h"
 #include "Model/AppModel.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -73,9 +77,28 @@ NodeTable::NodeTable(AppModel& app, QWidget* parent)
 
 NodeTable::~NodeTable() = default;
 
+std::vector<FittedColumn> NodeTable::fittedColumns() const {
+    std::vector<FittedColumn> columns;
+    for (const auto& spec : NodeTableModel::columns)
+        columns.push_back({spec.minimumWidth, spec.idealWidth, spec.maximumWidth.value_or(0)});
+    // A date cut short reads as another date: the column is never narrower than one.
+    int date = 0;
+    for (int month = 1; month <= 12; ++month)
+        date =
+            std::max(date, NodeTableDelegate::textCellWidth(DateFormatting::date(Date::fromSecondsSince1970(
+                               QDateTime(QDate(2028, month, 28), QTime(12, 0)).toSecsSinceEpoch()))));
+    FittedColumn& modified = columns[NodeTableModel::modified];
+    modified.minimum = std::max(modified.minimum, date);
+    modified.preferred = std::max(modified.preferred, date);
+    for (size_t i = 0; i < columns.size() && i < preferred_.size(); ++i)
+        columns[i].preferred = std::max(columns[i].minimum, preferred_[i]);
+    return columns;
+}
+
 void NodeTable::makeView() {
     if (view_) {
         headerState_ = view_->horizontalHeader()->saveState();
+        preferred_ = fitted_->preferred();
         delete view_;
     }
     view_ = new NodeTableView(this);
@@ -102,35 +125,32 @@ void NodeTable::makeView() {
     rows->setDefaultSectionSize(height);
 
     QHeaderView* header = view_->horizontalHeader();
+    HeaderStyle::install(*header);
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setHighlightSections(false);
-    header->setStretchLastSection(false);
     header->setFont(Typography::font(TextStyle::callout));
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    int narrowest = NodeTableModel::columns[0].minimumWidth;
-    for (const auto& spec : NodeTableModel::columns)
-        narrowest = std::min(narrowest, spec.minimumWidth);
+    std::vector<FittedColumn> columns = fittedColumns();
+    int narrowest = columns[0].minimum;
+    for (const FittedColumn& column : columns)
+        narrowest = std::min(narrowest, column.minimum);
     header->setMinimumSectionSize(narrowest);
     if (headerState_.isEmpty() || !header->restoreState(headerState_)) {
-        for (int column = 0; column < NodeTableModel::columnTotal; ++column) {
-            const auto& spec = NodeTableModel::columns[static_cast<size_t>(column)];
-            header->resizeSection(column, spec.idealWidth);
-            header->setSectionHidden(column, !spec.shownByDefault);
-        }
+        for (int column = 0; column < NodeTableModel::columnTotal; ++column)
+            header->setSectionHidden(column,
+                                     !NodeTableModel::columns[static_cast<size_t>(column)].shownByDefault);
     }
-    // Name takes the width the other columns leave.
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(NodeTableModel::name, QHeaderView::Stretch);
+    // Name takes the width the other columns leave, never less than its minimum: below
+    // that the table scrolls sideways.
+    fitted_ = new FittedColumns(*header, std::move(columns), NodeTableModel::name);
 
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         model_->clickHeader(column);
         // The header turns its arrow on any click; only the explorer's order counts.
         refreshSortIndicator();
     });
-    connect(header, &QHeaderView::sectionResized, this,
-            [this](int column, int, int width) { clampWidth(column, width); });
     connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& position) {
         QMenu* menu = columnMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -152,17 +172,6 @@ void NodeTable::makeView() {
     applySelection();
     if (overlay_)
         overlay_->raise();
-}
-
-void NodeTable::clampWidth(int column, int width) {
-    if (column < 0 || column >= NodeTableModel::columnTotal || column == NodeTableModel::name)
-        return;
-    const auto& spec = NodeTableModel::columns[static_cast<size_t>(column)];
-    int clamped = std::max(width, spec.minimumWidth);
-    if (spec.maximumWidth)
-        clamped = std::min(clamped, *spec.maximumWidth);
-    if (clamped != width && width > 0)
-        view_->horizontalHeader()->resizeSection(column, clamped);
 }
 
 void NodeTable::refreshSortIndicator() {
@@ -267,6 +276,7 @@ void NodeTable::setColumnShown(int column, bool shown) {
     if (column == NodeTableModel::name || column < 0 || column >= NodeTableModel::columnTotal)
         return;
     view_->horizontalHeader()->setSectionHidden(column, !shown);
+    fitted_->refit();
 }
 
 void NodeTable::refreshOverlay() {

@@ -6,6 +6,8 @@
 // table when there is nothing to list.
 //
 // The columns can be moved, resized, and (all but Name) hidden from the header's menu.
+// Name takes the width the others leave and never goes below its minimum: the others
+// give up width first, then the table scrolls sideways.
 // That customisation is the table's own and outlives the inner view, which is made anew
 // whenever the rows start or stop showing their folder under the name (search results):
 // the row height changes, and scroll position and other passing state start afresh.
@@ -17,6 +19,7 @@
 #include <QWidget>
 #include <functional>
 #include <set>
+#include <vector>
 
 class QMenu;
 
@@ -24,6 +27,8 @@ namespace brevanto {
 
 class AppModel;
 class EmptyState;
+class FittedColumns;
+struct FittedColumn;
 class NodeTableDelegate;
 class NodeTableModel;
 
@@ -85,7 +90,8 @@ private:
     void refreshSortIndicator();
     void applySelection();
     void readSelection();
-    void clampWidth(int column, int width);
+    /// The columns' limits, with the user's widths of the view before.
+    std::vector<FittedColumn> fittedColumns() const;
 
     AppModel& app_;
     ExplorerModel& explorer_;
@@ -94,6 +100,8 @@ private:
     NodeTableView* view_ = nullptr;
     /// The column customisation, carried from one inner view to the next.
     QByteArray headerState_;
+    std::vector<int> preferred_;
+    FittedColumns* fitted_ = nullptr;
     bool showsLocations_ = false;
     bool applyingSelection_ = false;
     EmptyState* overlay_ = nullptr;

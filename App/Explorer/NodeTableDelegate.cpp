@@ -49,6 +49,10 @@ QColor NodeTableDelegate::color(NodeBadge::Tint tint) {
     return Foreground::secondary();
 }
 
+int NodeTableDelegate::textCellWidth(const QString& text) {
+    return static_cast<int>(std::ceil(QFontMetricsF(figureFont()).horizontalAdvance(text) + 2 * padding));
+}
+
 NodeTableDelegate::NameLayout NodeTableDelegate::layoutName(const QRectF& rect, const FileNode& node,
                                                             const std::optional<QString>& location) {
     NameLayout layout;

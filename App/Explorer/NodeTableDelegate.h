@@ -44,6 +44,8 @@ public:
     };
     static NameLayout layoutName(const QRectF& rect, const FileNode& node,
                                  const std::optional<QString>& location);
+    /// The width a text cell needs to show `text` whole.
+    static int textCellWidth(const QString& text);
     /// The colour a badge is drawn in now.
     static QColor color(NodeBadge::Tint tint);
 

@@ -1,5 +1,6 @@
 #include "Explorer/NodeTableModel.h"
 
+#include "Design/DateFormatting.h"
 #include "Explorer/ExplorerEnvironment.h"
 #include "Explorer/ExplorerFormatting.h"
 #include "Explorer/NodePresentation.h"
@@ -258,7 +259,7 @@ QString NodeTableModel::itemsText(const FileNode& node) {
 QString NodeTableModel::modifiedText(const FileNode& node) {
     if (!node.modificationTime)
         return dash;
-    return ExplorerFormatting::date(*node.modificationTime);
+    return DateFormatting::date(*node.modificationTime);
 }
 
 } // namespace brevanto

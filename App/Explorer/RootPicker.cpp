@@ -1,5 +1,6 @@
 #include "Explorer/RootPicker.h"
 
+#include "Design/MenuText.h"
 #include "Explorer/ExplorerEnvironment.h"
 #include "Explorer/ExplorerFormatting.h"
 #include "Model/AppModel.h"
@@ -60,7 +61,8 @@ void RootPicker::refresh() {
         QString title = QString::fromStdString(root.displayName) + QStringLiteral(" \u2014 ") +
                         ExplorerFormatting::bytes(root.size(app_.metric()), app_.unitStyle());
         int64_t id = root.id;
-        menu_->addAction(title, this, [this, id] { explorer_.navigate(id, true, std::nullopt, 1000); });
+        menu_->addAction(menuItemText(title), this,
+                         [this, id] { explorer_.navigate(id, true, std::nullopt, 1000); });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Explorer/ScanStatusBar.h"
 
 #include "Design/Banner.h"
+#include "Design/DateFormatting.h"
 #include "Design/Duration.h"
 #include "Design/Metric.h"
 #include "Design/Typography.h"
@@ -41,7 +42,7 @@ std::optional<ScanStatusBar::Notice> ScanStatusBar::notice(ScanState state, int6
 }
 
 QString ScanStatusBar::scannedText(Date startedAt) {
-    return QStringLiteral("Scanned ") + ExplorerFormatting::dateTime(startedAt);
+    return QStringLiteral("Scanned ") + DateFormatting::dateTime(startedAt);
 }
 
 std::optional<QString> ScanStatusBar::tookText(Date startedAt, std::optional<Date> finishedAt) {

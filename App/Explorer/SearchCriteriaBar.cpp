@@ -1,5 +1,6 @@
 #include "Explorer/SearchCriteriaBar.h"
 
+#include "Design/DateFormatting.h"
 #include "Design/Icons.h"
 #include "Design/Shapes.h"
 #include "Design/Theme.h"
@@ -93,11 +94,9 @@ SearchCriteriaBar::tokens(const FindFilter& filter, ExplorerModel::Mode mode, By
         list.push_back({Criterion::maximum,
                         QStringLiteral("\u2264 ") + ExplorerFormatting::bytes(*filter.maximum, style)});
     if (filter.since)
-        list.push_back(
-            {Criterion::since, QStringLiteral("Since ") + ExplorerFormatting::date(*filter.since)});
+        list.push_back({Criterion::since, QStringLiteral("Since ") + DateFormatting::date(*filter.since)});
     if (filter.until)
-        list.push_back(
-            {Criterion::until, QStringLiteral("Before ") + ExplorerFormatting::date(*filter.until)});
+        list.push_back({Criterion::until, QStringLiteral("Before ") + DateFormatting::date(*filter.until)});
     return list;
 }
 

@@ -4,14 +4,9 @@
 #include "Design/VolumeLabels.h"
 #include "StorageDomain/RawPath.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <algorithm>
 #include <memory>
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 namespace brevanto::OverviewTexts {
 
@@ -36,26 +31,6 @@ QString joinedRange(const QString& lower, const QString& upper) {
 }
 
 } // namespace
-
-QString dateTime(Date date, std::string_view localeID, std::string_view timeZoneID) {
-    icu::Locale locale(std::string(localeID).c_str());
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
-    UDate milliseconds = date.secondsSince1970 * 1000.0;
-    if (!format)
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds)).toString(Qt::ISODate);
-    if (!timeZoneID.empty())
-        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
-            icu::StringPiece(timeZoneID.data(), static_cast<int32_t>(timeZoneID.size())))));
-    icu::UnicodeString text;
-    format->format(milliseconds, text);
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
-
-QString dateTime(Date date) {
-    // ICU takes the user's locale and time zone from the environment.
-    return dateTime(date, icu::Locale::getDefault().getName(), {});
-}
 
 QString count(std::int64_t value) {
     return QLocale().toString(static_cast<qlonglong>(value));

@@ -24,10 +24,6 @@ namespace brevanto::OverviewTexts {
 
 /// A date in the locale's abbreviated date style and shortened time style.
 using DateText = std::function<QString(Date)>;
-/// In the ICU locale `localeID` and the time zone `timeZoneID` (the system's when empty).
-QString dateTime(Date date, std::string_view localeID, std::string_view timeZoneID);
-/// In the user's locale and time zone.
-QString dateTime(Date date);
 
 /// A count with the locale's digit grouping.
 QString count(std::int64_t value);

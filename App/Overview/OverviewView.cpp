@@ -1,6 +1,7 @@
 #include "Overview/OverviewView.h"
 
 #include "Design/Card.h"
+#include "Design/DateFormatting.h"
 #include "Design/Icons.h"
 #include "Design/ScanToolbarButton.h"
 #include "Design/StyledButton.h"
@@ -154,7 +155,7 @@ void OverviewView::refresh() {
     lastScan_->setVisible(blocks.lastScanLine);
     if (session)
         lastScan_->setText(
-            OverviewTexts::lastScanLine(*session, [](Date date) { return OverviewTexts::dateTime(date); }));
+            OverviewTexts::lastScanLine(*session, [](Date date) { return DateFormatting::dateTime(date); }));
     scanning_->setVisible(blocks.scanningCard);
     refreshDriveBlock(blocks.drive == Blocks::Drive::hero, blocks.drive == Blocks::Drive::capacity);
     refreshUsage(blocks.result == Blocks::Result::usage);

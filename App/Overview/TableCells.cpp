@@ -1,32 +1,18 @@
 #include "Overview/TableCells.h"
 
 #include "Design/CapacityBar.h"
+#include "Design/HeaderStyle.h"
 #include "Design/Typography.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
-#include <QProxyStyle>
 #include <QTableView>
 #include <algorithm>
 #include <vector>
 
 namespace brevanto::TableCells {
-
-namespace {
-
-/// The application's style with column titles inset by `padding`.
-class HeaderStyle final : public QProxyStyle {
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-        if (metric == PM_HeaderMargin)
-            return padding;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-} // namespace
 
 QFont textFont() {
     return Typography::font(TextStyle::body);
@@ -75,9 +61,7 @@ void setUp(QTableView& table, int rowHeight, std::span<const ColumnWidth> widths
 
     QHeaderView& header = *table.horizontalHeader();
     header.setHighlightSections(false);
-    auto* style = new HeaderStyle();
-    style->setParent(&header);
-    header.setStyle(style);
+    HeaderStyle::install(header, padding);
     if (widths.empty())
         return;
     header.setMinimumSectionSize(std::ranges::min_element(widths, {}, &ColumnWidth::minimum)->minimum);

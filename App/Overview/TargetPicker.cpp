@@ -1,6 +1,7 @@
 #include "Overview/TargetPicker.h"
 
 #include "Design/FocusRing.h"
+#include "Design/MenuText.h"
 #include "Design/SymbolImage.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
@@ -66,7 +67,7 @@ void TargetPicker::rebuildMenu() {
     menu_->clear();
     menu_->addSection(QStringLiteral("Volumes"));
     for (const Volume& volume : model_.volumes()) {
-        QAction* action = menu_->addAction(OverviewTexts::fromUtf8(volume.name));
+        QAction* action = menu_->addAction(menuItemText(OverviewTexts::fromUtf8(volume.name)));
         action->setData(OverviewTexts::fromUtf8(volume.id));
         connect(action, &QAction::triggered, this,
                 [this, volume] { model_.select(ScanTarget::volume(volume), std::nullopt); });
@@ -74,7 +75,7 @@ void TargetPicker::rebuildMenu() {
     if (!model_.folderTargets().empty()) {
         menu_->addSection(QStringLiteral("Folders"));
         for (const RawPath& folder : model_.folderTargets()) {
-            QAction* action = menu_->addAction(OverviewTexts::fromUtf8(folder.displayString()));
+            QAction* action = menu_->addAction(menuItemText(OverviewTexts::fromUtf8(folder.displayString())));
             connect(action, &QAction::triggered, this,
                     [this, folder] { model_.select(ScanTarget::folder(folder), std::nullopt); });
         }

@@ -1,5 +1,6 @@
 #include "Overview/UsageSection.h"
 
+#include "Design/DateFormatting.h"
 #include "Design/Divider.h"
 #include "Design/Motion.h"
 #include "Design/PlainButton.h"
@@ -290,7 +291,7 @@ void UsageSection::refresh() {
     auto* header = row(8);
     header->addWidget(line(QStringLiteral("What uses space"), Typography::font(TextStyle::headline)), 1);
     if (const std::optional<ScanSession>& session = model_.session())
-        header->addWidget(line(QStringLiteral("Scanned ") + OverviewTexts::dateTime(session->startedAt),
+        header->addWidget(line(QStringLiteral("Scanned ") + DateFormatting::dateTime(session->startedAt),
                                Typography::font(TextStyle::caption), TextColor::secondary()),
                           0, Qt::AlignRight);
     content_->addLayout(header);

@@ -123,6 +123,9 @@ OnboardingView::OnboardingView(AppModel& model, QWidget* parent)
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
+    // The column above has no spacing, which a nested row would take on: its buttons keep
+    // a control's spacing between them.
+    footer->setSpacing(8);
     skip_ = new QPushButton(QStringLiteral("Skip"));
     skip_->setToolTip(QStringLiteral("Close and explore on your own"));
     stepLabel_ = text({}, Typography::font(TextStyle::caption), true);

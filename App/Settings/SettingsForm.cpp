@@ -51,8 +51,12 @@ QWidget* SettingsForm::valueRow(const QString& label, QWidget* value, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     auto* name = new QLabel(label);
     layout->addWidget(name);
-    layout->addStretch(1);
-    layout->addWidget(value);
+    // A value that grows (a path) takes the room the label leaves, so it wraps only when
+    // it is longer than that; a control keeps its own width at the trailing edge.
+    bool grows = value->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+    if (!grows)
+        layout->addStretch(1);
+    layout->addWidget(value, grows ? 1 : 0);
     name->setBuddy(value);
     row->setAccessibleName(label);
     return row;
@@ -83,6 +87,7 @@ QLabel* SettingsForm::selectableValue(const QString& text, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Design/EmptyState.h"
 #include "Design/Icons.h"
+#include "Design/MenuText.h"
 #include "Design/Typography.h"
 #include "Model/AppModel.h"
 #include "Settings/ActivitySettings.h"
@@ -63,7 +64,7 @@ SettingsView::SettingsView(AppModel& model, SettingsServices services, QWidget* 
             break;
         }
         addTab(content, Icons::icon(tab.symbol, 14, Foreground::primary()),
-               QString::fromUtf8(tab.title).replace(u'&', QStringLiteral("&&")));
+               menuItemText(QString::fromUtf8(tab.title)));
     }
     showModelTab();
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {

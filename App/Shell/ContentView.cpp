@@ -4,6 +4,7 @@
 #include "Design/Banner.h"
 #include "Design/EmptyState.h"
 #include "Design/Icons.h"
+#include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/ToastOverlay.h"
 #include "Design/WrappedText.h"
@@ -24,7 +25,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brevanto {
 
@@ -88,6 +91,7 @@ ContentView::ContentView(ViewContext& context, const ShellViews& views, QWidget*
     pageToolbarSlot_ = new QWidget(this);
     auto* toolbarItems = new QHBoxLayout(pageToolbarSlot_);
     toolbarItems->setContentsMargins(0, 0, 0, 0);
+    pageToolbarSlot_->setFixedHeight(toolbarItemHeight());
     makeSearchField();
 
     splitView_ = new QSplitter(Qt::Horizontal, this);
@@ -172,6 +176,18 @@ QWidget* ContentView::makeDetailColumn(const ShellViews& views) {
     pageHost_ = new PageHost(context_, views.pages, pageToolbarSlot_, column);
     stack->addWidget(pageHost_, 1);
     return column;
+}
+
+int ContentView::toolbarItemHeight() {
+    // A bezel button (Refresh), a tool button with its symbol and title (Scan) and the
+    // search field.
+    StyledButton bezel(QStringLiteral("Refresh"), "arrow.triangle.2.circlepath", SecondaryButtonStyle{});
+    QToolButton tool;
+    tool.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tool.setIcon(Icons::icon("arrow.clockwise", 16, Foreground::primary()));
+    tool.setText(QStringLiteral("Scan"));
+    QLineEdit field;
+    return std::max({bezel.sizeHint().height(), tool.sizeHint().height(), field.sizeHint().height()});
 }
 
 // MARK: The search field

@@ -50,6 +50,9 @@ public:
     QLineEdit* searchField() const { return searchField_; }
     /// The toolbar's slot for the page's own items.
     QWidget* pageToolbarSlot() const { return pageToolbarSlot_; }
+    /// The height of the page's toolbar items, whatever the page puts there: as tall as
+    /// the tallest of the controls pages use, so the page below never moves.
+    static int toolbarItemHeight();
     QSplitter* splitView() const { return splitView_; }
     QWidget* sidebarColumn() const { return sidebarColumn_; }
     QWidget* inspectorColumn() const { return inspectorColumn_; }

@@ -1,5 +1,6 @@
 #include "Shell/MenuCommands.h"
 
+#include "Design/MenuText.h"
 #include "Model/AppModel.h"
 #include "Shell/MainSection.h"
 
@@ -28,7 +29,7 @@ Qt::Key digit(size_t position) {
 }
 
 QAction* add(QMenu& menu, const QString& title, QKeySequence shortcut = {}) {
-    QAction* action = menu.addAction(MenuCommands::itemText(title));
+    QAction* action = menu.addAction(menuItemText(title));
     action->setShortcut(shortcut);
     return action;
 }
@@ -62,13 +63,8 @@ MenuCommands::MenuCommands(AppModel& model, QMenuBar& bar, QWidget& sidebar, Hoo
     fillHelp(*bar.addMenu(QStringLiteral("Help")));
 }
 
-QString MenuCommands::itemText(const QString& title) {
-    QString text = title;
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 QAction* MenuCommands::command(const QString& title) const {
-    QString text = itemText(title);
+    QString text = menuItemText(title);
     std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
         for (QAction* action : actions) {
             if (action->text() == text && !action->menu())

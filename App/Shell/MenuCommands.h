@@ -43,10 +43,6 @@ public:
     /// Fills `bar`; "Show Sidebar" shows and hides `sidebar`.
     MenuCommands(AppModel& model, QMenuBar& bar, QWidget& sidebar, Hooks hooks, QObject* parent = nullptr);
 
-    /// `title` as a menu item's text: Qt takes a single "&" for the mnemonic mark, so
-    /// each is doubled to show as itself ("Cleanup History & Restore").
-    static QString itemText(const QString& title);
-
     /// The command titled `text` in any menu or submenu; null when there is none.
     QAction* command(const QString& text) const;
 

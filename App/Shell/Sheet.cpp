@@ -1,14 +1,54 @@
 #include "Shell/Sheet.h"
 
+#include "Design/Theme.h"
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace brevanto {
 
+namespace {
+
+/// The window behind a sheet, dimmed; it takes the clicks meant for the page.
+class Scrim final : public QWidget {
+public:
+    explicit Scrim(QWidget* window)
+        : QWidget(window) {
+        setObjectName(QStringLiteral("sheet.scrim"));
+        setGeometry(window->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::scrim.color());
+    }
+    void mousePressEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent*) override {}
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
+    void wheelEvent(QWheelEvent*) override {}
+};
+
+/// The edge of the sheet, inside which its content lies.
+constexpr int edge = 1;
+
+} // namespace
+
 SheetDialog::SheetDialog(QWidget* window, std::function<bool()> dismissible, std::function<void()> dismissed)
-    : QDialog(window)
+    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint)
+    , window_(window)
     , dismissible_(std::move(dismissible))
     , dismissed_(std::move(dismissed)) {
     setWindowModality(Qt::WindowModal);
+    setObjectName(QStringLiteral("sheet"));
+    if (window_)
+        window_->installEventFilter(this);
+}
+
+SheetDialog::~SheetDialog() {
+    delete scrim_;
 }
 
 void SheetDialog::reject() {
@@ -17,6 +57,54 @@ void SheetDialog::reject() {
     QDialog::reject();
     if (dismissed_)
         dismissed_();
+}
+
+QPoint SheetDialog::placement(const QWidget& window, QSize sheet) {
+    const QWidget* content = &window;
+    if (const auto* main = qobject_cast<const QMainWindow*>(&window); main && main->centralWidget())
+        content = main->centralWidget();
+    QPoint top = content->mapToGlobal(QPoint(0, 0));
+    QPoint left = window.mapToGlobal(QPoint(0, 0));
+    return {left.x() + (window.width() - sheet.width()) / 2, top.y()};
+}
+
+void SheetDialog::place() {
+    if (!window_)
+        return;
+    move(placement(*window_, size()));
+    if (scrim_) {
+        scrim_->setGeometry(window_->rect());
+        scrim_->raise();
+    }
+}
+
+void SheetDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::card.color());
+    painter.setPen(QPen(Theme::sheetEdge.color(), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void SheetDialog::showEvent(QShowEvent* event) {
+    if (window_ && !scrim_) {
+        scrim_ = new Scrim(window_);
+        scrim_->show();
+    }
+    place();
+    QDialog::showEvent(event);
+}
+
+void SheetDialog::hideEvent(QHideEvent* event) {
+    delete scrim_;
+    QDialog::hideEvent(event);
+}
+
+bool SheetDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        place();
+    return QDialog::eventFilter(watched, event);
 }
 
 SheetPresenter::SheetPresenter(QWidget* window, ViewContext& context, ViewFactory content, Rules rules)
@@ -41,9 +129,10 @@ void SheetPresenter::sync() {
             self->sync();
         });
         auto* layout = new QVBoxLayout(dialog_);
-        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setContentsMargins(edge, edge, edge, edge);
         if (QWidget* view = content_(context_))
             layout->addWidget(view);
+        dialog_->adjustSize();
         dialog_->open();
     } else if (dialog_ && (!wanted || dialog_->isHidden())) {
         // Closed by the model, or by the user a moment ago: the sheet and its view go.

@@ -1,8 +1,12 @@
 #pragma once
-// A window-modal dialog over the main window whose presence follows a model field: it
+// A window-modal sheet over the main window whose presence follows a model field: it
 // opens while the field asks for it and closes when the field lets go. The user's own
-// ways of closing it (Esc, the title bar's close button) work only while the sheet
-// allows it, and then tell the model.
+// way of closing it (Esc) works only while the sheet allows it, and then tells the model.
+//
+// It is drawn as a sheet, not as a window of its own: without a title bar, on the card
+// surface with an edge, attached to the top of the window's content and centred across
+// it, while the window behind it is dimmed, so that nothing of the page seems to belong
+// to it. It follows the window as the window moves or is resized.
 
 #include "Shell/ShellViews.h"
 
@@ -17,11 +21,28 @@ class SheetDialog final : public QDialog {
 
 public:
     SheetDialog(QWidget* window, std::function<bool()> dismissible, std::function<void()> dismissed);
+    ~SheetDialog() override;
 
-    /// Esc and the close button: ignored unless the sheet may be dismissed now.
+    /// Esc: ignored unless the sheet may be dismissed now.
     void reject() override;
 
+    /// The dimming over the window while the sheet is shown.
+    QWidget* scrim() const { return scrim_; }
+    /// Where the sheet goes over `window`: centred across it, its top at the top of the
+    /// window's content (below its menus and toolbar).
+    static QPoint placement(const QWidget& window, QSize sheet);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void place();
+
+    QPointer<QWidget> window_;
+    QPointer<QWidget> scrim_;
     std::function<bool()> dismissible_;
     std::function<void()> dismissed_;
 };

@@ -2,6 +2,7 @@
 
 #include "Design/Appearance.h"
 #include "Design/Icons.h"
+#include "Design/MenuText.h"
 #include "Design/RowButton.h"
 #include "Design/Shapes.h"
 #include "Design/SymbolImage.h"
@@ -128,7 +129,9 @@ void WorkspaceTab::setState(bool selected, std::int64_t staged) {
         section_ == MainSection::cleanup ? WorkspaceBarRules::badgeText(staged) : std::nullopt;
     if (selected == selected_ && staged == staged_ && badge == badge_)
         return;
-    bool resized = (selected != selected_ && compact_) || badge != badge_;
+    // A selected title is set semibold, wider than medium: the tab is laid out again in
+    // both strips, or its title would crowd its trailing edge.
+    bool resized = selected != selected_ || badge != badge_;
     selected_ = selected;
     staged_ = staged;
     badge_ = std::move(badge);
@@ -388,8 +391,8 @@ WorkspaceBar::WorkspaceBar(AppModel& model, std::function<void()> openSettings, 
     row->addStretch(1);
 
     for (const MainSections::MorePage& page : MainSections::morePages) {
-        QAction* action =
-            more_->menu()->addAction(Icons::icon(page.symbol, 16, Foreground::primary()), text(page.title));
+        QAction* action = more_->menu()->addAction(Icons::icon(page.symbol, 16, Foreground::primary()),
+                                                   menuItemText(text(page.title)));
         action->setData(static_cast<int>(page.page));
         action->setObjectName(QStringLiteral("workspace.More.") + text(page.title));
         Page target = page.page;

@@ -1,12 +1,11 @@
 #include "Space/SpacePageRules.h"
 
+#include "Design/DateFormatting.h"
 #include "Space/SpaceLines.h"
 #include "Space/SpaceTexts.h"
 #include "StorageAccounting/NumberText.h"
 #include "StorageDomain/SaturatingArithmetic.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -17,20 +16,6 @@ namespace {
 
 QString bytesText(std::int64_t bytes, ByteUnitStyle style) {
     return QString::fromStdString(ByteFormatting::string(bytes, style));
-}
-
-// The locale's date with the month abbreviated and without the weekday ("Mar 5, 2024",
-// "5. März 2024"), then its short time.
-QString finishText(Date date) {
-    QLocale locale;
-    QDateTime time = QDateTime::fromMSecsSinceEpoch(std::llround(date.secondsSince1970 * 1000.0));
-    QString dateFormat = locale.dateFormat(QLocale::LongFormat);
-    dateFormat.remove(QStringLiteral("dddd, "))
-        .remove(QStringLiteral("dddd "))
-        .remove(QStringLiteral("dddd"));
-    dateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(time, dateFormat.trimmed() + QStringLiteral(", ") +
-                                     locale.timeFormat(QLocale::ShortFormat));
 }
 
 void collectOpen(const SpaceLine& line, std::set<std::string>& open) {
@@ -50,8 +35,8 @@ QString basisDescription(const std::optional<ScanSession>& basis) {
         return SpaceTexts::shown(SpaceTexts::layoutOnly);
     QString root =
         basis->roots.empty() ? QString() : QString::fromStdString(basis->roots.front().path.displayString());
-    QString finished =
-        basis->finishedAt ? finishText(*basis->finishedAt) : SpaceTexts::shown(SpaceTexts::unfinishedScan);
+    QString finished = basis->finishedAt ? DateFormatting::dateTime(*basis->finishedAt)
+                                         : SpaceTexts::shown(SpaceTexts::unfinishedScan);
     return SpaceTexts::shown(SpaceTexts::scanOf) + root + QStringLiteral(" \u00B7 ") + finished;
 }
 

@@ -1,5 +1,6 @@
 #include "Visualization/AgeMapModel.h"
 
+#include "Design/DateFormatting.h"
 #include "Explorer/ExplorerFormatting.h"
 #include "Explorer/ExplorerModel.h"
 #include "Model/AppModel.h"
@@ -120,7 +121,7 @@ QString AgeMapModel::cellAccessibleName(int year, int month, std::int64_t bytes,
 std::optional<QString> AgeMapModel::changedText(const FileNode& node) {
     if (!node.modificationTime)
         return std::nullopt;
-    return QStringLiteral("Changed ") + ExplorerFormatting::date(*node.modificationTime);
+    return QStringLiteral("Changed ") + DateFormatting::date(*node.modificationTime);
 }
 
 } // namespace brevanto

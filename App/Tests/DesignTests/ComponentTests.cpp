@@ -3,6 +3,7 @@
 
 #include "Design/ActionFeedback.h"
 #include "Design/Banner.h"
+#include "Design/EmptyState.h"
 #include "Design/IconTile.h"
 #include "Design/PlainButton.h"
 #include "Design/RowButton.h"
@@ -12,6 +13,7 @@
 #include "Design/StackedBar.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
+#include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "FakeDesktopSettings.h"
 #include "Pictures.h"
@@ -247,6 +249,36 @@ TEST(Banners, AnUntitledActionReadsDismissAndALongTextStopsAtFourLines) {
     EXPECT_TRUE(lines.back().text.endsWith(QChar(0x2026)));
     EXPECT_EQ(accessible(&notice)->text(QAccessible::Name), longText);
     test::Pictures::grab(notice, QStringLiteral("banner-long"));
+}
+
+TEST(Labels, ATextGivenTheWidthItAsksForStaysOnOneLine) {
+    for (bool equalDigits : {false, true})
+        for (TextStyle style : {TextStyle::caption, TextStyle::callout, TextStyle::body, TextStyle::headline})
+            for (const char* words : {"1 result", "2,007 results", "Showing the first 1,000 of 2,007",
+                                      "/tmp/w54/idx-tree/index.sqlite", "29 Dec 2026, 06:22"}) {
+                WrappedText text(QString::fromUtf8(words), Typography::font(style, equalDigits));
+                SCOPED_TRACE(words);
+                text.resize(text.sizeHint());
+                EXPECT_EQ(text.lines().size(), 1u);
+                EXPECT_EQ(text.heightForWidth(text.sizeHint().width()), text.minimumSizeHint().height());
+            }
+}
+
+TEST(Labels, AnEmptyStateKeepsItsTitleAndMessageTogetherInATallRoom) {
+    EmptyState state("trash", QStringLiteral("Cleanup"),
+                     QStringLiteral("This page is not part of this build yet."));
+    for (int height : {200, 600, 900}) {
+        SCOPED_TRACE(height);
+        state.resize(600, height);
+        state.show();
+        QApplication::processEvents();
+        QRect title = state.titleText()->geometry();
+        QRect message = state.messageText()->geometry();
+        EXPECT_EQ(message.top() - title.bottom() - 1, 12);
+        // The group sits in the middle of the room.
+        int above = title.top(), below = height - message.bottom() - 1;
+        EXPECT_NEAR(above - EmptyState::tileSize - 12, below, 2);
+    }
 }
 
 TEST(Labels, ASectionLabelIsAnUpperCaseHeading) {

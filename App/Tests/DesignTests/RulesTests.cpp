@@ -4,8 +4,10 @@
 #include "Design/ActionFeedback.h"
 #include "Design/ByteRange.h"
 #include "Design/CapacityBar.h"
+#include "Design/DateFormatting.h"
 #include "Design/DiskRing.h"
 #include "Design/Duration.h"
+#include "Design/MenuText.h"
 #include "Design/RowButton.h"
 #include "Design/SizeBar.h"
 #include "Design/StackedBar.h"
@@ -14,6 +16,7 @@
 #include "Design/VolumeLabels.h"
 #include "Design/WrapLayout.h"
 
+#include <QDate>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -228,6 +231,34 @@ TEST(ByteRangeRules, Texts) {
     for (const Case& c : cases)
         EXPECT_EQ(ByteFormatting::range(c.lower, c.upper, ByteUnitStyle::decimal), c.text);
     EXPECT_EQ(ByteFormatting::range(1024, 2048, ByteUnitStyle::binary), "1.00 KiB\u20132.00 KiB");
+}
+
+TEST(DateFormattingRules, OneFormOfDateEverywhereInTheLocalesOwnWords) {
+    Date march3 = Date::fromSecondsSince1970(1'772'546'700); // 3 March 2026, 14:05 UTC
+    struct Case {
+        const char* locale;
+        const char* date;
+        const char* dateTime;
+        const char* field;
+    };
+    for (const Case& c : {Case{"en_US", "Mar 3, 2026", "Mar 3, 2026, 2:05\u202FPM", "MMM d, yyyy"},
+                          Case{"en_GB", "3 Mar 2026", "3 Mar 2026, 14:05", "d MMM yyyy"},
+                          Case{"de_DE", "03.03.2026", "03.03.2026, 14:05", "dd.MM.yyyy"}}) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(DateFormatting::date(march3, c.locale, "UTC"), QString::fromUtf8(c.date));
+        EXPECT_EQ(DateFormatting::dateTime(march3, c.locale, "UTC"), QString::fromUtf8(c.dateTime));
+        EXPECT_EQ(DateFormatting::dateFieldFormat(c.locale), QString::fromUtf8(c.field));
+    }
+    // A date field shows the day as the texts write it.
+    EXPECT_EQ(QDate(2026, 3, 3).toString(DateFormatting::dateFieldFormat("en_US")),
+              QStringLiteral("Mar 3, 2026"));
+}
+
+TEST(MenuTextRules, EveryAmpersandShowsAsItself) {
+    EXPECT_EQ(menuItemText(QStringLiteral("Cleanup History & Restore")),
+              QStringLiteral("Cleanup History && Restore"));
+    EXPECT_EQ(menuItemText(QStringLiteral("A&&B &")), QStringLiteral("A&&&&B &&"));
+    EXPECT_EQ(menuItemText(QStringLiteral("Drives")), QStringLiteral("Drives"));
 }
 
 TEST(DurationRules, ShortDescriptionsInEnglish) {

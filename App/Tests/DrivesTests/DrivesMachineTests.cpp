@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QMenu>
+#include <algorithm>
 #include <map>
 
 namespace brevanto {
@@ -45,6 +46,10 @@ std::optional<std::map<QString, Figures>> dfFigures() {
     return figures;
 }
 
+/// What other programs may write to a shared file system between two readings; far less
+/// than the blocks reserved for the administrator, which a wrong figure would count.
+constexpr std::int64_t drift = std::int64_t{512} << 20;
+
 QString bytes(std::int64_t count) {
     return QString::fromStdString(ByteFormatting::string(count, ByteUnitStyle::decimal));
 }
@@ -76,11 +81,17 @@ TEST_F(DrivesOnThisMachine, CapacityFreeAndFormatAreWhatDfAndFindmntSay) {
         if (early == before->end() || late == after->end())
             continue;
         EXPECT_EQ(cell(DrivesTableModel::capacity), bytes(early->second.size));
-        // Free space moves while others write: it must read as df read it just before
-        // or just after the listing.
-        QString free = cell(DrivesTableModel::free);
-        EXPECT_TRUE(free == bytes(early->second.available) || free == bytes(late->second.available))
-            << free.toStdString() << " against " << bytes(early->second.available).toStdString();
+        // Free space moves while others write to the same file system: the listing's
+        // figure lies between df's before and after it, give or take what others wrote,
+        // and the cell shows that figure.
+        auto listed = std::find_if(all->begin(), all->end(), [&](const Volume& v) {
+            return QString::fromStdString(v.mountPath.displayString()) == path;
+        });
+        ASSERT_NE(listed, all->end());
+        std::int64_t free = listed->capacity.freeBytes;
+        EXPECT_GE(free, std::min(early->second.available, late->second.available) - drift);
+        EXPECT_LE(free, std::max(early->second.available, late->second.available) + drift);
+        EXPECT_EQ(cell(DrivesTableModel::free), bytes(free));
 
         std::optional<QString> type =
             test::toolOutput(QStringLiteral("findmnt"), {QStringLiteral("-no"), QStringLiteral("FSTYPE"),

@@ -8,9 +8,12 @@
 #include "Drives/DrivesTableModel.h"
 #include "DrivesFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -158,6 +161,39 @@ TEST_F(DrivesViewTest, RowsAreTallAndOneAtATime) {
     EXPECT_GE(DrivesDelegate::minimumRowHeight, 38);
     EXPECT_EQ(view->table()->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(view->table()->selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+TEST_F(DrivesViewTest, EveryColumnIsOnScreenWhileTheirMinimumsFit) {
+    auto view = page();
+    view->showSystemVolumes()->setChecked(true);
+    QHeaderView* header = view->table()->horizontalHeader();
+    // The page area of a window at its default width, at its least width, and wide.
+    for (int width : {850, 650, 1350}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 500);
+        view->show();
+        QApplication::processEvents();
+        int total = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            EXPECT_GE(header->sectionSize(column),
+                      DrivesView::columnWidths[static_cast<size_t>(column)].minimum)
+                << column;
+            total += header->sectionSize(column);
+        }
+        EXPECT_EQ(total, view->table()->viewport()->width());
+        EXPECT_EQ(view->table()->horizontalScrollBar()->maximum(), 0);
+    }
+    // With room to spare, "SQUASHFS, case-sensitive" is whole, and a short state takes no
+    // more than it needs.
+    QFontMetrics metrics(TableCells::textFont());
+    int widest = 0;
+    for (int row = 0; row < view->sorted()->rowCount(); ++row)
+        widest =
+            std::max(widest, metrics.horizontalAdvance(
+                                 view->sorted()->index(row, DrivesTableModel::format).data().toString()));
+    EXPECT_GE(header->sectionSize(DrivesTableModel::format) - 2 * TableCells::padding, widest);
+    EXPECT_LT(header->sectionSize(DrivesTableModel::state),
+              DrivesView::columnWidths[DrivesTableModel::state].ideal);
 }
 
 TEST_F(DrivesViewTest, TheSelectionOutlivesANewListing) {

@@ -7,6 +7,8 @@
 #include "ExplorerViewFixture.h"
 #include "FakeDesktopSettings.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -82,6 +84,57 @@ TEST_F(ColumnBrowserTest, AFolderOf2500ShowsMoreAPageAtATimeUntilAllAreLoaded) {
     EXPECT_EQ(column.columnModel().rowCount(), 2500);
     // Nothing was selected by the clicks on the paging row.
     EXPECT_TRUE(explorer->selection().empty());
+}
+
+TEST_F(ColumnBrowserTest, ShowMoreKeepsTheColumnWhereTheUserScrolledIt) {
+    ColumnBrowserView view(*app);
+    show(view);
+    await(explorer->navigate(tree.many, true, std::nullopt, 1000));
+    settle();
+    BrowserColumnView& column = *view.columnViews()[1];
+    for (bool withSelection : {false, true}) {
+        SCOPED_TRACE(withSelection);
+        if (withSelection) {
+            // A file of the column chosen near its top.
+            clickRow(column, 1);
+            settle();
+            ASSERT_EQ(explorer->selection().size(), 1u);
+        }
+        std::set<int64_t> selected = explorer->selection();
+        column.scrollToBottom();
+        settle();
+        int bottom = column.verticalScrollBar()->value();
+        ASSERT_GT(bottom, 0);
+        QSignalSpy columns(explorer, &ExplorerModel::columnsChanged);
+        clickRow(column, column.columnModel().rowCount() - 1);
+        settleUntil([&] { return columns.count() > 0; });
+        settle();
+        EXPECT_EQ(column.verticalScrollBar()->value(), bottom);
+        EXPECT_EQ(explorer->selection(), selected);
+    }
+}
+
+TEST_F(ColumnBrowserTest, ARightClickOpensTheRowsMenuWithoutOpeningTheRow) {
+    ColumnBrowserView view(*app);
+    show(view);
+    BrowserColumnView& column = *view.columnViews()[0];
+    int row = *column.columnModel().rowOf(tree.chain);
+    std::vector<int64_t> trail = ids(explorer->trail());
+    std::set<int64_t> selection = explorer->selection();
+    QRect rect = column.visualRect(column.columnModel().index(row));
+    QTest::mousePress(column.viewport(), Qt::RightButton, {}, rect.center());
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, rect.center(),
+                                column.viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(column.viewport(), &menuEvent);
+    QTest::mouseRelease(column.viewport(), Qt::RightButton, {}, rect.center());
+    settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "the row's menu is open";
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Open"));
+    menu->close();
+    EXPECT_EQ(ids(explorer->trail()), trail);
+    EXPECT_EQ(explorer->selection(), selection);
+    EXPECT_EQ(view.columnViews().size(), 1u);
 }
 
 TEST_F(ColumnBrowserTest, EachColumnHighlightsWhatIsOpenToItsRightAndTheLastTheSelection) {

@@ -272,6 +272,55 @@ TEST_F(BarsTest, TheFirstCrumbOfASingleRootFolderScanIsTheFolderAndTheRowScrolls
               QStringLiteral("/data"));
 }
 
+/// Where the last segment of `crumbs` lies in its viewport.
+QRect currentSegment(Breadcrumbs& crumbs) {
+    PlainButton* last = crumbs.segments().back();
+    return QRect(last->mapTo(crumbs.viewport(), QPoint(0, 0)), last->size());
+}
+
+TEST_F(FakeIndexViews, ThePathShowsItsCurrentFolderAfterEveryChangeOfTrailAndWidth) {
+    // Made before a scan is open, as the page is at a launch that names a folder.
+    app->setSelection(ScanTarget::folder(RawPath("/home/tester/Projects")));
+    ExplorerNavigationBar bar(*app);
+    bar.resize(650, 40);
+    bar.show();
+    settle();
+    auto* crumbs = bar.findChild<Breadcrumbs*>();
+    ASSERT_NE(crumbs, nullptr);
+    openScan();
+    settle();
+    ASSERT_EQ(crumbs->segments().size(), 1u);
+    int segmentHeight = crumbs->segments()[0]->sizeHint().height();
+    EXPECT_EQ(crumbs->height(), segmentHeight);
+
+    auto showsCurrent = [&] {
+        QRect segment = currentSegment(*crumbs);
+        return crumbs->segments().back()->isVisible() && segment.height() > 0 &&
+               crumbs->viewport()->rect().contains(segment);
+    };
+    await(explorer->navigate(8, true, std::nullopt, 1000));
+    settle();
+    EXPECT_TRUE(showsCurrent());
+    for (int step = 0; step < 2; ++step) {
+        await(explorer->goUp());
+        settle();
+        ASSERT_EQ(crumbs->segments().size(), explorer->trail().size());
+        EXPECT_EQ(crumbs->height(), segmentHeight);
+        EXPECT_TRUE(showsCurrent());
+    }
+    // A bar too narrow for the whole path keeps the current folder at its trailing edge.
+    await(explorer->navigate(8, true, std::nullopt, 1000));
+    settle();
+    for (int width : {400, 370, 390}) {
+        bar.resize(width, 40);
+        settle();
+        SCOPED_TRACE(width);
+        ASSERT_GT(crumbs->horizontalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(showsCurrent());
+        EXPECT_EQ(currentSegment(*crumbs).right(), crumbs->viewport()->width() - 1);
+    }
+}
+
 TEST_F(BarsTest, FooterSummariesFollowSelectionFolderSearchAndMetric) {
     ExplorerFooter::State state;
     state.trail = {makeNode(1, 1, std::nullopt, "/data", NodeKind::directory, 2'000'000, {}, 3'000'000)};

@@ -167,6 +167,64 @@ TEST_F(ExplorerRealIndex, ADeepChainIsTheTrailAndSearchResultsSayWhereTheyAre) {
     EXPECT_EQ(model->locations().at(leaf), QStringLiteral("/scan/chain/d1/d2/d3/d4/d5/d6"));
 }
 
+TEST_F(ExplorerRealIndex, AFullPathSearchFindsThePathCopyPathGaveAndEveryTailOfIt) {
+    // The index keeps each path from the scan root's last component down ("share/..."),
+    // while Copy Path gives it whole.
+    ScanTree scan;
+    int64_t root = scan.add(std::nullopt, "/usr/share", NodeKind::directory);
+    int64_t doc = scan.add(root, "doc", NodeKind::directory);
+    int64_t nodejs = scan.add(doc, "nodejs", NodeKind::directory);
+    scan.add(nodejs, "changelog.gz", NodeKind::file, 10);
+    int64_t lookalike = scan.add(root, "sharedoc", NodeKind::directory);
+    scan.add(lookalike, "nodejs", NodeKind::file, 10);
+    int64_t shared = scan.store(*storage, "/usr/share");
+    ASSERT_NE(shared, 0);
+    await(model->open(storage, shared, SizeMetric::allocated));
+    await(model->copyPaths({model->trail().front()}));
+    ASSERT_FALSE(desktop->clipboard.empty());
+    QString copiedRoot = desktop->clipboard.back();
+    EXPECT_EQ(copiedRoot, QStringLiteral("/usr/share"));
+
+    auto found = [&](const QString& text, bool path) {
+        FindFilter filter;
+        filter.path = path;
+        loadAfter(*model, [&] {
+            model->setFindFilter(filter);
+            model->setSearchText(text);
+            clock->advance(0.2);
+        });
+        return ids(model->rows());
+    };
+    auto contains = [](const std::vector<int64_t>& rows, int64_t id) {
+        return std::find(rows.begin(), rows.end(), id) != rows.end();
+    };
+    struct Case {
+        const char* text;
+        bool findsNodejs;
+    };
+    for (Case c :
+         {Case{"/usr/share/doc/nodejs", true}, Case{"usr/share/doc/nodejs", true},
+          Case{"r/share/doc/nodejs", true}, Case{"/share/doc/nodejs", true}, Case{"share/doc/nodejs", true},
+          Case{"doc/nodejs", true}, Case{"/doc/nodejs", true}, Case{"/USR/Share/Doc/NodeJS", true},
+          Case{"/usr/share/doc/nodejs/", false}, Case{"/opt/share/doc/nodejs", false},
+          Case{"/usr/lib/doc/nodejs", false}, Case{"/usr/sharedoc/nodejs", false}}) {
+        SCOPED_TRACE(c.text);
+        std::vector<int64_t> rows = found(QString::fromUtf8(c.text), true);
+        EXPECT_EQ(contains(rows, nodejs), c.findsNodejs);
+    }
+    // Text wholly above the root is in every item's path.
+    EXPECT_EQ(found(QStringLiteral("/usr"), true).size(), scan.records.size());
+    // Names are matched as they are.
+    EXPECT_TRUE(found(QStringLiteral("/usr/share/doc/nodejs"), false).empty());
+
+    // What Copy Path gives of a result finds it alone.
+    ASSERT_EQ(found(QStringLiteral("changelog"), false).size(), 1u);
+    await(model->copyPaths(model->rows()));
+    EXPECT_EQ(desktop->clipboard.back(), QStringLiteral("/usr/share/doc/nodejs/changelog.gz"));
+    EXPECT_EQ(found(desktop->clipboard.back(), true).size(), 1u);
+    EXPECT_EQ(found(copiedRoot, true).size(), scan.records.size());
+}
+
 TEST_F(ExplorerRealIndex, ANameThatIsNotUtf8IsCopiedAsTextAndRevealedByteForByte) {
     FileNode node = row("caf\xFF.txt");
     await(model->copyPaths({node, row("many")}));

@@ -5,6 +5,7 @@
 #include "Design/EmptyState.h"
 #include "Design/WrappedText.h"
 #include "Explorer/NodeTable.h"
+#include "Explorer/NodeTableDelegate.h"
 #include "Explorer/NodeTableModel.h"
 #include "ExplorerViewFixture.h"
 
@@ -337,6 +338,41 @@ TEST_F(NodeTableTest, SearchResultsGetAFreshTallerViewAndTheColumnsStayAsTheUser
         titles.push_back(action->text());
     EXPECT_EQ(titles.size(), 6);
     EXPECT_FALSE(titles.contains(QStringLiteral("Name")));
+}
+
+TEST_F(NodeTableTest, NameStaysReadableAtEveryWidthAndADateIsNeverCutShort) {
+    openScan();
+    NodeTable table(*app);
+    show(table);
+    for (int column = 0; column < NodeTableModel::columnTotal; ++column)
+        table.setColumnShown(column, true);
+    QHeaderView* header = table.view()->horizontalHeader();
+    auto shownWidths = [&] {
+        int total = 0;
+        for (int column = 0; column < NodeTableModel::columnTotal; ++column)
+            total += header->sectionSize(column);
+        return total;
+    };
+    QString date = table.model().index(0, Column::modified).data().toString();
+    ASSERT_FALSE(date.isEmpty());
+    for (int width : {1400, 900, 600, 370}) {
+        SCOPED_TRACE(width);
+        table.resize(width, 400);
+        settle();
+        int viewport = table.view()->viewport()->width();
+        EXPECT_GE(header->sectionSize(Column::name), NodeTableModel::columns[Column::name].minimumWidth);
+        EXPECT_GE(header->sectionSize(Column::modified), NodeTableDelegate::textCellWidth(date));
+        // Every column on screen while their minimums fit; past that, sideways.
+        if (shownWidths() <= viewport)
+            EXPECT_EQ(shownWidths(), viewport);
+        else
+            EXPECT_EQ(table.view()->horizontalScrollBar()->maximum(), shownWidths() - viewport);
+    }
+    // Wide, Name takes what the others leave.
+    table.resize(1400, 400);
+    settle();
+    EXPECT_GT(header->sectionSize(Column::name), NodeTableModel::columns[Column::name].idealWidth);
+    EXPECT_EQ(table.view()->horizontalScrollBar()->maximum(), 0);
 }
 
 } // namespace

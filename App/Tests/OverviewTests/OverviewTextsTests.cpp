@@ -111,9 +111,6 @@ TEST_F(OverviewTexts, LastScanLineOverStatesAndGaps) {
     running.totals.files = 52;
     EXPECT_EQ(T::lastScanLine(running, date),
               QStringLiteral("Last scan in progress \u00B7 partial \u00B7 52 files measured"));
-    // The locale's own date forms.
-    EXPECT_EQ(T::dateTime(Date::fromSecondsSince1970(1'772'546'700), "en_US", "UTC"),
-              QStringLiteral("Mar 3, 2026, 2:05\u202FPM"));
 }
 
 TEST_F(OverviewTexts, CoverageStatusAndSymbol) {

@@ -157,6 +157,13 @@ TEST_F(SettingsViewTest, ClearScanIndexWaitsForTheScanToEndAndTheLocationFollows
     model->setIndex(fixture.indexOpener->index);
     EXPECT_EQ(privacy.location()->text(), "/fake/Index/index.sqlite");
     EXPECT_TRUE(privacy.location()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    // With room to spare the path is one line at the trailing edge.
+    view->setCurrentWidget(&privacy);
+    view->show();
+    QApplication::processEvents();
+    QLabel* location = privacy.location();
+    EXPECT_LT(location->height(), location->fontMetrics().lineSpacing() * 2);
+    EXPECT_GE(location->width(), location->fontMetrics().horizontalAdvance(location->text()));
 }
 
 TEST_F(SettingsViewTest, ClearIndexAsksFirstAndCancelChangesNothing) {

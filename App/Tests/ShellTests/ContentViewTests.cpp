@@ -5,6 +5,7 @@
 #include "Design/Banner.h"
 #include "Design/EmptyState.h"
 #include "Design/PlainButton.h"
+#include "Design/Theme.h"
 #include "Design/WrappedText.h"
 #include "Shell/ContentView.h"
 #include "Shell/PageHost.h"
@@ -16,6 +17,7 @@
 #include "TestSupport/FakeStorageIndex.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -354,6 +356,20 @@ TEST_F(PageViewsTest, APageViewIsBuiltWhenShownAndDroppedWhenLeft) {
     EXPECT_NE(host.currentView(), first.data());
 }
 
+TEST_F(PageViewsTest, TheToolbarIsOneHeightWithAndWithoutThePagesItems) {
+    shell.app->showMainWindow();
+    QToolBar* toolbar = shell.window().toolbar();
+    int bare = toolbar->height();
+    int pageTop = content().pageHost()->mapTo(&shell.window(), QPoint(0, 0)).y();
+    EXPECT_GE(content().pageToolbarSlot()->height(), ContentView::toolbarItemHeight());
+    model().setPage(Page::drives);
+    QApplication::processEvents();
+    ASSERT_TRUE(toolbarItem);
+    EXPECT_LE(toolbarItem->height(), content().pageToolbarSlot()->height());
+    EXPECT_EQ(toolbar->height(), bare);
+    EXPECT_EQ(content().pageHost()->mapTo(&shell.window(), QPoint(0, 0)).y(), pageTop);
+}
+
 TEST_F(PageViewsTest, TheCoverageInspectorFollowsTheWindowsFlag) {
     shell.app->showMainWindow();
     QWidget* inspector = content().inspectorColumn();
@@ -373,7 +389,11 @@ class SheetsTest : public ContentViewTest {
 protected:
     void SetUp() override {
         views.cleanupSheet = [](ViewContext&) { return new QWidget(); };
-        views.onboarding = [](ViewContext&) { return new QWidget(); };
+        views.onboarding = [](ViewContext&) {
+            auto* view = new QWidget();
+            view->setFixedSize(300, 200);
+            return view;
+        };
         ContentViewTest::SetUp();
         shell.app->showMainWindow();
     }
@@ -416,6 +436,37 @@ TEST_F(SheetsTest, OnboardingIgnoresEscAlways) {
     EXPECT_TRUE(model().showOnboarding());
     model().setShowOnboarding(false);
     EXPECT_EQ(content().onboardingSheet(), nullptr);
+}
+
+TEST_F(SheetsTest, ASheetHangsFromTheContentsTopOverADimmedWindow) {
+    model().setShowOnboarding(true);
+    QPointer<SheetDialog> sheet = content().onboardingSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint);
+    QPointer<QWidget> scrim = sheet->scrim();
+    ASSERT_TRUE(scrim);
+    EXPECT_TRUE(scrim->isVisible());
+    EXPECT_EQ(scrim->geometry(), shell.window().rect());
+    // Laid over everything of the window, the page's own buttons included.
+    EXPECT_EQ(shell.window().childAt(shell.window().rect().center()), scrim.data());
+
+    QPoint at = SheetDialog::placement(shell.window(), sheet->size());
+    EXPECT_EQ(at.y(), content().mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_EQ(at.x() + sheet->width() / 2,
+              shell.window().mapToGlobal(QPoint(0, 0)).x() + shell.window().width() / 2);
+
+    // The sheet's surface and edge: the card, framed.
+    QImage drawn = sheet->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), Theme::card.color());
+    EXPECT_EQ(drawn.pixelColor(0, drawn.height() / 2), Theme::sheetEdge.color());
+
+    shell.window().resize(shell.window().width() + 200, shell.window().height());
+    QApplication::processEvents();
+    EXPECT_EQ(scrim->geometry(), shell.window().rect());
+
+    model().setShowOnboarding(false);
+    settleDeletions();
+    EXPECT_FALSE(scrim) << "the window is no longer dimmed";
 }
 
 TEST(Sheets, ASheetWithoutContentIsNotPresented) {

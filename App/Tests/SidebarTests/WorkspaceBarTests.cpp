@@ -9,6 +9,7 @@
 #include "TestSupport/ViewTestScope.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -90,11 +91,14 @@ TEST_F(WorkspaceBarTest, TabsAndTheMenuAreFoundByTheirNames) {
         EXPECT_EQ(QStringLiteral("workspace.") + tab->toolTip(), QString::fromUtf8(name));
     }
     EXPECT_EQ(shown->findChild<WorkspaceMoreButton*>(QStringLiteral("workspace.More")), shown->moreButton());
+    // What the menu draws: Qt takes a lone "&" for a mnemonic mark and draws none.
     QStringList titles;
     for (QAction* action : shown->moreButton()->menu()->actions())
-        titles << action->text();
+        titles << action->iconText();
     EXPECT_EQ(titles, (QStringList{"Duplicates", "Where Space Goes", "Monitor", "Activity",
                                    "Cleanup History & Restore", "Drives"}));
+    EXPECT_EQ(shown->moreButton()->menu()->actions()[4]->text(),
+              QStringLiteral("Cleanup History && Restore"));
 }
 
 TEST_F(WorkspaceBarTest, TheCleanupBadgeShowsTheStagedCountGrouped) {
@@ -203,10 +207,9 @@ TEST_F(WorkspaceBarTest, ClicksChangeOnlyThePageAndSettingsOpensWithoutChoosingA
 TEST_F(WorkspaceBarTest, TheHighlightSlidesUnlessMotionIsReduced) {
     auto shown = bar();
     WorkspaceTabStrip* strip = shown->fullStrip();
-    QRectF explore = strip->tab(MainSection::explore)->geometry();
 
     model->setPage(Page::explorer);
-    EXPECT_EQ(strip->highlightRect(), explore);
+    EXPECT_EQ(strip->highlightRect(), QRectF(strip->tab(MainSection::explore)->geometry()));
 
     scope.desktop.reduceMotion(false);
     model->setPage(Page::cleanup);
@@ -220,6 +223,20 @@ TEST_F(WorkspaceBarTest, TheHighlightSlidesUnlessMotionIsReduced) {
     EXPECT_FALSE(strip->highlightRect());
     model->setPage(Page::overview);
     EXPECT_EQ(strip->highlightRect(), QRectF(strip->tab(MainSection::overview)->geometry()));
+}
+
+TEST_F(WorkspaceBarTest, EveryTabKeepsItsPaddingAfterThePageChanges) {
+    auto shown = bar(1100);
+    for (Page page : {Page::explorer, Page::cleanup, Page::drives, Page::overview, Page::applications}) {
+        model->setPage(page);
+        QApplication::processEvents();
+        for (WorkspaceTabStrip* strip : {shown->fullStrip(), shown->compactStrip()})
+            for (WorkspaceTab* tab : strip->tabs()) {
+                SCOPED_TRACE(tab->objectName().toStdString());
+                // The selected title is semibold and wider: the tab is as wide as it asks.
+                EXPECT_EQ(tab->width(), tab->sizeHint().width());
+            }
+    }
 }
 
 TEST_F(WorkspaceBarTest, Pictures) {

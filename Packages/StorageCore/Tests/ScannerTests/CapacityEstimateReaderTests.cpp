@@ -39,29 +39,22 @@ TEST(CapacityEstimateReaderOnThisSystem, AvailableOfTheRootIsWhatDfCallsAvail) {
             return std::nullopt;
         return std::stoll(rows[1]);
     };
-    // Other programs write to this file system meanwhile: the reading must be what df
-    // says just before and after it, or lie between the two while the figure moves.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::optional<int64_t> before = dfAvailable();
-        if (!before)
-            GTEST_SKIP() << "df is not available";
-        CapacityEstimate estimate = CapacityEstimateReader::read(RawPath("/"), Date::now());
-        std::optional<int64_t> after = dfAvailable();
-        ASSERT_TRUE(estimate.availableBytes && estimate.freeBytes);
-        EXPECT_GE(*estimate.freeBytes, *estimate.availableBytes); // f_bfree counts the reserve too
-        EXPECT_EQ(estimate.availableForImportantUsage, std::nullopt);
-        EXPECT_EQ(estimate.availableForOpportunisticUsage, std::nullopt);
-        if (!after)
-            continue;
-        if (before == after) {
-            EXPECT_EQ(estimate.availableBytes, before);
-            return;
-        }
-        if (*estimate.availableBytes >= std::min(*before, *after) &&
-            *estimate.availableBytes <= std::max(*before, *after))
-            return;
-    }
-    GTEST_SKIP() << "the free space of / kept changing";
+    // Other programs write to this file system meanwhile: the reading lies between what
+    // df says just before and just after it, give or take what they wrote in between
+    // (far less than the blocks reserved for the administrator, which f_bfree counts).
+    constexpr int64_t drift = int64_t{512} << 20;
+    std::optional<int64_t> before = dfAvailable();
+    if (!before)
+        GTEST_SKIP() << "df is not available";
+    CapacityEstimate estimate = CapacityEstimateReader::read(RawPath("/"), Date::now());
+    std::optional<int64_t> after = dfAvailable();
+    ASSERT_TRUE(estimate.availableBytes && estimate.freeBytes);
+    ASSERT_TRUE(after);
+    EXPECT_GE(*estimate.freeBytes, *estimate.availableBytes); // f_bfree counts the reserve too
+    EXPECT_EQ(estimate.availableForImportantUsage, std::nullopt);
+    EXPECT_EQ(estimate.availableForOpportunisticUsage, std::nullopt);
+    EXPECT_GE(*estimate.availableBytes, std::min(*before, *after) - drift);
+    EXPECT_LE(*estimate.availableBytes, std::max(*before, *after) + drift);
 }
 
 } // namespace

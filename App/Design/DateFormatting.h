@@ -1,0 +1,25 @@
+#pragma once
+// The one writer of dates on screen, in the user's locale and time zone (from the
+// environment, as ICU reads them): the date with its month abbreviated ("Dec 29, 2026"),
+// and that date with the time in hours and minutes ("Dec 29, 2026, 6:22 AM"); and the
+// same date form for a date field to show and read. Each also takes an ICU locale name
+// ("en_US") and a time zone ("UTC") for tests.
+
+#include "StorageDomain/Date.h"
+
+#include <QString>
+#include <string_view>
+
+namespace brevanto::DateFormatting {
+
+/// The date without the time, its month abbreviated.
+QString date(Date date);
+QString date(Date date, std::string_view localeID, std::string_view timeZoneID = {});
+/// The date as `date` writes it and the time in hours and minutes.
+QString dateTime(Date date);
+QString dateTime(Date date, std::string_view localeID, std::string_view timeZoneID = {});
+/// `date`'s form as a display format of a Qt date field ("MMM d, yyyy").
+QString dateFieldFormat();
+QString dateFieldFormat(std::string_view localeID);
+
+} // namespace brevanto::DateFormatting
