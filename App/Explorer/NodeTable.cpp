@@ -79,8 +79,8 @@ NodeTable::~NodeTable() = default;
 
 std::vector<FittedColumn> NodeTable::fittedColumns() const {
     std::vector<FittedColumn> columns;
-    for (const auto& spec : NodeTableModel::columns)
-        columns.push_back({spec.minimumWidth, spec.idealWidth, spec.maximumWidth.value_or(0)});
+    for (const auto& column : NodeTableModel::columns)
+        columns.push_back({column.minimumWidth, column.idealWidth, column.maximumWidth.value_or(0)});
     // A date cut short reads as another date: the column is never narrower than one.
     int date = 0;
     for (int month = 1; month <= 12; ++month)
