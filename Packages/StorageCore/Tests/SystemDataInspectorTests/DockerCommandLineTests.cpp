@@ -9,11 +9,13 @@
 #include "SystemDataInspector/ProviderProcessRunner.h"
 #include "SystemDataInspector/ProviderShape.h"
 #include "SystemDataInspector/TrustedExecutable.h"
+#include "TestSupport/EnvironmentScope.h"
 #include "TestSupport/TempTree.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -156,22 +158,6 @@ private:
     std::jthread thread_;
 };
 
-// HOME for this scope, as the command line reads its contexts from there.
-class HomeScope {
-public:
-    explicit HomeScope(const std::string& home) {
-        if (const char* old = std::getenv("HOME"))
-            old_ = old;
-        ::setenv("HOME", home.c_str(), 1);
-    }
-    ~HomeScope() { old_ ? ::setenv("HOME", old_->c_str(), 1) : ::unsetenv("HOME"); }
-    HomeScope(const HomeScope&) = delete;
-    HomeScope& operator=(const HomeScope&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
 std::vector<std::string> commandLines() {
     std::vector<std::string> found;
     for (std::string_view candidate : ProviderEnvironment::linuxDockerCandidates())
@@ -201,6 +187,24 @@ void useContext(const std::string& cli, const std::string& name, const std::stri
     ASSERT_EQ(used.status, 0) << used.output;
 }
 
+// Runs `body` once for each command line found, each in a fresh home folder that is HOME
+// meanwhile, as the command line keeps its contexts there. Skips without one.
+void withEachCommandLine(const std::function<void(const std::string& cli, const test::TempTree& tree,
+                                                  const std::string& home)>& body) {
+    std::vector<std::string> clis = commandLines();
+    if (clis.empty())
+        GTEST_SKIP() << "no docker command line here";
+    for (const std::string& cli : clis) {
+        SCOPED_TRACE(cli);
+        test::TempTree tree;
+        const std::string home = tree.makeDirectory("home", 0700);
+        test::EnvironmentScope scope("HOME", home);
+        body(cli, tree, home);
+        if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped())
+            return;
+    }
+}
+
 ProviderEnvironment environmentOf(const std::string& home, const std::string& cli) {
     ProviderEnvironment environment;
     environment.home = RawPath(home);
@@ -214,18 +218,11 @@ ProviderEnvironment environmentOf(const std::string& home, const std::string& cl
 } // namespace
 
 TEST(DockerCommandLine, ReportsWhatALocalEngineHolds) {
-    std::vector<std::string> clis = commandLines();
-    if (clis.empty())
-        GTEST_SKIP() << "no docker command line here";
-    for (const std::string& cli : clis) {
-        SCOPED_TRACE(cli);
-        test::TempTree tree;
-        const std::string home = tree.makeDirectory("home", 0700);
+    withEachCommandLine([](const std::string& cli, const test::TempTree& tree, const std::string& home) {
         const std::string socket = tree.makeDirectory("home/.colima/default") + "/docker.sock";
         FakeEngine engine(socket);
         if (!engine.listening())
             GTEST_SKIP() << "cannot listen at " << socket;
-        HomeScope scope(home);
         useContext(cli, "colima", socket);
         if (HasFatalFailure())
             return;
@@ -278,20 +275,13 @@ TEST(DockerCommandLine, ReportsWhatALocalEngineHolds) {
         EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const std::string& line) {
             return line.starts_with("GET /v") && line.find("/system/df") != std::string::npos;
         }));
-    }
+    });
 }
 
 TEST(DockerCommandLine, NoEngineBehindTheSocketIsNoUsableOutput) {
-    std::vector<std::string> clis = commandLines();
-    if (clis.empty())
-        GTEST_SKIP() << "no docker command line here";
-    for (const std::string& cli : clis) {
-        SCOPED_TRACE(cli);
-        test::TempTree tree;
-        const std::string home = tree.makeDirectory("home", 0700);
+    withEachCommandLine([](const std::string& cli, const test::TempTree& tree, const std::string& home) {
         // A known socket of Docker Desktop with nothing listening on it.
         const std::string socket = tree.makeDirectory("home/.docker/run") + "/docker.sock";
-        HomeScope scope(home);
         useContext(cli, "desktop-linux", socket);
         if (HasFatalFailure())
             return;
@@ -309,7 +299,7 @@ TEST(DockerCommandLine, NoEngineBehindTheSocketIsNoUsableOutput) {
         EXPECT_EQ(remote->availability, ProviderAvailability::blocked(
                                             "The active Docker context \u201Cremote\u201D is not a verified "
                                             "local context; remote contexts are never inspected."));
-    }
+    });
 }
 
 } // namespace brevanto

@@ -1,12 +1,12 @@
 #include "Scanner/PlatformIO.h"
 #include "SystemDataInspector/ProviderProcessRunner.h"
+#include "TestSupport/EnvironmentScope.h"
 #include "TestSupport/Programs.h"
 #include "TestSupport/TempTree.h"
 
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <pwd.h>
@@ -24,24 +24,6 @@ using Clock = std::chrono::steady_clock;
 ProviderCommandOutput shell(const std::string& script, double timeout = 20) {
     return ProviderProcessRunner().run("/bin/sh", {"-c", script}, timeout);
 }
-
-// Sets (or with no value unsets) an environment variable for one scope.
-class VariableScope {
-public:
-    VariableScope(const char* name, std::optional<std::string> value)
-        : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-    }
-    ~VariableScope() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    VariableScope(const VariableScope&) = delete;
-    VariableScope& operator=(const VariableScope&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::string accountHome() {
     passwd entry{};
@@ -115,8 +97,8 @@ TEST(ProviderProcessRunner, ChildSeesLanguageAndHomeOnly) {
         {"HOME empty", "", account},
     };
     for (const Case& c : cases) {
-        VariableScope home("HOME", c.home);
-        VariableScope path("PATH", "/usr/bin:/bin");
+        test::EnvironmentScope home("HOME", c.home);
+        test::EnvironmentScope path("PATH", "/usr/bin:/bin");
         ProviderCommandOutput output = ProviderProcessRunner().run("/usr/bin/env", {}, 20);
         ASSERT_EQ(output.status, 0) << c.label;
         std::string expected = "LANG=C\nLC_ALL=C\n";
