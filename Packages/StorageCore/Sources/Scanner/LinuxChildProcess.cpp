@@ -258,7 +258,8 @@ private:
 std::expected<SystemCommandOutput, SystemCommandError> run(const std::string& executable,
                                                            const std::vector<std::string>& arguments,
                                                            std::chrono::nanoseconds timeout,
-                                                           std::int64_t outputLimit) {
+                                                           std::int64_t outputLimit,
+                                                           const std::vector<std::string>& extraEnvironment) {
     if (executable.find('\0') != std::string::npos)
         return failure(EINVAL, "posix_spawn");
     std::vector<char*> argv;
@@ -270,7 +271,13 @@ std::expected<SystemCommandOutput, SystemCommandError> run(const std::string& ex
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    std::array<char*, 3> environment{const_cast<char*>("LANG=C"), const_cast<char*>("LC_ALL=C"), nullptr};
+    std::vector<char*> environment{const_cast<char*>("LANG=C"), const_cast<char*>("LC_ALL=C")};
+    for (const std::string& variable : extraEnvironment) {
+        if (variable.find('\0') != std::string::npos || variable.find('=') == std::string::npos)
+            return failure(EINVAL, "posix_spawn");
+        environment.push_back(const_cast<char*>(variable.c_str()));
+    }
+    environment.push_back(nullptr);
 
     std::expected<Pipe, SystemCommandError> output = makePipe();
     if (!output)

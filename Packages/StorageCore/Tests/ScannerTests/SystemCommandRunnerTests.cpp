@@ -107,6 +107,13 @@ TEST(SystemCommandRunner, ChildSeesOnlyItsFixedEnvironmentNullInputAndStandardDe
     }
     ::close(leaky);
     ::unsetenv("BREVANTO_SECRET");
+
+    // A caller's additions come after the fixed two; a malformed one starts nothing.
+    auto added = ChildProcess::run("/usr/bin/env", {}, 20s, 4096, {"HOME=/nowhere"});
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->output, "LANG=C\nLC_ALL=C\nHOME=/nowhere\n");
+    for (std::string bad : {std::string("HOME"), std::string("HOME=/a\0b", 9)})
+        EXPECT_EQ(ChildProcess::run("/usr/bin/env", {}, 1s, 16, {bad}).error().errorCode, EINVAL);
 }
 
 TEST(SystemCommandRunner, StartFailuresAreErrors) {
