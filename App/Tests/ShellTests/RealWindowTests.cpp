@@ -84,6 +84,14 @@ public:
         return ids->trimmed().split('\n').first();
     }
 
+    /// Whether a window of that name is shown now (no waiting for one).
+    bool shows(const QString& name) const {
+        std::optional<QByteArray> ids =
+            client(tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
+        return ids && !ids->trimmed().isEmpty();
+    }
+
     /// Gives the window `id` the keyboard and presses `keys` ("ctrl+q") there.
     bool press(const QByteArray& id, const QString& keys) const {
         return client(tool("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
@@ -212,7 +220,10 @@ TEST_F(RealWindow, AStartRightAfterQuitOpensItsWindowOnceTheFirstHasGone) {
     run(arguments, QStringLiteral("real-window-before-quit"));
     ASSERT_TRUE(window);
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
-    // At once, while the first may still be quitting: it is not handed over to.
+    // The key reaches the first instance in its own time: until it has taken it, a second
+    // start is rightly handed over to it. Once its window is gone it is quitting, and a
+    // start then, while it may still be winding down, is not handed over to.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !x->shows(QStringLiteral("Brevanto")); }, waitLimit));
     test::BrevantoProcess second(tree, arguments,
                                  {{QStringLiteral("DISPLAY"), *x->display()},
                                   {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
