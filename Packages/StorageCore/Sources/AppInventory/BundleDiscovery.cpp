@@ -1,6 +1,7 @@
 #include "AppInventory/BundleDiscovery.h"
 
 #include "AppInventory/FileProbe.h"
+#include "AppInventory/PlainText.h"
 #include "StorageDomain/DisplayText.h"
 
 #include <algorithm>
@@ -50,14 +51,18 @@ RawPath infoList(const RawPath& bundle) {
 
 } // namespace
 
+void sortByName(std::vector<InstalledApplication>& applications) {
+    const NameCollator collator;
+    std::stable_sort(applications.begin(), applications.end(),
+                     [&](const InstalledApplication& a, const InstalledApplication& b) {
+                         if (const int order = collator.compare(a.name, b.name); order != 0)
+                             return order < 0;
+                         return a.path < b.path;
+                     });
+}
+
 bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix) {
-    if (name.size() <= suffix.size())
-        return false;
-    const std::string_view end = name.substr(name.size() - suffix.size());
-    return std::equal(end.begin(), end.end(), suffix.begin(), [](char a, char b) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
-        return lower(a) == lower(b);
-    });
+    return name.size() > suffix.size() && PlainText::endsWithIgnoringCase(name, suffix);
 }
 
 std::vector<RawPath> BundleDiscovery::defaultRoots(const RawPath& homeFolder) {
@@ -81,13 +86,7 @@ std::vector<InstalledApplication> BundleDiscovery::discover(const std::vector<Ra
         for (const RawPath& bundle : bundlePaths(root))
             if (seen.insert(bundle).second)
                 applications.push_back(readApplication(bundle, root));
-    const NameCollator collator;
-    std::stable_sort(applications.begin(), applications.end(),
-                     [&](const InstalledApplication& a, const InstalledApplication& b) {
-                         if (const int order = collator.compare(a.name, b.name); order != 0)
-                             return order < 0;
-                         return a.path < b.path;
-                     });
+    sortByName(applications);
     return applications;
 }
 

@@ -66,6 +66,10 @@ public:
     static bool isPackageLike(std::string_view name);
 };
 
+/// Sorts applications by name as a file manager sorts names, equal names by the bytes
+/// of their paths.
+void sortByName(std::vector<InstalledApplication>& applications);
+
 /// Whether `name` is longer than `suffix` and ends with it, ASCII letters compared
 /// without regard to case.
 bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix);

@@ -2,6 +2,7 @@
 
 #include "AppInventory/BundleDiscovery.h"
 #include "AppInventory/FileProbe.h"
+#include "AppInventory/PlainText.h"
 #include "Scanner/PlatformIO.h"
 #include "StorageDomain/DisplayText.h"
 
@@ -24,12 +25,7 @@ std::vector<std::string> sortedNames(const RawPath& folder) {
     return names;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
+using PlainText::trimmed;
 
 std::string_view stemOf(std::string_view desktopID) {
     return desktopID.substr(0, desktopID.size() - entrySuffix.size());
@@ -172,9 +168,7 @@ std::map<std::string, std::string, std::less<>>
 DesktopApplicationDiscovery::flatpakVersions(std::string_view output) {
     std::map<std::string, std::string, std::less<>> versions;
     while (!output.empty()) {
-        const size_t end = output.find('\n');
-        const std::string_view line = output.substr(0, end);
-        output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
+        const std::string_view line = PlainText::nextLine(output);
         const size_t split = line.find_first_of("\t ");
         const std::string_view id = trimmed(line.substr(0, split));
         const std::string_view version =
@@ -187,9 +181,7 @@ DesktopApplicationDiscovery::flatpakVersions(std::string_view output) {
 
 std::optional<std::string> DesktopApplicationDiscovery::snapVersion(std::string_view snapYaml) {
     while (!snapYaml.empty()) {
-        const size_t end = snapYaml.find('\n');
-        const std::string_view line = snapYaml.substr(0, end);
-        snapYaml = end == std::string_view::npos ? std::string_view() : snapYaml.substr(end + 1);
+        const std::string_view line = PlainText::nextLine(snapYaml);
         if (!line.starts_with("version:"))
             continue;
         std::string_view value = trimmed(line.substr(8));
@@ -434,13 +426,7 @@ DesktopApplicationDiscovery::discover(const std::vector<RawPath>& roots) const {
         }
     }
 
-    const NameCollator collator;
-    std::stable_sort(applications.begin(), applications.end(),
-                     [&](const InstalledApplication& a, const InstalledApplication& b) {
-                         if (const int order = collator.compare(a.name, b.name); order != 0)
-                             return order < 0;
-                         return a.path < b.path;
-                     });
+    sortByName(applications);
     return applications;
 }
 

@@ -1,5 +1,7 @@
 #include "AppInventory/DesktopEntry.h"
 
+#include "AppInventory/PlainText.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -7,13 +9,7 @@ namespace brevanto {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
+using PlainText::trimmed;
 
 // A key: letters, digits and "-" (desktops also take a few more characters, and so does
 // this), with at most one "[locale]" suffix at its end.
@@ -135,11 +131,7 @@ bool isInterpreter(std::string_view word) {
 std::optional<DesktopEntry> DesktopEntry::parse(std::string_view bytes) {
     DesktopEntry entry;
     while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        const std::string_view line = PlainText::nextLine(bytes);
 
         const std::string_view content = trimmed(line);
         if (content.empty() || content.front() == '#')

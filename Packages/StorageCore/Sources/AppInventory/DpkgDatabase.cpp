@@ -1,6 +1,7 @@
 #include "AppInventory/DpkgDatabase.h"
 
 #include "AppInventory/FileProbe.h"
+#include "AppInventory/PlainText.h"
 #include "AppInventory/ReceiptItems.h"
 
 #include <algorithm>
@@ -10,19 +11,7 @@ namespace brevanto {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+using PlainText::trimmed;
 
 // The third word of "install ok installed": the package's state.
 bool isInstalled(std::string_view status) {
@@ -65,11 +54,7 @@ std::vector<DpkgDatabase::Package> DpkgDatabase::installedPackages(std::string_v
         open = false;
     };
     while (!status.empty()) {
-        const size_t end = status.find('\n');
-        std::string_view line = status.substr(0, end);
-        status = end == std::string_view::npos ? std::string_view() : status.substr(end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        const std::string_view line = PlainText::nextLine(status);
         if (trimmed(line).empty()) {
             close();
             continue;
@@ -89,7 +74,7 @@ std::vector<DpkgDatabase::Package> DpkgDatabase::installedPackages(std::string_v
             {"Priority", &current.priority},
         };
         for (const auto& [name, slot] : fields)
-            if (equalsIgnoringCase(field, name))
+            if (PlainText::equalsIgnoringCase(field, name))
                 *slot = value;
     }
     close();
@@ -149,9 +134,7 @@ std::shared_ptr<const DpkgDatabase> DpkgDatabase::load(const RawPath& root) {
             std::vector<std::string> files;
             std::string_view rest = *bytes;
             while (!rest.empty()) {
-                const size_t end = rest.find('\n');
-                const std::string_view line = rest.substr(0, end);
-                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+                const std::string_view line = PlainText::nextLine(rest);
                 if (!line.empty())
                     files.emplace_back(line);
             }

@@ -1,5 +1,7 @@
 #include "AppInventory/ReceiptItems.h"
 
+#include "AppInventory/PlainText.h"
+
 #include <algorithm>
 #include <set>
 
@@ -7,18 +9,10 @@ namespace brevanto::ReceiptItems {
 
 namespace {
 
-bool endsWithLowerCase(std::string_view component, std::string_view lowerSuffix) {
-    if (component.size() < lowerSuffix.size())
-        return false;
-    const std::string_view end = component.substr(component.size() - lowerSuffix.size());
-    return std::equal(end.begin(), end.end(), lowerSuffix.begin(), [](char c, char s) {
-        return (c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c) == s;
-    });
-}
-
 bool isBundle(std::string_view component) {
-    return std::any_of(bundleSuffixes.begin(), bundleSuffixes.end(),
-                       [&](std::string_view suffix) { return endsWithLowerCase(component, suffix); });
+    return std::any_of(bundleSuffixes.begin(), bundleSuffixes.end(), [&](std::string_view suffix) {
+        return PlainText::endsWithIgnoringCase(component, suffix);
+    });
 }
 
 } // namespace
