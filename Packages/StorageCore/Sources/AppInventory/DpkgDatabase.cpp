@@ -183,14 +183,21 @@ DpkgDatabase::DpkgDatabase(std::vector<Package> packages, std::vector<std::strin
 }
 
 bool DpkgDatabase::isSystemFolder(std::string_view path) {
-    static constexpr std::array<std::string_view, 16> folders{
+    // Both spellings of the merged folders are written out: this is asked of every
+    // folder on the way down every listed path.
+    static constexpr std::array<std::string_view, 21> folders{
         "/",
         "/usr",
         "/usr/bin",
+        "/bin",
         "/usr/lib",
+        "/lib",
         "/usr/lib/systemd",
+        "/lib/systemd",
         "/usr/lib/systemd/system",
+        "/lib/systemd/system",
         "/usr/lib/systemd/user",
+        "/lib/systemd/user",
         "/usr/share",
         "/usr/share/applications",
         "/etc",
@@ -203,12 +210,10 @@ bool DpkgDatabase::isSystemFolder(std::string_view path) {
     };
     if (std::find(folders.begin(), folders.end(), path) != folders.end())
         return true;
-    if (path.starts_with("/usr/lib/") && isMultiarchName(path.substr(9)) &&
-        path.find('/', 9) == std::string_view::npos)
-        return true;
-    // The unmerged spellings: "/bin", "/lib", "/lib/systemd/system", "/lib/<triplet>".
-    if (std::optional<std::string> other = otherSpelling(path); other && other->starts_with("/usr/"))
-        return isSystemFolder(*other);
+    for (std::string_view lib : {std::string_view("/usr/lib/"), std::string_view("/lib/")})
+        if (path.starts_with(lib) && path.find('/', lib.size()) == std::string_view::npos &&
+            isMultiarchName(path.substr(lib.size())))
+            return true;
     return false;
 }
 
