@@ -99,7 +99,7 @@ std::vector<DpkgDatabase::Package> DpkgDatabase::installedPackages(std::string_v
         if (!p.architecture.empty() && (package.multiArchSame || foreign))
             package.identifier += ":" + package.architecture;
         if (!p.version.empty())
-            package.version = std::string(p.version);
+            package.version = FileProbe::string(p.version); // text, as every record holds it
         package.isPartOfSystem =
             p.essential == "yes" || p.priority == "required" || p.priority == "important";
         packages.push_back(std::move(package));
