@@ -207,7 +207,8 @@ std::vector<RawPath> ReceiptInventory::collapse(const std::vector<std::string>& 
     // the standard folders of that volume ("/Volumes/Data/Applications").
     std::unordered_set<std::string> volumeFolders{"/"};
     std::string folder;
-    for (std::string_view component : RawPath(volume).components()) {
+    const RawPath volumePath(volume);
+    for (std::string_view component : volumePath.components()) {
         folder += '/';
         folder += component;
         volumeFolders.insert(folder);
