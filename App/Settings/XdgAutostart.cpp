@@ -1,5 +1,6 @@
 #include "Settings/XdgAutostart.h"
 
+#include "AppInventory/DesktopEntry.h"
 #include "Model/UserFolders.h"
 
 #include <cerrno>
@@ -81,47 +82,6 @@ std::optional<std::string> readEntry(const RawPath& path) {
     return text;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string unescapedString(std::string_view value) {
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        char c = value[i];
-        if (c != '\\' || i + 1 == value.size()) {
-            out += c;
-            continue;
-        }
-        switch (char next = value[++i]) {
-        case 's':
-            out += ' ';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default:
-            // Not a string escape: the Exec line's own quoting reads it.
-            out += '\\';
-            out += next;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 XdgAutostart::XdgAutostart(std::optional<RawPath> configHome, std::optional<RawPath> program)
@@ -145,13 +105,13 @@ LoginItem::Status XdgAutostart::status() const {
     auto text = readEntry(*entry);
     if (!text)
         return Status::notRegistered;
-    auto keys = desktopEntry(*text);
-    if (auto hidden = keys.find("Hidden"); hidden != keys.end() && hidden->second == "true")
+    std::optional<DesktopEntry> parsed = DesktopEntry::parse(*text);
+    if (!parsed || parsed->boolean("Hidden").value_or(false))
         return Status::notRegistered;
-    auto exec = keys.find("Exec");
-    if (exec == keys.end())
+    auto exec = parsed->string("Exec");
+    if (!exec)
         return Status::notRegistered;
-    auto started = execProgram(exec->second);
+    auto started = execProgram(*exec);
     return started && *started == program_->bytes() ? Status::enabled : Status::notRegistered;
 }
 
@@ -228,50 +188,21 @@ std::string XdgAutostart::quotedExec(std::string_view program) {
 }
 
 std::optional<std::string> XdgAutostart::execProgram(std::string_view exec) {
-    exec = trimmed(exec);
-    if (exec.empty())
+    std::optional<std::vector<std::string>> arguments = DesktopEntry::execArguments(exec);
+    if (!arguments || arguments->empty())
         return std::nullopt;
-    std::string argument;
-    if (exec.front() == '"') {
-        size_t i = 1;
-        for (; i < exec.size() && exec[i] != '"'; ++i) {
-            if (exec[i] == '\\' && i + 1 < exec.size())
-                ++i;
-            argument += exec[i];
-        }
-        if (i == exec.size())
-            return std::nullopt;
-    } else {
-        argument = std::string(exec.substr(0, exec.find_first_of(" \t")));
-    }
-    std::string program;
-    for (size_t i = 0; i < argument.size(); ++i) {
-        program += argument[i];
-        if (argument[i] == '%' && i + 1 < argument.size() && argument[i + 1] == '%')
-            ++i;
-    }
-    return program;
+    return arguments->front();
 }
 
 std::map<std::string, std::string> XdgAutostart::desktopEntry(std::string_view text) {
     std::map<std::string, std::string> keys;
-    bool inGroup = false;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = trimmed(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty() || line.front() == '#')
-            continue;
-        if (line.front() == '[') {
-            inGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (!inGroup || equals == std::string_view::npos)
-            continue;
-        std::string key(trimmed(line.substr(0, equals)));
-        keys.try_emplace(std::move(key), unescapedString(trimmed(line.substr(equals + 1))));
-    }
+    std::optional<DesktopEntry> parsed = DesktopEntry::parse(text);
+    if (!parsed)
+        return keys;
+    for (const DesktopEntry::Group& group : parsed->groups())
+        if (group.name == DesktopEntry::mainGroup)
+            for (const auto& [key, value] : group.entries)
+                keys[key] = *parsed->string(key);
     return keys;
 }
 

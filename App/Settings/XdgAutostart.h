@@ -38,10 +38,12 @@ public:
     static std::optional<std::string> entryText(const RawPath& program);
     /// `program` as one quoted argument of an Exec line, escaped for a string value.
     static std::string quotedExec(std::string_view program);
-    /// The program an Exec value starts (its first argument, unquoted and with "%%"
-    /// read as "%"); absent when the value is empty or its quoting is broken.
+    /// The program an Exec value starts (its first argument, unquoted, without field
+    /// codes and with "%%" read as "%"); absent when the value is empty or its quoting is
+    /// broken.
     static std::optional<std::string> execProgram(std::string_view exec);
-    /// The keys of the "[Desktop Entry]" group with their string values unescaped.
+    /// The keys of the "[Desktop Entry]" group with their string values unescaped; none
+    /// for a file desktops refuse.
     static std::map<std::string, std::string> desktopEntry(std::string_view text);
 
 private:

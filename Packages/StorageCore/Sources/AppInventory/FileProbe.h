@@ -7,6 +7,7 @@
 
 #include "PropertyList/PropertyList.h"
 #include "Scanner/SystemCalls.h"
+#include "StorageDomain/Date.h"
 #include "StorageDomain/RawPath.h"
 
 #include <cstdint>
@@ -66,6 +67,10 @@ std::optional<RawPath> canonicalHome(const std::optional<RawPath>& home);
 /// The kind of the object at an absolute path; a link in an earlier component is
 /// followed. Absent when its status cannot be read or the path is relative.
 std::optional<Kind> kind(const RawPath& path, SystemCalls& calls = SystemCalls::real());
+
+/// When the object at an absolute path was last modified (a final link is not
+/// followed); absent when its status cannot be read or the path is relative.
+std::optional<Date> modificationTime(const RawPath& path, SystemCalls& calls = SystemCalls::real());
 
 /// Whether `kind` gives a value: a dangling link exists.
 bool exists(const RawPath& path, SystemCalls& calls = SystemCalls::real());

@@ -15,18 +15,26 @@ namespace {
 // Non-blocking, so that opening a FIFO does not wait for a writer.
 constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
-} // namespace
-
-std::optional<Kind> kind(const RawPath& path, SystemCalls& calls) {
+// The status of an absolute path without following a final link, when it holds `mask`.
+std::optional<struct statx> statusOf(const RawPath& path, unsigned mask, SystemCalls& calls) {
     std::expected<const char*, std::errc> name = path.cString();
     if (!path.isAbsolute() || !name)
         return std::nullopt;
     struct statx status {};
-    if (calls.statx(AT_FDCWD, *name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_TYPE,
+    if (calls.statx(AT_FDCWD, *name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, mask,
                     status) < 0 ||
-        !(status.stx_mask & STATX_TYPE))
+        (status.stx_mask & mask) != mask)
         return std::nullopt;
-    switch (status.stx_mode & S_IFMT) {
+    return status;
+}
+
+} // namespace
+
+std::optional<Kind> kind(const RawPath& path, SystemCalls& calls) {
+    std::optional<struct statx> status = statusOf(path, STATX_TYPE, calls);
+    if (!status)
+        return std::nullopt;
+    switch (status->stx_mode & S_IFMT) {
     case S_IFDIR:
         return Kind::directory;
     case S_IFREG:
@@ -36,6 +44,14 @@ std::optional<Kind> kind(const RawPath& path, SystemCalls& calls) {
     default:
         return Kind::other;
     }
+}
+
+std::optional<Date> modificationTime(const RawPath& path, SystemCalls& calls) {
+    std::optional<struct statx> status = statusOf(path, STATX_MTIME, calls);
+    if (!status)
+        return std::nullopt;
+    return Date::fromSecondsSince1970(static_cast<double>(status->stx_mtime.tv_sec) +
+                                      static_cast<double>(status->stx_mtime.tv_nsec) / 1e9);
 }
 
 std::optional<std::vector<std::string>> names(const RawPath& folder, std::int64_t limit, SystemCalls& calls) {

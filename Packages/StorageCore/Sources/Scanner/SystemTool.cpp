@@ -7,17 +7,18 @@ namespace {
 struct ToolRow {
     SystemTool tool;
     std::string_view name;
-    std::string_view darwinPath;
+    std::optional<std::string_view> darwinPath;
     std::optional<std::string_view> linuxPath;
 };
 
 // diskutil, hdiutil and pkgutil manage APFS disks, disk images and installer receipts,
 // which Linux does not have.
-constexpr std::array<ToolRow, 4> rows{{
+constexpr std::array<ToolRow, 5> rows{{
     {SystemTool::diskutil, "diskutil", "/usr/sbin/diskutil", std::nullopt},
     {SystemTool::hdiutil, "hdiutil", "/usr/bin/hdiutil", std::nullopt},
     {SystemTool::lsof, "lsof", "/usr/sbin/lsof", "/usr/bin/lsof"},
     {SystemTool::pkgutil, "pkgutil", "/usr/sbin/pkgutil", std::nullopt},
+    {SystemTool::flatpak, "flatpak", std::nullopt, "/usr/bin/flatpak"},
 }};
 
 const ToolRow& row(SystemTool tool) {
@@ -33,7 +34,7 @@ std::string_view toolName(SystemTool tool) {
     return row(tool).name;
 }
 
-std::string_view darwinPath(SystemTool tool) {
+std::optional<std::string_view> darwinPath(SystemTool tool) {
     return row(tool).darwinPath;
 }
 
@@ -43,7 +44,7 @@ std::optional<std::string_view> linuxPath(SystemTool tool) {
 
 std::optional<SystemTool> systemTool(std::string_view path) {
     for (const ToolRow& r : rows)
-        if (path == r.darwinPath || (r.linuxPath && path == *r.linuxPath))
+        if ((r.darwinPath && path == *r.darwinPath) || (r.linuxPath && path == *r.linuxPath))
             return r.tool;
     return std::nullopt;
 }

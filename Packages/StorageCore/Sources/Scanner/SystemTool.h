@@ -2,6 +2,7 @@
 // The operating-system tools Brevanto may start, and nothing else: callers name one of
 // these, never a path, so no text from outside can choose what runs. Each keeps the path
 // it has on macOS beside the one it has here; a tool with no Linux path cannot be run.
+// flatpak lists the Flatpak applications' versions; macOS has no such tool.
 
 #include <array>
 #include <optional>
@@ -14,15 +15,16 @@ enum class SystemTool {
     hdiutil,
     lsof,
     pkgutil,
+    flatpak,
 };
 
 inline constexpr std::array allSystemTools{SystemTool::diskutil, SystemTool::hdiutil, SystemTool::lsof,
-                                           SystemTool::pkgutil};
+                                           SystemTool::pkgutil, SystemTool::flatpak};
 
 /// The executable's name, the last component of its path ("diskutil").
 std::string_view toolName(SystemTool tool);
-/// Where the tool lives on macOS.
-std::string_view darwinPath(SystemTool tool);
+/// Where the tool lives on macOS; absent when macOS has no such tool.
+std::optional<std::string_view> darwinPath(SystemTool tool);
 /// Where the tool lives on Linux; absent when Linux has no such tool.
 std::optional<std::string_view> linuxPath(SystemTool tool);
 

@@ -5,12 +5,11 @@
 #include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/LinuxVolumeFacts.h"
 #include "Scanner/MountTable.h"
+#include "StorageDomain/DisplayText.h"
 
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <unicode/coll.h>
-#include <unicode/locid.h>
 #include <unordered_set>
 
 namespace brevanto {
@@ -189,31 +188,12 @@ std::vector<Volume> VolumeInventory::scannableVolumes(std::vector<Volume> volume
         if (isStartupVolume(volume) || volume.roles.contains(VolumeRole::userVolume))
             offered.push_back(std::move(volume));
 
-    // The C locale maps to ICU's "en_US_POSIX", whose collation orders every capital
-    // before every small letter; names then sort by the language-neutral rules.
-    icu::Locale locale = icu::Locale::getDefault();
-    if (std::string_view(locale.getVariant()) == "POSIX")
-        locale = icu::Locale::getRoot();
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-    if (U_SUCCESS(status) && collator) {
-        // Secondary strength ignores case but not accents; numeric collation orders
-        // "Disk 9" before "Disk 10".
-        collator->setStrength(icu::Collator::SECONDARY);
-        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    }
-    bool useCollator = U_SUCCESS(status) && collator;
-    auto nameBefore = [&](const Volume& a, const Volume& b) {
-        if (!useCollator)
-            return a.name < b.name;
-        UErrorCode compareStatus = U_ZERO_ERROR;
-        return collator->compareUTF8(a.name, b.name, compareStatus) == UCOL_LESS;
-    };
+    const NameCollator collator;
     std::stable_sort(offered.begin(), offered.end(), [&](const Volume& a, const Volume& b) {
         bool aFirst = isStartupVolume(a), bFirst = isStartupVolume(b);
         if (aFirst != bFirst)
             return aFirst;
-        return nameBefore(a, b);
+        return collator.less(a.name, b.name);
     });
     return offered;
 }

@@ -127,6 +127,23 @@ void from_json(const Json& j, NestedBundle& value) {
     json::require(j, "role", value.role);
 }
 
+void to_json(Json& j, const InstalledApplication::Desktop& value) {
+    j = Json::object();
+    json::put(j, "desktopID", value.desktopID);
+    json::put(j, "entry", value.entry);
+    json::put(j, "icon", value.icon);
+    json::put(j, "manager", value.manager);
+    json::put(j, "package", value.package);
+}
+
+void from_json(const Json& j, InstalledApplication::Desktop& value) {
+    json::require(j, "desktopID", value.desktopID);
+    json::require(j, "entry", value.entry);
+    json::optional(j, "icon", value.icon);
+    json::optional(j, "manager", value.manager);
+    json::optional(j, "package", value.package);
+}
+
 void to_json(Json& j, const InstalledApplication& value) {
     j = Json::object();
     json::put(j, "path", value.path);
@@ -142,6 +159,7 @@ void to_json(Json& j, const InstalledApplication& value) {
     json::put(j, "nestedBundles", value.nestedBundles);
     json::put(j, "protection", value.protection);
     json::put(j, "problems", value.problems);
+    json::put(j, "desktop", value.desktop);
 }
 
 void from_json(const Json& j, InstalledApplication& value) {
@@ -158,6 +176,7 @@ void from_json(const Json& j, InstalledApplication& value) {
     json::require(j, "nestedBundles", value.nestedBundles);
     json::optional(j, "protection", value.protection);
     json::require(j, "problems", value.problems);
+    json::optional(j, "desktop", value.desktop);
 }
 
 void to_json(Json& j, const RunningProcess& value) {

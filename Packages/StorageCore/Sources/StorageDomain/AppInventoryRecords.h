@@ -105,8 +105,29 @@ struct EnumNames<NestedBundle::Role> {
 struct InstalledApplication {
     /// Why the application must not be removed.
     enum class Protection {
-        systemVolume,  // it lies on the read-only system volume
+        systemVolume,  // it lies on the read-only system volume, or its package is part of the system
         applePlatform, // it is signed as part of the operating system
+    };
+
+    /// How a desktop lists the application: the desktop entry that names it and the
+    /// package manager that installed it.
+    struct Desktop {
+        enum class Manager {
+            dpkg,        // a Debian package
+            flatpak,     // a Flatpak of the system installation
+            flatpakUser, // a Flatpak of the user's own installation
+            snap,
+        };
+
+        std::string desktopID{}; // "org.gnome.Calculator.desktop", "kde4-kate.desktop"
+        RawPath entry{};         // the desktop entry file
+        std::optional<std::string> icon{};
+        std::optional<Manager> manager{}; // absent: no package manager is known to own it
+        /// Its name under that manager: the package (as dpkg names it, "libfoo:amd64"
+        /// where that is needed), the Flatpak's application id, the snap's name.
+        std::optional<std::string> package{};
+
+        bool operator==(const Desktop&) const = default;
     };
 
     RawPath path{};
@@ -122,6 +143,7 @@ struct InstalledApplication {
     std::vector<NestedBundle> nestedBundles{}; // in the order they were found
     std::optional<Protection> protection{};
     std::vector<std::string> problems{}; // met while reading the bundle, in that order
+    std::optional<Desktop> desktop{};    // absent for bundles no desktop entry lists
 
     const RawPath& id() const { return path; }
     bool isProtected() const { return protection.has_value(); }
@@ -131,6 +153,17 @@ struct InstalledApplication {
     std::vector<NestedBundle> systemExtensions() const;
 
     bool operator==(const InstalledApplication&) const = default;
+};
+
+template <>
+struct EnumNames<InstalledApplication::Desktop::Manager> {
+    static constexpr std::array<std::pair<InstalledApplication::Desktop::Manager, std::string_view>, 4>
+        values{{
+            {InstalledApplication::Desktop::Manager::dpkg, "dpkg"},
+            {InstalledApplication::Desktop::Manager::flatpak, "flatpak"},
+            {InstalledApplication::Desktop::Manager::flatpakUser, "flatpakUser"},
+            {InstalledApplication::Desktop::Manager::snap, "snap"},
+        }};
 };
 
 template <>
@@ -478,6 +511,8 @@ void to_json(Json& j, const CodeSigningInfo& value);
 void from_json(const Json& j, CodeSigningInfo& value);
 void to_json(Json& j, const NestedBundle& value);
 void from_json(const Json& j, NestedBundle& value);
+void to_json(Json& j, const InstalledApplication::Desktop& value);
+void from_json(const Json& j, InstalledApplication::Desktop& value);
 void to_json(Json& j, const InstalledApplication& value);
 void from_json(const Json& j, InstalledApplication& value);
 void to_json(Json& j, const RunningProcess& value);
@@ -521,11 +556,17 @@ struct std::hash<brevanto::NestedBundle> {
     }
 };
 template <>
+struct std::hash<brevanto::InstalledApplication::Desktop> {
+    size_t operator()(const brevanto::InstalledApplication::Desktop& d) const noexcept {
+        return brevanto::hashValues(d.desktopID, d.entry, d.icon, d.manager, d.package);
+    }
+};
+template <>
 struct std::hash<brevanto::InstalledApplication> {
     size_t operator()(const brevanto::InstalledApplication& a) const noexcept {
         return brevanto::hashValues(a.path, a.discoveryRoot, a.bundleIdentifier, a.name, a.version, a.build,
                                     a.executableName, a.minimumSystemVersion, a.isMacAppStore, a.signing,
-                                    a.nestedBundles, a.protection, a.problems);
+                                    a.nestedBundles, a.protection, a.problems, a.desktop);
     }
 };
 template <>

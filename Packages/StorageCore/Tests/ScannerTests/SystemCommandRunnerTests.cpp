@@ -40,13 +40,21 @@ bool groupEmpties(pid_t group) {
 
 } // namespace
 
-TEST(SystemTool, KnowsExactlyItsPathsAndOnlyLsofExistsHere) {
-    for (SystemTool tool : allSystemTools)
-        EXPECT_EQ(systemTool(darwinPath(tool)), tool) << toolName(tool);
-    EXPECT_EQ(systemTool("/usr/bin/lsof"), SystemTool::lsof);
-    for (const char* path : {"/usr/sbin/diskutil ", "diskutil", "/usr/sbin//diskutil", "/bin/sh", ""})
+TEST(SystemTool, KnowsExactlyItsPathsAndOnlyLsofAndFlatpakExistHere) {
+    for (SystemTool tool : allSystemTools) {
+        if (std::optional<std::string_view> path = darwinPath(tool)) {
+            EXPECT_EQ(systemTool(*path), tool) << toolName(tool);
+        }
+        if (std::optional<std::string_view> path = linuxPath(tool)) {
+            EXPECT_EQ(systemTool(*path), tool) << toolName(tool);
+        }
+    }
+    for (const char* path :
+         {"/usr/sbin/diskutil ", "diskutil", "/usr/sbin//diskutil", "/bin/sh", "flatpak", ""})
         EXPECT_FALSE(systemTool(path)) << path;
     EXPECT_EQ(linuxPath(SystemTool::lsof), "/usr/bin/lsof");
+    EXPECT_EQ(linuxPath(SystemTool::flatpak), "/usr/bin/flatpak");
+    EXPECT_FALSE(darwinPath(SystemTool::flatpak));
     for (SystemTool tool : {SystemTool::diskutil, SystemTool::hdiutil, SystemTool::pkgutil})
         EXPECT_FALSE(linuxPath(tool)) << toolName(tool);
 }

@@ -247,6 +247,12 @@ TEST(AppInventoryRecordsJson, EveryRecordRoundTrips) {
     InstalledApplication bare;
     bare.path = RawPath("/opt/bare");
     bare.name = "bare";
+    InstalledApplication listed = bare;
+    listed.desktop = InstalledApplication::Desktop{"org.example.Tool.desktop", oddPath, "tool",
+                                                   InstalledApplication::Desktop::Manager::flatpakUser,
+                                                   "org.example.Tool"};
+    InstalledApplication listedBare = bare;
+    listedBare.desktop = InstalledApplication::Desktop{"tool.desktop", RawPath("/a/tool.desktop")};
 
     const RoundTrip cases[] = {
         roundTrip("signing, everything", *fullApplication().signing),
@@ -254,6 +260,8 @@ TEST(AppInventoryRecordsJson, EveryRecordRoundTrips) {
         roundTrip("nested bundle", fullApplication().nestedBundles[0]),
         roundTrip("application, everything", fullApplication()),
         roundTrip("application, bare", bare),
+        roundTrip("application of a desktop entry", listed),
+        roundTrip("application of a desktop entry without a manager", listedBare),
         roundTrip("process", RunningProcess{-3, oddPath}),
         roundTrip("receipt", PackageReceipt{"com.example.pkg",
                                             "2.0",
@@ -297,8 +305,13 @@ TEST(AppInventoryRecordsJson, TheFormsAsWritten) {
     bare.path = RawPath("/opt/bare");
     bare.name = "bare";
     const Json app = encoded(bare);
-    for (const char* key : {"signing", "bundleIdentifier", "protection", "version", "build"})
+    for (const char* key : {"signing", "bundleIdentifier", "protection", "version", "build", "desktop"})
         EXPECT_FALSE(app.contains(key)) << key;
+    bare.desktop = InstalledApplication::Desktop{"vim.desktop", RawPath("/v"), std::nullopt,
+                                                 InstalledApplication::Desktop::Manager::dpkg, "vim"};
+    EXPECT_EQ(
+        encoded(bare)["desktop"],
+        Json::parse(R"({"desktopID":"vim.desktop","entry":[47,118],"manager":"dpkg","package":"vim"})"));
     for (const char* key : {"path", "discoveryRoot", "name", "isMacAppStore", "nestedBundles", "problems"})
         EXPECT_TRUE(app.contains(key)) << key;
     EXPECT_EQ(encoded(fullApplication())["signing"]["signer"], "developerID");
