@@ -20,24 +20,19 @@ protected:
             GTEST_SKIP() << "dbus-daemon is not installed";
         ASSERT_FALSE(bus.address().isEmpty());
     }
-    void TearDown() override {
-        model.reset();
-        for (const char* name : {"brv-app", "brv-notifier"})
-            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
-    }
+    ~LowSpaceOnBus() override { model.reset(); }
 
     test::TempTree tree;
     test::PrivateSessionBus bus{tree};
 };
 
 TEST_F(LowSpaceOnBus, NotifiesOnceADayBelowTenGigabytesInPlaceOfTheLastOne) {
-    QDBusConnection notifier = QDBusConnection::connectToBus(bus.address(), QStringLiteral("brv-notifier"));
+    QDBusConnection notifier = bus.connect(QStringLiteral("brv-notifier"));
     test::StubNotificationService service;
     ASSERT_TRUE(notifier.registerObject(SessionBusNotifications::objectPath, &service,
                                         QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(notifier.registerService(SessionBusNotifications::serviceName));
-    auto sessionBus = std::make_shared<SessionBusNotifications>(
-        QDBusConnection::connectToBus(bus.address(), QStringLiteral("brv-app")));
+    auto sessionBus = std::make_shared<SessionBusNotifications>(bus.connect(QStringLiteral("brv-app")));
 
     notificationService = sessionBus;
     firstCheck = 1'000'000'000;
