@@ -156,7 +156,9 @@ void TrackingModel::scheduleTick(double seconds) {
             if (model && generation == model->loopGeneration_)
                 model->scheduleTick(tickPause);
         };
-        ticking.then(this, next).onCanceled(this, next);
+        // Without a context object: the future is finished on the GUI thread, and a
+        // continuation whose context has gone would still be called.
+        ticking.then(next).onCanceled(next);
     });
 }
 
