@@ -40,7 +40,7 @@ TEST_F(NotificationBus, APostIsANotifyThatReplacesTheLastOfItsIdentifier) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return notifications.shownID(QStringLiteral("low-space")).has_value(); }, 10'000));
     ASSERT_EQ(service.shown.size(), 1u);
-    const auto& first = service.shown[0];
+    const test::StubNotificationService::Notification first = service.shown[0];
     EXPECT_EQ(first.application, "Brevanto");
     EXPECT_EQ(first.replaces, 0u);
     EXPECT_EQ(first.icon, "");
