@@ -3,9 +3,7 @@
 // Each run's screenshot is kept for looking at (BREVANTO_KEEP_PICTURES=1): the window
 // "Brevanto" with its five menus and the search field's "Search names in this scan",
 // and in the second run the start-up error in the error banner with "Dismiss". Ctrl+Q
-// ends the first run. With change tracking on, the application rescans its launch
-// folder in the background at the launch key's first check and keeps the checkpoint
-// that spares the next start a rescan.
+// ends the first run.
 
 #include "BrevantoProcess.h"
 #include "ChangeMonitor/FileEventWatcher.h"
@@ -230,6 +228,18 @@ TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
 #endif
 }
 
+TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {
+    tree.writeFile("regular", "a file where the index's folder would be");
+    QImage shot =
+        run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("regular/index.sqlite")),
+             QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+            QStringLiteral("real-window-start-up-error"));
+    EXPECT_GT(reddishPixels(shot), 5'000) << "the error banner's wash";
+}
+
+// With change tracking on, the application rescans its launch folder in the background
+// at the launch key's first check and keeps the checkpoint that spares the next start a
+// rescan.
 TEST_F(RealWindow, TrackingRescansTheLaunchFolderKeepsItsCheckpointAndSparesTheNextStart) {
     tree.makeDirectory("tracked/photos/2024");
     tree.writeFile("tracked/photos/2024/a.jpg", std::string(200'000, 'a'));
@@ -298,15 +308,6 @@ TEST_F(RealWindow, TrackingRescansTheLaunchFolderKeepsItsCheckpointAndSparesTheN
     EXPECT_EQ(queryNumber(index, "SELECT count(*) FROM scans WHERE scope_key = ?", folder), 1);
     EXPECT_EQ(queryNumber(index, latestScan, folder), scan);
     EXPECT_EQ(app->process().state(), QProcess::Running);
-}
-
-TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {
-    tree.writeFile("regular", "a file where the index's folder would be");
-    QImage shot =
-        run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("regular/index.sqlite")),
-             QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
-            QStringLiteral("real-window-start-up-error"));
-    EXPECT_GT(reddishPixels(shot), 5'000) << "the error banner's wash";
 }
 
 } // namespace
