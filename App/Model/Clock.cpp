@@ -1,5 +1,7 @@
 #include "Model/Clock.h"
 
+#include "Model/BootTimer.h"
+
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -39,6 +41,8 @@ Date QtClock::now() const {
 }
 
 std::unique_ptr<ClockTimer> QtClock::after(double seconds, std::function<void()> fire) {
+    if (auto timer = BootTimer::start(seconds, fire))
+        return timer;
     return std::make_unique<QtClockTimer>(seconds, std::move(fire));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Every time rule of the application (toast countdowns, first checks and intervals of
 // the periodic work) runs on this clock, so that tests can move time by hand. The
-// application's clock is the system's time and Qt timers; tests use a fake one.
+// application's clock is the system's time and timers that count suspended time too;
+// tests use a fake one.
 
 #include "StorageDomain/Date.h"
 
@@ -27,7 +28,8 @@ public:
     virtual std::unique_ptr<ClockTimer> after(double seconds, std::function<void()> fire) = 0;
 };
 
-/// The system's clock, with a QTimer per pending call.
+/// The system's clock, with a boot-time timer per pending call (`BootTimer`), or a
+/// QTimer where the system gives none.
 class QtClock final : public Clock {
 public:
     Date now() const override;

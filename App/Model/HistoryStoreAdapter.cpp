@@ -64,4 +64,17 @@ HistoryStoreAdapter::snapshots(std::optional<std::string> scopeKey, int64_t limi
     });
 }
 
+QFuture<HistoryStoreInterface::Result<std::optional<std::uint64_t>>>
+HistoryStoreAdapter::checkpoint(std::string volumeUUID) {
+    return work_.run(
+        [store = store_, volumeUUID = std::move(volumeUUID)] { return store->checkpoint(volumeUUID); });
+}
+
+QFuture<HistoryStoreInterface::Result<void>>
+HistoryStoreAdapter::setCheckpoint(std::string volumeUUID, std::uint64_t eventID, Date at) {
+    return work_.run([store = store_, volumeUUID = std::move(volumeUUID), eventID, at] {
+        return store->setCheckpoint(volumeUUID, eventID, at);
+    });
+}
+
 } // namespace brevanto

@@ -36,6 +36,8 @@ public:
     QFuture<Result<std::optional<StorageSnapshot>>> snapshot(int64_t id) override;
     QFuture<Result<std::vector<StorageSnapshot>>> snapshots(std::optional<std::string> scopeKey,
                                                             int64_t limit) override;
+    QFuture<Result<std::optional<std::uint64_t>>> checkpoint(std::string volumeUUID) override;
+    QFuture<Result<void>> setCheckpoint(std::string volumeUUID, std::uint64_t eventID, Date at) override;
 
 private:
     std::shared_ptr<HistoryStore> store_;

@@ -44,6 +44,10 @@ public:
     virtual QFuture<Result<std::optional<StorageSnapshot>>> snapshot(int64_t id) = 0;
     virtual QFuture<Result<std::vector<StorageSnapshot>>> snapshots(std::optional<std::string> scopeKey,
                                                                     int64_t limit) = 0;
+    /// The last file-event identifier handled on the volume; absent when none is kept.
+    virtual QFuture<Result<std::optional<std::uint64_t>>> checkpoint(std::string volumeUUID) = 0;
+    /// Keeps `eventID` as the volume's checkpoint, in place of an earlier one.
+    virtual QFuture<Result<void>> setCheckpoint(std::string volumeUUID, std::uint64_t eventID, Date at) = 0;
 };
 
 /// Opens the history store: the seam of start-up.

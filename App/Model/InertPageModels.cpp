@@ -157,17 +157,11 @@ void InertTrackingModel::setLowSpaceAlerts(bool on) {
 void InertTrackingModel::setLaunchAtLogin(bool enabled) {
     if (!system_.loginItem)
         return;
-    auto outcome = system_.loginItem->setEnabled(enabled);
-    std::optional<QString> problem;
-    if (!outcome)
-        problem = linuxLoginItemRefusal + outcome.error();
-    // The entry may say otherwise than was asked (a failed write leaves the old one):
-    // what counts is what the desktop will read.
-    LaunchAtLoginStatus status = system_.loginItem->status();
-    if (problem == launchAtLoginProblem_ && status == launchAtLoginStatus_)
+    LoginItemChange change = changeLoginItem(*system_.loginItem, enabled);
+    if (change.problem == launchAtLoginProblem_ && change.status == launchAtLoginStatus_)
         return;
-    launchAtLoginProblem_ = std::move(problem);
-    launchAtLoginStatus_ = status;
+    launchAtLoginProblem_ = std::move(change.problem);
+    launchAtLoginStatus_ = change.status;
     emit changed();
 }
 

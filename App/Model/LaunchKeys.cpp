@@ -49,6 +49,17 @@ std::optional<bool> LaunchKeys::boolean(std::string_view key) const {
     return error == std::errc() && end == value->data() + value->size() && number != 0;
 }
 
+std::optional<long long> LaunchKeys::integer(std::string_view key) const {
+    auto value = text(key);
+    if (!value)
+        return std::nullopt;
+    long long number = 0;
+    auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), number);
+    if (error != std::errc() || end != value->data() + value->size())
+        return std::nullopt;
+    return number;
+}
+
 std::optional<RawPath> LaunchKeys::indexOverride() const {
     auto value = text(indexPath);
     if (!value)

@@ -21,6 +21,8 @@ public:
     static constexpr std::string_view indexPath = "BrevantoIndexPath";
     static constexpr std::string_view defaultsSuite = "BrevantoDefaultsSuite";
     static constexpr std::string_view skipOnboarding = "BrevantoSkipOnboarding";
+    /// Seconds from the start of change tracking to its first tick.
+    static constexpr std::string_view trackingFirstCheck = "BrevantoTrackingFirstCheck";
 
     LaunchKeys() = default;
 
@@ -35,6 +37,9 @@ public:
     /// The value read as a Boolean: "YES" or "true" in any letter case, or a whole
     /// number other than 0, is true; any other value is false. Absent without the key.
     std::optional<bool> boolean(std::string_view key) const;
+    /// The value read as a whole decimal number (digits, a minus sign before them);
+    /// absent without the key or for any other value.
+    std::optional<long long> integer(std::string_view key) const;
 
     /// The index file named by `BrevantoIndexPath`; a relative path is taken from the
     /// working folder at the time of the call.

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <expected>
+#include <optional>
 
 namespace brevanto {
 
@@ -22,5 +23,16 @@ public:
     /// reason when the entry could not be changed.
     virtual std::expected<void, QString> setEnabled(bool enabled) = 0;
 };
+
+/// What a change of the login item left: the status read back afterwards (a failed
+/// write leaves the old entry, and what counts is what the desktop will read) and, when
+/// it failed, the refusal's text.
+struct LoginItemChange {
+    LoginItem::Status status = LoginItem::Status::notRegistered;
+    std::optional<QString> problem;
+};
+
+/// Starts this program at login (true) or stops doing so (false) through `item`.
+LoginItemChange changeLoginItem(LoginItem& item, bool enabled);
 
 } // namespace brevanto

@@ -60,4 +60,30 @@ QFuture<bool> SessionBusNotifications::allowed() {
     return future;
 }
 
+std::optional<std::uint32_t> SessionBusNotifications::shownID(const QString& identifier) const {
+    auto found = shown_->constFind(identifier);
+    if (found == shown_->constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void SessionBusNotifications::post(const QString& identifier, const QString& title, const QString& body) {
+    if (!bus_.isConnected())
+        return;
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, QStringLiteral("Notify"));
+    // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout):
+    // no icon, actions or hints, and the service's own time-out.
+    message.setArguments({applicationName, QVariant::fromValue(shown_->value(identifier, 0)), QString(),
+                          title, body, QStringList(), QVariantMap(), -1});
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [shown = shown_, identifier](QDBusPendingCallWatcher* call) {
+                         QDBusPendingReply<std::uint32_t> reply = *call;
+                         call->deleteLater();
+                         if (!reply.isError())
+                             shown->insert(identifier, reply.value());
+                     });
+}
+
 } // namespace brevanto

@@ -29,7 +29,8 @@ AppServices applicationServices(LaunchKeys launchKeys, AsyncWork& work,
     services.launchKeys = std::move(launchKeys);
     services.clock = clock;
     services.work = &work;
-    services.pages = std::make_shared<ApplicationPageModels>(work, clock, std::move(desktop), indexes);
+    services.pages = std::make_shared<ApplicationPageModels>(work, clock, std::move(desktop), indexes,
+                                                             services.launchKeys);
     services.indexOpener = indexes;
     services.historyOpener = std::make_shared<HistoryStoreAdapter::Opener>(work);
     services.home = UserFolders::home();

@@ -1,20 +1,27 @@
 #include "Shell/ApplicationPageModels.h"
 
+#include "Activity/TrackingModel.h"
 #include "Explorer/ExplorerModel.h"
+#include "Model/IniPreferences.h"
+#include "Model/SystemPowerConditions.h"
 #include "Model/UpdaterModel.h"
+#include "Model/UserFolders.h"
 #include "Settings/DesktopTrackingSystem.h"
 #include "Space/SpaceModel.h"
+#include "StorageIndex/HistoryStore.h"
 
 namespace brevanto {
 
 ApplicationPageModels::ApplicationPageModels(AsyncWork& work, std::shared_ptr<Clock> clock,
                                              std::shared_ptr<DesktopServices> desktop,
-                                             std::shared_ptr<StorageExplorerIndex::Opener> indexes)
+                                             std::shared_ptr<StorageExplorerIndex::Opener> indexes,
+                                             LaunchKeys launchKeys)
     : InertPageModelFactory(desktopTrackingSystem())
     , work_(work)
     , clock_(std::move(clock))
     , desktop_(std::move(desktop))
-    , indexes_(std::move(indexes)) {}
+    , indexes_(std::move(indexes))
+    , launchKeys_(std::move(launchKeys)) {}
 
 std::unique_ptr<ExplorerModelInterface> ApplicationPageModels::makeExplorer() {
     std::weak_ptr<StorageExplorerIndex::Opener> indexes = indexes_;
@@ -31,6 +38,28 @@ std::unique_ptr<SpaceModelInterface> ApplicationPageModels::makeSpace() {
 
 std::unique_ptr<UpdaterModelInterface> ApplicationPageModels::makeUpdater() {
     return std::make_unique<UpdaterModel>(QVariantMap());
+}
+
+std::unique_ptr<TrackingModelInterface>
+ApplicationPageModels::makeTracking(std::shared_ptr<Preferences> defaults, RawPath defaultFolder) {
+    TrackingServices services;
+    services.clock = clock_;
+    services.work = &work_;
+    services.fileEvents = systemFileEvents();
+    services.power = std::make_shared<SystemPowerConditions>(work_);
+    services.desktop = trackingSystem_;
+    services.firstCheck = launchKeys_.integer(LaunchKeys::trackingFirstCheck);
+    // Brevanto's own writes (its index, history, journals and preferences) never make a
+    // tracked folder look changed.
+    if (auto history = HistoryStore::defaultURL())
+        if (auto folder = history->parent())
+            if (auto data = folder->parent())
+                services.ownData.push_back(std::move(*data));
+    if (auto config = UserFolders::configHome())
+        if (auto folder = IniPreferences::fileFor(*config, std::nullopt).parent())
+            services.ownData.push_back(std::move(*folder));
+    return std::make_unique<TrackingModel>(std::move(defaults), std::move(defaultFolder),
+                                           std::move(services));
 }
 
 } // namespace brevanto

@@ -7,6 +7,7 @@
 #include "Model/Clock.h"
 #include "Model/DesktopServices.h"
 #include "Model/InertPageModels.h"
+#include "Model/LaunchKeys.h"
 
 #include <memory>
 
@@ -15,22 +16,27 @@ namespace brevanto {
 class ApplicationPageModels final : public InertPageModelFactory {
 public:
     /// The explorer reads the indexes `indexes` opens for the application model; the
-    /// models that read the system do so on `work`'s pool.
+    /// models that read the system do so on `work`'s pool. `launchKeys` are the run's.
     ApplicationPageModels(AsyncWork& work, std::shared_ptr<Clock> clock,
                           std::shared_ptr<DesktopServices> desktop,
-                          std::shared_ptr<StorageExplorerIndex::Opener> indexes);
+                          std::shared_ptr<StorageExplorerIndex::Opener> indexes, LaunchKeys launchKeys = {});
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
     /// Unconfigured: this build has no update component, and the package manager
     /// updates the program.
     std::unique_ptr<UpdaterModelInterface> makeUpdater() override;
+    /// Watches with inotify, waits for power-profiles-daemon, heat and battery, and
+    /// leaves Brevanto's own data and preferences folders unwatched.
+    std::unique_ptr<TrackingModelInterface> makeTracking(std::shared_ptr<Preferences> defaults,
+                                                         RawPath defaultFolder) override;
 
 private:
     AsyncWork& work_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<DesktopServices> desktop_;
     std::shared_ptr<StorageExplorerIndex::Opener> indexes_;
+    LaunchKeys launchKeys_;
 };
 
 } // namespace brevanto

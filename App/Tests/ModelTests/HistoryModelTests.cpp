@@ -187,6 +187,24 @@ TEST_F(RealHistory, ClearingEmptiesEverything) {
     EXPECT_FALSE(model.problem().has_value());
 }
 
+TEST_F(RealHistory, ACheckpointIsKeptPerVolumeAndReplaced) {
+    HistoryStoreInterface& store = *model.store();
+    auto checkpoint = [&](std::string volume) {
+        auto read = await(store.checkpoint(std::move(volume)));
+        EXPECT_TRUE(read.has_value());
+        return read.value_or(std::nullopt);
+    };
+    EXPECT_EQ(checkpoint("volume-a"), std::nullopt);
+    ASSERT_TRUE(
+        await(store.setCheckpoint("volume-a", 1'767'000'000'123'456'789, Date::fromSecondsSince1970(5))));
+    ASSERT_TRUE(await(store.setCheckpoint("volume-b", 7, Date::fromSecondsSince1970(6))));
+    ASSERT_TRUE(
+        await(store.setCheckpoint("volume-a", 1'767'000'000'999'000'000, Date::fromSecondsSince1970(7))));
+    EXPECT_EQ(checkpoint("volume-a"), 1'767'000'000'999'000'000u);
+    EXPECT_EQ(checkpoint("volume-b"), 7u);
+    EXPECT_EQ(checkpoint(""), std::nullopt);
+}
+
 // MARK: Failures and the order of answers, on a fake store
 
 struct FakeStoreHistory {

@@ -43,6 +43,24 @@ TEST(LaunchKeys, BooleanValues) {
     EXPECT_EQ(LaunchKeys().boolean("K"), std::nullopt);
 }
 
+TEST(LaunchKeys, IntegerValues) {
+    struct Case {
+        const char* value;
+        std::optional<long long> expected;
+    };
+    const Case cases[] = {{"3", 3},
+                          {"-5", -5},
+                          {"0", 0},
+                          {"3s", std::nullopt},
+                          {"", std::nullopt},
+                          {"+3", std::nullopt},
+                          {" 3", std::nullopt},
+                          {"99999999999999999999", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LaunchKeys::fromArguments({"-K", c.value}).integer("K"), c.expected) << c.value;
+    EXPECT_EQ(LaunchKeys().integer("K"), std::nullopt);
+}
+
 TEST(LaunchKeys, ARelativeIndexPathIsTakenFromTheWorkingFolder) {
     std::vector<char> folder(4096);
     ASSERT_NE(::getcwd(folder.data(), folder.size()), nullptr);

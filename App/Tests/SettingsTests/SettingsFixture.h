@@ -1,11 +1,9 @@
 #pragma once
-// The settings tests' fakes of the desktop (a login item, a notification service) and
-// an application model over the usual fakes whose tracking model is given them.
+// An application model over the usual fakes whose tracking model is given the fakes of
+// a login item and a notification service.
 
-#include "Model/LoginItem.h"
-#include "Model/NotificationCenter.h"
 #include "TestSupport/AppModelFixture.h"
-#include "TestSupport/FakeCall.h"
+#include "TestSupport/FakeTrackingSystem.h"
 #include "TestSupport/ViewTestScope.h"
 
 #include <QCoreApplication>
@@ -15,29 +13,6 @@
 #include <vector>
 
 namespace brevanto::test {
-
-class FakeLoginItem final : public LoginItem {
-public:
-    Status current = Status::notRegistered;
-    /// Set: the next changes fail with this reason and leave `current` alone.
-    std::optional<QString> refusal;
-    std::vector<bool> asked;
-
-    Status status() const override { return current; }
-    std::expected<void, QString> setEnabled(bool enabled) override {
-        asked.push_back(enabled);
-        if (refusal)
-            return std::unexpected(*refusal);
-        current = enabled ? Status::enabled : Status::notRegistered;
-        return {};
-    }
-};
-
-class FakeNotificationCenter final : public NotificationCenter {
-public:
-    FakeCall<bool> allowedCall;
-    QFuture<bool> allowed() override { return allowedCall(); }
-};
 
 struct SettingsFixture : AppModelFixture {
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();

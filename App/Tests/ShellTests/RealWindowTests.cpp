@@ -6,17 +6,21 @@
 // ends the first run; a start right after Ctrl+Q opens a window of its own.
 
 #include "BrevantoProcess.h"
+#include "ChangeMonitor/FileEventWatcher.h"
 #include "DesignTests/Pictures.h"
 #include "Shell/ContentView.h"
 #include "TestSupport/TempTree.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace brevanto {
@@ -143,6 +147,26 @@ int reddishPixels(const QImage& image) {
     return count;
 }
 
+/// The first column of the first row `sql` gives, the text bound to its one parameter,
+/// from the database at `path` opened read-only; absent without a row.
+std::optional<std::int64_t> queryNumber(const std::string& path, const char* sql,
+                                        const std::string& parameter) {
+    sqlite3* db = nullptr;
+    std::optional<std::int64_t> number;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5'000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, parameter.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+                number = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return number;
+}
+
 class RealWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -243,6 +267,79 @@ TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {
              QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
             QStringLiteral("real-window-start-up-error"));
     EXPECT_GT(reddishPixels(shot), 5'000) << "the error banner's wash";
+}
+
+// With change tracking on, the application rescans its launch folder in the background
+// at the launch key's first check and keeps the checkpoint that spares the next start a
+// rescan.
+TEST_F(RealWindow, TrackingRescansTheLaunchFolderKeepsItsCheckpointAndSparesTheNextStart) {
+    tree.makeDirectory("tracked/photos/2024");
+    tree.writeFile("tracked/photos/2024/a.jpg", std::string(200'000, 'a'));
+    tree.writeFile("tracked/photos/b.jpg", std::string(50'000, 'b'));
+    tree.writeFile("tracked/notes.txt", "notes");
+    tree.writeFile("tracked/.hidden", "hidden");
+    std::string folder = tree.path("tracked");
+    ::mkdir(tree.path("config").c_str(), 0700);
+    ::mkdir(tree.path("config/Brevanto").c_str(), 0700);
+    tree.writeFile("config/Brevanto/tracking.ini", "[General]\nTrackingEnabled=true\n");
+    ::mkdir(tree.path("index").c_str(), 0700);
+    std::string index = tree.path("index/index.sqlite");
+    std::string history = tree.path("index/history.sqlite");
+    const QStringList arguments{QStringLiteral("-BrevantoIndexPath"),          QString::fromStdString(index),
+                                QStringLiteral("-BrevantoSelectFolder"),       QString::fromStdString(folder),
+                                QStringLiteral("-BrevantoDefaultsSuite"),      QStringLiteral("tracking"),
+                                QStringLiteral("-BrevantoTrackingFirstCheck"), QStringLiteral("3"),
+                                QStringLiteral("-BrevantoSkipOnboarding"),     QStringLiteral("true")};
+
+    // find, beside the scan, counts the regular files.
+    QProcess find;
+    find.start(tool("find"), {QString::fromStdString(folder), QStringLiteral("-type"), QStringLiteral("f")});
+    ASSERT_TRUE(find.waitForFinished(waitLimit));
+    const std::int64_t files = find.readAllStandardOutput().count('\n');
+    ASSERT_EQ(files, 4);
+    // A folder whose times lie within the watcher's slack of the checkpoint counts as
+    // changed after it; a user's folders are older than that.
+    const Date made = Date::now();
+    const double slack = std::chrono::duration<double>(FileEventWatcher::replaySlack()).count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Date::now().secondsSince(made) > slack; }, waitLimit));
+
+    run(arguments, QStringLiteral("real-window-tracking"));
+    ASSERT_TRUE(window);
+    const char* latestScan =
+        "SELECT id FROM scans WHERE scope_key = ? AND state = 'completed' ORDER BY id DESC";
+    std::optional<std::int64_t> scan;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (scan = queryNumber(index, latestScan, folder)).has_value(); },
+                                waitLimit))
+        << "no completed scan of the launch folder within a minute";
+    EXPECT_EQ(
+        queryNumber(index, "SELECT files FROM scans WHERE id = CAST(? AS INTEGER)", std::to_string(*scan)),
+        files);
+    std::optional<std::string> volume = FileEventWatcher::volumeUUID(RawPath(folder));
+    ASSERT_TRUE(volume);
+    const char* checkpoint = "SELECT event_id FROM checkpoints WHERE volume_uuid = ?";
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return queryNumber(history, checkpoint, *volume).has_value(); }, waitLimit))
+        << "a checkpoint for " << *volume;
+    // The volume's identity is stored once the checkpoint is written.
+    QFile settings(QString::fromStdString(tree.path("config/Brevanto/tracking.ini")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            settings.close();
+            return settings.open(QIODevice::ReadOnly) &&
+                   settings.readAll().contains(QByteArray("TrackingCheckpointUUID=") +
+                                               QByteArray::fromStdString(*volume));
+        },
+        waitLimit));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+
+    // Nothing changed: the next start resumes from the checkpoint and rescans nothing,
+    // well past its first check.
+    run(arguments, QStringLiteral("real-window-tracking-again"));
+    QTest::qWait(30'000);
+    EXPECT_EQ(queryNumber(index, "SELECT count(*) FROM scans WHERE scope_key = ?", folder), 1);
+    EXPECT_EQ(queryNumber(index, latestScan, folder), scan);
+    EXPECT_EQ(app->process().state(), QProcess::Running);
 }
 
 } // namespace

@@ -20,9 +20,21 @@ public:
     FakeCall<Result<std::vector<SpaceSample>>> samplesCall;
     FakeCall<Result<std::optional<StorageSnapshot>>> snapshotCall;
     FakeCall<Result<std::vector<StorageSnapshot>>> snapshotsCall;
+    FakeCall<Result<std::optional<std::uint64_t>>> checkpointCall;
+    FakeCall<Result<void>> setCheckpointCall;
+
+    struct Checkpoint {
+        std::string volumeUUID;
+        std::uint64_t eventID = 0;
+        Date at;
+
+        bool operator==(const Checkpoint&) const = default;
+    };
 
     std::vector<StorageSnapshot> recorded;
     std::vector<SpaceSample> samplesGiven;
+    std::vector<std::string> checkpointsAsked;
+    std::vector<Checkpoint> checkpointsSet;
 
     /// Cancels every held call.
     void dropHeld() {
@@ -34,6 +46,8 @@ public:
         samplesCall.drop();
         snapshotCall.drop();
         snapshotsCall.drop();
+        checkpointCall.drop();
+        setCheckpointCall.drop();
     }
 
     RawPath url() const override { return url_; }
@@ -55,6 +69,14 @@ public:
     QFuture<Result<std::optional<StorageSnapshot>>> snapshot(int64_t) override { return snapshotCall(); }
     QFuture<Result<std::vector<StorageSnapshot>>> snapshots(std::optional<std::string>, int64_t) override {
         return snapshotsCall();
+    }
+    QFuture<Result<std::optional<std::uint64_t>>> checkpoint(std::string volumeUUID) override {
+        checkpointsAsked.push_back(std::move(volumeUUID));
+        return checkpointCall();
+    }
+    QFuture<Result<void>> setCheckpoint(std::string volumeUUID, std::uint64_t eventID, Date at) override {
+        checkpointsSet.push_back({std::move(volumeUUID), eventID, at});
+        return setCheckpointCall();
     }
 
 private:

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ public:
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
     ~PrivateSessionBus() {
+        for (const QString& name : names_)
+            QDBusConnection::disconnectFromBus(name);
         if (daemon_.state() == QProcess::NotRunning)
             return;
         daemon_.terminate();
@@ -59,15 +62,21 @@ public:
     /// The bus's address; empty when the daemon did not start.
     const QString& address() const { return address_; }
 
+    /// A connection to the bus by that name, closed with the bus once every copy of it
+    /// is gone.
+    QDBusConnection connect(const QString& name) {
+        names_.push_back(name);
+        return QDBusConnection::connectToBus(address_, name);
+    }
+
 private:
     bool installed_ = false;
     QProcess daemon_;
     QString address_;
+    QStringList names_;
 };
 
-/// A test over a private bus of its own: skips where dbus-daemon is missing, and closes
-/// every connection it opened by name once the test body (and each copy of a connection
-/// in it) is gone.
+/// A test over a private bus of its own: skips where dbus-daemon is missing.
 class PrivateBusTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,21 +85,10 @@ protected:
         ASSERT_FALSE(bus.address().isEmpty());
     }
 
-    void TearDown() override {
-        for (const QString& name : names_)
-            QDBusConnection::disconnectFromBus(name);
-    }
-
-    QDBusConnection connect(const QString& name) {
-        names_.push_back(name);
-        return QDBusConnection::connectToBus(bus.address(), name);
-    }
+    QDBusConnection connect(const QString& name) { return bus.connect(name); }
 
     TempTree tree;
     PrivateSessionBus bus{tree};
-
-private:
-    QStringList names_;
 };
 
 } // namespace brevanto::test

@@ -112,6 +112,10 @@ std::uint64_t FileEventWatcher::currentEventID() {
     return EventClock::issue();
 }
 
+std::chrono::nanoseconds FileEventWatcher::replaySlack() {
+    return WatchSession::timestampSlack;
+}
+
 std::optional<std::string> FileEventWatcher::volumeUUID(const RawPath& path) {
     return linuxVolumeUUID(path);
 }

@@ -79,6 +79,9 @@ public:
 
     /// A new identifier, later than that of every event seen so far: a checkpoint.
     static std::uint64_t currentEventID();
+    /// How close to a checkpoint a folder's times may lie and still count as a change
+    /// after it, at a start from that checkpoint.
+    static std::chrono::nanoseconds replaySlack();
     /// The identity of the volume that holds the path: its file-system UUID, else its
     /// file-system id (see `linuxVolumeUUID`).
     static std::optional<std::string> volumeUUID(const RawPath& path);

@@ -17,28 +17,11 @@ namespace {
 
 constexpr auto noLatency = std::chrono::duration<double>(0);
 
-bool writeText(const char* path, std::string_view text) {
-    int fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    return written;
-}
-
 TEST(FileEventWatcherInNamespaces, TheWatchLimitLeavesTheRootPartlyWatched) {
-    switch (test::namespaceRole(test::userNamespace)) {
-    case test::NamespaceRole::caller:
-        test::runInOwnNamespaces({{"-U", "-r"}});
+    bool goOn = false;
+    test::withOwnWatchLimit(50, goOn);
+    if (!goOn)
         return;
-    case test::NamespaceRole::refused:
-        GTEST_SKIP() << "no user namespace of its own";
-    case test::NamespaceRole::child:
-        break;
-    }
-    // The namespace's own limit: the machine's stays as it is.
-    if (!writeText("/proc/sys/user/max_inotify_watches", "50"))
-        GTEST_SKIP() << "the namespace's watch limit cannot be set: " << std::strerror(errno);
     test::TempTree tree;
     for (int i = 0; i < 200; ++i)
         tree.makeDirectory("folder" + std::to_string(i));

@@ -2,9 +2,13 @@
 
 #include "TestSupport/Programs.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
 
 namespace brevanto::test {
@@ -77,6 +81,28 @@ void runInOwnNamespaces(const std::vector<std::vector<std::string>>& ways) {
         return;
     }
     GTEST_SKIP() << "no namespace of its own may be made here";
+}
+
+void withOwnWatchLimit(int watches, bool& goOn) {
+    goOn = false;
+    switch (namespaceRole(userNamespace)) {
+    case NamespaceRole::caller:
+        runInOwnNamespaces({{"-U", "-r"}});
+        return;
+    case NamespaceRole::refused:
+        GTEST_SKIP() << "no user namespace of its own";
+    case NamespaceRole::child:
+        break;
+    }
+    int fd = ::open("/proc/sys/user/max_inotify_watches", O_WRONLY | O_TRUNC | O_CLOEXEC);
+    std::string text = std::to_string(watches);
+    bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        GTEST_SKIP() << "the namespace's watch limit cannot be set: " << std::strerror(error);
+    goOn = true;
 }
 
 } // namespace brevanto::test

@@ -37,4 +37,16 @@ NamespaceRole namespaceRole(unsigned kinds);
 /// output when it failed, skips when it skipped or when no way is allowed.
 void runInOwnNamespaces(const std::vector<std::vector<std::string>>& ways);
 
+/// For a test of a lowered limit of inotify watches. In the test runner's run it runs the
+/// test again in a user namespace of its own and takes over its outcome; there it lowers
+/// that namespace's limit (`/proc/sys/user/max_inotify_watches`) to `watches`, the
+/// machine's staying as it is. Skips the test where either cannot be done. `goOn` is
+/// true only in the run that goes on with the test:
+///
+///     bool goOn = false;
+///     test::withOwnWatchLimit(50, goOn);
+///     if (!goOn)
+///         return;
+void withOwnWatchLimit(int watches, bool& goOn);
+
 } // namespace brevanto::test

@@ -1,0 +1,52 @@
+#pragma once
+// The file-event watcher as the tracking model reaches it: one watcher over the tracked
+// folders for each start of tracking, and the stream position a rescan is taken from.
+// `systemFileEvents` gives the core's inotify watcher; tests put a fake in its place.
+
+#include "ChangeMonitor/FileEventWatcher.h"
+#include "StorageDomain/RawPath.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brevanto {
+
+class ChangeWatcher {
+public:
+    /// Called with each batch on a thread of the watcher's own.
+    using Handler = FileEventWatcher::Handler;
+    using Start = FileEventWatcher::Start;
+
+    virtual ~ChangeWatcher() = default;
+
+    /// Starts watching, from `since` when `storedUUID` names the first folder's volume;
+    /// absent when it cannot (see `FileEventWatcher::start`).
+    virtual std::optional<Start> start(std::optional<std::uint64_t> since,
+                                       std::optional<std::string> storedUUID, double latencySeconds,
+                                       const std::vector<RawPath>& exclude) = 0;
+    /// Stops; the handler is not called after this returns.
+    virtual void stop() = 0;
+    /// The tracked folders of which some folder is not watched.
+    virtual std::vector<RawPath> partiallyWatchedRoots() const = 0;
+    /// The most folders this user may watch.
+    virtual std::optional<std::int64_t> watchLimit() const = 0;
+};
+
+class FileEvents {
+public:
+    virtual ~FileEvents() = default;
+
+    /// A watcher over `roots`, not yet started.
+    virtual std::unique_ptr<ChangeWatcher> watcher(std::vector<RawPath> roots,
+                                                   ChangeWatcher::Handler handler) = 0;
+    /// A stream position later than every event seen so far: what a checkpoint keeps.
+    virtual std::uint64_t currentEventID() = 0;
+};
+
+/// The running system's file events (inotify).
+std::shared_ptr<FileEvents> systemFileEvents();
+
+} // namespace brevanto

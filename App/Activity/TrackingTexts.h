@@ -1,0 +1,30 @@
+#pragma once
+// The texts change tracking shows: its status lines and the low-space notification,
+// with the other platform's wording beside the Linux one where they differ.
+
+#include "StorageAccounting/PlatformText.h"
+
+#include <string_view>
+
+namespace brevanto::TrackingTexts {
+
+inline constexpr std::string_view couldNotStart = "Tracking could not start watching the folders.";
+/// Followed by the reason and ".".
+inline constexpr std::string_view postponedPrefix = "Rescan postponed: ";
+inline constexpr std::string_view anotherScanRunning = "Rescan postponed: another scan is running.";
+
+/// "Tracking watches only part of <names>: the system allows <n> folder watches
+/// (fs.inotify.max_user_watches)."; the other platform's watcher has no such limit.
+inline constexpr std::string_view partlyWatchedPrefix = "Tracking watches only part of ";
+inline constexpr std::string_view partlyWatchedLimit = ": the system allows ";
+inline constexpr std::string_view partlyWatchedSuffix = " folder watches (fs.inotify.max_user_watches).";
+/// When the limit cannot be read.
+inline constexpr std::string_view partlyWatchedUnknownLimit =
+    ": the system's limit of folder watches (fs.inotify.max_user_watches) was reached.";
+
+inline constexpr PlatformText lowSpaceTitle{"Your Mac is low on space", "Your computer is low on space"};
+/// The free figure, then this, then the volume's name, then `lowSpaceBodyEnd`.
+inline constexpr std::string_view lowSpaceBodyMiddle = " is available on ";
+inline constexpr std::string_view lowSpaceBodyEnd = ". Open Brevanto to see what can go.";
+
+} // namespace brevanto::TrackingTexts
