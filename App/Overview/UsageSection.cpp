@@ -1,5 +1,6 @@
 #include "Overview/UsageSection.h"
 
+#include "Design/ChartColors.h"
 #include "Design/DateFormatting.h"
 #include "Design/Divider.h"
 #include "Design/Motion.h"
@@ -115,6 +116,8 @@ QColor usageSegmentColor(const Segment& segment) {
         return PlatformColor::orange.color(0.55);
     case Case::containerMetadata:
         return PlatformColor::brown.color(0.55);
+    case Case::reserved:
+        return ChartColors::reserved.color(0.55);
     case Case::free:
         return withAlpha(Foreground::secondary(), 0.12);
     }

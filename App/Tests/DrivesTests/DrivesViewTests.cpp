@@ -117,6 +117,28 @@ TEST_F(DrivesViewTest, CellsOfOneRow) {
     EXPECT_EQ(cell(DrivesTableModel::lastScan).toString(), QStringLiteral("Never"));
 }
 
+TEST_F(DrivesViewTest, UsedReservedAndFreeOfAFileSystemThatReservesBlocks) {
+    Volume root = volume({.name = "Root", .path = "/", .total = 270'000'000'000, .free = 73'000'000'000});
+    root.capacity.inUseBytes = 30'000'000'000;
+    Volume stick =
+        volume({.name = "Stick", .path = "/media/stick", .total = 64'000'000'000, .free = 60'000'000'000});
+    show({root, stick});
+    auto view = page();
+    auto cell = [&](int row, int column, int role) { return view->sorted()->index(row, column).data(role); };
+    // Root first by name; its bar shows what the file system uses, then its reserve.
+    EXPECT_EQ(cell(0, DrivesTableModel::free, DrivesTableModel::usedRole).toLongLong(), 30'000'000'000);
+    EXPECT_EQ(cell(0, DrivesTableModel::free, DrivesTableModel::reservedRole).toLongLong(), 167'000'000'000);
+    const QString figures =
+        QString::fromUtf8("Used 30.0 GB \u00B7 Reserved for the system 167 GB \u00B7 Free 73.0 GB");
+    EXPECT_EQ(cell(0, DrivesTableModel::free, Qt::ToolTipRole).toString(), figures);
+    EXPECT_EQ(cell(0, DrivesTableModel::capacity, Qt::ToolTipRole).toString(), figures);
+    EXPECT_EQ(cell(0, DrivesTableModel::free, Qt::AccessibleTextRole).toString(), figures);
+    // A volume read without its in-use figure reserves nothing.
+    EXPECT_EQ(cell(1, DrivesTableModel::free, DrivesTableModel::reservedRole).toLongLong(), 0);
+    EXPECT_EQ(cell(1, DrivesTableModel::free, Qt::ToolTipRole).toString(),
+              QString::fromUtf8("Used 4.00 GB \u00B7 Free 60.0 GB"));
+}
+
 TEST_F(DrivesViewTest, MoreFreeThanTotalDrawsAnEmptyBar) {
     show({volume({.name = "Odd", .path = "/media/odd", .total = 100, .free = 250})});
     auto view = page();

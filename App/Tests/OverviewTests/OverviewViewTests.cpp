@@ -242,11 +242,13 @@ TEST_F(OverviewPage, PermissionCardByAccess) {
         const char* first;
         bool checkAgain;
     };
+    // Linux has no such permission: the card names what limits a scan, and there is
+    // nothing to check again.
     const Row rows[] = {
         {FullDiskAccessStatus::granted,
          "Full Disk Access is available. Protected folders are included in scans.", false},
-        {FullDiskAccessStatus::denied, "Limited access: Full Disk Access is not granted", true},
-        {FullDiskAccessStatus::unknown, "Full Disk Access could not be checked", true},
+        {FullDiskAccessStatus::denied, "Folders this account cannot read", false},
+        {FullDiskAccessStatus::unknown, "Folders this account cannot read", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.first);
@@ -258,7 +260,11 @@ TEST_F(OverviewPage, PermissionCardByAccess) {
         // No settings pane grants access here.
         EXPECT_FALSE(texts.contains(QStringLiteral("Open Privacy & Security")));
     }
-    EXPECT_TRUE(shownTexts(card)[1].contains(QStringLiteral("readable only by their owner or by root")));
+    EXPECT_EQ(shownTexts(card),
+              (QStringList{"Folders this account cannot read",
+                           "Folders this account cannot read are left out and listed after "
+                           "each scan. Scans still work; totals that miss them are marked as "
+                           "lower bounds."}));
     EXPECT_FALSE(PermissionLinks::available());
 }
 
@@ -314,6 +320,37 @@ TEST_F(OverviewPage, HeroStorageCardAndFirstScan) {
     hero.setVolume(v);
     EXPECT_EQ(hero.findChild<SizeBar*>()->fraction(), std::nullopt);
     EXPECT_EQ(hero.findChild<Pill*>(), nullptr);
+}
+
+TEST_F(OverviewPage, UsedReservedAndFreeOfAFileSystemThatReservesBlocks) {
+    // An ext4 volume as this build machine's: 30 used, 10 free to ordinary programs, 60
+    // kept for the system. Used is df's Used, and the three make up the total.
+    Volume v = test::startupDisk(100'000'000'000, 10'000'000'000);
+    v.capacity.inUseBytes = 30'000'000'000;
+
+    OverviewHero hero(*model, v, nullptr);
+    EXPECT_TRUE(shows(hero, QStringLiteral("10.0 GB free")));
+    EXPECT_TRUE(
+        shows(hero, QString::fromUtf8("30.0 GB used of 100 GB \u00B7 60.0 GB reserved for the system")));
+    const auto* ring = hero.findChild<DiskRing*>();
+    EXPECT_NEAR(*ring->fraction(), 0.30, 1e-9);
+    EXPECT_NEAR(ring->reservedFraction(), 0.60, 1e-9);
+    EXPECT_NEAR(hero.findChild<SizeBar*>()->reservedFraction(), 0.60, 1e-9);
+    // How full it is for the user counts the reserve: 90 % cannot be written.
+    ASSERT_NE(hero.findChild<Pill*>(), nullptr);
+    EXPECT_EQ(hero.findChild<Pill*>()->text(), QStringLiteral("Low space"));
+
+    CapacitySection section(*model, v);
+    EXPECT_TRUE(shows(section, QStringLiteral("Used, 30.0 GB")));
+    EXPECT_TRUE(shows(section, QStringLiteral("Reserved for the system, 60.0 GB")));
+    EXPECT_TRUE(shows(section, QStringLiteral("Free, 10.0 GB")));
+    EXPECT_NEAR(section.findChild<CapacityBar*>()->reservedFraction(), 0.60, 1e-9);
+
+    // Read without its in-use figure, a volume keeps the total less free as Used.
+    v.capacity.inUseBytes.reset();
+    section.setVolume(v);
+    EXPECT_FALSE(shows(section, QStringLiteral("Reserved for the system, 60.0 GB")));
+    EXPECT_TRUE(shows(section, QStringLiteral("Used, 90.0 GB")));
 }
 
 TEST_F(OverviewPage, HeroQuickWins) {
