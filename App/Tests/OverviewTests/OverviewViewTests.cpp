@@ -5,6 +5,7 @@
 #include "Design/CapacityBar.h"
 #include "Design/DiskRing.h"
 #include "Design/Duration.h"
+#include "Design/PageTitle.h"
 #include "Design/Pill.h"
 #include "Design/RowButton.h"
 #include "Design/SizeBar.h"
@@ -93,6 +94,8 @@ TEST_F(OverviewPage, BlocksFollowSelectionSessionAndActivity) {
     EXPECT_EQ(page->capacity(), nullptr);
     EXPECT_TRUE(page->notScannedCard()->isVisibleTo(page.get()));
     EXPECT_EQ(page->subtitle(), QStringLiteral("Projects"));
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("Overview"));
+    EXPECT_EQ(PageTitle::subtitle(*page), QStringLiteral("Projects"));
 
     showSession(test::finishedScan(7), test::folderUsage());
     EXPECT_TRUE(page->scanButton()->isEnabled());

@@ -73,12 +73,13 @@ public:
         return process.readAllStandardOutput();
     }
 
-    /// The id of the visible top-level window called exactly `name`.
+    /// The id of the visible top-level window whose title ends with `name` (the main
+    /// window's title begins with the page on screen).
     std::optional<QByteArray> window(const QString& name) const {
         std::optional<QByteArray> ids =
             client(tool("xdotool"),
                    {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
+                    QStringLiteral("--name"), QStringLiteral("%1$").arg(name)});
         if (!ids || ids->trimmed().isEmpty())
             return std::nullopt;
         return ids->trimmed().split('\n').first();
