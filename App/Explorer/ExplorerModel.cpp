@@ -120,7 +120,11 @@ void ExplorerModel::setSelection(std::set<int64_t> selection) {
     if (selection == selection_)
         return;
     selection_ = std::move(selection);
+    // Observers of the selection read the nodes that go with it.
+    bool nodesChanged = recomputeSelectedNodes();
     emit selectionChanged();
+    if (nodesChanged)
+        emit selectedNodesChanged();
 }
 
 void ExplorerModel::setQuickLookURL(std::optional<QUrl> url) {
@@ -213,6 +217,8 @@ void ExplorerModel::setMetricValue(SizeMetric metric) {
         return;
     metric_ = metric;
     emit metricChanged();
+    // The selected nodes come largest first by the metric.
+    refreshSelectedNodes();
 }
 
 void ExplorerModel::setRestoring(bool restoring) {
@@ -233,10 +239,37 @@ void ExplorerModel::changeHistory(const std::function<void()>& change) {
 }
 
 void ExplorerModel::remember(const std::vector<FileNode>& nodes) {
+    if (nodes.empty())
+        return;
+    bool selected = false;
     for (const FileNode& node : nodes) {
         known_.insert_or_assign(node.id, node);
-        emit knownChanged();
+        selected = selected || selection_.contains(node.id);
     }
+    // One announcement for the batch: a page of rows is one change to whoever watches.
+    emit knownChanged();
+    if (selected)
+        refreshSelectedNodes();
+}
+
+bool ExplorerModel::recomputeSelectedNodes() {
+    std::vector<FileNode> nodes;
+    nodes.reserve(selection_.size());
+    for (int64_t id : selection_)
+        if (auto found = known_.find(id); found != known_.end())
+            nodes.push_back(found->second);
+    std::stable_sort(nodes.begin(), nodes.end(), [metric = metric_](const FileNode& a, const FileNode& b) {
+        return a.size(metric) > b.size(metric);
+    });
+    if (nodes == selectedNodes_)
+        return false;
+    selectedNodes_ = std::move(nodes);
+    return true;
+}
+
+void ExplorerModel::refreshSelectedNodes() {
+    if (recomputeSelectedNodes())
+        emit selectedNodesChanged();
 }
 
 int64_t ExplorerModel::stepRevision() {
@@ -267,17 +300,6 @@ QString ExplorerModel::resultsSummary() const {
         return QStringLiteral("Searching\u2026");
     QString count = QLocale().toString(static_cast<qlonglong>(totalRowCount_));
     return count + (totalRowCount_ == 1 ? QStringLiteral(" result") : QStringLiteral(" results"));
-}
-
-std::vector<FileNode> ExplorerModel::selectedNodes() const {
-    std::vector<FileNode> nodes;
-    for (int64_t id : selection_)
-        if (auto found = known_.find(id); found != known_.end())
-            nodes.push_back(found->second);
-    std::stable_sort(nodes.begin(), nodes.end(), [metric = metric_](const FileNode& a, const FileNode& b) {
-        return a.size(metric) > b.size(metric);
-    });
-    return nodes;
 }
 
 FindFilter ExplorerModel::effectiveFilter() const {
@@ -414,6 +436,7 @@ void ExplorerModel::clear() {
         known_.clear();
         emit knownChanged();
     }
+    refreshSelectedNodes();
     clearColumnCache();
     setQuickLookURL(std::nullopt);
     viewOutdated_ = false;

@@ -115,9 +115,11 @@ public:
     std::optional<int64_t> scanID() const override { return scanID_; }
     QString searchText() const override { return searchText_; }
     void setSearchText(const QString& text) override;
-    std::set<int64_t> selection() const override { return selection_; }
+    const std::set<int64_t>& selection() const override { return selection_; }
     void setSelection(std::set<int64_t> selection);
-    std::vector<FileNode> selectedNodes() const override;
+    /// Kept up to date as the selection, the known nodes and the metric change; it
+    /// announces itself through `selectedNodesChanged` only when it differs.
+    const std::vector<FileNode>& selectedNodes() const override { return selectedNodes_; }
     void setMetric(SizeMetric metric) override;
     QFuture<void> toggleQuickLook() override;
     std::vector<FileNode> trail() const override { return trail_; }
@@ -235,7 +237,9 @@ signals:
     void metricChanged();
     void restoringChanged();
     void columnCacheChanged();
+    /// Once per batch of nodes remembered, however many it holds.
     void knownChanged();
+    void selectedNodesChanged();
 
 private:
     /// The queued reload or debounced search; cancelling it keeps it from running.
@@ -275,6 +279,10 @@ private:
     bool attached() const { return explorerIndex_ && scanID_; }
     void cancelSearchTask();
     void remember(const std::vector<FileNode>& nodes);
+    /// Makes `selectedNodes_` the selection's known nodes again; whether they changed.
+    bool recomputeSelectedNodes();
+    /// Announces a change of the selected nodes after their recomputation.
+    void refreshSelectedNodes();
     std::optional<Place> place() const;
     void applySortOrder();
     void syncOrderMetric();
@@ -334,6 +342,7 @@ private:
     std::shared_ptr<SearchTask> searchTask_;
     std::unordered_map<int64_t, BrowserColumn> columnCache_;
     std::unordered_map<int64_t, FileNode> known_;
+    std::vector<FileNode> selectedNodes_;
 
     /// Set by the jobs of the current revision; cancelled when the revision steps on.
     std::shared_ptr<ScanCancellation> revisionCancellation_ = std::make_shared<ScanCancellation>();

@@ -94,8 +94,9 @@ public:
     virtual QString searchText() const = 0;
     virtual void setSearchText(const QString& text) = 0;
 
-    virtual std::set<int64_t> selection() const = 0;
-    virtual std::vector<FileNode> selectedNodes() const = 0;
+    virtual const std::set<int64_t>& selection() const = 0;
+    /// The selected nodes the explorer knows, largest first by its metric.
+    virtual const std::vector<FileNode>& selectedNodes() const = 0;
 
     /// Stores the metric and reloads, on every call.
     virtual void setMetric(SizeMetric metric) = 0;

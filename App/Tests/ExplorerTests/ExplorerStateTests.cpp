@@ -80,6 +80,35 @@ TEST_F(ExplorerFixture, SelectedNodesAreTheKnownOnesLargestFirstByTheMetric) {
     EXPECT_EQ(ids(model->selectedNodes()), (std::vector<int64_t>{2, 3}));
 }
 
+TEST_F(ExplorerFixture, APageOfRowsIsOneChangeAndALargeSelectionIsResolvedOncePerChange) {
+    for (int64_t id = 100; id < 2600; ++id)
+        index->nodes.push_back(makeNode(1, id, 2, "f" + std::to_string(id), NodeKind::file, id));
+    openScan();
+    loadAfter(*model, [&] { model->navigate(2, true, std::nullopt, ExplorerModel::pageSize); });
+    ASSERT_EQ(model->rows().size(), 1000u);
+    std::set<int64_t> all;
+    for (const FileNode& row : model->rows())
+        all.insert(row.id);
+
+    QSignalSpy known(model.get(), &ExplorerModel::knownChanged);
+    QSignalSpy selected(model.get(), &ExplorerModel::selectedNodesChanged);
+    model->setSelection(all);
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(model->selectedNodes().size(), 1000u);
+    EXPECT_EQ(model->selectedNodes().front().id, 2599) << "largest first";
+    loadAfter(*model, [&] { model->loadMore(); });
+    EXPECT_EQ(model->rows().size(), 2000u);
+    EXPECT_EQ(known.count(), 1) << "one announcement for the page of 1,000";
+    EXPECT_EQ(selected.count(), 1) << "the new rows are not selected: the selected nodes stay";
+    EXPECT_EQ(model->selectedNodes().size(), 1000u);
+
+    model->setMetric(SizeMetric::logical);
+    EXPECT_EQ(selected.count(), 1) << "the same order by either size here";
+    model->setSelection({});
+    EXPECT_EQ(selected.count(), 2);
+    EXPECT_TRUE(model->selectedNodes().empty());
+}
+
 TEST_F(ExplorerFixture, ModesAreMadeFromTheirExactTitlesOnly) {
     EXPECT_EQ(modeFromTitle("All Files"), Mode::largestFiles);
     EXPECT_EQ(modeFromTitle("all files"), std::nullopt);
