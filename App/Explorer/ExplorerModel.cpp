@@ -272,6 +272,17 @@ void ExplorerModel::refreshSelectedNodes() {
         emit selectedNodesChanged();
 }
 
+bool ExplorerModel::holdsNodes(const std::vector<FileNode>& nodes) {
+    bool held = scanID_ && std::all_of(nodes.begin(), nodes.end(), [scan = *scanID_](const FileNode& node) {
+                    return node.scanID == scan;
+                });
+    if (!held && !nodes.empty()) {
+        setMessage(staleSelectionMessage);
+        return false;
+    }
+    return true;
+}
+
 int64_t ExplorerModel::stepRevision() {
     ++revision_;
     emit revisionChanged();

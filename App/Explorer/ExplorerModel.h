@@ -163,6 +163,11 @@ public:
     /// loaded result, 0 to 1.
     double fraction(const FileNode& node) const;
 
+    /// Whether every node is of the scan on screen. When one is not (another scan was
+    /// attached since the nodes were shown), the explorer says so and acting on them by
+    /// identifier would reach other nodes: the caller does nothing.
+    bool holdsNodes(const std::vector<FileNode>& nodes);
+
     /// The node's full path in its own scan; absent while no scan is shown.
     QFuture<std::optional<RawPath>> path(const FileNode& node);
     /// The file URL of a raw path, made from its bytes.

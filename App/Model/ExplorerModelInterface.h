@@ -49,6 +49,11 @@ public:
     /// "TOP SIZES" name `topSizes`; "top-sizes" and "largestFiles" name nothing.
     static std::optional<Mode> modeForLaunchTitle(std::string_view text);
 
+    /// What a hand-off or an action says when its nodes are no longer the explorer's:
+    /// another scan was attached, or the selection changed while the paths were looked up.
+    static inline const QString staleSelectionMessage =
+        QStringLiteral("The scan or selection changed. Select the items again.");
+
     using QObject::QObject;
 
     /// Whether the back and forward histories hold a place.

@@ -76,9 +76,9 @@ protected:
         settle();
     }
 
-    FileNode nodeOf(int64_t id) const {
+    FileNode nodeOf(int64_t id, int64_t scanID = 1) const {
         for (const FileNode& node : index->nodes)
-            if (node.id == id)
+            if (node.id == id && node.scanID == scanID)
                 return node;
         ADD_FAILURE() << "no node " << id;
         return {};

@@ -530,7 +530,16 @@ TEST_F(UsagePage, NotesInvestigationAndActions) {
     buttonTitled(section, QStringLiteral("System Data"))->click();
     EXPECT_EQ(model->page(), Page::systemData);
 
-    // A scanned item's title opens it in the explorer.
+    // A scanned item's title opens it in the explorer, when the explorer shows the scan
+    // these figures measured: in another one its identifier names another item.
+    test::RecordingExplorerModel& explorer = *fixture.pages->explorer;
+    explorer.open(index, 10, SizeMetric::allocated);
+    buttonTitled(section, QStringLiteral("home"))->click();
+    EXPECT_TRUE(explorer.navigations.empty());
+    EXPECT_EQ(model->page(), Page::systemData);
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("The scan or selection changed. Select the items again."));
+    explorer.open(index, 9, SizeMetric::allocated);
     buttonTitled(section, QStringLiteral("home"))->click();
     EXPECT_EQ(model->page(), Page::explorer);
     ASSERT_EQ(fixture.pages->explorer->navigations.size(), 1u);
