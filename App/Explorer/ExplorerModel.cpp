@@ -125,6 +125,7 @@ void ExplorerModel::setSelection(std::set<int64_t> selection) {
     emit selectionChanged();
     if (nodesChanged)
         emit selectedNodesChanged();
+    resolveUnknownSelection();
 }
 
 void ExplorerModel::setQuickLookURL(std::optional<QUrl> url) {
@@ -270,6 +271,29 @@ bool ExplorerModel::recomputeSelectedNodes() {
 void ExplorerModel::refreshSelectedNodes() {
     if (recomputeSelectedNodes())
         emit selectedNodesChanged();
+}
+
+void ExplorerModel::resolveUnknownSelection() {
+    // A load that runs may bring them (a navigation selects a child of the folder it
+    // enters); what it does not bring is read once it has ended.
+    if (!attached() || isLoading_ || selectedNodes_.size() == selection_.size())
+        return;
+    std::shared_ptr<ExplorerIndex> reader = explorerIndex_;
+    int64_t scan = *scanID_;
+    for (int64_t id : selection_) {
+        if (known_.contains(id) || resolving_.contains(id))
+            continue;
+        resolving_.insert(id);
+        // The node is the last of its chain of ancestors.
+        whenReady(reader->ancestors(scan, id), this,
+                  [this, reader, scan, id](ExplorerIndex::Result<NodeList> chain) {
+                      resolving_.erase(id);
+                      bool current = scanID_ == scan && explorerIndex_ == reader;
+                      if (current && chain && !chain->empty() && chain->back().id == id &&
+                          selection_.contains(id))
+                          remember({chain->back()});
+                  });
+    }
 }
 
 bool ExplorerModel::holdsNodes(const std::vector<FileNode>& nodes) {
@@ -447,6 +471,7 @@ void ExplorerModel::clear() {
         known_.clear();
         emit knownChanged();
     }
+    resolving_.clear();
     refreshSelectedNodes();
     clearColumnCache();
     setQuickLookURL(std::nullopt);

@@ -116,6 +116,8 @@ public:
     QString searchText() const override { return searchText_; }
     void setSearchText(const QString& text) override;
     const std::set<int64_t>& selection() const override { return selection_; }
+    /// Selecting a node the explorer has not loaded (a child beyond the first page)
+    /// reads it from the index, so that it joins `selectedNodes` once it is known.
     void setSelection(std::set<int64_t> selection);
     /// Kept up to date as the selection, the known nodes and the metric change; it
     /// announces itself through `selectedNodesChanged` only when it differs.
@@ -288,6 +290,8 @@ private:
     bool recomputeSelectedNodes();
     /// Announces a change of the selected nodes after their recomputation.
     void refreshSelectedNodes();
+    /// Reads the selected identifiers that are not known from the index.
+    void resolveUnknownSelection();
     std::optional<Place> place() const;
     void applySortOrder();
     void syncOrderMetric();
@@ -348,6 +352,8 @@ private:
     std::unordered_map<int64_t, BrowserColumn> columnCache_;
     std::unordered_map<int64_t, FileNode> known_;
     std::vector<FileNode> selectedNodes_;
+    /// Selected identifiers being read from the index, so each is asked for once.
+    std::set<int64_t> resolving_;
 
     /// Set by the jobs of the current revision; cancelled when the revision steps on.
     std::shared_ptr<ScanCancellation> revisionCancellation_ = std::make_shared<ScanCancellation>();

@@ -97,6 +97,7 @@ QFuture<void> ExplorerModel::reload(int64_t limit, std::optional<QString> keep) 
             setLocations({});
         viewOutdated_ = false;
         setIsLoading(false);
+        resolveUnknownSelection();
         done->finish();
     };
 
@@ -310,6 +311,7 @@ QFuture<void> ExplorerModel::loadMore() {
             if (error)
                 setMessage(moreFailedPrefix + text(error->text()));
             setIsLoading(false);
+            resolveUnknownSelection();
         }
         done->finish();
     };

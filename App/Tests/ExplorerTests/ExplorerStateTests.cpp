@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <cmath>
+#include <cstdio>
 
 namespace brevanto::test {
 namespace {
@@ -107,6 +108,34 @@ TEST_F(ExplorerFixture, APageOfRowsIsOneChangeAndALargeSelectionIsResolvedOncePe
     model->setSelection({});
     EXPECT_EQ(selected.count(), 2);
     EXPECT_TRUE(model->selectedNodes().empty());
+}
+
+TEST_F(ExplorerFixture, ASelectedNodeBeyondTheLoadedPageIsReadFromTheIndex) {
+    for (int64_t id = 100; id < 1600; ++id) {
+        char name[8];
+        std::snprintf(name, sizeof name, "f%04d", static_cast<int>(id));
+        index->nodes.push_back(makeNode(1, id, 2, name, NodeKind::file, 1'600 - id));
+    }
+    openScan();
+    // As the inspector's "Largest inside" does: the folder, with a child that its first
+    // page by name does not hold.
+    model->sort(ChildOrder::Key::name(), true);
+    settle();
+    loadAfter(*model, [&] { model->navigate(2, true, 1500, ExplorerModel::pageSize); });
+    ASSERT_EQ(model->rows().size(), 1000u);
+    EXPECT_EQ(model->selection(), (std::set<int64_t>{1500}));
+    settleUntil([&] { return !model->selectedNodes().empty(); });
+    ASSERT_EQ(model->selectedNodes().size(), 1u);
+    EXPECT_EQ(model->selectedNodes().front().name, "f1500");
+    EXPECT_EQ(index->callsOf("ancestors").back().nodeID, 1500);
+
+    // An identifier the scan does not hold stays out, and is asked for once.
+    index->resetCalls();
+    model->setSelection({1500, 99'999});
+    model->setSelection({1500, 99'999, 3});
+    settle();
+    EXPECT_EQ(ids(model->selectedNodes()), (std::vector<int64_t>{3, 1500}));
+    EXPECT_EQ(index->countOf("ancestors"), 1);
 }
 
 TEST_F(ExplorerFixture, ModesAreMadeFromTheirExactTitlesOnly) {
