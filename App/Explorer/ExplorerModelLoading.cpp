@@ -317,9 +317,11 @@ QFuture<void> ExplorerModel::loadMore() {
     };
     auto append = [this](NodeList nodes) {
         setLargestVisibleSize(std::max(largestVisibleSize_, largestSize(nodes, metric_)));
-        NodeList rows = rows_;
-        rows.insert(rows.end(), nodes.begin(), nodes.end());
-        setRows(std::move(rows));
+        // Appended in place: the rows loaded before are not copied for every page.
+        if (!nodes.empty()) {
+            rows_.insert(rows_.end(), nodes.begin(), nodes.end());
+            emit rowsChanged();
+        }
         remember(nodes);
     };
 
