@@ -45,8 +45,8 @@ public:
     std::optional<int64_t> scanID() const override { return scanID_; }
     QString searchText() const override { return searchText_; }
     void setSearchText(const QString& text) override;
-    std::set<int64_t> selection() const override { return {}; }
-    std::vector<FileNode> selectedNodes() const override { return {}; }
+    const std::set<int64_t>& selection() const override { return selection_; }
+    const std::vector<FileNode>& selectedNodes() const override { return selectedNodes_; }
     void setMetric(SizeMetric metric) override { metric_ = metric; }
     QFuture<void> toggleQuickLook() override;
     std::vector<FileNode> trail() const override { return {}; }
@@ -61,6 +61,8 @@ protected:
     std::function<void(const RawPath&)> onExclude_;
     std::function<QFuture<void>()> onStage_;
     std::function<QFuture<void>()> onReview_;
+    std::set<int64_t> selection_;
+    std::vector<FileNode> selectedNodes_;
 };
 
 class InertSpaceModel : public SpaceModelInterface {

@@ -344,12 +344,18 @@ TEST_F(DrivesViewTest, EachShowingListsTheVolumesAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.volumes->gate.arrived() == listings + 2; }));
 }
 
-TEST_F(DrivesViewTest, RefreshListsTheVolumesAndReadsTheirLatestScans) {
+/// An index whose latest stored scan of every drive is `done`, for the page's model.
+ScanSession storeOneScanOfEveryDrive(AppModel& model) {
     auto index = std::make_shared<test::FakeStorageIndex>();
     ScanSession done = test::storedScan(7, ScanState::completed);
     done.startedAt = Date::fromSecondsSince1970(1'736'089'440);
     index->latestScanCall.answer = std::optional<ScanSession>(done);
-    model->setIndex(index);
+    model.setIndex(index);
+    return done;
+}
+
+TEST_F(DrivesViewTest, RefreshListsTheVolumesAndReadsTheirLatestScans) {
+    ScanSession done = storeOneScanOfEveryDrive(*model);
     auto view = page();
     int listings = fixture.volumes->gate.arrived();
 
@@ -360,6 +366,27 @@ TEST_F(DrivesViewTest, RefreshListsTheVolumesAndReadsTheirLatestScans) {
     for (int row = 0; row < view->sorted()->rowCount(); ++row)
         EXPECT_EQ(view->sorted()->index(row, DrivesTableModel::lastScan).data().toString(),
                   DriveRows::startDate(done.startedAt));
+}
+
+TEST_F(DrivesViewTest, RefreshReadsTheStoredScanOfADriveMountedSinceTheLastListing) {
+    ScanSession done = storeOneScanOfEveryDrive(*model);
+    auto view = page();
+    std::vector<Volume> all = test::machineVolumes();
+    Volume camera = volume({.name = "Camera", .path = "/media/ana/Camera"});
+    all.push_back(camera);
+    fixture.volumes->set(all);
+    // The new listing is slow to come, as the mount table of a busy machine is.
+    fixture.volumes->gate.close();
+    int listings = fixture.volumes->gate.arrived();
+
+    QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.volumes->gate.arrived() == listings + 1; }));
+    fixture.volumes->gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->latestScanByVolume().contains(camera.id); }));
+    for (int row = 0; row < view->sorted()->rowCount(); ++row)
+        EXPECT_EQ(view->sorted()->index(row, DrivesTableModel::lastScan).data().toString(),
+                  DriveRows::startDate(done.startedAt))
+            << view->sorted()->index(row, DrivesTableModel::name).data().toString().toStdString();
 }
 
 TEST_F(DrivesViewTest, TheFooterAndTheBar) {

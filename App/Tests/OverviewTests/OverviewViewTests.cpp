@@ -5,6 +5,7 @@
 #include "Design/CapacityBar.h"
 #include "Design/DiskRing.h"
 #include "Design/Duration.h"
+#include "Design/PageTitle.h"
 #include "Design/Pill.h"
 #include "Design/RowButton.h"
 #include "Design/SizeBar.h"
@@ -93,6 +94,8 @@ TEST_F(OverviewPage, BlocksFollowSelectionSessionAndActivity) {
     EXPECT_EQ(page->capacity(), nullptr);
     EXPECT_TRUE(page->notScannedCard()->isVisibleTo(page.get()));
     EXPECT_EQ(page->subtitle(), QStringLiteral("Projects"));
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("Overview"));
+    EXPECT_EQ(PageTitle::subtitle(*page), QStringLiteral("Projects"));
 
     showSession(test::finishedScan(7), test::folderUsage());
     EXPECT_TRUE(page->scanButton()->isEnabled());
@@ -564,7 +567,16 @@ TEST_F(UsagePage, NotesInvestigationAndActions) {
     buttonTitled(section, QStringLiteral("System Data"))->click();
     EXPECT_EQ(model->page(), Page::systemData);
 
-    // A scanned item's title opens it in the explorer.
+    // A scanned item's title opens it in the explorer, when the explorer shows the scan
+    // these figures measured: in another one its identifier names another item.
+    test::RecordingExplorerModel& explorer = *fixture.pages->explorer;
+    explorer.open(index, 10, SizeMetric::allocated);
+    buttonTitled(section, QStringLiteral("home"))->click();
+    EXPECT_TRUE(explorer.navigations.empty());
+    EXPECT_EQ(model->page(), Page::systemData);
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("The scan or selection changed. Select the items again."));
+    explorer.open(index, 9, SizeMetric::allocated);
     buttonTitled(section, QStringLiteral("home"))->click();
     EXPECT_EQ(model->page(), Page::explorer);
     ASSERT_EQ(fixture.pages->explorer->navigations.size(), 1u);

@@ -34,8 +34,8 @@ public:
     std::set<int64_t> selected;
     std::vector<FileNode> selectedNodeList;
 
-    std::set<int64_t> selection() const override { return selected; }
-    std::vector<FileNode> selectedNodes() const override { return selectedNodeList; }
+    const std::set<int64_t>& selection() const override { return selected; }
+    const std::vector<FileNode>& selectedNodes() const override { return selectedNodeList; }
     void clear() override {
         ++clears;
         InertExplorerModel::clear();
