@@ -54,9 +54,8 @@ TEST(CleanupHistory, ARestoreSaysWhatCameBackRenamedAndNotAndRefreshesTheOpenRec
     if (!QStandardPaths::findExecutable(QStringLiteral("trash-list")).isEmpty()) {
         auto listed = world.trashList();
         ASSERT_TRUE(listed);
-        // What came back is no longer listed. (The information file of the one deleted
-        // from the Trash's files is the engine's to settle.)
-        for (const std::string& back : {world.items[0], world.items[1]})
+        // What came back is no longer listed, nor is the one deleted from the Trash by hand.
+        for (const std::string& back : world.items)
             EXPECT_FALSE(listed->contains(QString::fromStdString(" " + back + "\n")))
                 << listed->toStdString();
     }
