@@ -83,6 +83,38 @@ TEST(CleanupHistory, ARestoreWhileAnotherHoldsTheJournalChangesNothing) {
     EXPECT_TRUE(model.receipts().front().entries[0].restores.empty());
 }
 
+TEST(CleanupHistory, ARestoreOrJobMeetingThisProcesssOwnHistoryReadWaitsForIt) {
+    MovedWorld world({{std::string("a.txt"), std::string("a")}});
+    CleanupModel& model = *world.model;
+    // This process's history read, settling jobs under the journal's lock, as the one
+    // that follows every job does: an Undo pressed at once meets it.
+    std::optional<std::unique_lock<std::mutex>> turn(CleanupModel::journalTurn());
+    std::optional<std::expected<CleanupJournal::Lock, CleanupError>> lock(model.journal().lock());
+    ASSERT_TRUE(*lock);
+    QFuture<void> restoring = model.restore(world.job(), std::nullopt);
+    // Time for the restore to meet the lock; it then waits for the read's turn.
+    QTest::qWait(100);
+    EXPECT_FALSE(restoring.isFinished());
+    lock.reset();
+    turn.reset();
+    ASSERT_TRUE(settle(restoring));
+    EXPECT_EQ(model.historyMessage(), QStringLiteral("Restored 1 item."));
+    EXPECT_TRUE(exists(world.items[0]));
+
+    // A job confirmed meanwhile goes ahead the same way.
+    world.reviewed({world.items[0]});
+    turn.emplace(CleanupModel::journalTurn());
+    lock.emplace(model.journal().lock());
+    model.confirm();
+    QTest::qWait(100);
+    EXPECT_TRUE(model.session()->stage.is(Stage::running));
+    lock.reset();
+    turn.reset();
+    ASSERT_TRUE(eventually([&] { return model.session()->stage.is(Stage::finished); }));
+    EXPECT_FALSE(model.session()->error);
+    EXPECT_EQ(model.session()->receipt->movedCount(), 1);
+}
+
 /// Jobs that stopped in the middle of a move, as a crash leaves them.
 void interruptedJobs(CleanupHome& world, int count) {
     for (int i = 0; i < count; ++i) {
