@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -265,6 +266,20 @@ void CleanupSheet::refreshFooter() {
     summary_->setText(CleanupViewTexts::selectionSummary(*session, app_.unitStyle()));
     move_->setText(CleanupViewTexts::moveButtonTitle(selected));
     move_->setEnabled(selected > 0);
+}
+
+void CleanupSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    QWidget* sheetWindow = window();
+    if (sheetWindow == this)
+        return;
+    QSize size = sheetWindow->size() - this->size() + firstSize;
+    if (const QScreen* screen = sheetWindow->screen())
+        size = size.boundedTo(screen->availableSize());
+    sheetWindow->resize(size.expandedTo(sheetWindow->minimumSizeHint()));
 }
 
 void CleanupSheet::keyPressEvent(QKeyEvent* event) {

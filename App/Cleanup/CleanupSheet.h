@@ -66,6 +66,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// The first time: the sheet's window takes the first size, as far as the screen has
+    /// room, rather than the share of the screen a dialog otherwise starts at.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -77,6 +80,7 @@ private:
     AppModel& app_;
     CleanupModel& cleanup_;
     std::function<void()> openSettingsAction_;
+    bool placed_ = false;
 
     QVBoxLayout* header_;
     QLabel* title_;
