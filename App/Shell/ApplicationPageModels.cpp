@@ -1,7 +1,9 @@
 #include "Shell/ApplicationPageModels.h"
 
+#include "Cleanup/CleanupModel.h"
 #include "Explorer/ExplorerModel.h"
 #include "Model/UpdaterModel.h"
+#include "Model/UserFolders.h"
 #include "Settings/DesktopTrackingSystem.h"
 #include "Space/SpaceModel.h"
 
@@ -9,12 +11,14 @@ namespace brevanto {
 
 ApplicationPageModels::ApplicationPageModels(AsyncWork& work, std::shared_ptr<Clock> clock,
                                              std::shared_ptr<DesktopServices> desktop,
-                                             std::shared_ptr<StorageExplorerIndex::Opener> indexes)
+                                             std::shared_ptr<StorageExplorerIndex::Opener> indexes,
+                                             LaunchKeys launchKeys)
     : InertPageModelFactory(desktopTrackingSystem())
     , work_(work)
     , clock_(std::move(clock))
     , desktop_(std::move(desktop))
-    , indexes_(std::move(indexes)) {}
+    , indexes_(std::move(indexes))
+    , launchKeys_(std::move(launchKeys)) {}
 
 std::unique_ptr<ExplorerModelInterface> ApplicationPageModels::makeExplorer() {
     std::weak_ptr<StorageExplorerIndex::Opener> indexes = indexes_;
@@ -27,6 +31,12 @@ std::unique_ptr<ExplorerModelInterface> ApplicationPageModels::makeExplorer() {
 
 std::unique_ptr<SpaceModelInterface> ApplicationPageModels::makeSpace() {
     return std::make_unique<SpaceModel>(work_);
+}
+
+std::unique_ptr<CleanupModelInterface>
+ApplicationPageModels::makeCleanup(std::shared_ptr<Preferences> defaults) {
+    return std::make_unique<CleanupModel>(std::move(defaults), work_, clock_,
+                                          CleanupSetup::forRun(launchKeys_, UserFolders::home()));
 }
 
 std::unique_ptr<UpdaterModelInterface> ApplicationPageModels::makeUpdater() {
