@@ -1,5 +1,6 @@
 #include "Cleanup/CleanupListView.h"
 
+#include "Cleanup/ItemLabel.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 
@@ -36,6 +37,29 @@ CleanupListView::CleanupListView(QWidget* parent)
     // The rows lie on the sheet's own surface.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+}
+
+QVariant CleanupListView::labelData(const ItemLabel& label, int role) {
+    switch (role) {
+    case Qt::DisplayRole:
+        return label.name();
+    case Qt::ToolTipRole:
+    case pathRole:
+        return label.pathText();
+    case Qt::AccessibleDescriptionRole: {
+        QStringList lines;
+        for (const ItemLabel::Detail& detail : label.details())
+            lines.push_back(detail.text);
+        return lines.join(QStringLiteral(". "));
+    }
+    default:
+        return {};
+    }
+}
+
+bool CleanupListView::isLabelRole(int role) {
+    return role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole ||
+           role == pathRole;
 }
 
 double CleanupListView::rowWidth() const {

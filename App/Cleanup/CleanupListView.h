@@ -7,10 +7,13 @@
 
 #include <QListView>
 #include <QString>
+#include <QVariant>
 
 class QPainter;
 
 namespace brevanto {
+
+class ItemLabel;
 
 class CleanupListView : public QListView {
     Q_OBJECT
@@ -25,6 +28,11 @@ public:
     static constexpr double headerGap = 10;
 
     explicit CleanupListView(QWidget* parent = nullptr);
+
+    /// What an item row gives for `role`: its name to show and say, its path as tooltip
+    /// and for Copy, its detail lines as the description; nothing for other roles.
+    static QVariant labelData(const ItemLabel& label, int role);
+    static bool isLabelRole(int role);
 
     /// The width the rows are laid out at.
     double rowWidth() const;

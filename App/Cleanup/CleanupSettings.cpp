@@ -13,10 +13,6 @@ namespace brevanto {
 
 namespace {
 
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
-}
-
 /// A label and its value, the value taking the rest of the row and wrapping only where
 /// it does not fit.
 QWidget* scopeRow(const QString& label, QLabel* value) {
@@ -47,8 +43,8 @@ CleanupSettings::CleanupSettings(CleanupModel& cleanup, QWidget* parent)
     , cleanup_(cleanup) {
     setObjectName(QStringLiteral("settings.cleanup"));
     QVBoxLayout* switchRows =
-        addSection(QStringLiteral("Cleanup"), text(CleanupViewTexts::allowMovingFooter));
-    allowMoving_ = new QCheckBox(text(CleanupViewTexts::allowMovingTitle));
+        addSection(QStringLiteral("Cleanup"), CleanupViewTexts::shown(CleanupViewTexts::allowMovingFooter));
+    allowMoving_ = new QCheckBox(CleanupViewTexts::shown(CleanupViewTexts::allowMovingTitle));
     allowMoving_->setObjectName(QStringLiteral("settings.cleanupEnabled"));
     switchRows->addWidget(allowMoving_);
 
@@ -60,15 +56,16 @@ CleanupSettings::CleanupSettings(CleanupModel& cleanup, QWidget* parent)
     };
     // A test fixture root replaces the user's scope: it alone can change.
     if (const std::optional<RawPath>& fixture = cleanup_.fixtureRoot())
-        addRow(text(CleanupViewTexts::fixtureRowLabel), valueText(qtText(fixture->displayString())));
+        addRow(CleanupViewTexts::shown(CleanupViewTexts::fixtureRowLabel),
+               valueText(qtText(fixture->displayString())));
     else
         for (const CleanupViewTexts::ScopeRow& row : CleanupViewTexts::scopeRows)
             addRow(CleanupViewTexts::shown(row.label), valueText(CleanupViewTexts::shown(row.value)));
-    addRow(text(CleanupViewTexts::permanentDeletionLabel),
-           valueText(text(CleanupViewTexts::permanentDeletionValue)));
+    addRow(CleanupViewTexts::shown(CleanupViewTexts::permanentDeletionLabel),
+           valueText(CleanupViewTexts::shown(CleanupViewTexts::permanentDeletionValue)));
     records_ = selectableValue(qtText(cleanup_.journal().directory.displayString()));
     records_->setObjectName(QStringLiteral("settings.cleanupRecords"));
-    addRow(text(CleanupViewTexts::recordsLabel), records_);
+    addRow(CleanupViewTexts::shown(CleanupViewTexts::recordsLabel), records_);
     // The automatic-cleanup sections are added here, at the end of the form.
     finish();
 

@@ -29,10 +29,6 @@ namespace {
 
 using Stage = CleanupModelInterface::Stage;
 
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
-}
-
 QPushButton* footerButton(const QString& title, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     // Return is the sheet's own, whichever button has the keyboard.
@@ -197,14 +193,14 @@ void CleanupSheet::refreshHeader() {
         lines_.push_back(guidance);
     }
     if (key.safeMode) {
-        safeMode_ =
-            new Banner(Banner::Kind::info, text(CleanupViewTexts::safeModeBanner), std::nullopt, {}, header);
+        safeMode_ = new Banner(Banner::Kind::info, CleanupViewTexts::shown(CleanupViewTexts::safeModeBanner),
+                               std::nullopt, {}, header);
         header_->addWidget(safeMode_);
     }
     if (key.fixture) {
-        fixtureNote_ =
-            new WrappedText(text(CleanupViewTexts::fixtureNote), Typography::font(TextStyle::caption),
-                            TextColor::role(PlatformColor::orange), header);
+        fixtureNote_ = new WrappedText(CleanupViewTexts::shown(CleanupViewTexts::fixtureNote),
+                                       Typography::font(TextStyle::caption),
+                                       TextColor::role(PlatformColor::orange), header);
         header_->addWidget(fixtureNote_);
         lines_.push_back(fixtureNote_);
     }

@@ -25,8 +25,11 @@ QString countedItems(std::int64_t count) {
 } // namespace
 
 QString shown(const PlatformText& text) {
-    const std::string_view words = text.shown();
-    return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
+    return shown(text.shown());
+}
+
+QString shown(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString moveButtonTitle(std::int64_t selected) {
@@ -117,7 +120,7 @@ Status status(const CleanupReceipt::Entry& entry) {
     if (outcome.isMoved()) {
         if (entry.isInTrash())
             return {"trash", label};
-        return {"arrow.uturn.backward.circle", qtText(std::string(restoredLine))};
+        return {"arrow.uturn.backward.circle", shown(restoredLine)};
     }
     if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value))
         return {skipped->reason == SkipReason::deselected ? "circle" : "arrow.uturn.left.circle", label};
@@ -133,7 +136,7 @@ QStringList entryDetails(const CleanupReceipt::Entry& entry) {
         if (!detail.isEmpty())
             lines.push_back(std::move(detail));
         if (entry.reconciled)
-            lines.push_back(qtText(std::string(settledLine)));
+            lines.push_back(shown(settledLine));
     }
     for (const RestoreOutcome& restore : entry.restores)
         lines.push_back(CleanupTexts::label(restore));

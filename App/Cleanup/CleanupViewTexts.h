@@ -21,6 +21,8 @@ namespace brevanto::CleanupViewTexts {
 
 /// The wording of this platform, as a Qt text.
 QString shown(const PlatformText& text);
+/// A fixed text of these views, as a Qt text.
+QString shown(std::string_view text);
 
 // MARK: The sheet
 

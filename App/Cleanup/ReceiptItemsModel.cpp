@@ -95,18 +95,7 @@ QVariant ReceiptItemsModel::data(const QModelIndex& index, int role) const {
     case RowKind::entry:
         break;
     }
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == CleanupListView::pathRole) {
-        ItemLabel shown = label(row);
-        return role == Qt::DisplayRole ? shown.name() : shown.pathText();
-    }
-    if (role == Qt::AccessibleDescriptionRole) {
-        QStringList lines;
-        const ItemLabel shown = label(row);
-        for (const ItemLabel::Detail& detail : shown.details())
-            lines.push_back(detail.text);
-        return lines.join(QStringLiteral(". "));
-    }
-    return {};
+    return CleanupListView::isLabelRole(role) ? CleanupListView::labelData(label(row), role) : QVariant();
 }
 
 } // namespace brevanto

@@ -21,10 +21,6 @@ namespace brevanto {
 
 namespace {
 
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
-}
-
 QWidget* symbolLine(std::string symbol, const QString& words, TextColor symbolColor, TextColor textColor) {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
@@ -95,11 +91,11 @@ void ReceiptSummary::rebuild() {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
     if (receipt.wasInterrupted)
-        lines->addWidget(symbolLine("exclamationmark.triangle", text(CleanupViewTexts::interruptedLine),
-                                    TextColor::role(PlatformColor::orange),
-                                    TextColor::role(PlatformColor::orange)));
+        lines->addWidget(
+            symbolLine("exclamationmark.triangle", CleanupViewTexts::shown(CleanupViewTexts::interruptedLine),
+                       TextColor::role(PlatformColor::orange), TextColor::role(PlatformColor::orange)));
     else if (receipt.cancelled)
-        lines->addWidget(symbolLine("stop.circle", text(CleanupViewTexts::cancelledLine),
+        lines->addWidget(symbolLine("stop.circle", CleanupViewTexts::shown(CleanupViewTexts::cancelledLine),
                                     TextColor::secondary(), TextColor::primary()));
     lines->addWidget(
         new StatRow(QStringLiteral("Moved to the Trash"), CleanupViewTexts::movedSummary(receipt, style)));
@@ -138,14 +134,14 @@ void ReceiptSummary::addMeasurement(QVBoxLayout& lines) {
         block->addWidget(new StatRow(QStringLiteral("Observed since emptying the Trash"),
                                      CleanupViewTexts::signedSize(*change, style)));
     if (!measurement.recheckedAt) {
-        recheck_ = button(text(CleanupViewTexts::recheckTitle), TextStyle::subheadline);
+        recheck_ = button(CleanupViewTexts::shown(CleanupViewTexts::recheckTitle), TextStyle::subheadline);
         recheck_->setObjectName(QStringLiteral("cleanup.recheck"));
         recheck_->setToolTip(CleanupViewTexts::shown(CleanupViewTexts::recheckTooltip));
         connect(recheck_, &QPushButton::clicked, this,
                 [cleanup = &cleanup_, measurement] { cleanup->recheckRecovery(measurement); });
         block->addLayout(leading(recheck_));
     }
-    block->addWidget(new WrappedText(text(CleanupViewTexts::readingsNote),
+    block->addWidget(new WrappedText(CleanupViewTexts::shown(CleanupViewTexts::readingsNote),
                                      Typography::font(TextStyle::caption2), TextColor::secondary()));
     lines.addLayout(block);
 }

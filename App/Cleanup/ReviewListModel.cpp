@@ -123,12 +123,14 @@ QVariant ReviewListModel::data(const QModelIndex& index, int role) const {
         return static_cast<int>(rowKind);
     switch (rowKind) {
     case RowKind::itemsHeader:
-        return role == Qt::DisplayRole ? qtText(std::string(CleanupViewTexts::willMoveHeader)) : QVariant();
+        return role == Qt::DisplayRole ? CleanupViewTexts::shown(CleanupViewTexts::willMoveHeader)
+                                       : QVariant();
     case RowKind::blockedHeader:
-        return role == Qt::DisplayRole ? qtText(std::string(CleanupViewTexts::willNotMoveHeader))
+        return role == Qt::DisplayRole ? CleanupViewTexts::shown(CleanupViewTexts::willNotMoveHeader)
                                        : QVariant();
     case RowKind::empty:
-        return role == Qt::DisplayRole ? qtText(std::string(CleanupViewTexts::nothingToMove)) : QVariant();
+        return role == Qt::DisplayRole ? CleanupViewTexts::shown(CleanupViewTexts::nothingToMove)
+                                       : QVariant();
     case RowKind::item:
     case RowKind::blocked:
         break;
@@ -139,11 +141,7 @@ QVariant ReviewListModel::data(const QModelIndex& index, int role) const {
             return {};
         return cleanup_.session()->isSelected(*planned) ? Qt::Checked : Qt::Unchecked;
     }
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == CleanupListView::pathRole) {
-        ItemLabel shown = label(row);
-        return role == Qt::DisplayRole ? shown.name() : shown.pathText();
-    }
-    return {};
+    return CleanupListView::isLabelRole(role) ? CleanupListView::labelData(label(row), role) : QVariant();
 }
 
 } // namespace brevanto
