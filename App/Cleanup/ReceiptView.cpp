@@ -227,6 +227,9 @@ ReceiptView::ReceiptView(const AppModel& app, CleanupModel& cleanup, QWidget* pa
 }
 
 void ReceiptView::setReceipt(const CleanupReceipt* receipt) {
+    // None again, as at every step of a running job: nothing to redo.
+    if (!receipt && !rows_->receipt())
+        return;
     summary_->setReceipt(receipt);
     rows_->setReceipt(receipt);
 }
