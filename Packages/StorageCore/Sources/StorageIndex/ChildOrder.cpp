@@ -23,4 +23,21 @@ std::string ChildOrder::sql() const {
     return "id ASC";
 }
 
+std::string ChildOrder::reversedSql() const {
+    const std::string direction = ascending ? "DESC" : "ASC";
+    switch (key.kase) {
+    case Key::Case::size:
+        return std::string(sizeColumn(key.metric)) + " " + direction + ", name DESC, id DESC";
+    case Key::Case::name:
+        return "search_key " + direction + ", id DESC";
+    case Key::Case::itemCount:
+        return "descendant_count " + direction + ", allocated_bytes ASC, id DESC";
+    case Key::Case::kind:
+        return "file_kind(kind, search_key) " + direction + ", search_key DESC, id DESC";
+    case Key::Case::modified:
+        return "mtime IS NULL DESC, mtime " + direction + ", id DESC";
+    }
+    return "id DESC";
+}
+
 } // namespace brevanto

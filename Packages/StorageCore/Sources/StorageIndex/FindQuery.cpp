@@ -1,5 +1,6 @@
 #include "StorageIndex/FindQuery.h"
 
+#include "StorageIndex/FindScope.h"
 #include "StorageIndex/FindStatement.h"
 #include "StorageIndex/IndexTreeQueries.h"
 #include "StorageIndex/NodeQueryText.h"
@@ -46,11 +47,20 @@ std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::stri
         return page;
     }
 
-    auto statement = connection_.prepare(FindStatement::general(includeHidden, filter, order));
+    const std::string key = DisplayName::searchKey(query);
+    // Only a name search with hidden items included may start at the folder itself;
+    // the other walks start at the roots and mark the folder's subtree, so that hidden
+    // folders above it are honoured.
+    FindScope::Anchor anchor = !FindStatement::walksTree(includeHidden, filter) ? FindScope::Anchor::none
+                               : includeHidden && !filter.path                  ? FindScope::Anchor::folder
+                                                                                : FindScope::Anchor::roots;
+    FindScope scope(connection_, scan, anchor, includeHidden, filter.folderID, filter.path, key);
+    if (auto installed = scope.install(); !installed)
+        return failed(installed.error());
+    auto statement = connection_.prepare(FindStatement::general(filter, order));
     if (!statement)
         return failed(statement.error());
     statement->bindInt64(1, scan);
-    const std::string key = DisplayName::searchKey(query);
     const std::string suffix = NodeQueryText::normalisedSuffix(filter.suffix);
     statement->bindText(2, std::string_view(key));
     statement->bindText(3, std::string_view(suffix));
@@ -64,21 +74,26 @@ std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::stri
     statement->bindDouble(8, filter.until ? std::optional(filter.until->secondsSince1970) : std::nullopt);
     statement->bindInt64(9, limit);
     statement->bindInt64(10, offset);
-    if (FindStatement::walksTree(includeHidden, filter))
-        statement->bindInt64(11, filter.folderID);
 
     FindPage page;
     while (true) {
         auto row = statement->step();
-        if (!row)
+        if (!row) {
+            // A look-up inside the pass failed first; the step only reports its code.
+            if (scope.failure() && !cancellation.isCancelled())
+                return failed(*scope.failure());
             return failed(row.error());
+        }
         if (!*row)
-            return page;
+            break;
         if (cancellation.isCancelled())
             return std::unexpected(IndexQueryError::cancelled());
-        page.count = statement->columnInt64(16);
         page.nodes.push_back(nodeFromRow(*statement));
     }
+    // The pass is over once the last row is out: every match has been put to the scope.
+    // A page past the last match counts none, as the count arrives with the rows.
+    page.count = page.nodes.empty() ? 0 : scope.taken();
+    return page;
 }
 
 std::unordered_map<int64_t, std::string>
