@@ -14,6 +14,10 @@ auto DuplicateCandidateCursor::open(const RawPath& indexFile, int64_t scan)
     auto connection = SQLiteConnection::open(indexFile, true);
     if (!connection)
         return std::unexpected(connection.error());
+    // A batch's rows lie all over the file: read through a mapping of it rather than
+    // copied page by page into a small cache of the connection's own.
+    if (auto mapped = connection->execute("PRAGMA mmap_size = " + std::to_string(mappedBytes)); !mapped)
+        return std::unexpected(mapped.error());
     // Every single-link file with a size; the sizes are grouped here rather than by the
     // library, which would build a temporary b-tree of every file to do it.
     auto keys = connection->prepare("SELECT logical_bytes, id FROM nodes WHERE scan_id=?1 AND kind=1 AND "

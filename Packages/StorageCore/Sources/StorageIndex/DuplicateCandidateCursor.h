@@ -49,6 +49,8 @@ public:
 
     /// Candidates read by one statement of a batch.
     static constexpr size_t rowsPerStatement = 500;
+    /// How much of the index file the cursor's connection reads through a mapping.
+    static constexpr int64_t mappedBytes = int64_t{1} << 30;
 
 private:
     struct Key {

@@ -57,7 +57,22 @@ std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::stri
     FindScope scope(connection_, scan, anchor, includeHidden, filter.folderID, filter.path, key);
     if (auto installed = scope.install(); !installed)
         return failed(installed.error());
-    auto statement = connection_.prepare(FindStatement::general(filter, order));
+    // A folder's subtree is walked rather than the whole scan read, unless the folder is
+    // a root (or missing), where the walk would cost more than the read.
+    bool walksFolder = false;
+    if (filter.folderID) {
+        auto parent =
+            connection_.prepare("SELECT parent_id IS NOT NULL FROM nodes WHERE scan_id=?1 AND id=?2");
+        if (!parent)
+            return failed(parent.error());
+        parent->bindInt64(1, scan);
+        parent->bindInt64(2, *filter.folderID);
+        auto found = parent->step();
+        if (!found)
+            return failed(found.error());
+        walksFolder = *found && parent->columnInt64(0) != 0;
+    }
+    auto statement = connection_.prepare(FindStatement::general(includeHidden, filter, order, walksFolder));
     if (!statement)
         return failed(statement.error());
     statement->bindInt64(1, scan);
@@ -74,6 +89,8 @@ std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::stri
     statement->bindDouble(8, filter.until ? std::optional(filter.until->secondsSince1970) : std::nullopt);
     statement->bindInt64(9, limit);
     statement->bindInt64(10, offset);
+    if (walksFolder)
+        statement->bindInt64(11, filter.folderID);
 
     FindPage page;
     while (true) {

@@ -11,7 +11,7 @@ namespace brevanto {
 
 namespace {
 
-/// After this many folders looked up one at a time, the rest are read in one go.
+/// After this many folders looked up one at a time, all are read in one go.
 constexpr int64_t lookupsBeforeReadingAll = 512;
 
 /// Whether `text` holds `key`. A search key is UTF-8, so a byte match is a match of
@@ -47,12 +47,12 @@ FindScope::FindScope(const SQLiteConnection& connection, int64_t scan, Anchor an
 FindScope::~FindScope() {
     lookup_.reset();
     if (installed_)
-        sqlite3_create_function_v2(connection_.handle(), std::string(function).c_str(), 4, SQLITE_UTF8,
+        sqlite3_create_function_v2(connection_.handle(), std::string(function).c_str(), 6, SQLITE_UTF8,
                                    nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::expected<void, SQLiteError> FindScope::install() {
-    int result = sqlite3_create_function_v2(connection_.handle(), std::string(function).c_str(), 4,
+    int result = sqlite3_create_function_v2(connection_.handle(), std::string(function).c_str(), 6,
                                             SQLITE_UTF8, this, &FindScope::call, nullptr, nullptr, nullptr);
     if (result != SQLITE_OK)
         return std::unexpected(connection_.error(result));
@@ -71,7 +71,8 @@ void FindScope::call(sqlite3_context* context, int, sqlite3_value** values) {
         key = text ? std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(values[3]))) : "";
     }
     auto taken = self->take(sqlite3_value_int64(values[0]), parent,
-                            static_cast<uint32_t>(sqlite3_value_int64(values[2])), key);
+                            static_cast<uint32_t>(sqlite3_value_int64(values[2])), key,
+                            sqlite3_value_int(values[4]) != 0, sqlite3_value_int(values[5]) != 0);
     if (!taken) {
         if (!self->failure_)
             self->failure_ = taken.error();
@@ -82,11 +83,19 @@ void FindScope::call(sqlite3_context* context, int, sqlite3_value** values) {
 }
 
 std::expected<bool, SQLiteError> FindScope::take(int64_t id, std::optional<int64_t> parent, uint32_t flags,
-                                                 std::string_view key) {
+                                                 std::string_view key, bool isFolder, bool matches) {
     if (anchor_ == Anchor::none) {
-        ++taken_;
-        return true;
+        if (matches)
+            ++taken_;
+        return matches;
     }
+    if (isFolder)
+        if (auto known = settled_.find(id); known != settled_.end()) {
+            const Settled& node = known->second;
+            bool inScope = matches && node.reached && node.inside && (!path_ || node.holdsKey);
+            taken_ += inScope ? 1 : 0;
+            return inScope;
+        }
     const Settled* above = nullptr;
     if (!isAnchor(id, parent) && parent) {
         auto settled = folderSettled(*parent);
@@ -94,10 +103,12 @@ std::expected<bool, SQLiteError> FindScope::take(int64_t id, std::optional<int64
             return std::unexpected(settled.error());
         above = *settled;
     }
-    Settled node = settle(id, parent, flags, key, above, false);
-    bool inScope = node.reached && node.inside && (!path_ || node.holdsKey);
+    Settled node = settle(id, parent, flags, key, above, isFolder);
+    bool inScope = matches && node.reached && node.inside && (!path_ || node.holdsKey);
     if (inScope)
         ++taken_;
+    if (isFolder)
+        settled_.emplace(id, std::move(node));
     return inScope;
 }
 
@@ -175,7 +186,7 @@ auto FindScope::folderSettled(int64_t folder) -> std::expected<const Settled*, S
 }
 
 auto FindScope::row(int64_t id) -> std::expected<std::optional<Row>, SQLiteError> {
-    if (!allFoldersRead_ && (path_ || lookups_ >= lookupsBeforeReadingAll))
+    if (!allFoldersRead_ && lookups_ >= lookupsBeforeReadingAll)
         if (auto read = readAllFolders(); !read)
             return std::unexpected(read.error());
     if (allFoldersRead_)

@@ -12,15 +12,20 @@
 // Nodes whose parent is missing, or whose parent links form a cycle that never reaches
 // an anchor, are out of scope, as a walk from the anchors never meets them.
 //
-// Each folder is settled once per find and remembered: the matches decide which folders
-// are looked at, so a query that matches few rows looks up few folders, and a find
-// that meets many folders reads all of the scan's folders in one statement instead.
-// A path search keeps per folder only whether its path holds the query and the path's
-// last bytes that a match running on into a child's name can start in.
+// The pass puts every folder to the scope too, not only the matches, and each folder is
+// settled once and remembered. A scan's parents come before their children in the
+// pass (the scanner numbers a folder's entries after the folder, and a walk of a
+// subtree meets a folder before its children), so a match's folders are settled by the
+// time the match comes and need no look-up; a folder met before its parent is settled
+// by climbing to a settled one with a look-up per folder, and after many such look-ups
+// all of the scan's folders are read in one statement instead. A path search keeps per
+// folder only whether its path holds the query and the path's last bytes in which a
+// match running on into a child's name can start.
 //
-// The pass calls the SQL function `findScopeFunction` installed for its life, with a
-// row's id, parent_id, flags and search_key; it answers 1 for a node in scope and
-// counts those it answered 1 for.
+// The pass calls the SQL function `function`, installed for the scope's life, with a
+// row's id, parent_id, flags, search_key (path searches) and whether it is a folder and
+// whether it matches the query and the filter; it answers 1 for a match in scope and
+// counts those.
 
 #include "StorageIndex/FindFilter.h"
 #include "StorageIndex/SQLiteConnection.h"
@@ -40,7 +45,8 @@ namespace brevanto {
 
 class FindScope {
 public:
-    /// The SQL function the pass calls: (id, parent_id, flags, search_key).
+    /// The SQL function the pass calls: (id, parent_id, flags, search_key, is a folder,
+    /// matches).
     static constexpr std::string_view function = "brevanto_find_scope";
 
     enum class Anchor {
@@ -65,9 +71,10 @@ public:
     /// The first failure of a look-up made inside the pass, which failed the pass.
     const std::optional<SQLiteError>& failure() const { return failure_; }
 
-    /// One row of the pass: whether the node is in scope (counted when it is).
+    /// One row of the pass: whether it is a match in scope (counted when it is). A
+    /// folder is remembered for its children.
     std::expected<bool, SQLiteError> take(int64_t id, std::optional<int64_t> parent, uint32_t flags,
-                                          std::string_view key);
+                                          std::string_view key, bool isFolder, bool matches);
 
 private:
     /// A node as far as scope is concerned: its parent, flags and search key.

@@ -23,11 +23,12 @@ std::string allFilesPage(const ChildOrder& order);
 /// bound, a path search or hidden items left out), not by their own columns alone.
 bool walksTree(bool includeHidden, const FindFilter& filter);
 
-/// The general statement: one pass over the scan's rows, in which every row that
-/// matches the query and the filter is put to the find's scope (`FindScope::function`)
-/// as the last test. Parameters ?1 scan, ?2 folded query (name searches; a path search
-/// matches it in the scope), ?3 suffix, ?4 kind, ?5/?6 size bounds, ?7/?8 date bounds,
-/// ?9 limit, ?10 offset.
-std::string general(const FindFilter& filter, const ChildOrder& order);
+/// The general statement: one pass over the scan's rows (or, with `walksFolder`, over
+/// the subtree of the folder ?11), in which every row that matches the query and the
+/// filter is put to the find's scope (`FindScope::function`) as the last test.
+/// Parameters ?1 scan, ?2 folded query (name searches; a path search matches it in
+/// the scope), ?3 suffix, ?4 kind, ?5/?6 size bounds, ?7/?8 date bounds, ?9 limit,
+/// ?10 offset, and ?11 the folder when it walks one.
+std::string general(bool includeHidden, const FindFilter& filter, const ChildOrder& order, bool walksFolder);
 
 } // namespace brevanto::FindStatement
