@@ -248,7 +248,8 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
     int64_t journalBytes = hooks.checkpointBytes.value_or(checkpointBytes);
     int64_t checkpointPages =
         std::max<int64_t>(journalBytes / std::max<int64_t>(pageSize->value_or(4096), 512), 1);
-    if (auto tuned = connection->execute("PRAGMA cache_size = -" + std::to_string(pageCacheKiB) +
+    if (auto tuned = connection->execute("PRAGMA cache_size = -" +
+                                         std::to_string(hooks.pageCacheKiB.value_or(pageCacheKiB)) +
                                          "; PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
         !tuned)
         return std::unexpected(tuned.error());
@@ -620,8 +621,7 @@ void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
 std::expected<void, SQLiteError>
 IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const PendingRow> rows, size_t* inserted) {
     sqlite3_stmt* s = insert.statement.handle();
-    // Names and keys are bound without a copy: the batch outlives the step, and the
-    // bindings are cleared right after it.
+    // Names and keys are bound without a copy: the batch outlives the step.
     static const char empty = 0;
     int bound = SQLITE_OK;
     auto note = [&bound](int result) {
@@ -668,7 +668,9 @@ IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const PendingRow> rows
                 static_cast<size_t>(std::max<sqlite3_int64>(sqlite3_changes64(connection_.handle()), 0));
     }
     sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
+    // Every parameter is bound again before the statement's next step, so clearing them
+    // (a pass over thousands of them) would only cost time; the pointers into the batch
+    // that stay bound are never read after this step.
     return result;
 }
 

@@ -97,6 +97,8 @@ public:
         std::function<std::chrono::steady_clock::time_point()> now;
         /// Journal bytes after which the journal starts over, in place of `checkpointBytes`.
         std::optional<int64_t> checkpointBytes;
+        /// The page cache in place of `pageCacheKiB` (for studies of the writer).
+        std::optional<int64_t> pageCacheKiB;
     };
 
     /// A writer for scan `scanID` of the index at `url`, on a connection of its own.
