@@ -448,8 +448,10 @@ void IndexWriter::run() {
             }
         }
         if (taken > 0) {
+            slotsReleased_ = 0;
             writeNodes(nodes);
-            backpressure_.release(static_cast<std::ptrdiff_t>(taken));
+            // The slots of empty batches, and of those a failure left unwritten.
+            backpressure_.release(static_cast<std::ptrdiff_t>(taken - slotsReleased_));
             std::lock_guard guard(queueMutex_);
             for (NodeBatch& batch : nodes)
                 if (spareBatches_.size() < maxSpareBatches && batch.rows.capacity() <= maxSpareRows)
@@ -535,11 +537,20 @@ void IndexWriter::writeNodes(std::span<const NodeBatch> batches) {
         pendingRows_.clear();
         for (size_t b = next; b < end; ++b)
             for (const NodeRow& row : batches[b].rows)
-                pendingRows_.push_back(PendingRow{&row, batches[b].text.data()});
+                pendingRows_.push_back(
+                    PendingRow{&row, batches[b].text.data(), static_cast<uint32_t>(b - next)});
         // In identifier order each b-tree is written at fewer places; equal identifiers
         // keep their order, so the later record of one still replaces the earlier.
         std::stable_sort(pendingRows_.begin(), pendingRows_.end(),
                          [](const PendingRow& a, const PendingRow& b) { return a.row->id < b.row->id; });
+        // A batch's slot goes back as soon as its last row is in (and counted), not at
+        // the end of the stretch: the scan threads then hand over the next batches while
+        // the rest is written, instead of all waiting for the whole stretch.
+        releaseAfter_.assign(end - next, 0);
+        for (size_t i = 0; i < pendingRows_.size(); ++i)
+            releaseAfter_[pendingRows_[i].batch] = i;
+        std::sort(releaseAfter_.begin(), releaseAfter_.end());
+        releaseNext_ = 0;
         next = end;
         if (!writeRows(pendingRows_))
             return;
@@ -589,6 +600,13 @@ bool IndexWriter::writeRows(std::span<const PendingRow> rows) {
         if (auto counted = rowsWritten(static_cast<int64_t>(insert->rows)); !counted) {
             fail(counted.error().text());
             return false;
+        }
+        // The batch with the stretch's last row keeps its slot until the checks after
+        // the stretch are done, as each batch's does until its own checks are.
+        for (; releaseNext_ + 1 < releaseAfter_.size() && releaseAfter_[releaseNext_] < next;
+             ++releaseNext_) {
+            backpressure_.release();
+            ++slotsReleased_;
         }
     }
     return true;
