@@ -229,9 +229,9 @@ int main(int argc, char** argv) {
         if (c.earlierMs.empty())
             c.earlierMs.push_back(0);
         auto [earlierMin, earlierMax] = std::minmax_element(c.earlierMs.begin(), c.earlierMs.end());
+        const char* equal = std::getenv("READS_ONLY_NEW") ? "-" : c.equal ? "yes" : "NO";
         std::printf("%-50s %9.1f %9.1f %9.1f   %9.1f %9.1f %9.1f %8zu %6s\n", c.name.c_str(), median(c.nowMs),
-                    *nowMin, *nowMax, median(c.earlierMs), *earlierMin, *earlierMax, c.rows,
-                    c.equal ? "yes" : "NO");
+                    *nowMin, *nowMax, median(c.earlierMs), *earlierMin, *earlierMax, c.rows, equal);
         figures[c.name] = {{"median_ms", median(c.nowMs)},
                            {"earlier_median_ms", median(c.earlierMs)},
                            {"rows", c.rows},

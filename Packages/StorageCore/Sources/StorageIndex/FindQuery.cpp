@@ -75,20 +75,7 @@ std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::stri
     auto statement = connection_.prepare(FindStatement::general(includeHidden, filter, order, walksFolder));
     if (!statement)
         return failed(statement.error());
-    statement->bindInt64(1, scan);
-    const std::string suffix = NodeQueryText::normalisedSuffix(filter.suffix);
-    statement->bindText(2, std::string_view(key));
-    statement->bindText(3, std::string_view(suffix));
-    if (filter.kind)
-        statement->bindInt64(4, static_cast<int64_t>(rawValue(*filter.kind)));
-    else
-        statement->bindNull(4);
-    statement->bindInt64(5, filter.minimum);
-    statement->bindInt64(6, filter.maximum);
-    statement->bindDouble(7, filter.since ? std::optional(filter.since->secondsSince1970) : std::nullopt);
-    statement->bindDouble(8, filter.until ? std::optional(filter.until->secondsSince1970) : std::nullopt);
-    statement->bindInt64(9, limit);
-    statement->bindInt64(10, offset);
+    FindStatement::bindGeneral(*statement, scan, key, filter, limit, offset);
     if (walksFolder)
         statement->bindInt64(11, filter.folderID);
 

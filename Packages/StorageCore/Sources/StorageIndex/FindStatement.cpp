@@ -58,4 +58,21 @@ std::string general(bool includeHidden, const FindFilter& filter, const ChildOrd
     return text;
 }
 
+void bindGeneral(SQLiteStatement& statement, int64_t scan, std::string_view key, const FindFilter& filter,
+                 int64_t limit, int64_t offset) {
+    statement.bindInt64(1, scan);
+    statement.bindText(2, key);
+    statement.bindText(3, NodeQueryText::normalisedSuffix(filter.suffix));
+    if (filter.kind)
+        statement.bindInt64(4, static_cast<int64_t>(rawValue(*filter.kind)));
+    else
+        statement.bindNull(4);
+    statement.bindInt64(5, filter.minimum);
+    statement.bindInt64(6, filter.maximum);
+    statement.bindDouble(7, filter.since ? std::optional(filter.since->secondsSince1970) : std::nullopt);
+    statement.bindDouble(8, filter.until ? std::optional(filter.until->secondsSince1970) : std::nullopt);
+    statement.bindInt64(9, limit);
+    statement.bindInt64(10, offset);
+}
+
 } // namespace brevanto::FindStatement

@@ -5,8 +5,11 @@
 
 #include "StorageIndex/ChildOrder.h"
 #include "StorageIndex/FindFilter.h"
+#include "StorageIndex/SQLiteStatement.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace brevanto::FindStatement {
 
@@ -30,5 +33,10 @@ bool walksTree(bool includeHidden, const FindFilter& filter);
 /// the scope), ?3 suffix, ?4 kind, ?5/?6 size bounds, ?7/?8 date bounds, ?9 limit,
 /// ?10 offset, and ?11 the folder when it walks one.
 std::string general(bool includeHidden, const FindFilter& filter, const ChildOrder& order, bool walksFolder);
+
+/// Binds ?1 to ?10 of the general statement: the scan, the folded query `key`, the
+/// filter's bounds, the limit and the offset.
+void bindGeneral(SQLiteStatement& statement, int64_t scan, std::string_view key, const FindFilter& filter,
+                 int64_t limit, int64_t offset);
 
 } // namespace brevanto::FindStatement

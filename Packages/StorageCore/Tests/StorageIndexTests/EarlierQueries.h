@@ -56,19 +56,7 @@ inline std::expected<FindPage, SQLiteError> find(const SQLiteConnection& connect
     auto statement = connection.prepare(walkingFind(includeHidden, filter, order));
     if (!statement)
         return std::unexpected(statement.error());
-    statement->bindInt64(1, scan);
-    statement->bindText(2, DisplayName::searchKey(query));
-    statement->bindText(3, NodeQueryText::normalisedSuffix(filter.suffix));
-    if (filter.kind)
-        statement->bindInt64(4, static_cast<int64_t>(rawValue(*filter.kind)));
-    else
-        statement->bindNull(4);
-    statement->bindInt64(5, filter.minimum);
-    statement->bindInt64(6, filter.maximum);
-    statement->bindDouble(7, filter.since ? std::optional(filter.since->secondsSince1970) : std::nullopt);
-    statement->bindDouble(8, filter.until ? std::optional(filter.until->secondsSince1970) : std::nullopt);
-    statement->bindInt64(9, limit);
-    statement->bindInt64(10, offset);
+    FindStatement::bindGeneral(*statement, scan, DisplayName::searchKey(query), filter, limit, offset);
     if (FindStatement::walksTree(includeHidden, filter))
         statement->bindInt64(11, filter.folderID);
     FindPage page;
