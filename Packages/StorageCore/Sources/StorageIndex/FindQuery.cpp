@@ -9,6 +9,13 @@
 
 namespace brevanto {
 
+namespace {
+
+/// What a row met by walking a folder's subtree costs, in rows read by the pass.
+constexpr int64_t walkedRowCost = 10;
+
+} // namespace
+
 std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::string_view query,
                                                          const FindFilter& filter, bool includeHidden,
                                                          const ChildOrder& order, int64_t limit,
@@ -57,20 +64,23 @@ std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::stri
     FindScope scope(connection_, scan, anchor, includeHidden, filter.folderID, filter.path, key);
     if (auto installed = scope.install(); !installed)
         return failed(installed.error());
-    // A folder's subtree is walked rather than the whole scan read, unless the folder is
-    // a root (or missing), where the walk would cost more than the read.
+    // A folder's subtree is walked rather than the whole scan read when it holds a small
+    // part of the scan: a row met by the walk costs about ten read in the pass.
     bool walksFolder = false;
     if (filter.folderID) {
-        auto parent =
-            connection_.prepare("SELECT parent_id IS NOT NULL FROM nodes WHERE scan_id=?1 AND id=?2");
-        if (!parent)
-            return failed(parent.error());
-        parent->bindInt64(1, scan);
-        parent->bindInt64(2, *filter.folderID);
-        auto found = parent->step();
+        auto sizes = connection_.prepare(
+            "SELECT parent_id IS NOT NULL, descendant_count, (SELECT coalesce(sum(descendant_count + 1), 0) "
+            "FROM nodes INDEXED BY nodes_parent WHERE scan_id=?1 AND parent_id IS NULL) FROM nodes WHERE "
+            "scan_id=?1 AND id=?2");
+        if (!sizes)
+            return failed(sizes.error());
+        sizes->bindInt64(1, scan);
+        sizes->bindInt64(2, *filter.folderID);
+        auto found = sizes->step();
         if (!found)
             return failed(found.error());
-        walksFolder = *found && parent->columnInt64(0) != 0;
+        walksFolder = !*found || (sizes->columnInt64(0) != 0 &&
+                                  sizes->columnInt64(1) < sizes->columnInt64(2) / walkedRowCost);
     }
     auto statement = connection_.prepare(FindStatement::general(includeHidden, filter, order, walksFolder));
     if (!statement)

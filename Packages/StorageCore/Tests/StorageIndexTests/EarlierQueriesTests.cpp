@@ -177,43 +177,56 @@ TEST_F(EarlierQueries, FindGivesTheWalksAnswers) {
         add([id](FindFilter& f) { f.folderID = id; });
     const std::vector<ChildOrder> orders = everyOrder();
     const std::pair<int64_t, int64_t> pages[] = {{100, 0}, {2, 0}, {2, 3}, {3, 100}, {1, 5}};
+    auto setRootDescendants = [&](int64_t count) {
+        ASSERT_TRUE(fixture.connection()
+                        .execute("UPDATE nodes SET descendant_count = " + std::to_string(count) +
+                                 " WHERE parent_id IS NULL")
+                        .has_value());
+    };
 
     FindQuery find(fixture.connection());
     int combination = 0;
-    for (int64_t scan : {1, 2})
-        for (const char* query : queries)
-            for (FindFilter filter : filters)
-                for (bool path : {false, true})
-                    for (bool includeHidden : {true, false}) {
-                        filter.path = path;
-                        // The listing of every file has statements of its own, unchanged.
-                        if (FindStatement::isAllFilesListing(includeHidden, query, filter))
-                            continue;
-                        // Every combination in the first order's whole page, and in one
-                        // more order and page taken in turn.
-                        const ChildOrder& order = orders[static_cast<size_t>(combination) % orders.size()];
-                        const auto [limit, offset] =
-                            pages[static_cast<size_t>(combination) % std::size(pages)];
-                        ++combination;
-                        for (auto [o, l, f] :
-                             {std::tuple{ChildOrder::largestFirst(), int64_t{100}, int64_t{0}},
-                              std::tuple{order, limit, offset}}) {
-                            SCOPED_TRACE(
-                                testing::Message()
-                                << "scan " << scan << " query \"" << query << "\" path " << path << " hidden "
-                                << includeHidden << " folder " << filter.folderID.value_or(-1) << " kind "
-                                << (filter.kind ? static_cast<int>(*filter.kind) : 0) << " suffix "
-                                << filter.suffix << " order " << describe(o) << " page " << l << "+" << f);
-                            auto page = find.find(scan, query, filter, includeHidden, o, l, f);
-                            ASSERT_TRUE(page.has_value()) << page.error().text();
-                            auto earlier = earlier::find(fixture.connection(), scan, query, filter,
-                                                         includeHidden, o, l, f);
-                            ASSERT_TRUE(earlier.has_value()) << earlier.error().text();
-                            EXPECT_EQ(test::ids(page->nodes), test::ids(earlier->nodes));
-                            EXPECT_EQ(page->nodes, earlier->nodes);
-                            EXPECT_EQ(page->count, earlier->count);
+    // A search bounded by a folder walks the folder's subtree only when the scan is
+    // large beside it (its roots' counts say so): both ways give the same answers.
+    for (int64_t rootDescendants : {0, 1'000}) {
+        setRootDescendants(rootDescendants);
+        for (int64_t scan : {1, 2})
+            for (const char* query : queries)
+                for (FindFilter filter : filters)
+                    for (bool path : {false, true})
+                        for (bool includeHidden : {true, false}) {
+                            filter.path = path;
+                            // The listing of every file has statements of its own, unchanged.
+                            if (FindStatement::isAllFilesListing(includeHidden, query, filter))
+                                continue;
+                            // Every combination in the first order's whole page, and in one
+                            // more order and page taken in turn.
+                            const ChildOrder& order =
+                                orders[static_cast<size_t>(combination) % orders.size()];
+                            const auto [limit, offset] =
+                                pages[static_cast<size_t>(combination) % std::size(pages)];
+                            ++combination;
+                            for (auto [o, l, f] :
+                                 {std::tuple{ChildOrder::largestFirst(), int64_t{100}, int64_t{0}},
+                                  std::tuple{order, limit, offset}}) {
+                                SCOPED_TRACE(testing::Message()
+                                             << "root count " << rootDescendants << " scan " << scan
+                                             << " query \"" << query << "\" path " << path << " hidden "
+                                             << includeHidden << " folder " << filter.folderID.value_or(-1)
+                                             << " kind " << (filter.kind ? static_cast<int>(*filter.kind) : 0)
+                                             << " suffix " << filter.suffix << " order " << describe(o)
+                                             << " page " << l << "+" << f);
+                                auto page = find.find(scan, query, filter, includeHidden, o, l, f);
+                                ASSERT_TRUE(page.has_value()) << page.error().text();
+                                auto earlier = earlier::find(fixture.connection(), scan, query, filter,
+                                                             includeHidden, o, l, f);
+                                ASSERT_TRUE(earlier.has_value()) << earlier.error().text();
+                                EXPECT_EQ(test::ids(page->nodes), test::ids(earlier->nodes));
+                                EXPECT_EQ(page->nodes, earlier->nodes);
+                                EXPECT_EQ(page->count, earlier->count);
+                            }
                         }
-                    }
+    }
 }
 
 TEST_F(EarlierQueries, DeepPagesOfChildrenAreTheNearEndsPages) {
