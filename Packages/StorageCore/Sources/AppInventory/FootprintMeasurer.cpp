@@ -25,24 +25,6 @@ FootprintMeasurer::FootprintMeasurer(int maxConcurrentScans, ItemMeasure measure
         };
 }
 
-bool FootprintMeasurer::isFailure(CoverageIssueKind kind) {
-    switch (kind) {
-    case CoverageIssueKind::permissionDenied:
-    case CoverageIssueKind::vanished:
-    case CoverageIssueKind::changedDuringScan:
-    case CoverageIssueKind::ioError:
-    case CoverageIssueKind::timedOut:
-        return true;
-    case CoverageIssueKind::mountPointSkipped:
-    case CoverageIssueKind::coveredByAnotherRoot:
-    case CoverageIssueKind::alreadyVisited:
-    case CoverageIssueKind::cloudPlaceholderNotTraversed:
-    case CoverageIssueKind::excluded:
-        break;
-    }
-    return false;
-}
-
 std::optional<ItemMeasurement>
 FootprintMeasurer::measure(const RawPath& path, const MountTable& mountTable, const FirmlinkMap& firmlinks,
                            const std::shared_ptr<ScanCancellation>& cancellation, SystemCalls& calls) {
@@ -63,9 +45,8 @@ FootprintMeasurer::measure(const RawPath& path, const MountTable& mountTable, co
     const ScanSummary summary =
         Scanner::scan(options, std::make_shared<DiscardingSink>(), mountTable, firmlinks,
                       cancellation ? cancellation : std::make_shared<ScanCancellation>());
-    const std::int64_t failures =
-        std::count_if(summary.issues.begin(), summary.issues.end(),
-                      [](const CoverageIssue& issue) { return isFailure(issue.kind); });
+    const std::int64_t failures = std::count_if(summary.issues.begin(), summary.issues.end(),
+                                                [](const CoverageIssue& issue) { return isGap(issue.kind); });
     const ScanTotals& totals = summary.totals;
     return ItemMeasurement{totals.allocatedBytes, totals.logicalBytes, totals.files,
                            summary.state == ScanState::completed && failures == 0 &&

@@ -46,18 +46,14 @@ public:
                                                const std::shared_ptr<ScanCancellation>& cancellation) const;
 
     /// One absolute path, its final link not followed: a folder by a walk with the bulk
-    /// reader and `workersPerScan` workers that does not cross mount points (complete only
-    /// when it ran to its end and met no failure); anything else as one file of its own
-    /// blocks and length. Absent when its status cannot be read.
+    /// reader and `workersPerScan` workers that does not cross mount points, complete only
+    /// when it ran to its end and met no failure (`isGap`: a mounted volume left out, a
+    /// place covered elsewhere or seen before is none); anything else as one file of its
+    /// own blocks and length. Absent when its status cannot be read.
     static std::optional<ItemMeasurement> measure(const RawPath& path, const MountTable& mountTable,
                                                   const FirmlinkMap& firmlinks,
                                                   const std::shared_ptr<ScanCancellation>& cancellation,
                                                   SystemCalls& calls = SystemCalls::real());
-
-    /// Whether an issue of this kind means part of a walk could not be read. Mounted
-    /// volumes, places covered elsewhere or seen before and exclusions are left out on
-    /// purpose.
-    static bool isFailure(CoverageIssueKind kind);
 
 private:
     int maxConcurrentScans_;

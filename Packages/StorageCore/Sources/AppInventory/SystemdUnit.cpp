@@ -2,21 +2,13 @@
 
 #include "AppInventory/PlainText.h"
 
+#include <charconv>
+
 namespace brevanto {
 
 namespace {
 
 using PlainText::trimmed;
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -112,13 +104,17 @@ std::optional<std::string> SystemdUnit::commandProgram(std::string_view line) {
         case 's':
             word += ' ';
             break;
-        case 'x':
-            if (i + 2 < line.size() && hexDigit(line[i + 1]) >= 0 && hexDigit(line[i + 2]) >= 0) {
-                word += static_cast<char>(hexDigit(line[i + 1]) * 16 + hexDigit(line[i + 2]));
+        case 'x': {
+            unsigned char byte = 0;
+            const char* digits = line.data() + i + 1;
+            if (i + 2 < line.size() && std::from_chars(digits, digits + 2, byte, 16).ptr == digits + 2) {
+                word += static_cast<char>(byte);
                 i += 2;
                 break;
             }
-            [[fallthrough]];
+            word += next;
+            break;
+        }
         default:
             word += next;
             break;
