@@ -1,6 +1,7 @@
 #include "AppInventory/OrphanDetector.h"
 
 #include "AppInventory/BundleDiscovery.h"
+#include "AppInventory/DpkgDatabase.h"
 #include "AppInventory/FileProbe.h"
 #include "AppInventory/InventoryTexts.h"
 #include "AppInventory/PlainText.h"
@@ -258,9 +259,25 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
         }
     }
 
-    // Jobs whose program is gone.
+    // Jobs whose program is gone. A job file an installed package lists is that package's
+    // (its program may be optional, as for many of systemd's own units): the package
+    // manager removes it with the package, so it is no leftover.
+    std::unordered_set<RawPath> packaged;
+    for (const PackageReceipt& receipt : receipts)
+        packaged.insert(receipt.items.begin(), receipt.items.end());
+    auto listedOrInside = [&](std::optional<RawPath> at) {
+        for (; at && !at->components().empty(); at = at->parent())
+            if (packaged.contains(*at))
+                return true;
+        return false;
+    };
+    auto isPackaged = [&](const RawPath& path) {
+        const std::optional<std::string> other = DpkgDatabase::otherSpelling(path.bytes());
+        return listedOrInside(path) || (other && listedOrInside(RawPath(*other)));
+    };
     for (const LaunchdJob& job : jobs) {
-        if (!job.program || FileProbe::exists(*job.program) || graph.claimedPaths.contains(job.plistPath))
+        if (!job.program || FileProbe::exists(*job.program) || graph.claimedPaths.contains(job.plistPath) ||
+            isPackaged(job.plistPath))
             continue;
         const std::string identifier =
             job.label ? BundleDiscovery::bundleIdentifier(*job.label).value_or("unknown") : "unknown";

@@ -2,8 +2,9 @@
 // Leftovers of applications that are no longer installed: items of the user's Library
 // folders (on Linux the XDG folders and the sandboxes' folders) named by an identifier no
 // installed application has, items an ownership rule names for an application that is
-// gone, and background jobs whose program is gone. Each comes with a confidence, the
-// reasons that make it a leftover and what to weigh before removing it. Only reads.
+// gone, and background jobs whose program is gone and that no installed package lists.
+// Each comes with a confidence, the reasons that make it a leftover and what to weigh
+// before removing it. Only reads.
 
 #include "AppInventory/AppOwnershipRules.h"
 #include "AppInventory/DesktopEntryRegistry.h"

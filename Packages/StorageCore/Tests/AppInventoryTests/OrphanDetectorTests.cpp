@@ -224,6 +224,19 @@ TEST(OrphanDetector, JobsWhoseProgramIsGone) {
     d.jobs.push_back({daemon, LaunchdJob::Domain::systemDaemon, "gone", h.path("gone/daemon"), {}});
     d.jobs.push_back({agent, LaunchdJob::Domain::systemAgent, "has space", h.path("gone/agent"), {}});
     d.jobs.push_back({apple, LaunchdJob::Domain::systemAgent, "com.apple.x", h.path("gone/x"), {}});
+    // A unit an installed package ships, under either spelling of the merged /usr, whose
+    // program is optional: the package's, not a leftover.
+    d.jobs.push_back({RawPath("/usr/lib/systemd/system/optional.service"),
+                      LaunchdJob::Domain::systemDaemon,
+                      "optional",
+                      h.path("gone/optional"),
+                      {}});
+    d.jobs.push_back(
+        {h.path("opt/pkg/units/x.service"), LaunchdJob::Domain::systemDaemon, "x", h.path("gone/x2"), {}});
+    d.receipts = {{"systemd",
+                   std::nullopt,
+                   std::nullopt,
+                   {RawPath("/lib/systemd/system/optional.service"), h.path("opt/pkg")}}};
     const std::vector<OrphanCandidate> candidates = d.run(h.xdg());
     const auto found = byPath(candidates);
 
