@@ -16,12 +16,7 @@ namespace brevanto {
 namespace {
 
 using Kind = AssociatedItemKind;
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), PlainText::asciiLower);
-    return out;
-}
+using PlainText::lowered;
 
 std::vector<std::string> pieces(std::string_view text) {
     std::vector<std::string> out;

@@ -13,16 +13,11 @@ namespace brevanto {
 namespace {
 
 using Kind = AssociatedItemKind;
+using PlainText::lowered;
 using Source = OwnershipEvidence::Source;
 using Strength = EvidenceStrength;
 
 constexpr std::int64_t folderNameLimit = 100'000;
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), PlainText::asciiLower);
-    return out;
-}
 
 // The number of code points of valid UTF-8 text.
 size_t characterCount(std::string_view text) {

@@ -11,15 +11,10 @@ namespace brevanto {
 namespace {
 
 using Kind = AssociatedItemKind;
+using PlainText::lowered;
 using Proposal = UninstallStep::Proposal;
 using Verdict = UninstallPlan::Verdict;
 using Share = FootprintItem::Share;
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), PlainText::asciiLower);
-    return out;
-}
 
 constexpr std::string_view outsideHomeText =
     "It was installed outside your home folder; remove it the way it was installed.";
@@ -141,17 +136,21 @@ UninstallPlan UninstallPlanner::plan(const InstalledApplication& app, const Appl
                                      const ProcessSnapshot& processes,
                                      const std::vector<AppOwnershipRule>& rules, Date now) const {
     std::vector<UninstallBlocker> blockers;
+    auto block = [&](auto payload) {
+        UninstallBlocker& blocker = blockers.emplace_back();
+        blocker.value.emplace<decltype(payload)>(std::move(payload));
+    };
     std::vector<std::string> notes;
     std::vector<std::string> vendorTexts;
 
     if (app.protection)
-        blockers.push_back({UninstallBlocker::ProtectedSystemApp{
+        block(UninstallBlocker::ProtectedSystemApp{
             std::string(*app.protection == InstalledApplication::Protection::systemVolume
                             ? InventoryTexts::protectedLocation.shown()
-                            : InventoryTexts::signedAsSystem.shown())}});
+                            : InventoryTexts::signedAsSystem.shown())});
     const std::vector<RunningProcess> running = processes.processes(app.path);
     if (!running.empty())
-        blockers.push_back({UninstallBlocker::Running{running}});
+        block(UninstallBlocker::Running{running});
     if (processes.unreadableCount >= 1)
         notes.push_back(
             std::to_string(processes.unreadableCount) +
@@ -161,7 +160,7 @@ UninstallPlan UninstallPlanner::plan(const InstalledApplication& app, const Appl
     for (const NestedBundle& nested : app.systemExtensions())
         extensions.push_back(nested.path);
     if (!extensions.empty())
-        blockers.push_back({UninstallBlocker::SystemExtensions{extensions}});
+        block(UninstallBlocker::SystemExtensions{extensions});
 
     for (const AppOwnershipRule& rule : rules)
         if (rule.match(app) == AppOwnershipRule::Match::strong && rule.vendorWorkflow)
@@ -210,7 +209,7 @@ UninstallPlan UninstallPlanner::plan(const InstalledApplication& app, const Appl
     if (!extensions.empty() && vendorTexts.empty())
         vendorTexts.emplace_back(InventoryTexts::systemExtensionsRemoval.shown());
     for (const std::string& text : vendorTexts)
-        blockers.push_back({UninstallBlocker::VendorWorkflowRequired{text}});
+        block(UninstallBlocker::VendorWorkflowRequired{text});
 
     std::vector<RawPath> others;
     if (app.bundleIdentifier)
