@@ -345,6 +345,23 @@ struct OwnershipResolver::Run {
                   evidence(Source::exactBundleIdentifier, Strength::strong, "The snap's own data folder."));
     }
 
+    // An application kept in the home is listed by its own desktop entries there: removed
+    // without them, it would leave menu entries that start nothing.
+    void entryPass(const InstalledApplication& app) {
+        const LibraryLocations& l = resolver.locations;
+        if (!l.xdg || !app.desktop)
+            return;
+        const OwnershipEvidence reason =
+            evidence(Source::exactBundleIdentifier, Strength::strong, "The app's own desktop entry.");
+        std::vector<RawPath> entries{app.desktop->entry};
+        for (const NestedBundle& nested : app.nestedBundles)
+            if (nested.path.lastComponent().ends_with(".desktop"))
+                entries.push_back(nested.path);
+        for (const RawPath& entry : entries)
+            if (l.home.isPrefix(entry))
+                claim(app.path, entry, Kind::bundle, reason);
+    }
+
     void groupPass(const InstalledApplication& app) {
         const LibraryLocations& l = resolver.locations;
         if (l.xdg || !app.signing || !trustedSigner(app.signing->signer))
@@ -507,6 +524,7 @@ OwnershipGraph OwnershipResolver::resolve(const std::vector<InstalledApplication
         run.claim(
             app.path, app.path, Kind::bundle,
             evidence(Source::exactBundleIdentifier, Strength::strong, "The application bundle itself."));
+        run.entryPass(app);
         run.identifierPasses(app);
         run.groupPass(app);
         run.jobPass(app);

@@ -3,7 +3,8 @@
 // From the applications, the Library folders (on Linux the XDG folders), the ownership
 // rules, the package receipts and the launch jobs, every application claims paths; each
 // claim carries evidence that names its source and the concrete fact. Only paths that
-// exist are claimed. The resolver only lists folders and tests paths; it changes nothing.
+// exist are claimed. On Linux an application's own desktop entries in the home are part
+// of it, as its bundle is. The resolver only lists folders and tests paths; it changes nothing.
 
 #include "AppInventory/AppOwnershipRules.h"
 #include "AppInventory/LaunchdJob.h"

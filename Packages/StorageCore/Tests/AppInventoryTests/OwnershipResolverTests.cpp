@@ -83,6 +83,28 @@ TEST(OwnershipResolver, ASnapClaimsItsOwnDataFolder) {
     EXPECT_EQ(item->share(), Share::exclusive);
 }
 
+TEST(OwnershipResolver, TheOwnDesktopEntriesInTheHomeArePartOfTheApp) {
+    FakeHome h;
+    const RawPath program = h.file("bin/tool", "#!");
+    const RawPath entry = h.file(".local/share/applications/tool.desktop");
+    const RawPath second = h.file(".local/share/applications/tool-new-window.desktop");
+    auto app = test::desktopApp(program, "tool.desktop", std::nullopt);
+    app.desktop->entry = entry;
+    app.nestedBundles = {{second, std::nullopt, NestedBundle::Role::helperApplication}};
+    auto system =
+        test::desktopApp(RawPath(h.tree.writeFile("usr/bin/sys", "#!")), "sys.desktop", std::nullopt);
+    system.desktop->entry = RawPath(h.tree.writeFile("usr/share/applications/sys.desktop", "x"));
+    const OwnershipGraph graph = OwnershipResolver(h.xdg(), {}, {}, {}).resolve({app, system});
+    const std::vector<FootprintItem>& items = graph.footprints.at(program).items;
+    ASSERT_EQ(items.size(), 3u);
+    for (const FootprintItem& item : items)
+        EXPECT_EQ(item.kind, Kind::bundle);
+    EXPECT_EQ(details(*itemAt(graph, program, entry)),
+              std::vector<std::string>{"The app's own desktop entry."});
+    EXPECT_TRUE(itemAt(graph, program, second));
+    EXPECT_EQ(graph.footprints.at(system.path).items.size(), 1u) << "only entries in the home";
+}
+
 TEST(OwnershipResolver, ADpkgReceiptListingTheBundleLinksStrongly) {
     FakeHome h;
     const RawPath bundle(h.tree.makeDirectory("opt/tool"));
