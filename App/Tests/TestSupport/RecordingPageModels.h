@@ -249,6 +249,12 @@ public:
             setStage(std::nullopt);
     }
 
+    /// The journal's jobs as a history load would have read them.
+    void setReceipts(std::vector<CleanupReceipt> receipts) {
+        receipts_ = std::move(receipts);
+        emit receiptsChanged();
+    }
+
     bool hasCallbacks() const { return onFinished_ && onCompleted_; }
     /// An executed cleanup: `onFinished`, then `onCompleted`.
     void complete(const CleanupReceiptSummary& receipt) {
@@ -328,6 +334,10 @@ public:
     /// Makes the explorer in place of a recording one (`explorer` then stays empty):
     /// view tests put the Explorer page's own model there.
     std::function<std::unique_ptr<ExplorerModelInterface>()> makeExplorerModel;
+    /// Makes the tracking model in place of a recording one (`tracking` then stays empty):
+    /// view tests put change tracking's own model there.
+    std::function<std::unique_ptr<TrackingModelInterface>(std::shared_ptr<Preferences>, RawPath)>
+        makeTrackingModel;
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
