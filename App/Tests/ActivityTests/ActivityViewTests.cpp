@@ -3,6 +3,7 @@
 // comparison of two scans, with the texts, enablement and pictures of each case.
 
 #include "Activity/ActivityChart.h"
+#include "Activity/ChartScale.h"
 #include "Activity/ComparisonRows.h"
 #include "Activity/ComparisonSection.h"
 #include "Activity/FreeSpaceSection.h"
@@ -698,6 +699,60 @@ TEST_F(ActivityPage, TheToolbarButtonOpensCleanupHistoryAndAProblemShowsAboveThe
     EXPECT_TRUE(view.comparison()->isVisible());
 }
 
+// Switching between decimal and binary units redraws every byte figure of the four cards,
+// the charts' marks among them.
+TEST_F(ActivityPage, EveryByteFigureFollowsTheUnitStyle) {
+    cleanup().setReceipts({job(now.adding(-86'400), {movedItem(1, 1'500'000'000)})});
+    const double first = now.secondsSince1970 - 86'400;
+    setSamples({sample(first, 40'000'000'000), sample(first + 3'600, 41'000'000'000)});
+    using Entry = StorageSnapshot::Entry;
+    setSnapshots({snapshotOf(1, "/home/tester", "tester", first, 50'000'000'000,
+                             {Entry{RawPath("/home/tester/Videos"), 1, 20'000'000'000}}),
+                  snapshotOf(2, "/home/tester", "tester", first + 3'600, 51'200'000'000,
+                             {Entry{RawPath("/home/tester/Videos"), 1, 21'500'000'000}})});
+    TrackingModel::LastRun run;
+    run.finishedAt = now;
+    run.seconds = 3;
+    run.files = 10;
+    run.state = TrackingModel::LastRun::completed;
+    run.peakFootprint = 80'000'000;
+    defaults->setValue(TrackingModel::lastRunKey, QByteArray::fromStdString(encodeJson(run)));
+    defaults->setValue(TrackingModel::enabledKey, true);
+    make();
+    ActivityView& view = page();
+
+    for (ByteUnitStyle style : {ByteUnitStyle::binary, ByteUnitStyle::decimal}) {
+        SCOPED_TRACE(style == ByteUnitStyle::binary ? "binary" : "decimal");
+        application().setUnitStyle(style);
+        auto bytes = [style](std::int64_t count) {
+            return QString::fromStdString(ByteFormatting::string(count, style));
+        };
+        EXPECT_EQ(view.givenBack()->totalView()->text(), bytes(1'500'000'000));
+        EXPECT_EQ(view.freeSpace()->changeText()->text(),
+                  datedSince(QStringLiteral("+") + bytes(1'000'000'000), Date::fromSecondsSince1970(first)));
+        std::vector<std::pair<QString, QString>> rows = view.tracking()->shownRows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back(), std::pair(QStringLiteral("Peak memory"), bytes(80'000'000)));
+        ComparisonSection& comparison = *view.comparison();
+        EXPECT_EQ(comparison.totalChangeText()->text(), QStringLiteral("Total +") + bytes(1'200'000'000));
+        EXPECT_EQ(comparison.totalsText()->text(),
+                  bytes(50'000'000'000) + QStringLiteral(" \u2192 ") + bytes(51'200'000'000));
+        ASSERT_GE(comparison.rows()->rowCount(), 1);
+        EXPECT_EQ(comparison.rows()->index(0, ComparisonRows::change).data().toString(),
+                  QStringLiteral("+") + bytes(1'500'000'000));
+        for (ActivityChart* chart : {view.givenBack()->chart(), view.freeSpace()->chart()}) {
+            ActivityChart::Geometry plan = chart->plan();
+            ASSERT_EQ(plan.byteLabels.size(), plan.byteMarks.size());
+            for (size_t i = 0; i < plan.byteMarks.size(); ++i)
+                EXPECT_EQ(plan.byteLabels[i].text, bytes(plan.byteMarks[i]));
+            EXPECT_EQ(plan.byteMarks,
+                      ChartScale::byteMarks(
+                          chart == view.givenBack()->chart() ? 1'500'000'000 : 41'000'000'000, style))
+                << "round marks in the style shown";
+        }
+    }
+}
+
 // MARK: Pictures
 
 /// The share of the pixels of `area` in `image` within a few steps of `colour`.
@@ -784,12 +839,18 @@ TEST_F(TrackingCard, AFullPageReadsInLightAndDark) {
 TEST_F(ActivityPage, AnEmptyPageReads) {
     ActivityView& view = page();
     view.resize(900, 900);
-    QApplication::processEvents();
-    test::Pictures::grab(view, QStringLiteral("activity-empty"));
-    // Each card is as high as its texts ask at its width: nothing is cut off.
-    for (WrappedText* text :
-         {view.tracking()->offText(), view.freeSpace()->message(), view.givenBack()->emptyText()})
+    // Each card is as high as its texts ask at its width, once the narrower cards have
+    // been laid out again: nothing is cut off.
+    const std::vector<WrappedText*> texts{view.tracking()->offText(), view.freeSpace()->message(),
+                                          view.givenBack()->emptyText()};
+    auto fits = [&] {
+        return std::ranges::all_of(
+            texts, [](WrappedText* text) { return text->height() >= text->heightForWidth(text->width()); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(fits, 30'000));
+    for (WrappedText* text : texts)
         EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+    test::Pictures::grab(view, QStringLiteral("activity-empty"));
 }
 
 } // namespace
