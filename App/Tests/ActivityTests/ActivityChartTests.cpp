@@ -100,7 +100,7 @@ TEST(ActivityChart, LabelsFitWholeAndApartAtEveryWidth) {
     const Date start = Date::fromSecondsSince1970(1'714'953'600); // Monday, 6 May 2024
     std::vector<ActivityChart::Point> weeks;
     for (int week = 0; week < 12; ++week)
-        weeks.push_back({start.adding(week * 604'800.0), week % 3 == 0 ? 0 : week * 310'000'000});
+        weeks.push_back({start.adding(week * 604'800.0), week % 3 == 0 ? 0 : week * 310'000'000LL});
     std::vector<ActivityChart::Point> samples;
     for (int hour = 0; hour < 200; hour += 5)
         samples.push_back({start.adding(hour * 3'600.0), 480'000'000'000 - hour * 1'000'000'000LL});
