@@ -253,6 +253,12 @@ public:
             setStage(std::nullopt);
     }
 
+    /// The journal's jobs as a history load would have read them.
+    void setReceipts(std::vector<CleanupReceipt> receipts) {
+        receipts_ = std::move(receipts);
+        emit receiptsChanged();
+    }
+
     QPointer<HistoryModel> history() const override { return history_; }
     void setHistory(QPointer<HistoryModel> history) override { history_ = std::move(history); }
     const std::vector<CleanupReceipt>& receipts() const override { return receipts_; }
@@ -348,6 +354,10 @@ public:
     /// Makes the explorer in place of a recording one (`explorer` then stays empty):
     /// view tests put the Explorer page's own model there.
     std::function<std::unique_ptr<ExplorerModelInterface>()> makeExplorerModel;
+    /// Makes the tracking model in place of a recording one (`tracking` then stays empty):
+    /// view tests put change tracking's own model there.
+    std::function<std::unique_ptr<TrackingModelInterface>(std::shared_ptr<Preferences>, RawPath)>
+        makeTrackingModel;
     /// Makes the cleanup model in place of a recording one (`cleanup` then stays empty):
     /// view tests put the cleanup pages' own model there.
     std::function<std::unique_ptr<CleanupModelInterface>(std::shared_ptr<Preferences>)> makeCleanupModel;
