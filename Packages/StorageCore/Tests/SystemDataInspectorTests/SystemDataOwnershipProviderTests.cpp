@@ -1,4 +1,3 @@
-#include "AppInventoryTests/InventoryFixtures.h"
 #include "SystemDataInspector/SystemDataOwnershipProvider.h"
 #include "TestSupport/TempTree.h"
 
@@ -248,16 +247,23 @@ public:
 // The whole road over a real inventory run on a fake home: the resolver finds the
 // application's XDG folders by its identifier.
 TEST(SystemDataOwnershipProvider, ReadsAnInjectedInventory) {
-    test::FakeHome h;
-    const RawPath bundle(h.tree.makeDirectory("apps/editor"));
-    const RawPath cache = h.folder(".cache/org.example.Editor");
-    const RawPath data = h.folder(".local/share/org.example.Editor");
+    test::TempTree tree;
+    const RawPath home(tree.makeDirectory("home"));
+    const RawPath bundle(tree.makeDirectory("apps/editor"));
+    const RawPath cache(tree.makeDirectory("home/.cache/org.example.Editor"));
+    const RawPath data(tree.makeDirectory("home/.local/share/org.example.Editor"));
+    LibraryLocations locations = LibraryLocations::forXdg(
+        home,
+        XdgFolders{home.appending(".config"), home.appending(".local").appending("share"),
+                   home.appending(".cache"), home.appending(".local").appending("state"), std::nullopt});
+    locations.systemLibrary = RawPath(tree.path("etc"));
     auto discovery = std::make_shared<FixedDiscovery>();
-    discovery->applications = {test::bundleApp(bundle, "org.example.Editor")};
+    discovery->applications = {application(bundle.bytes().c_str(), "org.example.Editor", "Editor")};
+    discovery->applications[0].discoveryRoot = RawPath(tree.path("apps"));
     auto processes = std::make_shared<FixedProcesses>();
     processes->snapshot.all = {{5, bundle.appending("editor")}};
-    ApplicationInventory inventory({h.path("apps")}, h.xdg(), discovery, nullptr, processes, nullptr,
-                                   AppOwnershipRuleSet{});
+    ApplicationInventory inventory({RawPath(tree.path("apps"))}, locations, discovery, nullptr, processes,
+                                   nullptr, AppOwnershipRuleSet{});
     inventory.readJobs = [](const LibraryLocations&) { return std::vector<LaunchdJob>{}; };
 
     const AppOwnershipSnapshot snapshot =
