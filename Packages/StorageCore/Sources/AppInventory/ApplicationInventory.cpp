@@ -24,9 +24,11 @@ UninstallPlan InventorySnapshot::plan(const InstalledApplication& application, D
     return planner.plan(application, graph.footprint(application.path), applications, processes, rules, now);
 }
 
-std::optional<ApplicationInventory> ApplicationInventory::live(const std::vector<RawPath>& extraRoots) {
-    const std::optional<RawPath> home = FileProbe::currentHomeFolder();
-    std::optional<LibraryLocations> locations = LibraryLocations::current();
+std::optional<ApplicationInventory> ApplicationInventory::live(const std::vector<RawPath>& extraRoots,
+                                                               const std::optional<RawPath>& givenHome) {
+    const std::optional<RawPath> home =
+        givenHome ? FileProbe::canonicalHome(givenHome) : FileProbe::currentHomeFolder();
+    std::optional<LibraryLocations> locations = LibraryLocations::forHome(home);
     if (!home || !locations)
         return std::nullopt;
     std::vector<RawPath> roots = DesktopApplicationDiscovery::defaultRoots(*home);

@@ -82,8 +82,10 @@ struct ApplicationInventory {
     /// folders; desktop discovery with dpkg's database (as loaded now) telling which
     /// package installed a program; dpkg's receipts when the system has dpkg; the
     /// processes of /proc; the desktop entries and Flatpak installations as the register
-    /// of known applications; the rules compiled in. Absent without an absolute home.
-    static std::optional<ApplicationInventory> live(const std::vector<RawPath>& extraRoots);
+    /// of known applications; the rules compiled in. `home` absent: the current user's.
+    /// Absent without an absolute home.
+    static std::optional<ApplicationInventory> live(const std::vector<RawPath>& extraRoots,
+                                                    const std::optional<RawPath>& home = std::nullopt);
 
     /// One whole run, on the calling thread: rules, applications, receipts, jobs, the
     /// ownership graph, leftovers, processes. Never fails.

@@ -16,7 +16,11 @@ LibraryLocations LibraryLocations::forXdg(RawPath home, XdgFolders folders) {
 }
 
 std::optional<LibraryLocations> LibraryLocations::current() {
-    std::optional<RawPath> home = FileProbe::currentHomeFolder();
+    return forHome(std::nullopt);
+}
+
+std::optional<LibraryLocations> LibraryLocations::forHome(const std::optional<RawPath>& given) {
+    std::optional<RawPath> home = given ? FileProbe::canonicalHome(given) : FileProbe::currentHomeFolder();
     if (!home)
         return std::nullopt;
 #ifdef __linux__

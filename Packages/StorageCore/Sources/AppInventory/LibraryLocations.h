@@ -32,6 +32,8 @@ struct LibraryLocations {
     /// environment, each with its links resolved where it exists); absent without an
     /// absolute home folder.
     static std::optional<LibraryLocations> current();
+    /// The same for another user's home folder (the current user's when absent).
+    static std::optional<LibraryLocations> forHome(const std::optional<RawPath>& home);
 
     Layout layout() const { return xdg ? Layout::xdg : Layout::library; }
 

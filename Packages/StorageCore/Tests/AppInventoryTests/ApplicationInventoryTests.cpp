@@ -223,4 +223,12 @@ TEST(ApplicationInventory, TheLiveConfiguration) {
     EXPECT_EQ(live->locations.layout(), LibraryLocations::Layout::xdg);
     EXPECT_FALSE(live->rules);
     EXPECT_TRUE(live->discovery && live->processes && live->registry);
+
+    // Another user's home: its folders; a relative one gives none.
+    const RawPath other(tree.makeDirectory("other"));
+    const std::optional<ApplicationInventory> theirs = ApplicationInventory::live({}, other);
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(theirs->locations.home, other);
+    EXPECT_EQ(theirs->locations, LibraryLocations::forHome(other));
+    EXPECT_FALSE(ApplicationInventory::live({}, RawPath("relative/home")));
 }
