@@ -436,6 +436,9 @@ private:
     IndexSpacePolicy spacePolicy_;
     ObjectEstimator objectEstimate_;
     bool started_ = false;
+    /// Start-up has opened the index and selected what the window shows first. The page
+    /// on screen asks for its figures before then.
+    bool launchScanKnown_ = false;
     // Each listing and each access check counts; only the newest one publishes.
     uint64_t volumeListings_ = 0;
     uint64_t accessChecks_ = 0;

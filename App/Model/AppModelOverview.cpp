@@ -39,23 +39,31 @@ QFuture<void> AppModel::refreshSpace() {
 }
 
 Task<void> AppModel::measureSpace() {
-    Task<void> listing = listVolumes();
-    co_await listing;
-    std::optional<ScanSession> measured;
-    if (index_) {
-        auto reading = index_->latestScan(resolver_.startupVolumeGroupRoots());
-        auto latest = co_await reading;
-        if (latest && *latest)
-            measured = std::move(**latest);
+    while (true) {
+        bool knewLaunchScan = launchScanKnown_;
+        Task<void> listing = listVolumes();
+        co_await listing;
+        std::optional<ScanSession> measured;
+        if (index_) {
+            auto reading = index_->latestScan(resolver_.startupVolumeGroupRoots());
+            auto latest = co_await reading;
+            if (latest && *latest)
+                measured = std::move(**latest);
+        }
+        // Without a stored scan of the startup disk, the scan on screen is measured.
+        if (!measured)
+            measured = session_;
+        QFuture<void> refreshing = space_->refresh(std::move(measured), allVolumes_);
+        co_await refreshing;
+        // The Space page's layout is fresh now, and the overview takes it.
+        if (session_)
+            rebuildUsage(false);
+        // Begun before start-up had opened the index and selected the scan on screen, and
+        // still running once it had: start-up's own request may have found the Space page
+        // loading and been dropped, so this one measures again.
+        if (knewLaunchScan || !launchScanKnown_)
+            co_return;
     }
-    // Without a stored scan of the startup disk, the scan on screen is measured.
-    if (!measured)
-        measured = session_;
-    QFuture<void> refreshing = space_->refresh(std::move(measured), allVolumes_);
-    co_await refreshing;
-    // The Space page's layout is fresh now, and the overview takes it.
-    if (session_)
-        rebuildUsage(false);
 }
 
 QFuture<void> AppModel::refreshSystemData() {

@@ -101,6 +101,12 @@ Task<void> AppModel::runStart() {
         co_await selecting;
     }
 
+    // The window shows its page before start-up opens the index: a Space page on screen
+    // measured the layout without the stored scans, and is measured again now.
+    launchScanKnown_ = true;
+    if (page_ == Page::space)
+        refreshSpace();
+
     // 9-14
     Task<void> driveScans = readDriveScans();
     co_await driveScans;

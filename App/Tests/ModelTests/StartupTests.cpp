@@ -77,6 +77,39 @@ TEST_F(StartupTest, EachStepWaitsForTheOneBefore) {
     EXPECT_EQ(fixture.pages->tracking->starts, 1);
 }
 
+TEST_F(StartupTest, TheSpacePageShownAtLaunchGetsTheStoredScanOfTheStartupDisk) {
+    // The window shows its page, which asks for its figures, before start-up has opened
+    // the index; the first layout may still be read when the index opens.
+    ScanSession startup = storedScan(3, "/");
+    for (bool readingWhenIndexOpens : {false, true}) {
+        SCOPED_TRACE(readingWhenIndexOpens);
+        AppModelFixture launch;
+        launch.volumes->set(std::vector<Volume>{root, usb});
+        launch.indexOpener->index->latestScanCall.answer = std::optional<ScanSession>(startup);
+        launch.indexOpener->openCall.holds = true;
+        launch.arguments = {"-BrevantoOpenPage", "space"};
+        auto model = launch.make();
+        test::RecordingSpaceModel* space = launch.pages->space;
+        ASSERT_EQ(model->page(), Page::space);
+        space->refreshCall.holds = readingWhenIndexOpens;
+
+        QFuture<void> shown = model->refreshSpace();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return space->refreshes.size() == 1; }));
+        EXPECT_EQ(space->refreshes[0], std::nullopt);
+        QFuture<void> starting = model->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return launch.indexOpener->openCall.pendingCount() == 1; }));
+        launch.indexOpener->openCall.release();
+        ASSERT_TRUE(settle(starting));
+        // Start-up asks again, and is dropped while the first reading still runs.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return space->asked == 2; }));
+        space->refreshCall.holds = false;
+        space->refreshCall.release();
+        ASSERT_TRUE(settle(shown));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return space->refreshes.back() == startup; }));
+        EXPECT_EQ(space->basis(), startup);
+    }
+}
+
 TEST_F(StartupTest, WithoutAnIndexTheRestStillRuns) {
     struct Case {
         const char* name;

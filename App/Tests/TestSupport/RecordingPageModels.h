@@ -165,15 +165,23 @@ public:
 
     std::optional<ScanSession> basis() const override { return measured; }
     std::optional<StorageLayout> layout() const override { return readLayout; }
-    /// Measures the scan it is given with a layout read now, as the Space page does.
+    /// Measures the scan it is given with a layout read now, as the Space page does. While
+    /// `refreshCall` holds, a refresh runs until released, and one asked for meanwhile is
+    /// dropped unrecorded, as the Space page's model drops it.
     QFuture<void> refresh(std::optional<ScanSession> session, std::vector<Volume>) override {
+        ++asked;
+        if (refreshCall.pendingCount() > 0)
+            return readyFuture();
         refreshes.push_back(session);
         measured = std::move(session);
         if (layoutOnRefresh)
             readLayout = layoutOnRefresh;
-        return readyFuture();
+        return refreshCall();
     }
     std::optional<StorageLayout> layoutOnRefresh;
+    FakeCall<void> refreshCall;
+    /// Every refresh asked for, the dropped ones too.
+    int asked = 0;
 };
 
 class RecordingApplicationsModel final : public InertApplicationsModel {

@@ -110,14 +110,22 @@ constexpr CacheDisplayNameRow darwinCacheNames[] = {
     {"com.spotify.client", "Spotify"},           {"com.apple.", std::nullopt},
 };
 
-constexpr CacheFallbackRule cacheFallbacks[] = {
+constexpr CacheFallbackRule darwinCacheFallbacks[] = {
     {"CocoaPods", "cocoapods-cache"},
     {"pypoetry", "poetry-cache"},
 };
 
-constexpr Tables darwinLayout{darwinBrowsers,      darwinBrowserRules, darwinElectronApps,
-                              darwinElectronRules, darwinUserCaches,   darwinUserLogs,
-                              darwinCacheNames,    cacheFallbacks,     "com.apple."};
+constexpr Tables darwinLayout{.chromiumBrowsers = darwinBrowsers,
+                              .browserRuleIDs = darwinBrowserRules,
+                              .electronApps = darwinElectronApps,
+                              .electronRuleFolders = darwinElectronRules,
+                              .userCaches = darwinUserCaches,
+                              .userLogs = darwinUserLogs,
+                              .cacheDisplayNames = darwinCacheNames,
+                              .cacheFallbackRules = darwinCacheFallbacks,
+                              .systemCachePrefix = "com.apple.",
+                              .userCachesRule = "user-app-caches",
+                              .userLogsRule = "user-logs"};
 
 // MARK: Linux, under ~/.config and ~/.cache
 
@@ -136,15 +144,17 @@ constexpr BrowserRow linuxBrowsers[] = {
     {".cache/vivaldi", "com.vivaldi.Vivaldi", "Vivaldi"},
 };
 
+// Each half of a profile has its own rule: the graphics caches beside the settings under
+// ~/.config, the web cache under ~/.cache.
 constexpr RootRule linuxBrowserRules[] = {
     {".config/google-chrome", "chrome-browser-caches"},
-    {".cache/google-chrome", "chrome-browser-caches"},
+    {".cache/google-chrome", "chrome-cache"},
     {".config/BraveSoftware/Brave-Browser", "brave-browser-caches"},
-    {".cache/BraveSoftware/Brave-Browser", "brave-browser-caches"},
+    {".cache/BraveSoftware/Brave-Browser", "brave-cache"},
     {".config/microsoft-edge", "edge-browser-caches"},
-    {".cache/microsoft-edge", "edge-browser-caches"},
+    {".cache/microsoft-edge", "edge-cache"},
     {".config/chromium", "chromium-browser-caches"},
-    {".cache/chromium", "chromium-browser-caches"},
+    {".cache/chromium", "chromium-cache"},
 };
 
 constexpr ElectronAppRow linuxElectronApps[] = {
@@ -169,10 +179,23 @@ constexpr CacheDisplayNameRow linuxCacheNames[] = {
     {"spotify", "Spotify"},
 };
 
+// CocoaPods does not run here.
+constexpr CacheFallbackRule linuxCacheFallbacks[] = {
+    {"pypoetry", "poetry-cache"},
+};
+
 // No folder of user logs: programs write them into their own data folders or the journal.
-constexpr Tables linuxLayout{linuxBrowsers,      linuxBrowserRules, linuxElectronApps,
-                             linuxElectronRules, linuxUserCaches,   {},
-                             linuxCacheNames,    cacheFallbacks,    {}};
+constexpr Tables linuxLayout{.chromiumBrowsers = linuxBrowsers,
+                             .browserRuleIDs = linuxBrowserRules,
+                             .electronApps = linuxElectronApps,
+                             .electronRuleFolders = linuxElectronRules,
+                             .userCaches = linuxUserCaches,
+                             .userLogs = {},
+                             .cacheDisplayNames = linuxCacheNames,
+                             .cacheFallbackRules = linuxCacheFallbacks,
+                             .systemCachePrefix = {},
+                             .userCachesRule = "user-cache",
+                             .userLogsRule = {}};
 
 } // namespace
 

@@ -233,7 +233,7 @@ std::optional<StorageAttribution> userCache(const RawPath& path, const std::vect
             break;
         }
     if (!rule && !isSystemCache) {
-        rule = "user-app-caches";
+        rule = std::string(tables.userCachesRule);
         for (const CacheFallbackRule& fallback : tables.cacheFallbackRules)
             if (name == canonicalFold(fallback.name)) {
                 rule = std::string(fallback.ruleID);
@@ -353,7 +353,7 @@ StorageAttribution attribute(const RawPath& path, const RawPath& homeFolder,
         return *found;
     if (startsWithComponents(components, tables.userLogs))
         return answer(path, std::nullopt, std::nullopt, Type::diagnosticLog, Confidence::moderate,
-                      std::string("user-logs"), false, std::nullopt, false,
+                      std::string(tables.userLogsRule), false, std::nullopt, false,
                       "Diagnostic log written by an app or service.", "Past diagnostic records are lost.");
 
     if (const CleanupRule* rule = matchingRule(key, rules)) {

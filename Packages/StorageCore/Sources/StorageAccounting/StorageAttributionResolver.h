@@ -82,6 +82,10 @@ struct Tables {
     std::span<const CacheFallbackRule> cacheFallbackRules;
     /// Folded prefix of cache folders of the system itself; empty where there is none.
     std::string_view systemCachePrefix;
+    /// The rule of a user cache folder that neither a catalogue rule nor a fallback names.
+    std::string_view userCachesRule;
+    /// The rule of the user logs folder; empty where there is none.
+    std::string_view userLogsRule;
 };
 
 /// The tables as macOS lays the folders out, under ~/Library.

@@ -393,7 +393,7 @@ constexpr SystemDataLocation linuxRows[] = {
      "Programs and libraries installed outside the system's packages, by hand or by other tools.",
      "Programs installed there stop working.", "Remove programs with the tool that installed them."},
     {"~/.cache", false, "App caches", C::caches, none, none,
-     Basis::rule("user-app-caches", RiskLevel::rebuildable), A::systemData, false,
+     Basis::rule("user-cache", RiskLevel::rebuildable), A::systemData, false,
      "Data apps keep to work faster. Apps rebuild it, at the cost of time or downloads.",
      "Apps start slower and download data again; signed-in sessions are not stored here.",
      "Review in Cleanup."},

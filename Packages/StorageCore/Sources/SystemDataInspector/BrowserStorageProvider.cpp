@@ -23,14 +23,13 @@ constexpr std::string_view linuxWording(PlatformText text) {
 constexpr PlatformText browserAction{
     "Review in Cleanup (rule chrome-browser-caches, brave-browser-caches, edge-browser-caches or "
     "chromium-browser-caches).",
-    "Review in Cleanup (rule chrome-cache, chromium-cache or firefox-cache)."};
+    "Review in Cleanup (rule chrome-cache, chrome-browser-caches, brave-cache, brave-browser-caches, "
+    "edge-cache, edge-browser-caches, chromium-cache, chromium-browser-caches or firefox-cache)."};
 constexpr PlatformText electronAction{
     "Review in Cleanup (rule vscode-caches, cursor-caches, claude-caches, discord-caches or slack-caches).",
-    "Review in Cleanup."};
+    "Review in Cleanup (rule vscode-caches, cursor-caches, discord-caches or slack-caches)."};
 constexpr PlatformText electronNote{
-    "Each Electron application has its own rule; one global rule is never used for all of them.",
-    "Each Electron application's caches are listed on their own; one global rule is never used for all of "
-    "them."};
+    "Each Electron application has its own rule; one global rule is never used for all of them."};
 
 constexpr std::string_view profileNote =
     "Only named cache folders inside profiles are listed. Profile databases (Bookmarks, History, Login Data, "

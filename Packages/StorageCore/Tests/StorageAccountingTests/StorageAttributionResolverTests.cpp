@@ -188,7 +188,7 @@ TEST(StorageAttributionResolver, LinuxTable) {
             {"/home/me/.config/google-chrome/Default/GPUCache", chrome, "Google Chrome", Type::shaderCache,
              Confidence::strong, "chrome-browser-caches", false},
             {"/home/me/.cache/google-chrome/Default/Cache", chrome, "Google Chrome", Type::applicationCache,
-             Confidence::strong, "chrome-browser-caches", false,
+             Confidence::strong, "chrome-cache", false,
              "Google Chrome generated Cache folder inside its profile. The browser rebuilds it; profile data "
              "such as "
              "bookmarks, history and passwords is not included."},
@@ -205,9 +205,13 @@ TEST(StorageAttributionResolver, LinuxTable) {
             {"/home/me/.cache/pip/wheels", std::nullopt, "pip", Type::applicationCache, Confidence::moderate,
              "pip-cache", false},
             {"/home/me/.cache/thumbnails", std::nullopt, "thumbnails", Type::applicationCache,
-             Confidence::moderate, "user-app-caches", false},
+             Confidence::moderate, "user-cache", false},
             {"/home/me/.cache/spotify/Data", std::nullopt, "Spotify", Type::applicationCache,
-             Confidence::moderate, "user-app-caches", false},
+             Confidence::moderate, "user-cache", false},
+            {"/home/me/.cache/pypoetry/artifacts", std::nullopt, "pypoetry", Type::applicationCache,
+             Confidence::moderate, "poetry-cache", false},
+            {"/home/me/.cache/CocoaPods", std::nullopt, "cocoapods", Type::applicationCache,
+             Confidence::moderate, "user-cache", false},
             {"/home/me/.cache", std::nullopt, std::nullopt, Type::unknown, Confidence::unknown, std::nullopt,
              false},
             // There is no user logs folder here.

@@ -102,7 +102,7 @@ TEST(SystemDataClassifier, EveryRowResolvesToADistinctPathAndIsExplained) {
     EXPECT_EQ(darwin[72].action, "Review in Cleanup.");
     EXPECT_EQ(rowAt(Classifier::linuxCatalog(), "~/.cache").resolved(RawPath("/home/me")),
               RawPath("/home/me/.cache"));
-    EXPECT_EQ(rowAt(Classifier::linuxCatalog(), "~/.cache").cleanupRuleID(), "user-app-caches");
+    EXPECT_EQ(rowAt(Classifier::linuxCatalog(), "~/.cache").cleanupRuleID(), "user-cache");
 }
 
 TEST(SystemDataClassifier, DispositionsOfCatalogueRows) {

@@ -165,13 +165,14 @@ TEST(BrowserStorageProvider, ChromeAndFirefoxOnLinux) {
               "Firefox rebuilds this cache; bookmarks, history, passwords, cookies "
               "and extensions are not touched.");
     for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(report.resources[i].supportedManagementAction,
-                  "Review in Cleanup (rule chrome-cache, chromium-cache or firefox-cache).");
+        EXPECT_EQ(
+            report.resources[i].supportedManagementAction,
+            "Review in Cleanup (rule chrome-cache, chrome-browser-caches, brave-cache, brave-browser-caches, "
+            "edge-cache, edge-browser-caches, chromium-cache, chromium-browser-caches or firefox-cache).");
     EXPECT_EQ(report.resources[6].resourceType, "electronCache");
-    EXPECT_EQ(report.resources[6].supportedManagementAction, "Review in Cleanup.");
-    EXPECT_EQ(report.notes, (std::vector<std::string>{
-                                profileNote, "Each Electron application's caches are listed on their own; "
-                                             "one global rule is never used for all of them."}));
+    EXPECT_EQ(report.resources[6].supportedManagementAction,
+              "Review in Cleanup (rule vscode-caches, cursor-caches, discord-caches or slack-caches).");
+    EXPECT_EQ(report.notes, (std::vector<std::string>{profileNote, darwinElectronNote}));
 
     // Each application runs under its executable's name; Chrome's two folders name it once.
     struct Case {

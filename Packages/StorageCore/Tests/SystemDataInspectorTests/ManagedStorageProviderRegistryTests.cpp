@@ -242,7 +242,7 @@ TEST(ProviderPaths, TheTextsOnLinuxNameOnlyItsRules) {
             ++named;
             EXPECT_TRUE(ids.contains(id)) << id << " in \"" << text << "\"";
         }
-    EXPECT_EQ(named, 3u) << "the browsers' rules";
+    EXPECT_EQ(named, 13u) << "the browsers' and the Electron applications' rules";
     // The reader of rule names finds what the macOS texts name.
     EXPECT_EQ(namedRules(BrowserStorageProvider::darwinLayout().electronAction),
               (std::vector<std::string>{"vscode-caches", "cursor-caches", "claude-caches", "discord-caches",
