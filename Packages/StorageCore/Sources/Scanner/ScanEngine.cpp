@@ -4,6 +4,7 @@
 #include "Scanner/EntryProcessor.h"
 #include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/ListingInParts.h"
+#include "Scanner/ListingLimit.h"
 #include "Scanner/ListingProgress.h"
 #include "Scanner/PlatformIO.h"
 #include "Scanner/ScanThread.h"
@@ -220,7 +221,8 @@ public:
         , workerCount_(static_cast<int>(std::clamp<std::int64_t>(options_.maxConcurrency, 1, 1024)))
         , liveEntryLimit_(static_cast<std::size_t>(std::max(liveEntryLimit, 0)))
         , listingTimeout_(listingTimeout)
-        , partSize_(std::max<std::size_t>(listingPartSize, 1)) {
+        , partSize_(std::max<std::size_t>(listingPartSize, 1))
+        , listingLimit_(workerCount_) {
         for (const auto& link : firmlinks.links)
             firmlinkSources_.insert(link.systemPath);
     }
@@ -371,6 +373,12 @@ private:
     std::size_t deliveryWaiters_ = 0;
     // Of them, the workers waiting for room; the delivering thread looks without the lock.
     std::atomic<int> roomWaiters_{0};
+    // Times a worker found the queue full and waited for room, and the count the
+    // coordinator saw at its last look.
+    std::atomic<std::uint64_t> roomWaits_{0};
+    std::uint64_t roomWaitsSeen_ = 0;
+    // Listings that may run at once (under the lock; the coordinator adjusts it).
+    ListingLimit listingLimit_;
 };
 
 /// Batches waiting for the sink beyond which a worker waits before it lists on: the
@@ -380,6 +388,9 @@ constexpr std::size_t maxQueuedBatches = 32;
 /// huge listing are batches of thousands of nodes, and 32 of them would hold tens of
 /// megabytes for nothing.
 constexpr std::size_t maxQueuedNodes = 8'192;
+/// How often the coordinator looks whether the sink held the walk back, to adjust the
+/// listings that may run at once.
+constexpr auto listingLimitPeriod = std::chrono::milliseconds(20);
 
 // MARK: - Running a scan
 
@@ -413,8 +424,14 @@ ScanSummary ScanEngineCore::run(std::shared_ptr<ScanCancellation> token, std::ch
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
-                if (groupChanged_.wait_until(lock, Clock::now() + wait, [&] { return groupCount_ == 0; }))
+                if (groupChanged_.wait_until(
+                        lock, Clock::now() + std::min<Clock::duration>(wait, listingLimitPeriod),
+                        [&] { return groupCount_ == 0; }))
                     break;
+                std::uint64_t roomWaits = roomWaits_.load(std::memory_order_relaxed);
+                if (listingLimit_.look(roomWaits != roomWaitsSeen_, outstandingBatches_.load() == 0))
+                    condition_.notify_all();
+                roomWaitsSeen_ = roomWaits;
             }
             abandonStalledListings(token->isCancelled());
             Clock::time_point now = Clock::now();
@@ -585,7 +602,7 @@ Work ScanEngineCore::takeWorkLocked(Lock& lock, const std::shared_ptr<WorkerSlot
         return Work();
     }
     while (!slot->abandoned()) {
-        if (!stack_.empty()) {
+        if (!stack_.empty() && activeWorkers_ < listingLimit_.value()) {
             Work work = std::move(stack_.back());
             stack_.pop_back();
             if (work.part) {
@@ -620,6 +637,8 @@ Work ScanEngineCore::takeWorkLocked(Lock& lock, const std::shared_ptr<WorkerSlot
 }
 
 void ScanEngineCore::wakeLocked(std::size_t count) {
+    // Only as many as may list now; the others would only wait again.
+    count = std::min(count, static_cast<std::size_t>(std::max(listingLimit_.value() - activeWorkers_, 0)));
     for (std::size_t i = 0; i < std::min(count, idleWorkers_); ++i)
         condition_.notify_one();
 }
@@ -1258,6 +1277,7 @@ void ScanEngineCore::deliverLocked(Lock& lock, Delivery role) {
                     roomWaiters_.fetch_sub(1);
                     return; // as above
                 }
+                roomWaits_.fetch_add(1, std::memory_order_relaxed);
                 deliveryChanged_.wait(lock);
                 roomWaiters_.fetch_sub(1);
                 continue;
