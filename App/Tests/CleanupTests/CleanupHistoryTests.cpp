@@ -291,9 +291,10 @@ TEST(CleanupHistory, TheFreeSpaceReadAgainIsWhatDfReports) {
         GTEST_SKIP() << "df is not installed";
     const QStringList lines = df->trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
-    // Other work on this file system moves the figure a little between the two readings.
+    // Other work on this shared file system (parallel tests, builds) moves the figure between
+    // the two readings by megabytes; a wrong unit (blocks for bytes) would be off by far more.
     EXPECT_NEAR(static_cast<double>(lines[1].trimmed().toLongLong()), static_cast<double>(space->available),
-                1'000'000.0);
+                256.0 * 1024 * 1024);
     EXPECT_FALSE(FreeSpace::read(RawPath(tree.path("missing"))));
 }
 
