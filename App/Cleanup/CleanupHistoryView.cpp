@@ -15,6 +15,7 @@
 
 #include <QFontMetricsF>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 namespace brevanto {
 
@@ -47,9 +49,12 @@ QFont subtitleFont() {
 }
 
 /// The column of jobs: every row as tall as the others, so that a long history lays out
-/// only the rows on screen.
+/// only the rows on screen. A row reached with the keyboard is picked, as a pressed one
+/// is; the list taking the keyboard picks nothing.
 class JobList final : public QListView {
 public:
+    std::function<void(const QModelIndex&)> onKeyboardMove;
+
     explicit JobList(QWidget* parent)
         : QListView(parent) {
         setFrameShape(QFrame::NoFrame);
@@ -63,6 +68,14 @@ public:
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
     }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QModelIndex before = currentIndex();
+        QListView::keyPressEvent(event);
+        if (currentIndex() != before && currentIndex().isValid() && onKeyboardMove)
+            onKeyboardMove(currentIndex());
+    }
 };
 
 class JobDelegate final : public QStyledItemDelegate {
@@ -72,19 +85,19 @@ public:
         , list_(list) {}
 
     static double rowHeight() {
-        return rowInsetY + QFontMetricsF(titleFont()).height() + lineGap + QFontMetricsF(subtitleFont()).height() +
-               rowInsetY + rowGap;
+        return rowInsetY + QFontMetricsF(titleFont()).height() + lineGap +
+               QFontMetricsF(subtitleFont()).height() + rowInsetY + rowGap;
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return {list_.viewport()->width(), static_cast<int>(std::ceil(rowHeight()))};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF button =
-            QRectF(option.rect).adjusted(listInset, 0, -listInset, -rowGap);
+        const QRectF button = QRectF(option.rect).adjusted(listInset, 0, -listInset, -rowGap);
         const bool picked = index.data(HistoryJobsModel::pickedRole).toBool();
         if (picked) {
             QPainterPath shape;
@@ -108,7 +121,8 @@ public:
                                        text.width()));
         painter->restore();
         if (option.state.testFlag(QStyle::State_HasFocus) && list_.hasFocus())
-            CleanupListView::paintFocus(*painter, QRectF(option.rect).adjusted(listInset - 4, 0, 4 - listInset, -rowGap));
+            CleanupListView::paintFocus(
+                *painter, QRectF(option.rect).adjusted(listInset - 4, 0, 4 - listInset, -rowGap));
     }
 
 private:
@@ -135,11 +149,11 @@ CleanupHistoryView::CleanupHistoryView(const AppModel& app, CleanupModel& cleanu
     header_ = new QVBoxLayout(header);
     header_->setContentsMargins(16, 16, 16, 16);
     header_->setSpacing(4);
-    title_ = new WrappedText(shown(CleanupViewTexts::historyTitle), Typography::font(TextStyle::title2, QFont::Bold),
-                             TextColor::primary(), header);
+    title_ = new WrappedText(shown(CleanupViewTexts::historyTitle),
+                             Typography::font(TextStyle::title2, QFont::Bold), TextColor::primary(), header);
     header_->addWidget(title_);
-    description_ = new WrappedText(shown(CleanupViewTexts::historyDescription), Typography::font(TextStyle::callout),
-                                   TextColor::secondary(), header);
+    description_ = new WrappedText(shown(CleanupViewTexts::historyDescription),
+                                   Typography::font(TextStyle::callout), TextColor::secondary(), header);
     description_->setMaximumLines(3);
     header_->addWidget(description_);
     column->addWidget(header);
@@ -153,7 +167,8 @@ CleanupHistoryView::CleanupHistoryView(const AppModel& app, CleanupModel& cleanu
     splitter_ = new QSplitter(Qt::Horizontal, body_);
     splitter_->setChildrenCollapsible(false);
     splitter_->setHandleWidth(1);
-    jobs_ = new JobList(splitter_);
+    auto* jobs = new JobList(splitter_);
+    jobs_ = jobs;
     jobs_->setObjectName(QStringLiteral("cleanup.historyJobs"));
     jobs_->setAccessibleName(shown(CleanupViewTexts::historyTitle));
     rows_ = new HistoryJobsModel(cleanup_, jobs_);
@@ -180,9 +195,9 @@ CleanupHistoryView::CleanupHistoryView(const AppModel& app, CleanupModel& cleanu
     // A row pressed, or reached with the keyboard, is the pick; pressing the picked row
     // again keeps it.
     connect(jobs_, &QAbstractItemView::clicked, this, &CleanupHistoryView::pick);
-    connect(jobs_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { pick(current); });
-    connect(&cleanup_, &CleanupModelInterface::historyMessageChanged, this, &CleanupHistoryView::refreshBanner);
+    jobs->onKeyboardMove = [this](const QModelIndex& current) { pick(current); };
+    connect(&cleanup_, &CleanupModelInterface::historyMessageChanged, this,
+            &CleanupHistoryView::refreshBanner);
     connect(&cleanup_, &CleanupModelInterface::receiptsChanged, this, &CleanupHistoryView::refreshBody);
     connect(&cleanup_, &CleanupModel::selectedReceiptChanged, this, &CleanupHistoryView::refreshDetail);
     refreshBanner();
@@ -217,8 +232,9 @@ void CleanupHistoryView::refreshBanner() {
     const std::optional<QString> message = cleanup_.historyMessage();
     if (!message)
         return;
-    banner_ = new Banner(Banner::Kind::info, *message, std::nullopt,
-                         [cleanup = &cleanup_] { cleanup->dismissHistoryMessage(); }, title_->parentWidget());
+    banner_ = new Banner(
+        Banner::Kind::info, *message, std::nullopt,
+        [cleanup = &cleanup_] { cleanup->dismissHistoryMessage(); }, title_->parentWidget());
     header_->addWidget(banner_);
 }
 

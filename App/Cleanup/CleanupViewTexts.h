@@ -102,7 +102,8 @@ inline constexpr std::string_view historyDescription =
     "Every cleanup is recorded before and after each item moves. Restore puts items back where they were, "
     "never over an existing item; if the name is taken it gets a new one.";
 inline constexpr std::string_view noCleanupsTitle = "No cleanups yet";
-inline constexpr std::string_view noCleanupsMessage = "Items you move to the Trash with Brevanto are listed here.";
+inline constexpr std::string_view noCleanupsMessage =
+    "Items you move to the Trash with Brevanto are listed here.";
 inline constexpr std::string_view selectCleanupTitle = "Select a cleanup";
 
 /// One job's line in the list: "Dec 29, 2026, 6:22 AM · 3 moved · 2 still in Trash ·

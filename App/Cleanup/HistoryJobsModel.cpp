@@ -22,7 +22,7 @@ int HistoryJobsModel::rowCount(const QModelIndex& parent) const {
 const CleanupReceipt* HistoryJobsModel::receipt(int row) const {
     const std::vector<CleanupReceipt>& receipts = cleanup_.receipts();
     return row >= 0 && static_cast<size_t>(row) < receipts.size() ? &receipts[static_cast<size_t>(row)]
-                                                                   : nullptr;
+                                                                  : nullptr;
 }
 
 std::optional<int> HistoryJobsModel::row(const Uuid& id) const {
