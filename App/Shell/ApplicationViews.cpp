@@ -4,9 +4,11 @@
 //     views.pages[Page::space] = [](ViewContext& context) { return new SpaceView(context.model()); };
 //     views.sidebar = [](ViewContext& context) { return new SidebarView(context); };
 
+#include "Cleanup/CleanupHistoryView.h"
 #include "Cleanup/CleanupModel.h"
 #include "Cleanup/CleanupSettings.h"
 #include "Cleanup/CleanupSheet.h"
+#include "Cleanup/DuplicatesView.h"
 #include "Coverage/CoverageView.h"
 #include "Coverage/InvestigationActions.h"
 #include "Coverage/InvestigationSummary.h"
@@ -70,6 +72,17 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
     };
     views.pages[Page::drives] = [desktop](ViewContext& context) {
         return new DrivesView(context.model(), desktop);
+    };
+    views.pages[Page::history] = [](ViewContext& context) -> QWidget* {
+        AppModel& model = context.model();
+        auto* cleanup = qobject_cast<CleanupModel*>(&model.cleanup());
+        if (!cleanup)
+            return nullptr;
+        return new CleanupHistoryView(model, *cleanup);
+    };
+    views.pages[Page::duplicates] = [desktop](ViewContext& context) {
+        AppModel& model = context.model();
+        return new DuplicatesView(model, model.cleanup(), desktop);
     };
     views.coverage = [](ViewContext& context) { return new CoverageView(context.model()); };
     views.onboarding = [](ViewContext& context) { return new OnboardingView(context.model()); };
