@@ -48,8 +48,8 @@ QFont subtitleFont() {
     return Typography::font(TextStyle::caption);
 }
 
-/// The column of jobs: every row as tall as the others, so that a long history lays out
-/// only the rows on screen. A row reached with the keyboard is picked, as a pressed one
+/// The column of jobs, laid out in batches so that a long history keeps the window
+/// responsive. A row reached with the keyboard is picked, as a pressed one
 /// is; the list taking the keyboard picks nothing.
 class JobList final : public QListView {
 public:
@@ -62,7 +62,8 @@ public:
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setUniformItemSizes(true);
+        setLayoutMode(QListView::Batched);
+        setBatchSize(200);
         setViewportMargins(0, static_cast<int>(listInset), 0, static_cast<int>(listInset));
         verticalScrollBar()->setSingleStep(24);
         viewport()->setAutoFillBackground(false);
@@ -70,6 +71,12 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QListView::resizeEvent(event);
+        // A subtitle may wrap differently at the new width.
+        scheduleDelayedItemsLayout();
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         const QModelIndex before = currentIndex();
         QListView::keyPressEvent(event);
@@ -78,19 +85,48 @@ protected:
     }
 };
 
+/// The jobs beside the detail, the handle between them drawn as the page's dividers are.
+class DividedSplitter final : public QSplitter {
+public:
+    explicit DividedSplitter(QWidget* parent)
+        : QSplitter(Qt::Horizontal, parent) {}
+
+protected:
+    QSplitterHandle* createHandle() override { return new Handle(orientation(), this); }
+
+private:
+    class Handle final : public QSplitterHandle {
+    public:
+        using QSplitterHandle::QSplitterHandle;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::hairline.color()); }
+    };
+};
+
 class JobDelegate final : public QStyledItemDelegate {
 public:
     explicit JobDelegate(QListView& list)
         : QStyledItemDelegate(&list)
         , list_(list) {}
 
-    static double rowHeight() {
-        return rowInsetY + QFontMetricsF(titleFont()).height() + lineGap +
-               QFontMetricsF(subtitleFont()).height() + rowInsetY + rowGap;
+    /// The subtitle wraps to a second line where the column is too narrow for it.
+    static constexpr int subtitleLines = 2;
+
+    double textWidth() const {
+        return std::max(1.0, list_.viewport()->width() - 2 * listInset - 2 * rowInsetX);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {list_.viewport()->width(), static_cast<int>(std::ceil(rowHeight()))};
+    std::vector<WrappedText::Line> wrappedSubtitle(const QModelIndex& index) const {
+        return WrappedText::wrap(index.data(HistoryJobsModel::subtitleRole).toString(), subtitleFont(),
+                                 textWidth(), subtitleLines);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const double lines = static_cast<double>(std::max<std::size_t>(1, wrappedSubtitle(index).size()));
+        const double height = rowInsetY + QFontMetricsF(titleFont()).height() + lineGap +
+                              lines * QFontMetricsF(subtitleFont()).height() + rowInsetY + rowGap;
+        return {list_.viewport()->width(), static_cast<int>(std::ceil(height))};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -115,10 +151,11 @@ public:
         const QFontMetricsF subtitleMetrics(subtitle);
         painter->setFont(subtitle);
         painter->setPen(picked ? Foreground::primary() : Foreground::secondary());
-        painter->drawText(
-            QPointF(text.left(), text.top() + titleMetrics.height() + lineGap + subtitleMetrics.ascent()),
-            subtitleMetrics.elidedText(index.data(HistoryJobsModel::subtitleRole).toString(), Qt::ElideRight,
-                                       text.width()));
+        double baseline = text.top() + titleMetrics.height() + lineGap + subtitleMetrics.ascent();
+        for (const WrappedText::Line& line : wrappedSubtitle(index)) {
+            painter->drawText(QPointF(text.left(), baseline), line.text);
+            baseline += subtitleMetrics.height();
+        }
         painter->restore();
         if (option.state.testFlag(QStyle::State_HasFocus) && list_.hasFocus())
             CleanupListView::paintFocus(
@@ -164,7 +201,7 @@ CleanupHistoryView::CleanupHistoryView(const AppModel& app, CleanupModel& cleanu
                                  shown(CleanupViewTexts::noCleanupsMessage), nullptr, body_);
     body_->addWidget(noCleanups_);
 
-    splitter_ = new QSplitter(Qt::Horizontal, body_);
+    splitter_ = new DividedSplitter(body_);
     splitter_->setChildrenCollapsible(false);
     splitter_->setHandleWidth(1);
     auto* jobs = new JobList(splitter_);

@@ -40,6 +40,7 @@ constexpr double blockInset = 8;
 constexpr double lineGap = 8;
 constexpr double sideInset = 16;
 constexpr double controlGap = 10;
+constexpr double toggleGap = 5;
 
 QFont headingFont() {
     return Typography::font(TextStyle::headline);
@@ -79,12 +80,17 @@ public:
         return list_.style()->sizeFromContents(QStyle::CT_PushButton, &option, text, &list_);
     }
 
+    /// The tick's box, and its label beside it.
+    QSize indicatorSize() const {
+        return {list_.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &list_),
+                list_.style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, &list_)};
+    }
     QSize toggleSize() const {
-        QStyleOptionButton option;
-        option.initFrom(&list_);
-        option.fontMetrics = QFontMetrics(controlFont());
-        const QSize text = option.fontMetrics.size(Qt::TextShowMnemonic, reviewTitle());
-        return list_.style()->sizeFromContents(QStyle::CT_CheckBox, &option, text, &list_);
+        const QFontMetricsF metrics(controlFont());
+        const QSize indicator = indicatorSize();
+        return {indicator.width() + static_cast<int>(toggleGap) +
+                    static_cast<int>(std::ceil(metrics.horizontalAdvance(reviewTitle()))),
+                std::max(indicator.height(), static_cast<int>(std::ceil(metrics.height())))};
     }
 
     double copyHeight() const {
@@ -172,15 +178,25 @@ public:
 
         QStyleOptionButton toggle;
         toggle.initFrom(&list_);
-        toggle.rect = placed.toggle;
-        toggle.text = reviewTitle();
-        toggle.fontMetrics = QFontMetrics(controlFont());
+        const QSize indicator = indicatorSize();
+        toggle.rect = QRect(placed.toggle.left(),
+                            placed.toggle.top() + (placed.toggle.height() - indicator.height()) / 2,
+                            indicator.width(), indicator.height());
         toggle.state = (kept ? QStyle::State_None : QStyle::State_Enabled) |
                        (ticked ? QStyle::State_On : QStyle::State_Off);
         if (kept)
             toggle.palette.setCurrentColorGroup(QPalette::Disabled);
-        painter->setFont(controlFont());
-        list_.style()->drawControl(QStyle::CE_CheckBox, &toggle, painter, &list_);
+        list_.style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &toggle, painter, &list_);
+        {
+            const QFont font = controlFont();
+            const QFontMetricsF metrics(font);
+            painter->setFont(font);
+            painter->setPen(kept ? Foreground::tertiary() : Foreground::primary());
+            painter->drawText(QPointF(toggle.rect.right() + 1 + toggleGap,
+                                      placed.toggle.top() + (placed.toggle.height() - metrics.height()) / 2 +
+                                          metrics.ascent()),
+                              reviewTitle());
+        }
 
         const QFont font = rowFont();
         const QFontMetricsF metrics(font);

@@ -100,6 +100,9 @@ TEST(CleanupHistoryView, ARowPressedIsPickedAndShowsItsReceiptNewestFirst) {
     world.pressRow(1);
     EXPECT_EQ(world.model->selectedReceipt(), jobs[1].id);
     Pictures::grab(view, QStringLiteral("history-picked"));
+    world.scope.desktop.dark();
+    QTest::qWait(20);
+    Pictures::grab(view, QStringLiteral("history-picked-dark"));
     // The keyboard moves the pick.
     QTest::keyClick(view.jobList(), Qt::Key_Up);
     EXPECT_EQ(world.model->selectedReceipt(), jobs[0].id);
@@ -161,6 +164,8 @@ TEST(CleanupHistoryView, RestoreAllPutsTheItemsBackAndTheSubtitleAndBannerFollow
         ASSERT_TRUE(listed);
         EXPECT_TRUE(listed->trimmed().isEmpty()) << listed->toStdString();
     }
+    // The summary's new lines show once the events of the reload are done.
+    QCoreApplication::processEvents();
     Pictures::grab(view, QStringLiteral("history-restored"));
 
     // "Dismiss" clears the banner.
@@ -186,6 +191,7 @@ TEST(CleanupHistoryView, ShowingThePageSettlesInterruptedJobsAndSaysSo) {
                     .data(HistoryJobsModel::subtitleRole)
                     .toString()
                     .endsWith(QStringLiteral(" \u00b7 0 moved \u00b7 interrupted")));
+    QCoreApplication::processEvents();
     Pictures::grab(view, QStringLiteral("history-interrupted"));
 }
 

@@ -180,6 +180,9 @@ TEST(DuplicatesView, ACompareFindsTheIdenticalCopiesOnlyWithoutLinkedAndEmptyFil
     EXPECT_FALSE(view.reviewButton()->isEnabled());
     EXPECT_TRUE(view.verifyButton()->isVisible());
     Pictures::grab(view, QStringLiteral("duplicates-groups"));
+    world.scope.desktop.dark();
+    QTest::qWait(20);
+    Pictures::grab(view, QStringLiteral("duplicates-groups-dark"));
 }
 
 TEST(DuplicatesView, KeepThisUnticksTheCopyAndFreesThePreviousOne) {
