@@ -1,6 +1,7 @@
 #include "Cleanup/CleanupViewTexts.h"
 
 #include "Cleanup/CleanupTexts.h"
+#include "Design/DateFormatting.h"
 #include "Model/ModelTexts.h"
 
 #include <algorithm>
@@ -110,6 +111,18 @@ QString restoreAllTitle(std::int64_t inTrash) {
 std::int64_t inTrashCount(const CleanupReceipt& receipt) {
     return std::count_if(receipt.entries.begin(), receipt.entries.end(),
                          [](const CleanupReceipt::Entry& entry) { return entry.isInTrash(); });
+}
+
+QString historySubtitle(const CleanupReceipt& receipt) {
+    const std::int64_t moved = receipt.movedCount();
+    const std::int64_t inTrash = inTrashCount(receipt);
+    QString text = DateFormatting::dateTime(receipt.startedAt) + separator + QString::number(moved) +
+                   QStringLiteral(" moved");
+    if (inTrash != moved)
+        text += separator + QString::number(inTrash) + QStringLiteral(" still in Trash");
+    if (receipt.wasInterrupted)
+        text += separator + QStringLiteral("interrupted");
+    return text;
 }
 
 Status status(const CleanupReceipt::Entry& entry) {

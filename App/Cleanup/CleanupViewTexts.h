@@ -95,6 +95,21 @@ Status status(const CleanupReceipt::Entry& entry);
 /// attempt to put it back.
 QStringList entryDetails(const CleanupReceipt::Entry& entry);
 
+// MARK: Cleanup History
+
+inline constexpr std::string_view historyTitle = "Cleanup History";
+inline constexpr std::string_view historyDescription =
+    "Every cleanup is recorded before and after each item moves. Restore puts items back where they were, "
+    "never over an existing item; if the name is taken it gets a new one.";
+inline constexpr std::string_view noCleanupsTitle = "No cleanups yet";
+inline constexpr std::string_view noCleanupsMessage =
+    "Items you move to the Trash with Brevanto are listed here.";
+inline constexpr std::string_view selectCleanupTitle = "Select a cleanup";
+
+/// One job's line in the list: "Dec 29, 2026, 6:22 AM · 3 moved · 2 still in Trash ·
+/// interrupted", the Trash part only while it differs from the moved count.
+QString historySubtitle(const CleanupReceipt& receipt);
+
 // MARK: The settings pane
 
 inline constexpr std::string_view allowMovingTitle = "Allow moving items to the Trash";

@@ -141,6 +141,25 @@ QFuture<StorageIndexInterface::Result<std::optional<RawPath>>> StorageIndexAdapt
     });
 }
 
+QFuture<StorageIndexInterface::Result<std::vector<std::optional<RawPath>>>>
+StorageIndexAdapter::paths(int64_t scanID, std::vector<int64_t> nodeIDs) {
+    return work_.run([index = index_, scanID, nodeIDs = std::move(nodeIDs)] {
+        return index->withConnection(
+            [&](const SQLiteConnection& connection) -> Result<std::vector<std::optional<RawPath>>> {
+                const IndexTreeQueries queries(connection);
+                std::vector<std::optional<RawPath>> found;
+                found.reserve(nodeIDs.size());
+                for (const int64_t id : nodeIDs) {
+                    auto path = queries.path(scanID, id);
+                    if (!path)
+                        return std::unexpected(path.error());
+                    found.push_back(std::move(*path));
+                }
+                return found;
+            });
+    });
+}
+
 QFuture<StorageIndexInterface::Result<IndexMaintenance>>
 StorageIndexAdapter::pruneScans(int64_t keepingLatest) {
     return work_.run([index = index_, keepingLatest] { return index->pruneScans(keepingLatest); });

@@ -49,6 +49,8 @@ public:
     QFuture<Result<int64_t>> markInterruptedScans() override;
     QFuture<Result<std::optional<FileNode>>> node(int64_t scanID, RawPath path) override;
     QFuture<Result<std::optional<RawPath>>> path(int64_t scanID, int64_t nodeID) override;
+    QFuture<Result<std::vector<std::optional<RawPath>>>> paths(int64_t scanID,
+                                                               std::vector<int64_t> nodeIDs) override;
     QFuture<Result<IndexMaintenance>> pruneScans(int64_t keepingLatest) override;
     QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home,
                                                      int64_t largeFileBytes) override;

@@ -78,6 +78,10 @@ public:
     virtual QFuture<Result<int64_t>> markInterruptedScans() = 0;
     virtual QFuture<Result<std::optional<FileNode>>> node(int64_t scanID, RawPath path) = 0;
     virtual QFuture<Result<std::optional<RawPath>>> path(int64_t scanID, int64_t nodeID) = 0;
+    /// The paths of many nodes in one call, in the order of `nodeIDs`; absent for a node
+    /// that is gone or has lost an ancestor.
+    virtual QFuture<Result<std::vector<std::optional<RawPath>>>> paths(int64_t scanID,
+                                                                       std::vector<int64_t> nodeIDs) = 0;
     virtual QFuture<Result<IndexMaintenance>> pruneScans(int64_t keepingLatest) = 0;
     virtual QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home,
                                                              int64_t largeFileBytes) = 0;

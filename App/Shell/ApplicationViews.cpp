@@ -6,9 +6,11 @@
 
 #include "Activity/ActivityView.h"
 #include "Activity/TrackingModel.h"
+#include "Cleanup/CleanupHistoryView.h"
 #include "Cleanup/CleanupModel.h"
 #include "Cleanup/CleanupSettings.h"
 #include "Cleanup/CleanupSheet.h"
+#include "Cleanup/DuplicatesView.h"
 #include "Coverage/CoverageView.h"
 #include "Coverage/InvestigationActions.h"
 #include "Coverage/InvestigationSummary.h"
@@ -84,6 +86,17 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
             {.openSettings = [&context] { context.openSettings(); }, .now = {}, .calendar = std::nullopt});
         view->placeToolbarItems(context.pageToolbar());
         return view;
+    };
+    views.pages[Page::history] = [](ViewContext& context) -> QWidget* {
+        AppModel& model = context.model();
+        auto* cleanup = qobject_cast<CleanupModel*>(&model.cleanup());
+        if (!cleanup)
+            return nullptr;
+        return new CleanupHistoryView(model, *cleanup);
+    };
+    views.pages[Page::duplicates] = [desktop](ViewContext& context) {
+        AppModel& model = context.model();
+        return new DuplicatesView(model, model.cleanup(), desktop);
     };
     views.coverage = [](ViewContext& context) { return new CoverageView(context.model()); };
     views.onboarding = [](ViewContext& context) { return new OnboardingView(context.model()); };

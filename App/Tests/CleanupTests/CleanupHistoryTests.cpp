@@ -115,24 +115,6 @@ TEST(CleanupHistory, ARestoreOrJobMeetingThisProcesssOwnHistoryReadWaitsForIt) {
     EXPECT_EQ(model.session()->receipt->movedCount(), 1);
 }
 
-/// Jobs that stopped in the middle of a move, as a crash leaves them.
-void interruptedJobs(CleanupHome& world, int count) {
-    for (int i = 0; i < count; ++i) {
-        const std::string item = world.file("work/stuck" + std::to_string(i) + ".log");
-        CleanupSetup setup = world.model->setup();
-        CleanupPlan plan =
-            CleanupPlanner(setup.scope(), setup.policy())
-                .makePlan("Stuck", {CleanupRequest{RawPath(item), {}, RiskLevel::reviewRequired, {}, {}}},
-                          Date::now());
-        ASSERT_EQ(plan.items.size(), 1u);
-        CleanupExecutor executor = setup.executor();
-        executor.hooks.beforeMove = [](const CleanupItem&) -> std::expected<void, CleanupError> {
-            return std::unexpected(CleanupError::journalWriteFailed("the power went"));
-        };
-        ASSERT_FALSE(executor.run(plan, confirmationOf(plan, Date::now(), {}, false), ScanCancellation()));
-    }
-}
-
 TEST(CleanupHistory, SettledInterruptedJobsAreCountedOnTheBanner) {
     const std::pair<int, const char*> cases[] = {
         {0, nullptr},

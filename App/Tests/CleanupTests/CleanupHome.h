@@ -5,6 +5,9 @@
 // Callbacks and observed changes are recorded.
 
 #include "Cleanup/CleanupModel.h"
+#include "CleanupEngine/CleanupExecutor.h"
+#include "CleanupEngine/CleanupPlanner.h"
+#include "CleanupEngine/PlanDigest.h"
 #include "CleanupEngineTests/CleanupJobFixture.h"
 #include "Model/LaunchKeys.h"
 #include "TestSupport/AppModelFixture.h"
@@ -156,5 +159,23 @@ struct CleanupHome {
         });
     }
 };
+
+/// Jobs that stopped in the middle of a move, as a crash leaves them.
+inline void interruptedJobs(CleanupHome& world, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::string item = world.file("work/stuck" + std::to_string(i) + ".log");
+        CleanupSetup setup = world.model->setup();
+        CleanupPlan plan =
+            CleanupPlanner(setup.scope(), setup.policy())
+                .makePlan("Stuck", {CleanupRequest{RawPath(item), {}, RiskLevel::reviewRequired, {}, {}}},
+                          Date::now());
+        ASSERT_EQ(plan.items.size(), 1u);
+        CleanupExecutor executor = setup.executor();
+        executor.hooks.beforeMove = [](const CleanupItem&) -> std::expected<void, CleanupError> {
+            return std::unexpected(CleanupError::journalWriteFailed("the power went"));
+        };
+        ASSERT_FALSE(executor.run(plan, confirmationOf(plan, Date::now(), {}, false), ScanCancellation()));
+    }
+}
 
 } // namespace brevanto::test

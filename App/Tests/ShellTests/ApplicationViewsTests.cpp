@@ -1,15 +1,17 @@
 // The application's registry of views: the pages that exist are built by it, the
 // explorer page shows the application's live scan view while a scan of the selected
-// target runs, the cleanup sheet and the settings window's Cleanup tab are the cleanup
-// pages' own over the real cleanup model, and the Activity page's toolbar button and its
-// way to the Settings window's Activity tab work in the window.
+// target runs, the cleanup sheet, Cleanup History, Duplicates and the settings window's
+// Cleanup tab are the cleanup pages' own over the real cleanup model, and the Activity
+// page's toolbar button and its way to the Settings window's Activity tab work in the window.
 
 #include "Activity/ActivityView.h"
 #include "Activity/TrackingModel.h"
 #include "Activity/TrackingSection.h"
+#include "Cleanup/CleanupHistoryView.h"
 #include "Cleanup/CleanupModel.h"
 #include "Cleanup/CleanupSettings.h"
 #include "Cleanup/CleanupSheet.h"
+#include "Cleanup/DuplicatesView.h"
 #include "Design/EmptyState.h"
 #include "Design/ScanToolbarButton.h"
 #include "Design/StyledButton.h"
@@ -33,6 +35,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -53,6 +56,8 @@ protected:
 TEST_F(ApplicationViewsTest, TheDrivesAndOverviewPagesAreTheirViews) {
     model().setPage(Page::drives);
     EXPECT_NE(qobject_cast<DrivesView*>(shown()), nullptr);
+    model().setPage(Page::duplicates);
+    EXPECT_NE(qobject_cast<DuplicatesView*>(shown()), nullptr);
     model().setPage(Page::overview);
     EXPECT_NE(qobject_cast<OverviewView*>(shown()), nullptr);
 }
@@ -160,6 +165,14 @@ TEST(ApplicationViewsOfCleanup, TheSheetAndTheSettingsTabAreTheCleanupPagesOwn) 
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)));
     sheet->doneButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window().content().cleanupSheet(); }, 30'000));
+
+    // Cleanup History and Duplicates are the cleanup pages' own too.
+    shell.model->setPage(Page::history);
+    auto* history = qobject_cast<CleanupHistoryView*>(shell.window().content().pageHost()->currentView());
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return history->body() == history->splitter(); }, 30'000));
+    shell.model->setPage(Page::duplicates);
+    EXPECT_NE(qobject_cast<DuplicatesView*>(shell.window().content().pageHost()->currentView()), nullptr);
 }
 
 } // namespace

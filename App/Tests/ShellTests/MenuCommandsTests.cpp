@@ -208,7 +208,6 @@ TEST(MenuCommands, EveryFileScanAndGoCommandDoesWhatItSays) {
              return shell.model->page() == Page::explorer && shell.model->showFind();
          }},
         {"Go", "Workspaces", nothing, [](ShellFixture& shell) { return shell.model->showWorkspaces(); }},
-        // The Duplicates page is not built yet: its placeholder is shown.
         {"Go", "Duplicates", nothing,
          [](ShellFixture& shell) { return shell.model->page() == Page::duplicates; }},
         {"Go", "Back", [](ShellFixture& shell) { shell.explorer().setHistory(true, false); },

@@ -23,6 +23,7 @@ public:
     FakeCall<Result<int64_t>> markInterruptedScansCall;
     FakeCall<Result<std::optional<FileNode>>> nodeCall;
     FakeCall<Result<std::optional<RawPath>>> pathCall;
+    FakeCall<Result<std::vector<std::optional<RawPath>>>> pathsCall;
     FakeCall<Result<IndexMaintenance>> pruneScansCall;
     FakeCall<Result<std::vector<QuickWin>>> quickWinsCall;
     FakeCall<QueryResult<std::vector<ScanRecommendation>>> recommendationsCall;
@@ -57,6 +58,7 @@ public:
         markInterruptedScansCall.drop();
         nodeCall.drop();
         pathCall.drop();
+        pathsCall.drop();
         pruneScansCall.drop();
         quickWinsCall.drop();
         recommendationsCall.drop();
@@ -119,6 +121,11 @@ public:
     QFuture<Result<std::optional<RawPath>>> path(int64_t scanID, int64_t) override {
         lastScanID = scanID;
         return pathCall();
+    }
+    QFuture<Result<std::vector<std::optional<RawPath>>>> paths(int64_t scanID,
+                                                               std::vector<int64_t>) override {
+        lastScanID = scanID;
+        return pathsCall();
     }
     QFuture<Result<IndexMaintenance>> pruneScans(int64_t) override { return pruneScansCall(); }
     QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home, int64_t) override {

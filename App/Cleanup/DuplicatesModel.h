@@ -1,0 +1,160 @@
+#pragma once
+// The Duplicates page's state and its rows: the verified groups of identical files of
+// the shown scan, the copy kept in each group, the copies ticked for review, the
+// comparison under way and the status line. A comparison reads the scan's candidates
+// (files sharing their size) batch by batch on a thread of its own, looks each batch's
+// paths up in one call of the index, and hashes them there; nothing is read on the GUI
+// thread, and the result is taken only for the scan that was compared. Another scan
+// shown, or this model going, stops it. The ticked copies go to the cleanup model's
+// review, which plans and moves them; the page itself changes no file.
+//
+// Rows: each group's heading, then its copies in path order.
+
+#include "CleanupEngine/DuplicateVerification.h"
+#include "Scanner/ScanCancellation.h"
+#include "StorageDomain/FileNode.h"
+#include "StorageDomain/RawPath.h"
+
+#include <QAbstractListModel>
+#include <QFuture>
+#include <QString>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace brevanto {
+
+class AppModel;
+class CleanupModelInterface;
+class StorageIndexInterface;
+struct ScanTarget;
+
+class DuplicatesModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    using Copy = DuplicateVerification::Copy;
+    using Group = DuplicateVerification::Group;
+
+    enum class CompareFailure { cancelled, failed };
+    using Compared = std::expected<std::vector<Group>, CompareFailure>;
+
+    /// Candidates read per batch; a batch never splits files of one size.
+    static constexpr std::int64_t batchTarget = 2048;
+
+    enum class RowKind { heading, copy };
+    static constexpr int kindRole = Qt::UserRole + 1;
+    /// A copy row's date (the file's modification time, date only); empty without one.
+    static constexpr int dateRole = Qt::UserRole + 2;
+    static constexpr int keptRole = Qt::UserRole + 3;
+    static constexpr int selectedRole = Qt::UserRole + 4;
+
+    static inline const QString title = QStringLiteral("Duplicates");
+    static inline const QString introduction = QStringLiteral(
+        "Compare local files in this scan. Verification reads file contents only when you start it.");
+    static inline const QString checking = QStringLiteral("Checking local files\u2026");
+    static inline const QString stopped = QStringLiteral("Verification stopped.");
+    static inline const QString failed = QStringLiteral("Could not compare files. Try scanning again.");
+    static inline const QString reviewTitle = QStringLiteral("Review duplicate copies");
+    static inline const QString reviewGuidance =
+        QStringLiteral("Brevanto verifies the retained copy again before each move.");
+
+    /// `app` and `cleanup` outlive the model.
+    DuplicatesModel(AppModel& app, CleanupModelInterface& cleanup, QObject* parent = nullptr);
+    /// Stops the comparison under way.
+    ~DuplicatesModel() override;
+
+    // MARK: State
+
+    const std::vector<Group>& groups() const { return groups_; }
+    /// The copy kept in `group`: the one chosen, else its first.
+    const Copy& keptCopy(const Group& group) const;
+    const std::unordered_set<FileIdentity>& selected() const { return selected_; }
+    bool isSelected(const FileIdentity& copy) const { return selected_.contains(copy); }
+    /// A comparison is under way.
+    bool isWorking() const { return work_ != nullptr; }
+    const std::optional<QString>& message() const { return message_; }
+    /// The line under the title: the message, or the introduction.
+    QString statusText() const { return message_.value_or(introduction); }
+    /// A scan is shown and none runs.
+    bool canVerify() const;
+    bool canReview() const;
+    /// The allocated bytes of the ticked copies.
+    std::int64_t selectedBytes() const;
+
+    /// "No scan", the volume's name, or the folder's last component.
+    static QString subtitle(const std::optional<ScanTarget>& selection);
+    /// "3 copies · 300 KB each".
+    QString heading(const Group& group) const;
+    /// "2 selected · up to 600 KB after emptying Trash".
+    QString footer() const;
+    /// "N verified groups in this scan. …".
+    static QString verifiedMessage(std::size_t groups);
+
+    // MARK: Commands
+
+    /// Compares the shown scan's files anew, from an empty list.
+    void verify();
+    /// Stops the comparison under way.
+    void cancel();
+    /// Ticks or unticks a copy for review; the kept copy of its group stays unticked.
+    void setSelected(const FileIdentity& copy, bool selected);
+    /// Keeps `copy` in the group `groupID`, unticking it.
+    void keep(const std::vector<std::uint8_t>& groupID, const FileIdentity& copy);
+    /// Hands the ticked copies, each with the copy its group keeps, to the cleanup review.
+    QFuture<void> review();
+
+    /// The verified groups of the scan's candidates below `root`, largest files first;
+    /// blocking. The paths of each batch are looked up in one call of `index`, whose
+    /// answer this waits for, so it must not run on the thread that finishes it.
+    static Compared compare(StorageIndexInterface& index, std::int64_t scanID, const RawPath& root,
+                            const ScanCancellation& cancellation);
+
+    // MARK: Rows
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    RowKind kind(int row) const;
+    /// The group of a row, and its copy on a copy row; null past the rows.
+    const Group* group(int row) const;
+    const Copy* copy(int row) const;
+
+signals:
+    void groupsChanged();
+    /// The kept or ticked copies changed.
+    void choicesChanged();
+    void workChanged();
+    void messageChanged();
+    /// Whether "Verify Copies" or "Review Selection…" can be pressed changed.
+    void commandsChanged();
+
+private:
+    struct Row {
+        std::size_t group;
+        std::optional<std::size_t> copy;
+    };
+
+    void finishCompare(const std::shared_ptr<ScanCancellation>& token, std::int64_t scanID, Compared result);
+    void sessionChanged();
+    void setGroups(std::vector<Group> groups);
+    void clearChoices();
+    void setMessage(std::optional<QString> message);
+    void setWork(std::shared_ptr<ScanCancellation> work);
+    void choicesChangedInRows();
+
+    AppModel& app_;
+    CleanupModelInterface& cleanup_;
+    std::vector<Group> groups_;
+    std::vector<Row> rows_;
+    std::map<std::vector<std::uint8_t>, FileIdentity> keep_;
+    std::unordered_set<FileIdentity> selected_;
+    std::shared_ptr<ScanCancellation> work_; // the comparison under way, absent when none
+    std::optional<QString> message_;
+    std::optional<std::int64_t> shownScan_;
+};
+
+} // namespace brevanto

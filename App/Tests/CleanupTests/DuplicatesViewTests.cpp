@@ -1,0 +1,411 @@
+// The Duplicates page over a real scan of a temporary folder: its empty states, a
+// comparison and the groups it finds, stopping one, keeping and ticking copies, Reveal,
+// and handing the ticked copies to the cleanup review (a recording one, and the real one
+// that moves them).
+
+#include "Cleanup/CleanupSheet.h"
+#include "Cleanup/DuplicatesView.h"
+#include "CleanupHome.h"
+#include "Design/EmptyState.h"
+#include "Design/PageTitle.h"
+#include "Design/StyledButton.h"
+#include "Design/WrappedText.h"
+#include "DesignTests/Pictures.h"
+#include "Model/StorageIndexAdapter.h"
+#include "Overview/ActivitySpinner.h"
+#include "TestSupport/FakeDesktopServices.h"
+#include "TestSupport/RealScan.h"
+#include "TestSupport/TempTree.h"
+#include "TestSupport/ViewTestScope.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace brevanto::test {
+namespace {
+
+using RowKind = DuplicatesModel::RowKind;
+
+constexpr std::size_t copyBytes = 300'000;
+
+/// A temporary home with a scanned folder of copies, an application model showing that
+/// scan, and the page over it.
+struct DuplicatesFixture {
+    ViewTestScope scope;
+    TempTree tree;
+    std::string home;
+    std::string indexFile = tree.root() + "/index.sqlite";
+    AppModelFixture application;
+    std::unique_ptr<AppModel> app;
+    std::shared_ptr<FakeDesktopServices> desktop = std::make_shared<FakeDesktopServices>();
+    std::unique_ptr<DuplicatesView> view;
+    std::int64_t scanID = 0;
+
+    /// Over the folder `homeFolder`, or a "home" of its own.
+    explicit DuplicatesFixture(std::string homeFolder = {})
+        : home(homeFolder.empty() ? tree.makeDirectory("home") : std::move(homeFolder)) {
+        application.home = RawPath(home);
+    }
+    ~DuplicatesFixture() { view.reset(); }
+
+    std::string file(const std::string& relative, const std::string& contents) const {
+        const std::string path = home + "/" + relative;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+    /// Three identical copies, one that differs in its last byte, a hard-linked pair and
+    /// two empty files.
+    void copies() {
+        const std::string content(copyBytes, 'x');
+        std::string other = content;
+        other.back() = 'y';
+        file("photos/a.jpg", content);
+        file("photos/b.jpg", content);
+        file("backup/c.jpg", content);
+        file("backup/d.jpg", other);
+        const std::string linked = file("linked/e.jpg", content);
+        ASSERT_EQ(::link(linked.c_str(), (home + "/linked/f.jpg").c_str()), 0);
+        file("empty/one", "");
+        file("empty/two", "");
+    }
+    /// The model, after scanning the home into a real index, showing that scan.
+    CleanupModelInterface& make(bool scanned = true) {
+        if (!app)
+            app = application.make();
+        if (scanned) {
+            const std::string scan = scanInto(home, indexFile);
+            scanID = std::stoll(scan);
+            auto opened = StorageIndex::open(RawPath(indexFile));
+            if (!opened) {
+                ADD_FAILURE() << "the index does not open";
+                return app->cleanup();
+            }
+            app->setIndex(std::make_shared<StorageIndexAdapter>(
+                std::shared_ptr<StorageIndex>(std::move(*opened)), *application.work));
+            app->setSelection(ScanTarget::folder(RawPath(home)));
+            app->setSession(storedScan(scanID));
+        }
+        return app->cleanup();
+    }
+    DuplicatesView& show(CleanupModelInterface& cleanup) {
+        view = std::make_unique<DuplicatesView>(*app, cleanup, desktop);
+        view->resize(900, 560);
+        view->show();
+        return *view;
+    }
+    DuplicatesView& show() { return show(app->cleanup()); }
+    RecordingCleanupModel& recording() const { return *application.pages->cleanup; }
+
+    bool compared() const {
+        view->verifyButton()->click();
+        return QTest::qWaitFor([&] { return !view->model().isWorking(); }, 60'000);
+    }
+    /// The row of the copy at `relative`, or -1.
+    int rowOf(const std::string& relative) const {
+        const DuplicatesModel& model = view->model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (const DuplicatesModel::Copy* copy = model.copy(row);
+                copy && copy->path == RawPath(home + "/" + relative))
+                return row;
+        return -1;
+    }
+    void click(const QRect& rect) const {
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+TEST(DuplicatesView, WithoutAScanItAsksForOneAndCannotVerify) {
+    DuplicatesFixture world;
+    DuplicatesView& view = world.show(world.make(false));
+    EXPECT_EQ(view.windowTitle(), "Duplicates");
+    EXPECT_EQ(PageTitle::subtitle(view), "No scan");
+    EXPECT_EQ(view.body(), view.noScanState());
+    EXPECT_EQ(view.noScanState()->titleText()->text(), "Scan a folder first");
+    EXPECT_EQ(view.noScanState()->messageText()->text(),
+              "Choose a folder in the sidebar and scan it to look for duplicates.");
+    EXPECT_EQ(view.status()->text(),
+              "Compare local files in this scan. Verification reads file contents only when you start it.");
+    EXPECT_FALSE(view.verifyButton()->isEnabled());
+    view.verifyButton()->click();
+    EXPECT_FALSE(view.model().isWorking());
+    Pictures::grab(view, QStringLiteral("duplicates-no-scan"));
+}
+
+TEST(DuplicatesView, VerifyCopiesIsOffWhileAScanRunsOrIsCancelled) {
+    DuplicatesFixture world;
+    world.copies();
+    DuplicatesView& view = world.show(world.make());
+    EXPECT_EQ(PageTitle::subtitle(view), "home");
+    EXPECT_EQ(view.body(), view.compareState());
+    EXPECT_TRUE(view.verifyButton()->isEnabled());
+    for (const AppModel::Activity activity : {AppModel::Activity::scanning, AppModel::Activity::cancelling}) {
+        world.app->setActivity(activity);
+        EXPECT_FALSE(view.verifyButton()->isEnabled());
+    }
+    world.app->setActivity(AppModel::Activity::idle);
+    EXPECT_TRUE(view.verifyButton()->isEnabled());
+}
+
+TEST(DuplicatesView, ACompareFindsTheIdenticalCopiesOnlyWithoutLinkedAndEmptyFiles) {
+    DuplicatesFixture world;
+    world.copies();
+    DuplicatesView& view = world.show(world.make());
+    ASSERT_TRUE(world.compared());
+    EXPECT_EQ(
+        view.status()->text(),
+        "1 verified groups in this scan. Unreadable or protected files are skipped. Identical files can "
+        "serve different purposes.");
+    ASSERT_EQ(view.body(), view.list()->parentWidget());
+    const DuplicatesModel& model = view.model();
+    ASSERT_EQ(model.groups().size(), 1u);
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.kind(0), RowKind::heading);
+    EXPECT_EQ(model.index(0).data().toString(), "3 copies \u00b7 300 KB each");
+    // In byte order of their paths; the first is kept and nothing is ticked.
+    const std::vector<std::string> paths = {"backup/c.jpg", "photos/a.jpg", "photos/b.jpg"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(world.rowOf(paths[static_cast<std::size_t>(i)]), i + 1);
+        EXPECT_EQ(model.index(i + 1).data(DuplicatesModel::keptRole).toBool(), i == 0);
+        EXPECT_FALSE(model.index(i + 1).data(DuplicatesModel::selectedRole).toBool());
+        EXPECT_FALSE(model.index(i + 1).data(DuplicatesModel::dateRole).toString().isEmpty());
+    }
+    EXPECT_EQ(view.footerText()->text(), "0 selected \u00b7 up to 0 bytes after emptying Trash");
+    EXPECT_FALSE(view.reviewButton()->isEnabled());
+    EXPECT_TRUE(view.verifyButton()->isVisible());
+    Pictures::grab(view, QStringLiteral("duplicates-groups"));
+    world.scope.desktop.dark();
+    QTest::qWait(20);
+    Pictures::grab(view, QStringLiteral("duplicates-groups-dark"));
+}
+
+TEST(DuplicatesView, KeepThisUnticksTheCopyAndFreesThePreviousOne) {
+    DuplicatesFixture world;
+    world.copies();
+    DuplicatesView& view = world.show(world.make());
+    ASSERT_TRUE(world.compared());
+    DuplicatesModel& model = view.model();
+    const int kept = world.rowOf("backup/c.jpg");
+    const int a = world.rowOf("photos/a.jpg");
+    const int b = world.rowOf("photos/b.jpg");
+
+    // The kept copy's tick does nothing; another's ticks it.
+    world.click(view.copyRow(kept).toggle);
+    EXPECT_TRUE(model.selected().empty());
+    world.click(view.copyRow(a).toggle);
+    EXPECT_TRUE(model.index(a).data(DuplicatesModel::selectedRole).toBool());
+    EXPECT_TRUE(view.reviewButton()->isEnabled());
+    EXPECT_TRUE(view.footerText()->text().startsWith(QStringLiteral("1 selected \u00b7 up to ")));
+    EXPECT_EQ(model.selectedBytes(), model.copy(a)->node.measurement.allocatedBytes);
+    Pictures::grab(view, QStringLiteral("duplicates-ticked"));
+
+    world.click(view.copyRow(a).keep);
+    EXPECT_TRUE(model.index(a).data(DuplicatesModel::keptRole).toBool());
+    EXPECT_FALSE(model.index(a).data(DuplicatesModel::selectedRole).toBool());
+    EXPECT_FALSE(model.index(kept).data(DuplicatesModel::keptRole).toBool());
+    EXPECT_FALSE(model.index(kept).data(DuplicatesModel::selectedRole).toBool());
+    EXPECT_FALSE(view.reviewButton()->isEnabled());
+    // The previously kept copy can be ticked now; the new kept one cannot.
+    world.click(view.copyRow(kept).toggle);
+    world.click(view.copyRow(a).toggle);
+    EXPECT_EQ(model.selected(), (std::unordered_set<FileIdentity>{model.copy(kept)->node.identity}));
+    // Space on the current row ticks and unticks too.
+    view.list()->setCurrentIndex(model.index(b));
+    QTest::keyClick(view.list(), Qt::Key_Space);
+    EXPECT_TRUE(model.isSelected(model.copy(b)->node.identity));
+    QTest::keyClick(view.list(), Qt::Key_Space);
+    EXPECT_FALSE(model.isSelected(model.copy(b)->node.identity));
+}
+
+TEST(DuplicatesView, RevealShowsTheCopyInTheFileManager) {
+    DuplicatesFixture world;
+    world.copies();
+    DuplicatesView& view = world.show(world.make());
+    ASSERT_TRUE(world.compared());
+    const int row = world.rowOf("photos/b.jpg");
+    world.click(view.copyRow(row).reveal);
+    ASSERT_EQ(world.desktop->reveals.size(), 1u);
+    EXPECT_EQ(world.desktop->reveals[0], QList<QUrl>{fileURL(RawPath(world.home + "/photos/b.jpg"))});
+}
+
+TEST(DuplicatesView, ReviewSelectionHandsEachTickedCopyWithTheCopyItsGroupKeeps) {
+    DuplicatesFixture world;
+    world.copies();
+    DuplicatesView& view = world.show(world.make());
+    ASSERT_TRUE(world.compared());
+    DuplicatesModel& model = view.model();
+    const int a = world.rowOf("photos/a.jpg");
+    const int b = world.rowOf("photos/b.jpg");
+    const int c = world.rowOf("backup/c.jpg");
+    world.click(view.copyRow(b).keep);
+    world.click(view.copyRow(a).toggle);
+    world.click(view.copyRow(c).toggle);
+    view.reviewButton()->click();
+
+    RecordingCleanupModel& cleanup = world.recording();
+    ASSERT_EQ(cleanup.reviews.size(), 1u);
+    const RecordingCleanupModel::Review& review = cleanup.reviews[0];
+    EXPECT_EQ(review.title, "Review duplicate copies");
+    EXPECT_EQ(review.guidance, QStringList{"Brevanto verifies the retained copy again before each move."});
+    EXPECT_TRUE(review.optIn.empty());
+    EXPECT_FALSE(review.closesWhenDone);
+    const auto* requests = review.requests.as<CleanupRequest>();
+    ASSERT_NE(requests, nullptr);
+    const DuplicatesModel::Copy& kept = *model.copy(b);
+    const std::vector<const DuplicatesModel::Copy*> extras = {model.copy(c), model.copy(a)}; // group order
+    ASSERT_EQ(requests->size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const CleanupRequest& request = (*requests)[i];
+        EXPECT_EQ(request.path, extras[i]->path);
+        EXPECT_EQ(request.risk, RiskLevel::reviewRequired);
+        EXPECT_FALSE(request.mustNotBeRunning);
+        EXPECT_EQ(request.notes, std::vector<std::string>{"Keep " + world.home + "/photos/b.jpg"});
+        const auto* origin = std::get_if<CleanupOrigin::Duplicate>(&request.origin.value);
+        ASSERT_NE(origin, nullptr);
+        EXPECT_EQ(origin->keep, kept.path);
+        EXPECT_EQ(origin->retained, kept.node.identity);
+        EXPECT_EQ(origin->extra, extras[i]->node.identity);
+        EXPECT_EQ(origin->digest, model.groups()[0].id);
+    }
+    // The page keeps its choices.
+    EXPECT_EQ(model.selected().size(), 2u);
+    cleanup.setPlanning(true);
+    EXPECT_FALSE(view.reviewButton()->isEnabled());
+    cleanup.setPlanning(false);
+    EXPECT_TRUE(view.reviewButton()->isEnabled());
+}
+
+TEST(DuplicatesView, TheFixtureRootConfinesTheComparison) {
+    DuplicatesFixture world;
+    world.copies();
+    CleanupModelInterface& cleanup = world.make();
+    world.recording().fixture = RawPath(world.home + "/photos");
+    DuplicatesView& view = world.show(cleanup);
+    ASSERT_TRUE(world.compared());
+    ASSERT_EQ(view.model().groups().size(), 1u);
+    EXPECT_EQ(view.model().groups()[0].copies.size(), 2u);
+    EXPECT_EQ(world.rowOf("backup/c.jpg"), -1);
+}
+
+/// The index whose every batch of paths waits for the test: the cursor reads the real
+/// file; the lookups are held.
+struct HeldLookups {
+    std::shared_ptr<FakeStorageIndex> index;
+
+    explicit HeldLookups(DuplicatesFixture& world) {
+        world.make();
+        index = std::make_shared<FakeStorageIndex>(RawPath(world.indexFile));
+        index->pathsCall.holds = true;
+        world.app->setIndex(index);
+    }
+    ~HeldLookups() { index->pathsCall.release(); }
+};
+
+TEST(DuplicatesView, CancelOrAnotherScanShownStopsTheComparison) {
+    for (const bool otherScan : {false, true}) {
+        SCOPED_TRACE(otherScan ? "another scan" : "Cancel");
+        DuplicatesFixture world;
+        world.copies();
+        HeldLookups held(world);
+        DuplicatesView& view = world.show();
+        view.verifyButton()->click();
+        EXPECT_EQ(view.status()->text(), "Checking local files\u2026");
+        EXPECT_EQ(view.body(), view.compareState());
+        EXPECT_TRUE(view.cancelButton()->isVisible());
+        EXPECT_TRUE(view.spinner()->isVisible());
+        EXPECT_FALSE(view.verifyButton()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.index->pathsCall.pendingCount() == 1; }, 30'000));
+        Pictures::grab(view, QStringLiteral("duplicates-checking"));
+        if (otherScan)
+            world.app->setSession(storedScan(world.scanID + 1));
+        else
+            view.cancelButton()->click();
+        held.index->pathsCall.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.model().isWorking(); }, 30'000));
+        EXPECT_EQ(view.status()->text(), "Verification stopped.");
+        EXPECT_TRUE(view.model().groups().empty());
+        EXPECT_TRUE(view.verifyButton()->isVisible());
+        EXPECT_FALSE(view.cancelButton()->isVisible());
+    }
+}
+
+TEST(DuplicatesView, ACompareThatCannotReadTheIndexSaysSo) {
+    DuplicatesFixture world;
+    world.make(false);
+    world.app->setIndex(
+        std::make_shared<FakeStorageIndex>(RawPath(world.tree.root() + "/missing/index.sqlite")));
+    world.app->setSession(storedScan(1));
+    DuplicatesView& view = world.show();
+    ASSERT_TRUE(world.compared());
+    EXPECT_EQ(view.status()->text(), "Could not compare files. Try scanning again.");
+    EXPECT_EQ(view.body(), view.compareState());
+}
+
+TEST(DuplicatesView, ACompareFindingNothingCountsZeroAboveTheEmptyState) {
+    DuplicatesFixture world;
+    world.file("only/one.txt", "alone");
+    DuplicatesView& view = world.show(world.make());
+    ASSERT_TRUE(world.compared());
+    EXPECT_TRUE(view.status()->text().startsWith(QStringLiteral("0 verified groups in this scan.")));
+    EXPECT_EQ(view.body(), view.compareState());
+}
+
+TEST(DuplicatesView, ACancelledCompareReturnsNothing) {
+    DuplicatesFixture world;
+    world.copies();
+    world.make();
+    ScanCancellation cancelled;
+    cancelled.cancel();
+    EXPECT_EQ(DuplicatesModel::compare(*world.app->index(), world.scanID, RawPath(world.home), cancelled),
+              DuplicatesModel::Compared(std::unexpected(DuplicatesModel::CompareFailure::cancelled)));
+}
+
+TEST(DuplicatesView, TheTickedCopiesGoToTheTrashThroughTheReviewAndTheKeptOneStays) {
+    CleanupHome cleanupWorld;
+    CleanupModel& cleanup = cleanupWorld.make();
+    DuplicatesFixture world(cleanupWorld.home);
+    world.copies();
+    world.make();
+    DuplicatesView& view = world.show(cleanup);
+    ASSERT_TRUE(world.compared());
+    DuplicatesModel& model = view.model();
+    const std::string kept = world.home + "/backup/c.jpg";
+    world.click(view.copyRow(world.rowOf("photos/a.jpg")).toggle);
+    world.click(view.copyRow(world.rowOf("photos/b.jpg")).toggle);
+    ASSERT_EQ(model.selected().size(), 2u);
+    view.reviewButton()->click();
+    ASSERT_TRUE(eventually([&] { return cleanup.session().has_value(); }));
+
+    const CleanupPlan& plan = cleanup.session()->plan;
+    EXPECT_EQ(plan.title, "Review duplicate copies");
+    ASSERT_EQ(plan.items.size(), 2u) << plan.blocked.size();
+    for (const CleanupItem& item : plan.items)
+        EXPECT_NE(std::ranges::find(item.notes, "Keep " + kept), item.notes.end());
+    CleanupSheet sheet(*world.app, cleanup, [] {});
+    sheet.resize(CleanupSheet::firstSize);
+    Pictures::grab(sheet, QStringLiteral("duplicates-review-sheet"));
+
+    ASSERT_TRUE(cleanupWorld.confirmed());
+    ASSERT_TRUE(cleanup.session()->receipt);
+    EXPECT_EQ(cleanup.session()->receipt->movedCount(), 2);
+    EXPECT_FALSE(exists(world.home + "/photos/a.jpg"));
+    EXPECT_FALSE(exists(world.home + "/photos/b.jpg"));
+    EXPECT_EQ(contentsOf(kept), std::string(copyBytes, 'x'));
+    if (auto listed = cleanupWorld.trashList()) {
+        EXPECT_TRUE(listed->contains(QString::fromStdString(world.home + "/photos/a.jpg")))
+            << listed->toStdString();
+        EXPECT_TRUE(listed->contains(QString::fromStdString(world.home + "/photos/b.jpg")))
+            << listed->toStdString();
+    }
+    // The page keeps listing them until the next comparison.
+    EXPECT_EQ(model.groups().size(), 1u);
+}
+
+} // namespace
+} // namespace brevanto::test
