@@ -89,8 +89,10 @@ TEST(ApplicationViewsOfCleanup, TheSheetAndTheSettingsTabAreTheCleanupPagesOwn) 
     auto* sheet = dialog->findChild<CleanupSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(dialog->size(), CleanupSheet::firstSize) << "first shown";
-    EXPECT_EQ(dialog->minimumSizeHint(), CleanupSheet::leastSize);
+    // The sheet's own sizes; the dialog around it adds only its edge.
+    EXPECT_EQ(sheet->size(), CleanupSheet::firstSize) << "first shown";
+    EXPECT_EQ(sheet->minimumSize(), CleanupSheet::leastSize);
+    EXPECT_LE(dialog->width() - sheet->width(), 4);
 
     // Safe mode (a fresh store): "Open Settings…" opens the window on its Cleanup tab.
     shell.model->setSettingsTab(SettingsTab::general);
