@@ -1,5 +1,5 @@
+#include "AppInventory/ProcessListing.h"
 #include "CleanupEngine/CleanupRuleSet.h"
-#include "CleanupEngine/ProcessListing.h"
 #include "CleanupEngine/ScheduledCleanup.h"
 #include "CleanupEngine/TrashLocating.h"
 #include "CleanupJobFixture.h"
