@@ -1,8 +1,8 @@
 #pragma once
-// What the Overview's cleanup card and its System Data card read of two page models
-// that come later (the cleanup rules, the System Data report). Each card stands on the
-// page only when the application hands it a source, so that no card shows a state that
-// nothing produces; the page models implement these when they land. Qt Core only.
+// What the Overview's cleanup card and its System Data card read of two page models (the
+// cleanup rules' one, in Model/CleanupSummarySource.h, and the System Data report's, which
+// comes later). Each card stands on the page only when the application hands it a
+// source, so that no card shows a state that nothing produces.
 
 #include "Model/CleanupSummarySource.h"
 #include "StorageAccounting/OverviewUsage.h"
