@@ -123,14 +123,7 @@ TEST(ApplicationViewsOfCleanup, TheOverviewCardAndAddToCleanupListUseTheCleanupP
         overview->grab().save(QStringLiteral("/tmp/w61-overview-cleanup.png"));
 
     // Add to Cleanup List (Ctrl+Shift+L) in the Explorer stages the chosen item there.
-    shell.model->setPage(Page::explorer);
-    shell.explorer().open(shell.models.indexOpener->index, 7, SizeMetric::allocated);
-    shell.models.indexOpener->index->pathCall.answer = std::optional<RawPath>(RawPath("/data/old.iso"));
-    FileNode node;
-    node.id = 11;
-    node.parentID = 1;
-    node.measurement.allocatedBytes = 500;
-    shell.explorer().select({11}, {node});
+    shell.chooseInExplorer();
     QAction* add = shell.window().menus().command(QStringLiteral("Add to Cleanup List"));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+L")));
