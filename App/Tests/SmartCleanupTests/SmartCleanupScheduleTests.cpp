@@ -6,6 +6,10 @@
 #include "TestSupport/Programs.h"
 
 #include <QSignalSpy>
+#include <mutex>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace brevanto {
 namespace {
@@ -206,6 +210,32 @@ TEST(SmartCleanupSchedule, ARunMovesWhatRestedForADayReportsItInDecimalAndDetect
     ASSERT_TRUE(home.checked());
     EXPECT_EQ(model.scheduleStatus(), QStringLiteral("Last run found nothing old enough to move."));
     EXPECT_EQ(model.lastScheduledRun(), home.clock->now());
+}
+
+TEST(SmartCleanupSchedule, DetectionAndTheRunWorkOnThreadsOfTheirOwnAtLoweredPriority) {
+    ScheduleHome home;
+    // The running applications are asked for on the working thread.
+    std::mutex mutex;
+    std::vector<std::pair<std::string, int>> askedOn;
+    home.services.runningApps = [&]() -> std::optional<std::set<std::string>> {
+        char name[16] = {};
+        ::prctl(PR_GET_NAME, name);
+        errno = 0;
+        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        std::lock_guard lock(mutex);
+        askedOn.emplace_back(name, nice);
+        return std::set<std::string>();
+    };
+    SmartCleanupModel& model = home.on();
+    ASSERT_TRUE(home.checked());
+    ASSERT_TRUE(test::settle(model.detect()));
+    std::lock_guard lock(mutex);
+    std::set<std::string> threads;
+    for (const auto& [name, nice] : askedOn) {
+        threads.insert(name);
+        EXPECT_GE(nice, 10) << name;
+    }
+    EXPECT_EQ(threads, (std::set<std::string>{"brv-autoclean", "brv-detect"}));
 }
 
 TEST(SmartCleanupSchedule, AnotherCleanupHoldingTheJournalPostponesAndKeepsTheLastRun) {
