@@ -162,8 +162,12 @@ TEST(SmartCleanupSchedule, PowerSaverModeOrHeatPostponesAndTheNextCheckTriesAgai
 TEST(SmartCleanupSchedule, ARunMovesWhatRestedForADayReportsItInDecimalAndDetectsAfterwards) {
     ScheduleHome home;
     const std::string young = home.aged(".cache/pip/young.whl", 2);
+    const std::string own = home.file("Downloads/own.bin");
     home.preferences->setValue("UnitStyle", "binary");
     SmartCleanupModel& model = home.on();
+    // A review waiting for confirmation does not hold the run back.
+    home.reviewed({own});
+    ASSERT_EQ(home.model->sessionStage(), CleanupModelInterface::Stage::reviewing);
     QSignalSpy schedule(&model, &SmartCleanupModel::scheduleChanged);
     std::vector<bool> active;
     QObject::connect(&model, &SmartCleanupModel::scheduleChanged,
