@@ -333,6 +333,13 @@ CleanupModel::JobEnd CleanupModel::endOf(const CleanupReceipt& receipt) const {
     return {summary(receipt), measurementOf(receipt)};
 }
 
+void CleanupModel::reportScheduled(const CleanupReceipt& receipt) {
+    JobEnd end = endOf(receipt);
+    if (auto onFinished = onFinished_)
+        onFinished(end.summary);
+    keepMeasurement(std::move(end.measurement));
+}
+
 void CleanupModel::report(JobEnd end) {
     // Copies: a callback may install others.
     if (auto onFinished = onFinished_)

@@ -129,6 +129,10 @@ public:
     ProtectedPathPolicy policy() const { return setup().policy(); }
     CleanupExecutor executor() const { return setup().executor(); }
 
+    /// Hands the receipt of an automatic cleanup, which ran without a review, to the
+    /// application model as every finished cleanup is.
+    void reportScheduled(const CleanupReceipt& receipt);
+
     // MARK: Reviews (each finished once its review is open, or once it was dropped)
 
     QFuture<void> review(QString title, CleanupRequestList requests, std::set<RawPath> optIn,

@@ -23,6 +23,8 @@ public:
     static constexpr std::string_view skipOnboarding = "BrevantoSkipOnboarding";
     /// Seconds from the start of change tracking to its first tick.
     static constexpr std::string_view trackingFirstCheck = "BrevantoTrackingFirstCheck";
+    /// Seconds from the start of automatic cleanup's scheduler to its first check.
+    static constexpr std::string_view scheduleFirstCheck = "BrevantoScheduleFirstCheck";
 
     LaunchKeys() = default;
 

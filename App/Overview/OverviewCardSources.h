@@ -1,12 +1,13 @@
 #pragma once
-// What the Overview's cleanup card and its System Data card read of two page models
-// that come later (the cleanup rules, the System Data report). Each card stands on the
-// page only when the application hands it a source, so that no card shows a state that
-// nothing produces; the page models implement these when they land. Qt Core only.
+// What the Overview's cleanup card and its System Data card read of two page models (the
+// cleanup rules' one, in Model/CleanupSummarySource.h, and the System Data report's, which
+// comes later). Each card stands on the page only when the application hands it a
+// source, so that no card shows a state that nothing produces.
 
+#include "Model/CleanupSummarySource.h"
+#include "StorageAccounting/OverviewUsage.h"
 #include "StorageDomain/Date.h"
 #include "StorageDomain/PolicyModels.h"
-#include "StorageAccounting/OverviewUsage.h"
 #include "StorageDomain/SystemDataModels.h"
 
 #include <QObject>
@@ -19,29 +20,6 @@
 #include <vector>
 
 namespace brevanto {
-
-/// The cleanup rules' last detection.
-class CleanupSummarySource : public QObject {
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-    /// Absent until the first detection has finished.
-    virtual std::optional<Date> detectedAt() const = 0;
-    /// The group's results that found something, in rule order.
-    virtual std::vector<CleanupRuleResult> results(CleanupRule::Group group) const = 0;
-    /// The group's allocated bytes, and whether any result is a lower bound.
-    virtual std::pair<std::int64_t, bool> total(CleanupRule::Group group) const = 0;
-    /// The items the user put on the Cleanup list.
-    virtual std::int64_t stagedCount() const = 0;
-    /// Runs the rules unless a detection runs already.
-    virtual void detect() = 0;
-
-signals:
-    /// Any of the figures above changed.
-    void changed();
-};
 
 /// The summary of the latest System Data report.
 struct SystemDataSummary {

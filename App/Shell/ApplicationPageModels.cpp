@@ -8,6 +8,7 @@
 #include "Model/UpdaterModel.h"
 #include "Model/UserFolders.h"
 #include "Settings/DesktopTrackingSystem.h"
+#include "SmartCleanup/SmartCleanupModel.h"
 #include "Space/SpaceModel.h"
 #include "StorageIndex/HistoryStore.h"
 
@@ -41,6 +42,20 @@ std::unique_ptr<CleanupModelInterface>
 ApplicationPageModels::makeCleanup(std::shared_ptr<Preferences> defaults) {
     return std::make_unique<CleanupModel>(std::move(defaults), work_, clock_,
                                           CleanupSetup::forRun(launchKeys_, UserFolders::home()));
+}
+
+std::unique_ptr<SmartCleanupModelInterface>
+ApplicationPageModels::makeSmartCleanup(CleanupModelInterface& cleanup,
+                                        std::shared_ptr<Preferences> defaults) {
+    auto* model = qobject_cast<CleanupModel*>(&cleanup);
+    if (!model)
+        return InertPageModelFactory::makeSmartCleanup(cleanup, std::move(defaults));
+    SmartCleanupServices services;
+    services.work = &work_;
+    services.clock = clock_;
+    services.power = std::make_shared<SystemPowerConditions>(work_);
+    services.firstCheck = launchKeys_.integer(LaunchKeys::scheduleFirstCheck);
+    return std::make_unique<SmartCleanupModel>(*model, std::move(defaults), std::move(services));
 }
 
 std::unique_ptr<UpdaterModelInterface> ApplicationPageModels::makeUpdater() {

@@ -25,6 +25,10 @@ public:
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
     std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override;
+    /// The Cleanup page's model over the cleanup model this factory made; it waits for
+    /// power-profiles-daemon and heat before an automatic cleanup.
+    std::unique_ptr<SmartCleanupModelInterface>
+    makeSmartCleanup(CleanupModelInterface& cleanup, std::shared_ptr<Preferences> defaults) override;
     /// Unconfigured: this build has no update component, and the package manager
     /// updates the program.
     std::unique_ptr<UpdaterModelInterface> makeUpdater() override;

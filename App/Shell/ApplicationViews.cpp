@@ -24,6 +24,7 @@
 #include "Shell/ShellViews.h"
 #include "Sidebar/SidebarView.h"
 #include "Sidebar/WorkspaceBar.h"
+#include "SmartCleanup/SmartCleanupModel.h"
 #include "Space/SpaceModel.h"
 #include "Space/SpaceRequests.h"
 #include "Space/SpaceView.h"
@@ -32,6 +33,16 @@
 #include <QSystemTrayIcon>
 
 namespace brevanto {
+
+namespace {
+
+/// The Overview's cleanup card reads the Cleanup page's model; without it no card.
+CleanupSummarySource* cleanupSummary(AppModel& model) {
+    auto* smart = qobject_cast<SmartCleanupModel*>(&model.smartCleanup());
+    return smart ? &smart->summary() : nullptr;
+}
+
+} // namespace
 
 ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
     ShellViews views;
@@ -42,11 +53,12 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
                 [&model](const OverviewUsage& usage) { return new InvestigationSummary(model, usage); },
             .actions = [&model] { return new InvestigationActions(model); },
         };
-        auto* view = new OverviewView(
-            model,
-            CoverageFlag{[&context] { return context.showCoverage(); },
-                         [&context](bool show) { context.setShowCoverage(show); }},
-            OverviewCardSources{.cleanup = nullptr, .systemData = nullptr, .investigation = investigation});
+        auto* view = new OverviewView(model,
+                                      CoverageFlag{[&context] { return context.showCoverage(); },
+                                                   [&context](bool show) { context.setShowCoverage(show); }},
+                                      OverviewCardSources{.cleanup = cleanupSummary(model),
+                                                          .systemData = nullptr,
+                                                          .investigation = investigation});
         view->addToolbarItems(context.pageToolbar());
         return view;
     };

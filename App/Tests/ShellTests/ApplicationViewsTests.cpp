@@ -18,18 +18,23 @@
 #include "Design/WrappedText.h"
 #include "Drives/DrivesView.h"
 #include "Explorer/ExplorerPage.h"
+#include "Overview/CleanupSummarySection.h"
 #include "Overview/LiveScanView.h"
 #include "Overview/OverviewView.h"
 #include "Settings/SettingsView.h"
+#include "Shell/ApplicationPageModels.h"
 #include "Shell/ContentView.h"
 #include "Shell/PageHost.h"
 #include "Shell/SettingsWindow.h"
 #include "Shell/Sheet.h"
 #include "ShellFixture.h"
+#include "SmartCleanup/SmartCleanupModel.h"
 #include "TestSupport/FakeDesktopServices.h"
+#include "TestSupport/FakeStorageIndex.h"
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/TempTree.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -38,7 +43,9 @@
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace brevanto {
 namespace {
@@ -113,6 +120,68 @@ TEST(ApplicationViewsActivity, TheActivityPageOpensCleanupHistoryAndTheSettingsA
 
     QTest::mouseClick(history, Qt::LeftButton);
     EXPECT_EQ(model.page(), Page::history);
+}
+
+TEST(ApplicationViewsOfCleanup, TheOverviewCardAndAddToCleanupListUseTheCleanupPagesModel) {
+    test::TempTree tree;
+    const std::string home = tree.makeDirectory("home");
+    test::ScopedEnvironment homeVariable("HOME", home);
+    test::ScopedEnvironment dataVariable("XDG_DATA_HOME", home + "/.local/share");
+    test::ScopedEnvironment cacheVariable("XDG_CACHE_HOME", home + "/.cache");
+    const std::string wheel = tree.writeFile("home/.cache/pip/old.whl", std::string(40'000, 'x'));
+    // Two days old: the rule leaves younger files alone.
+    const auto old = static_cast<time_t>(Date::now().secondsSince1970 - 2 * 86'400);
+    const struct timespec times[2] = {{old, 0}, {old, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, wheel.c_str(), times, 0), 0);
+    test::ShellFixture shell;
+    // The rules weigh the files' ages against the clock's time.
+    shell.models.clock = std::make_shared<test::FakeClock>(Date::now());
+    auto desktop = std::make_shared<test::FakeDesktopServices>();
+    // The application's own factory makes the Cleanup page's model.
+    ApplicationPageModels factory(*shell.models.work, shell.models.clock, desktop, nullptr, {});
+    shell.models.pages->makeCleanupModel = [&](std::shared_ptr<Preferences> defaults) {
+        return std::make_unique<CleanupModel>(std::move(defaults), *shell.models.work, shell.models.clock,
+                                              CleanupSetup::forRun({}, RawPath(home)));
+    };
+    shell.models.pages->makeSmartCleanupModel = [&](CleanupModelInterface& cleanup,
+                                                    std::shared_ptr<Preferences> defaults) {
+        return factory.makeSmartCleanup(cleanup, std::move(defaults));
+    };
+    shell.make(applicationViews(desktop));
+    auto* smart = qobject_cast<SmartCleanupModel*>(&shell.model->smartCleanup());
+    ASSERT_NE(smart, nullptr) << "the Cleanup page's own model";
+    shell.window().resize(1200, 900);
+    shell.window().show();
+
+    // The Overview places its cleanup card, which starts the first detection.
+    shell.model->setPage(Page::overview);
+    auto* overview = qobject_cast<OverviewView*>(shell.window().content().pageHost()->currentView());
+    ASSERT_NE(overview, nullptr);
+    ASSERT_NE(overview->cleanupCard(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return smart->detectedAt().has_value(); }, 30'000));
+    EXPECT_GT(smart->total(CleanupRule::Group::safeToClear).first, 0);
+    // The card lays out its new rows at the next turn of the event loop.
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    auto* card = overview->cleanupCard();
+    EXPECT_GE(card->height(), card->sizeHint().height()) << "the card shows its rows unclipped";
+    if (qEnvironmentVariableIsSet("BREVANTO_KEEP_PICTURES"))
+        overview->grab().save(QStringLiteral("/tmp/w61-overview-cleanup.png"));
+
+    // Add to Cleanup List (Ctrl+Shift+L) in the Explorer stages the chosen item there.
+    shell.chooseInExplorer();
+    QAction* add = shell.window().menus().command(QStringLiteral("Add to Cleanup List"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    ASSERT_TRUE(add->isEnabled());
+    add->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !smart->staged().empty(); }, 30'000));
+    EXPECT_EQ(smart->staged(),
+              (std::vector<SmartCleanupModel::StagedItem>{{RawPath("/data/old.iso"), std::int64_t(500)}}));
+    EXPECT_TRUE(smart->selected().contains(RawPath("/data/old.iso")));
+    EXPECT_EQ(smart->summary().stagedCount(), 1);
 }
 
 TEST(ApplicationViewsOfCleanup, TheSheetAndTheSettingsTabAreTheCleanupPagesOwn) {

@@ -136,16 +136,7 @@ TEST(MenuCommands, EveryFileScanAndGoCommandDoesWhatItSays) {
     test::TempTree tree;
     std::string folder = tree.makeDirectory("photos");
     // An Explorer page over scan 7 with one item chosen, whose path the index knows.
-    auto explorerWithSelection = [](ShellFixture& shell) {
-        shell.model->setPage(Page::explorer);
-        shell.explorer().open(shell.models.indexOpener->index, 7, SizeMetric::allocated);
-        shell.models.indexOpener->index->pathCall.answer = std::optional<RawPath>(RawPath("/data/old.iso"));
-        FileNode node;
-        node.id = 11;
-        node.parentID = 1;
-        node.measurement.allocatedBytes = 500;
-        shell.explorer().select({11}, {node});
-    };
+    auto explorerWithSelection = [](ShellFixture& shell) { shell.chooseInExplorer(); };
     auto nothing = [](ShellFixture&) {};
     struct Case {
         const char* menu;

@@ -7,6 +7,7 @@
 #include "Shell/MainWindow.h"
 #include "Shell/SystemTray.h"
 #include "TestSupport/AppModelFixture.h"
+#include "TestSupport/FakeStorageIndex.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <QPointer>
@@ -46,6 +47,19 @@ struct ShellFixture {
                                             BrevantoApp::Services{.start = [this] { ++starts; },
                                                                   .tray = std::move(fake),
                                                                   .endEventLoop = [this] { ++loopEnds; }});
+    }
+
+    /// The Explorer page over scan 7 with one item of 500 bytes chosen, whose path the
+    /// index knows as /data/old.iso.
+    void chooseInExplorer() {
+        model->setPage(Page::explorer);
+        explorer().open(models.indexOpener->index, 7, SizeMetric::allocated);
+        models.indexOpener->index->pathCall.answer = std::optional<RawPath>(RawPath("/data/old.iso"));
+        FileNode node;
+        node.id = 11;
+        node.parentID = 1;
+        node.measurement.allocatedBytes = 500;
+        explorer().select({11}, {node});
     }
 
     MainWindow& window() const { return app->window(); }

@@ -56,8 +56,11 @@ RecordingPageModelFactory::makeCleanup(std::shared_ptr<Preferences> defaults) {
 }
 
 std::unique_ptr<SmartCleanupModelInterface>
-RecordingPageModelFactory::makeSmartCleanup(CleanupModelInterface&, std::shared_ptr<Preferences>) {
+RecordingPageModelFactory::makeSmartCleanup(CleanupModelInterface& cleanup,
+                                            std::shared_ptr<Preferences> defaults) {
     made.push_back("smartCleanup");
+    if (makeSmartCleanupModel)
+        return makeSmartCleanupModel(cleanup, std::move(defaults));
     auto model = std::make_unique<RecordingSmartCleanupModel>();
     smartCleanup = model.get();
     return model;

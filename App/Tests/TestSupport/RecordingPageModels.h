@@ -369,6 +369,11 @@ public:
     /// Makes the cleanup model in place of a recording one (`cleanup` then stays empty):
     /// view tests put the cleanup pages' own model there.
     std::function<std::unique_ptr<CleanupModelInterface>(std::shared_ptr<Preferences>)> makeCleanupModel;
+    /// Makes the Cleanup page's model in place of a recording one (`smartCleanup` then
+    /// stays empty).
+    std::function<std::unique_ptr<SmartCleanupModelInterface>(CleanupModelInterface&,
+                                                              std::shared_ptr<Preferences>)>
+        makeSmartCleanupModel;
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
