@@ -17,18 +17,18 @@ namespace brevanto::Duration {
 
 namespace {
 
-/// The figure in whole tenths of a second, halves to the even tenth; not a number and
-/// negative times count as none.
-long long tenths(double seconds) {
-    if (!(seconds > 0))
+/// A time already scaled to some unit, rounded to whole units, halves to the even one;
+/// not a number and negative times count as none.
+long long rounded(double units) {
+    if (!(units > 0))
         return 0;
-    double scaled = std::min(seconds * 10, 9.0e18);
+    double scaled = std::min(units, 9.0e18);
     // The current rounding mode is to nearest, ties to even, unless someone changed it.
     int mode = std::fegetround();
     std::fesetround(FE_TONEAREST);
-    double rounded = std::nearbyint(scaled);
+    double whole = std::nearbyint(scaled);
     std::fesetround(mode);
-    return static_cast<long long>(rounded);
+    return static_cast<long long>(whole);
 }
 
 struct Part {
@@ -38,18 +38,57 @@ struct Part {
     const char* name;
 };
 
-QString fallback(const std::vector<Part>& parts) {
+QString fallback(const std::vector<Part>& parts, int lastFractionDigits) {
     QStringList texts;
     for (size_t i = 0; i < parts.size(); ++i)
-        texts << QString::number(parts[i].value, 'f', i + 1 == parts.size() ? 1 : 0) + QLatin1Char(' ') +
-                     QLatin1String(parts[i].name);
+        texts << QString::number(parts[i].value, 'f', i + 1 == parts.size() ? lastFractionDigits : 0) +
+                     QLatin1Char(' ') + QLatin1String(parts[i].name);
     return texts.join(QStringLiteral(", "));
+}
+
+/// The parts in ICU's short measure format for `localeID`, the last one (the only one
+/// ICU formats with the number format) with `lastFractionDigits` digits.
+QString format(const std::vector<Part>& parts, std::string_view localeID, int lastFractionDigits) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale(std::string(localeID).c_str());
+    auto* number = dynamic_cast<icu::DecimalFormat*>(icu::NumberFormat::createInstance(locale, status));
+    if (U_FAILURE(status) || !number) {
+        delete number;
+        return fallback(parts, lastFractionDigits);
+    }
+    number->setMinimumFractionDigits(lastFractionDigits);
+    number->setMaximumFractionDigits(lastFractionDigits);
+    number->setRoundingMode(icu::DecimalFormat::kRoundHalfEven);
+    icu::MeasureFormat measures(locale, UMEASFMT_WIDTH_SHORT, number, status);
+    if (U_FAILURE(status))
+        return fallback(parts, lastFractionDigits);
+
+    std::vector<icu::Measure> values;
+    values.reserve(parts.size());
+    for (const Part& part : parts) {
+        icu::MeasureUnit* unit = part.unit(status);
+        if (U_FAILURE(status))
+            return fallback(parts, lastFractionDigits);
+        values.emplace_back(icu::Formattable(part.value), unit, status);
+    }
+    icu::UnicodeString text;
+    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+    measures.formatMeasures(values.data(), static_cast<int32_t>(values.size()), text, position, status);
+    if (U_FAILURE(status))
+        return fallback(parts, lastFractionDigits);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+/// ICU takes the user's locale from the environment, as the rest of the program's
+/// formatted numbers do.
+std::string userLocale() {
+    return icu::Locale::getDefault().getName();
 }
 
 } // namespace
 
 QString shortDescription(double seconds, std::string_view localeID) {
-    long long total = tenths(seconds);
+    long long total = rounded(seconds * 10);
     long long hours = total / 36'000;
     long long minutes = total % 36'000 / 600;
     long long secondTenths = total % 600;
@@ -64,42 +103,31 @@ QString shortDescription(double seconds, std::string_view localeID) {
     // Leaving out every zero unit of a time that rounds to nothing would leave no text.
     if (parts.empty())
         parts.push_back({0.0, &icu::MeasureUnit::createSecond, "sec"});
+    return format(parts, localeID, 1);
+}
 
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale(std::string(localeID).c_str());
-    auto* number = dynamic_cast<icu::DecimalFormat*>(icu::NumberFormat::createInstance(locale, status));
-    if (U_FAILURE(status) || !number) {
-        delete number;
-        return fallback(parts);
-    }
-    // The last unit (the only one ICU formats with this format) shows one fraction digit.
-    number->setMinimumFractionDigits(1);
-    number->setMaximumFractionDigits(1);
-    number->setRoundingMode(icu::DecimalFormat::kRoundHalfEven);
-    icu::MeasureFormat format(locale, UMEASFMT_WIDTH_SHORT, number, status);
-    if (U_FAILURE(status))
-        return fallback(parts);
+QString wholeUnits(double seconds, LargestUnit largest, std::string_view localeID) {
+    long long total = rounded(seconds / 60);
+    long long days = largest == LargestUnit::days ? total / 1'440 : 0;
+    long long hours = (total - days * 1'440) / 60;
+    long long minutes = total % 60;
 
-    std::vector<icu::Measure> measures;
-    measures.reserve(parts.size());
-    for (const Part& part : parts) {
-        icu::MeasureUnit* unit = part.unit(status);
-        if (U_FAILURE(status))
-            return fallback(parts);
-        measures.emplace_back(icu::Formattable(part.value), unit, status);
-    }
-    icu::UnicodeString text;
-    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
-    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
-    if (U_FAILURE(status))
-        return fallback(parts);
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    std::vector<Part> parts;
+    if (days > 0)
+        parts.push_back({static_cast<double>(days), &icu::MeasureUnit::createDay, "days"});
+    if (hours > 0)
+        parts.push_back({static_cast<double>(hours), &icu::MeasureUnit::createHour, "hr"});
+    if (minutes > 0 || parts.empty())
+        parts.push_back({static_cast<double>(minutes), &icu::MeasureUnit::createMinute, "min"});
+    return format(parts, localeID, 0);
+}
+
+QString wholeUnits(double seconds, LargestUnit largest) {
+    return wholeUnits(seconds, largest, userLocale());
 }
 
 QString shortDescription(double seconds) {
-    // ICU takes the user's locale from the environment, as the rest of the program's
-    // formatted numbers do.
-    return shortDescription(seconds, icu::Locale::getDefault().getName());
+    return shortDescription(seconds, userLocale());
 }
 
 } // namespace brevanto::Duration

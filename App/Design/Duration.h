@@ -5,6 +5,9 @@
 // shown carries one fraction digit (59.96 seconds read "1.0 min"). A time that rounds to
 // nothing reads "0.0 sec". Unit names and separators are the user's locale's, from
 // ICU's short measure format.
+//
+// Also a long time in whole units, as the monitor shows uptime and battery estimates:
+// "3 days, 4 hr, 5 min", "2 hr, 15 min".
 
 #include <QString>
 #include <string_view>
@@ -15,5 +18,13 @@ namespace brevanto::Duration {
 QString shortDescription(double seconds);
 /// In the ICU locale `localeID` ("en_US").
 QString shortDescription(double seconds, std::string_view localeID);
+
+/// The largest unit a whole-unit time is written in.
+enum class LargestUnit { days, hours };
+/// `seconds` to the nearest minute (halves to the even one), in days (or only hours),
+/// hours and minutes, units of zero left out: "3 days, 4 hr, 5 min"; "0 min" for less
+/// than half a minute. In the user's locale.
+QString wholeUnits(double seconds, LargestUnit largest);
+QString wholeUnits(double seconds, LargestUnit largest, std::string_view localeID);
 
 } // namespace brevanto::Duration
