@@ -216,6 +216,7 @@ public:
     void setStartupVolume(std::function<std::optional<Volume>()> startupVolume) override {
         startupVolume_ = std::move(startupVolume);
     }
+    const std::function<std::optional<Volume>()>& startupVolume() const override { return startupVolume_; }
     void setLaunchAtLogin(bool enabled) override;
     void start() override {}
 

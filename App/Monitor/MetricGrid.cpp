@@ -248,12 +248,12 @@ std::vector<QString> MetricGrid::detailTexts(size_t tile) const {
 }
 
 int MetricGrid::columns(int width) {
-    int fit = (width + spacing) / (minimumColumnWidth + spacing);
-    // Eight tiles in rows of eight, four, two or one: no row is left half empty.
-    for (int count : {8, 4, 2})
-        if (count <= fit)
-            return count;
-    return 1;
+    int tiles = static_cast<int>(tileKinds.size());
+    int fit = std::max(1, (width + spacing) / (minimumColumnWidth + spacing));
+    // As few rows as the width allows, filled evenly: four and four rather than five and
+    // three, and no last row of one or two beside full ones.
+    int rows = (tiles + fit - 1) / fit;
+    return (tiles + rows - 1) / rows;
 }
 
 QSize MetricGrid::cellFor(int width) const {

@@ -1,11 +1,11 @@
 #pragma once
 // The top of the Monitor page: eight tiles of the latest reading (CPU, memory, GPU, disk
 // activity, network, battery, heat, load with uptime), five with a chart of the last few
-// minutes, flowing in rows of eight, four, two or one tile (the most that fit at 210
-// pixels or more each), 12 apart. It
-// keeps nothing of its own: it reads the reading and the points of the monitor model
-// and writes byte counts in the application's unit style, again at every sample and at
-// once when the style changes. Figures are never coloured.
+// minutes, flowing in as few rows as fit with every tile at least 210 pixels wide, the
+// rows filled evenly, 12 apart. It keeps nothing of its own: it reads the reading and
+// the points of the monitor model and writes byte counts in the application's unit
+// style, again at every sample and at once when the style changes. Figures are never
+// coloured.
 
 #include "Monitor/MonitorModel.h"
 #include "Monitor/Sparkline.h"

@@ -6,6 +6,7 @@
 #include "Model/SystemPowerConditions.h"
 #include "Model/UpdaterModel.h"
 #include "Model/UserFolders.h"
+#include "Monitor/MonitorModel.h"
 #include "Settings/DesktopTrackingSystem.h"
 #include "Space/SpaceModel.h"
 #include "StorageIndex/HistoryStore.h"
@@ -38,6 +39,10 @@ std::unique_ptr<SpaceModelInterface> ApplicationPageModels::makeSpace() {
 
 std::unique_ptr<UpdaterModelInterface> ApplicationPageModels::makeUpdater() {
     return std::make_unique<UpdaterModel>(QVariantMap());
+}
+
+std::unique_ptr<MonitorModelInterface> ApplicationPageModels::makeMonitor() {
+    return std::make_unique<MonitorModel>(MonitorServices{.clock = clock_, .work = &work_});
 }
 
 std::unique_ptr<TrackingModelInterface>

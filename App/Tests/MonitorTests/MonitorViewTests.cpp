@@ -254,13 +254,13 @@ TEST_F(MonitorPage, ThePortListSaysWhatStandsInPlaceOfAnEmptyTable) {
     EXPECT_EQ(ports.empty()->text(), QStringLiteral("None of your programs is listening for connections."));
 }
 
-TEST_F(MonitorPage, TheTilesFlowInFullRowsOfAtLeast210Each) {
+TEST_F(MonitorPage, TheTilesFlowInAsFewEvenRowsAsFitAt210Each) {
     struct Case {
         int width;
         int columns;
     };
-    const Case cases[] = {{200, 1},  {210, 1},  {431, 1},  {432, 2},  {875, 2}, {876, 4},
-                          {1100, 4}, {1500, 4}, {1763, 4}, {1764, 8}, {3000, 8}};
+    const Case cases[] = {{200, 1}, {210, 1},  {431, 1},  {432, 2},  {653, 2},  {654, 3}, {875, 3},
+                          {876, 4}, {1100, 4}, {1500, 4}, {1763, 4}, {1764, 8}, {3000, 8}};
     for (const Case& c : cases)
         EXPECT_EQ(MetricGrid::columns(c.width), c.columns) << c.width;
 
@@ -269,7 +269,7 @@ TEST_F(MonitorPage, TheTilesFlowInFullRowsOfAtLeast210Each) {
     grid.show();
     monitor().attach();
     ASSERT_TRUE(monitors.ticks(1));
-    for (int width : {500, 900, 1300}) {
+    for (int width : {500, 700, 900, 1300}) {
         grid.resize(width, grid.heightForWidth(width));
         QCoreApplication::processEvents();
         int columns = MetricGrid::columns(width);

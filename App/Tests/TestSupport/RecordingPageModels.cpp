@@ -42,6 +42,8 @@ std::unique_ptr<UpdaterModelInterface> RecordingPageModelFactory::makeUpdater() 
 
 std::unique_ptr<MonitorModelInterface> RecordingPageModelFactory::makeMonitor() {
     made.push_back("monitor");
+    if (makeMonitorModel)
+        return makeMonitorModel();
     return InertPageModelFactory::makeMonitor();
 }
 

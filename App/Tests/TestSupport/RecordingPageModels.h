@@ -308,7 +308,6 @@ public:
     void start() override { ++starts; }
     RawPath defaultFolder() const { return folders_.empty() ? RawPath() : folders_.front(); }
     const Rescan& rescan() const { return rescan_; }
-    const std::function<std::optional<Volume>()>& startupVolume() const { return startupVolume_; }
 };
 
 /// Makes recording page models and keeps a pointer to each.
@@ -328,6 +327,9 @@ public:
     /// Makes the explorer in place of a recording one (`explorer` then stays empty):
     /// view tests put the Explorer page's own model there.
     std::function<std::unique_ptr<ExplorerModelInterface>()> makeExplorerModel;
+    /// Makes the monitor in place of an inert one: view tests put the Monitor page's own
+    /// model there.
+    std::function<std::unique_ptr<MonitorModelInterface>()> makeMonitorModel;
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
