@@ -12,19 +12,14 @@
 // folder is shown in the column browser and the item inspector and saved beside
 // (listing-columns*.png, listing-inspector-*.png). The last line is one JSON object.
 
-#include "BenchIndex.h"
 #include "Explorer/ColumnBrowserView.h"
 #include "Explorer/ExplorerModel.h"
 #include "Explorer/ItemInspector.h"
 #include "Explorer/NodePresentation.h"
 #include "Explorer/NodeTable.h"
 #include "Explorer/NodeTableModel.h"
-#include "Explorer/StorageExplorerIndex.h"
+#include "IndexedExplorer.h"
 #include "Model/AppModel.h"
-#include "Model/Clock.h"
-#include "Model/InertPageModels.h"
-#include "Model/Preferences.h"
-#include "OffscreenExplorer.h"
 #include "StorageDomain/Json.h"
 
 #include <QApplication>
@@ -57,54 +52,21 @@ void letSettle() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: listing-benchmark INDEX [PICTURES]\n");
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::ViewArguments arguments = bench::viewArguments(argc, argv, "listing-benchmark");
     QApplication application(argc, argv);
-    std::string indexPath = argv[1];
-    QString pictures = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
-
-    bench::LargestFolder largest;
-    {
-        auto direct = StorageIndex::open(RawPath(indexPath));
-        if (!direct) {
-            std::fprintf(stderr, "cannot open %s\n", indexPath.c_str());
-            return 1;
-        }
-        largest = bench::largestFolder(**direct);
-    }
-    std::fprintf(stderr, "scan %lld: %lld nodes; folder %lld has %lld children\n",
-                 static_cast<long long>(largest.scan), static_cast<long long>(largest.nodes),
-                 static_cast<long long>(largest.folder), static_cast<long long>(largest.children));
-
-    AsyncWork work;
-    StorageExplorerIndex::Opener opener(work);
-    // The application model keeps the models, not their factory.
-    std::unique_ptr<AppModel> made =
-        bench::makeApp(work, [opener = &opener](const auto& index) { return opener->explorerIndex(index); });
-    AppModel& app = *made;
-    auto& explorer = static_cast<ExplorerModel&>(app.explorer());
-
-    QFuture<StorageIndexOpener::Opened> opening = opener.open(RawPath(indexPath));
-    waitUntil([&] { return opening.isFinished(); });
-    if (!opening.result()) {
-        std::fprintf(stderr, "the index did not open\n");
+    const QString& pictures = arguments.pictures;
+    bench::IndexedExplorer indexed(arguments.index);
+    if (!indexed.ready())
         return 1;
-    }
-    std::shared_ptr<StorageIndexInterface> storage = *opening.result();
+    const bench::LargestFolder& largest = indexed.largest;
+    AppModel& app = indexed.app();
+    ExplorerModel& explorer = indexed.explorer();
 
     NodeTable table(app);
     table.resize(1200, 800);
     table.show();
     bench::StallProbe probe;
-    auto save = [&](const char* name) {
-        if (!pictures.isEmpty())
-            table.grab().save(
-                QDir(pictures).filePath(QStringLiteral("listing-%1.png").arg(QLatin1String(name))));
-    };
+    auto save = bench::pictureSaver(pictures, table, QStringLiteral("listing"));
     auto loadAfter = [&](const std::function<void()>& action) { bench::loadAfter(explorer, action); };
     auto painted = [&] { table.view()->viewport()->repaint(); };
 
@@ -112,7 +74,7 @@ int main(int argc, char** argv) {
     probe.phase = "open";
     timer.start();
     QFuture<void> opened;
-    loadAfter([&] { opened = explorer.open(storage, largest.scan, SizeMetric::allocated); });
+    loadAfter([&] { opened = explorer.open(indexed.storage, largest.scan, SizeMetric::allocated); });
     waitUntil([&] { return opened.isFinished(); });
     double openMilliseconds = millisecondsSince(timer);
 

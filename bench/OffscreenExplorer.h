@@ -1,9 +1,10 @@
 #pragma once
 // What the benchmarks of the explorer's views share: an application model whose
 // explorer is the Explorer page's own model over the reads a benchmark gives it, with no
-// volumes and preferences in memory; the 1 ms timer that measures how long the GUI thread
-// could not answer; and waiting on the event loop.
+// volumes, preferences in memory and a cleanup model with nothing in its scope; the 1 ms timer that measures
+// how long the GUI thread could not answer; and waiting on the event loop.
 
+#include "Cleanup/CleanupModel.h"
 #include "Explorer/ExplorerModel.h"
 #include "Model/AppModel.h"
 #include "Model/Clock.h"
@@ -37,14 +38,21 @@ using ExplorerIndexFor =
 /// The application's page models, with the Explorer page's own explorer.
 class ExplorerPages final : public InertPageModelFactory {
 public:
-    ExplorerPages(std::shared_ptr<Clock> clock, ExplorerIndexFor indexFor)
-        : clock_(std::move(clock))
+    ExplorerPages(AsyncWork& work, std::shared_ptr<Clock> clock, ExplorerIndexFor indexFor)
+        : work_(work)
+        , clock_(std::move(clock))
         , indexFor_(std::move(indexFor)) {}
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override {
         return std::make_unique<ExplorerModel>(ExplorerServices{clock_, nullptr, indexFor_});
     }
+    /// Without a home nothing is in its scope: a benchmark never cleans.
+    std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override {
+        return std::make_unique<CleanupModel>(std::move(defaults), work_, clock_,
+                                              CleanupSetup::forRun({}, std::nullopt));
+    }
 
 private:
+    AsyncWork& work_;
     std::shared_ptr<Clock> clock_;
     ExplorerIndexFor indexFor_;
 };
@@ -56,7 +64,7 @@ inline std::unique_ptr<AppModel> makeApp(AsyncWork& work, ExplorerIndexFor index
     services.preferences = std::make_shared<MemoryPreferences>();
     services.clock = clock;
     services.work = &work;
-    services.pages = std::make_shared<ExplorerPages>(clock, std::move(indexFor));
+    services.pages = std::make_shared<ExplorerPages>(work, clock, std::move(indexFor));
     services.indexOpener = nullptr;
     services.inventory = std::make_shared<NoVolumes>();
     services.firmlinkFile = "/nonexistent/firmlinks";

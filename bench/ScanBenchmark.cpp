@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     MountTable mounts = MountTable::current(FirmlinkMap::empty());
     std::shared_ptr<ScanSink> sink = *writer;
     if (scanOnly)
-        sink = std::make_shared<RetrySink>();
+        sink = std::make_shared<DiscardingSink>();
     ScanSummary summary = Scanner::scan(options, sink, mounts, FirmlinkMap::empty(), cancellation);
     sink.reset();
     double scanSeconds = secondsSince(scanStarted);

@@ -7,9 +7,10 @@
 //
 //   writer-study [--no-memstatus] DIR [RUNS] [VARIANT...]
 //
-// VARIANT is "writer" (the real IndexWriter, fed from one thread) or a raw loop spelled
-// as comma-separated settings, e.g. "key=pre,bind=static,cache=65536,ckpt=end". With no
-// variant the whole ladder below runs.
+// VARIANT is "writer" (the real IndexWriter, fed from one thread; "writer,page=8192,
+// cache=32768" with another page size for the new file and another page cache) or a raw
+// loop spelled as comma-separated settings, e.g. "key=pre,bind=static,cache=65536,ckpt=end".
+// With no variant the whole ladder below runs.
 
 #include "Scanner/BulkDirectoryReader.h"
 #include "StorageAccounting/EntryAccounting.h"
@@ -408,8 +409,11 @@ void writeRaw(const RawPath& path, int64_t scanID, const std::vector<Batch>& bat
     commitSeconds += std::chrono::duration<double>(Clock::now() - c0).count();
 }
 
-void writeWithWriter(const RawPath& path, int64_t scanID, const std::vector<Batch>& batches) {
-    auto writer = IndexWriter::open(path, scanID, IndexSpacePolicy::standard());
+void writeWithWriter(const RawPath& path, int64_t scanID, const std::vector<Batch>& batches, const Raw& raw) {
+    IndexWriter::TestHooks hooks;
+    if (raw.cacheKiB != Raw{}.cacheKiB)
+        hooks.pageCacheKiB = raw.cacheKiB;
+    auto writer = IndexWriter::open(path, scanID, IndexSpacePolicy::standard(), {}, std::move(hooks));
     if (!writer) {
         std::fprintf(stderr, "writer-study: %s\n", writer.error().text().c_str());
         std::exit(1);
@@ -492,7 +496,9 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(scratch);
             std::filesystem::create_directories(scratch);
             RawPath path(scratch + "/index.sqlite");
-            Raw raw = variant == "writer" ? Raw{} : parseRaw(variant);
+            // "writer" takes the page size and the cache after a comma, e.g. "writer,page=8192".
+            const bool isWriter = variant.starts_with("writer");
+            Raw raw = parseRaw(isWriter ? variant.substr(std::min(variant.size(), size_t{7})) : variant);
             if (raw.pageSize > 0) {
                 // A file with the page size set, which the index then fills with its schema.
                 sqlite3* db = nullptr;
@@ -517,14 +523,14 @@ int main(int argc, char** argv) {
             commitSeconds = 0;
             auto t0 = Clock::now();
             double c0 = processCPUSeconds();
-            if (variant == "writer")
-                writeWithWriter(path, scanID, batches);
+            if (isWriter)
+                writeWithWriter(path, scanID, batches, raw);
             else
                 writeRaw(path, scanID, batches, keys, raw);
             times[v].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
             cpu[v].push_back(processCPUSeconds() - c0);
             bytes[v] = fileBytes(path.bytes()) + fileBytes(path.bytes() + "-wal");
-            walPeak[v] = variant == "writer" ? 0 : walPeakBytes;
+            walPeak[v] = isWriter ? 0 : walPeakBytes;
             commits[v].push_back(commitSeconds);
         }
 

@@ -20,3 +20,21 @@ function(brevanto_module)
                          PROPERTIES ENVIRONMENT "BREVANTO_TEST=1")
   endif()
 endfunction()
+
+# brevanto_embed_resources(TARGET <module> HEADER <include> FUNCTION <name> FILES <files>...)
+#
+# Compiles the files into the module: FUNCTION (declared in HEADER, in namespace
+# brevanto) gives the bytes of each by its file name, so the program needs no file
+# beside it.
+function(brevanto_embed_resources)
+  cmake_parse_arguments(E "" "TARGET;HEADER;FUNCTION" "FILES" ${ARGN})
+  string(REPLACE ";" "|" resource_list "${E_FILES}")
+  set(embedded ${CMAKE_CURRENT_BINARY_DIR}/EmbeddedResources.cpp)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/EmbedResources.cmake)
+  add_custom_command(OUTPUT ${embedded}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${embedded} -DRESOURCES=${resource_list}
+            -DHEADER=${E_HEADER} -DFUNCTION=${E_FUNCTION} -P ${script}
+    DEPENDS ${E_FILES} ${script}
+    VERBATIM)
+  target_sources(${E_TARGET} PRIVATE ${embedded})
+endfunction()

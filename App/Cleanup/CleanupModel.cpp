@@ -264,8 +264,15 @@ Task<void> CleanupModel::runJob(CleanupPlan plan, std::set<std::int64_t> exclude
             // The digest is taken of the plan exactly as it was reviewed: the session never
             // changes its plan.
             CleanupConfirmation confirmation = confirmationOf(plan, confirmedAt, std::move(excluded), false);
+            JobResult result = run(setup.executor(), plan, confirmation, *token, progress);
+            if (!result && result.error().kind == CleanupError::Kind::anotherJobRunning) {
+                // The lock may be this process's own, held by a history read settling
+                // interrupted jobs: once it is done, the job tries again.
+                journalTurn().unlock();
+                result = run(setup.executor(), plan, confirmation, *token, progress);
+            }
             // Shared, so that a receipt of many items is not copied on its way to the GUI thread.
-            return std::make_shared<JobResult>(run(setup.executor(), plan, confirmation, *token, progress));
+            return std::make_shared<JobResult>(std::move(result));
         });
     std::shared_ptr<JobResult> result = co_await job;
     auto finishing = finish(planID, std::move(*result));

@@ -14,7 +14,6 @@
 // copies. One review exists at a time: a review asked for while a plan is being made, or
 // while a review or job is open, is dropped.
 
-#include "StorageDomain/AppInventoryRecords.h"
 #include "Cleanup/CleanupReviews.h"
 #include "Cleanup/CleanupSession.h"
 #include "Cleanup/CleanupSetup.h"
@@ -27,6 +26,7 @@
 #include "Model/Preferences.h"
 #include "Model/Task.h"
 #include "Scanner/ScanCancellation.h"
+#include "StorageDomain/AppInventoryRecords.h"
 #include "StorageDomain/CleanupRecords.h"
 #include "StorageDomain/RecoveryModels.h"
 
@@ -36,6 +36,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -74,6 +75,10 @@ public:
     /// of this process take turns, so that none reads a journal while another settles
     /// jobs in it.
     static HistoryRead readJournal(const CleanupJournal& journal);
+    /// This process's turn at the journal, which its history reads hold while they may
+    /// hold the journal's lock: a restore or job refused for the lock waits for it and
+    /// tries once more before it reports another cleanup running.
+    static std::unique_lock<std::mutex> journalTurn();
 
     /// The switch is read from `defaults`; `setup` holds the run's launch keys and home.
     /// `work` outlives the model.

@@ -18,9 +18,13 @@ QFuture<void> CleanupModel::loadHistory() {
     return load();
 }
 
-CleanupModel::HistoryRead CleanupModel::readJournal(const CleanupJournal& journal) {
+std::unique_lock<std::mutex> CleanupModel::journalTurn() {
     static std::mutex turns; // one read of this process at a time
-    std::lock_guard lock(turns);
+    return std::unique_lock(turns);
+}
+
+CleanupModel::HistoryRead CleanupModel::readJournal(const CleanupJournal& journal) {
+    auto turn = journalTurn();
     HistoryRead read;
     // Without a job file there is nothing to settle, and the folder is not created.
     if (!journal.jobIDs().empty())
@@ -82,7 +86,15 @@ QFuture<void> CleanupModel::restore(Uuid job, std::optional<std::vector<int64_t>
 Task<void> CleanupModel::restoreItems(Uuid job, std::optional<std::set<std::int64_t>> items) {
     auto restoring =
         work_.runOnThread("brv-restore", [journal = setup_.journal, job, items = std::move(items)] {
-            return CleanupRecovery(journal).restore(job, items);
+            const CleanupRecovery recovery(journal);
+            auto outcomes = recovery.restore(job, items);
+            if (!outcomes && outcomes.error().kind == CleanupError::Kind::anotherJobRunning) {
+                // The lock may be this process's own, held by a history read settling
+                // interrupted jobs (one follows every job): that is no other cleanup.
+                auto turn = journalTurn();
+                outcomes = recovery.restore(job, items);
+            }
+            return outcomes;
         });
     auto outcomes = co_await restoring;
     setHistoryMessage(outcomes ? CleanupTexts::restoreSummary(*outcomes)

@@ -3,8 +3,8 @@
 // start deselected, the lines shown above the review and whether the sheet closes by
 // itself once everything selected was moved. Pure: nothing here reads the disk.
 
-#include "StorageDomain/AppInventoryRecords.h"
 #include "CleanupEngine/CleanupPlanner.h"
+#include "StorageDomain/AppInventoryRecords.h"
 #include "StorageDomain/CleanupRecords.h"
 #include "StorageDomain/PolicyModels.h"
 #include "StorageDomain/RawPath.h"

@@ -1,7 +1,7 @@
 #include "Cleanup/CleanupSetup.h"
 
+#include "AppInventory/ProcessListing.h"
 #include "CleanupEngine/ApplicationRegistry.h"
-#include "CleanupEngine/ProcessListing.h"
 #include "CleanupEngine/UserDataFolder.h"
 #include "StorageIndex/HistoryStore.h"
 #include "StorageIndex/IndexFiles.h"

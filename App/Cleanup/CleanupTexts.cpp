@@ -113,16 +113,18 @@ QString recheckUnreadable(const RawPath& mountPath) {
     return QStringLiteral("Free space could not be read again for ") + pathText(mountPath) + QLatin1Char('.');
 }
 
+QString magnitude(std::int64_t difference, ByteUnitStyle style) {
+    const std::int64_t size = difference == std::numeric_limits<std::int64_t>::min()
+                                  ? std::numeric_limits<std::int64_t>::max()
+                                  : std::abs(difference);
+    return qtText(ByteFormatting::string(size, style));
+}
+
 QString recheckResult(const RecoveryMeasurement& measurement) {
     QString change = QStringLiteral("unknown");
-    if (auto difference = measurement.observedChangeSinceRecheck()) {
-        // The most negative count has no positive twin; the largest one stands for it.
-        const std::int64_t magnitude = *difference == std::numeric_limits<std::int64_t>::min()
-                                           ? std::numeric_limits<std::int64_t>::max()
-                                           : std::abs(*difference);
-        change = qtText(ByteFormatting::string(magnitude, ByteUnitStyle::decimal)) +
+    if (auto difference = measurement.observedChangeSinceRecheck())
+        change = magnitude(*difference, ByteUnitStyle::decimal) +
                  (*difference < 0 ? QStringLiteral(" less free") : QStringLiteral(" more free"));
-    }
     return QStringLiteral("Free space rechecked: ") + change +
            QStringLiteral(" than before the cleanup (observed, not exclusive to Brevanto).");
 }

@@ -1,8 +1,10 @@
 #include "Design/CapacityBar.h"
 
+#include "Design/ChartColors.h"
 #include "Design/Shapes.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace brevanto {
@@ -36,6 +38,15 @@ void CapacityBar::setFigures(std::int64_t used, std::int64_t total) {
     update();
 }
 
+void CapacityBar::setReserved(std::int64_t reserved) {
+    reserved_ = std::max<std::int64_t>(reserved, 0);
+    update();
+}
+
+double CapacityBar::reservedFraction() const {
+    return std::min(fraction(reserved_, total_), 1.0 - fraction());
+}
+
 void CapacityBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -43,9 +54,14 @@ void CapacityBar::paintEvent(QPaintEvent*) {
     double radius = box.height() / 2;
     Shapes::fill(painter, box, radius, PlatformColor::faintTrack.color());
     double share = fraction();
+    double reserved = reservedFraction();
+    // The reserve runs on from the used share, which is drawn over its rounded start.
+    if (reserved > 0)
+        Shapes::fill(painter, QRectF(0, 0, box.width() * (share + reserved), box.height()), radius,
+                     ChartColors::reserved.color());
     if (share > 0)
         Shapes::fill(painter, QRectF(0, 0, box.width() * share, box.height()), radius,
-                     fillColor(share, warnAbove_).color());
+                     fillColor(share + reserved, warnAbove_).color());
 }
 
 } // namespace brevanto

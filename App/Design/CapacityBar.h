@@ -1,7 +1,9 @@
 #pragma once
 // The thin used-space bar of the drives table: a faint capsule track and a capsule of
-// the used share in the accent colour, orange once the share passes `warnAbove`. As
-// wide and tall as its caller makes it; decorative for assistive technologies.
+// the used share in the accent colour, orange once what ordinary programs can no
+// longer write (used and reserved) passes `warnAbove`, followed by the share the file
+// system reserves for the system in its own colour. As wide and tall as its caller
+// makes it; decorative for assistive technologies.
 
 #include "Design/Accessibility.h"
 #include "Design/Theme.h"
@@ -25,7 +27,11 @@ public:
                 QWidget* parent = nullptr);
 
     void setFigures(std::int64_t used, std::int64_t total);
+    /// The blocks reserved for the system, drawn after the used share; 0 for none.
+    void setReserved(std::int64_t reserved);
     double fraction() const { return fraction(used_, total_); }
+    /// The reserved share, at most what the used share leaves of the bar.
+    double reservedFraction() const;
 
     QSize sizeHint() const override { return {120, 6}; }
     bool accessibleHidden() const override { return true; }
@@ -36,6 +42,7 @@ protected:
 private:
     std::int64_t used_;
     std::int64_t total_;
+    std::int64_t reserved_ = 0;
     std::optional<double> warnAbove_;
 };
 

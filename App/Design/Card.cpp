@@ -3,13 +3,15 @@
 #include "Design/Shapes.h"
 #include "Design/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <cmath>
 
 namespace brevanto {
 
 Card::Card(double padding, bool fillHeight, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , fillHeight_(fillHeight) {
     auto* outer = new QVBoxLayout(this);
     int inset = static_cast<int>(std::lround(padding));
     outer->setContentsMargins(inset, inset, inset, inset);
@@ -30,6 +32,41 @@ void Card::addWidget(QWidget* widget) {
 
 void Card::addLayout(QLayout* layout) {
     content_->addLayout(layout);
+}
+
+void Card::fitHeight() {
+    if (fillHeight_)
+        return;
+    if (!layout()->hasHeightForWidth()) {
+        // Without wrapping content the card keeps to its own height.
+        if (sizePolicy().verticalPolicy() != QSizePolicy::Maximum) {
+            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+            setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        return;
+    }
+    // A policy that cannot grow holds a widget to its width-blind size hint, one line of
+    // wrapped text; one that can grows as far as the maximum, which follows the width.
+    if (sizePolicy().verticalPolicy() != QSizePolicy::Preferred) {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    int needed = heightForWidth(width());
+    if (needed > 0 && needed != maximumHeight())
+        setMaximumHeight(needed);
+}
+
+void Card::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+bool Card::event(QEvent* event) {
+    // Content added or changed: what it needs may have changed with it.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return QWidget::event(event);
 }
 
 void Card::paintEvent(QPaintEvent*) {

@@ -3,6 +3,8 @@
 // top to bottom, 12 pixels apart, inside `padding` pixels on every side, on the `card`
 // surface with a hairline border (corner radius 12). A card takes the full width it is
 // offered; with `fillHeight` it also takes the full height, its content kept at the top.
+// Without it the card is as tall as its content needs at the card's width, so text that
+// wraps onto more lines in a narrow card makes the card taller.
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -27,8 +29,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    /// Lets a card that does not fill grow to what its wrapping content needs at its
+    /// width, and no further.
+    void fitHeight();
+
+    bool fillHeight_;
     QVBoxLayout* content_;
 };
 

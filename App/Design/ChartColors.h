@@ -1,6 +1,7 @@
 #pragma once
 // The chart colour of each quick-win kind and each file-type group, as theme roles: the
-// series colour the summaries name, else `Theme::other`.
+// series colour the summaries name, else `Theme::other`; and the colour of the blocks a
+// file system reserves for the system.
 
 #include "Design/Theme.h"
 #include "StorageDomain/FileTypeGroup.h"
@@ -14,5 +15,9 @@ namespace brevanto::ChartColors {
 DynamicColor series(std::optional<int> index);
 DynamicColor of(QuickWin::Kind kind);
 DynamicColor of(FileTypeGroup group);
+
+/// The blocks a file system reserves for the system, wherever they stand beside used
+/// and free space: the disk rings, the capacity bars and the usage ring.
+inline constexpr DynamicColor reserved = PlatformColor::brown;
 
 } // namespace brevanto::ChartColors

@@ -1,10 +1,13 @@
 #include "Design/DiskRing.h"
 
+#include "Design/ChartColors.h"
 #include "Design/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brevanto {
 
@@ -39,10 +42,15 @@ QString DiskRing::percentText(std::optional<double> fraction) {
     return fraction ? QString::number(percent(*fraction)) + QLatin1Char('%') : QStringLiteral("\u2014");
 }
 
-QString DiskRing::accessibleLabel(std::optional<double> fraction) {
+QString DiskRing::accessibleLabel(std::optional<double> fraction, double reservedFraction) {
     if (!fraction)
         return QStringLiteral("Disk usage unknown");
-    return QStringLiteral("Disk ") + QString::number(percent(*fraction)) + QStringLiteral(" percent used");
+    QString label =
+        QStringLiteral("Disk ") + QString::number(percent(*fraction)) + QStringLiteral(" percent used");
+    if (reservedFraction > 0)
+        label += QStringLiteral(", ") + QString::number(percent(reservedFraction)) +
+                 QStringLiteral(" percent reserved for the system");
+    return label;
 }
 
 DiskRing::DiskRing(std::optional<std::int64_t> used, std::optional<std::int64_t> total, double size,
@@ -63,9 +71,33 @@ DiskRing::DiskRing(std::optional<std::int64_t> used, std::optional<std::int64_t>
 void DiskRing::setFigures(std::optional<std::int64_t> used, std::optional<std::int64_t> total) {
     used_ = used;
     total_ = total;
-    setAccessibleName(accessibleLabel(fraction()));
+    setAccessibleName(accessibleLabel(fraction(), reservedFraction()));
     arc_.setTarget(fraction().value_or(0));
     update();
+}
+
+void DiskRing::setReserved(std::int64_t reserved) {
+    reserved_ = std::max<std::int64_t>(reserved, 0);
+    setAccessibleName(accessibleLabel(fraction(), reservedFraction()));
+    update();
+}
+
+double DiskRing::reservedFraction() const {
+    std::optional<double> used = fraction();
+    if (!used || reserved_ < 1)
+        return 0;
+    double share = static_cast<double>(reserved_) / static_cast<double>(*total_);
+    return std::clamp(share, 0.0, 1.0 - *used);
+}
+
+DynamicColor DiskRing::tint() const {
+    // Fullness is what ordinary programs can no longer write: the reserve counts too.
+    if (!used_)
+        return tint(used_, total_);
+    std::int64_t unavailable = *used_ > std::numeric_limits<std::int64_t>::max() - reserved_
+                                   ? std::numeric_limits<std::int64_t>::max()
+                                   : *used_ + reserved_;
+    return tint(unavailable, total_);
 }
 
 QSize DiskRing::sizeHint() const {
@@ -84,9 +116,15 @@ void DiskRing::paintEvent(QPaintEvent*) {
     std::optional<double> share = fraction();
     if (share) {
         double shown = arc_.value();
-        painter.setPen(QPen(tint().color(), lineWidth_, Qt::SolidLine, Qt::RoundCap));
         // Qt's angles run counter-clockwise from three o'clock in sixteenths of a degree.
-        int span = -static_cast<int>(std::lround(shown * 360 * 16));
+        auto sixteenths = [](double fraction) { return static_cast<int>(std::lround(fraction * 360 * 16)); };
+        // The reserve continues where the used arc ends; the used arc is drawn over its start.
+        if (int reserved = sixteenths(reservedFraction()); reserved != 0) {
+            painter.setPen(QPen(ChartColors::reserved.color(), lineWidth_, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(circle, 90 * 16 - sixteenths(shown), -reserved);
+        }
+        painter.setPen(QPen(tint().color(), lineWidth_, Qt::SolidLine, Qt::RoundCap));
+        int span = -sixteenths(shown);
         if (span != 0)
             painter.drawArc(circle, 90 * 16, span);
     }

@@ -1,8 +1,10 @@
 #include "Design/SizeBar.h"
 
+#include "Design/ChartColors.h"
 #include "Design/Shapes.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace brevanto {
@@ -19,6 +21,11 @@ SizeBar::SizeBar(std::optional<double> fraction, DynamicColor color, double heig
 
 void SizeBar::setFraction(std::optional<double> fraction) {
     fraction_ = fraction;
+    update();
+}
+
+void SizeBar::setReservedFraction(double fraction) {
+    reserved_ = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
     update();
 }
 
@@ -39,6 +46,10 @@ void SizeBar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     double radius = height_ / 2;
     Shapes::fill(painter, QRectF(0, 0, width(), height_), radius, Theme::track.color());
+    // The reserve runs on from the fill, which is drawn over its rounded start.
+    if (reserved_ > 0)
+        if (auto fill = fillWidth(width(), height_, fraction_.value_or(0) + reserved_))
+            Shapes::fill(painter, QRectF(0, 0, *fill, height_), radius, ChartColors::reserved.color());
     if (auto fill = fillWidth(width(), height_, fraction_))
         Shapes::fill(painter, QRectF(0, 0, *fill, height_), radius, color_.color());
 }

@@ -110,6 +110,7 @@ void DrivesDelegate::paintFree(QPainter& painter, const QRectF& cell, const QMod
              figureFont(), Foreground::primary(), Qt::AlignRight);
     bar_->setFigures(index.data(DrivesTableModel::usedRole).toLongLong(),
                      index.data(DrivesTableModel::totalRole).toLongLong());
+    bar_->setReserved(index.data(DrivesTableModel::reservedRole).toLongLong());
     double width = std::min(barWidth, cell.width());
     TableCells::paintBar(
         painter, *bar_,

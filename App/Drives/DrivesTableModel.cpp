@@ -2,6 +2,7 @@
 
 #include "Design/VolumeLabels.h"
 #include "Overview/TableCells.h"
+#include "StorageAccounting/SpaceReconciliation.h"
 #include "StorageDomain/ByteFormatting.h"
 
 #include <algorithm>
@@ -20,6 +21,14 @@ QString fromUtf8(const std::string& text) {
 }
 
 } // namespace
+
+QString DrivesTableModel::capacityText(const VolumeCapacity& capacity, ByteUnitStyle style) {
+    QString text = QStringLiteral("Used ") + bytesText(capacity.usedBytes(), style);
+    if (std::int64_t reserved = capacity.reservedBytes(); reserved > 0)
+        text += QStringLiteral(" \u00B7 ") + fromUtf8(std::string(SpaceReconciliation::reservedTitle)) +
+                QLatin1Char(' ') + bytesText(reserved, style);
+    return text + QStringLiteral(" \u00B7 Free ") + bytesText(capacity.freeBytes, style);
+}
 
 bool DrivesTableModel::sorts(int column) {
     return column != Column::state && column != Column::lastScan;
@@ -106,12 +115,17 @@ QVariant DrivesTableModel::data(const QModelIndex& index, int role) const {
         case Column::state:
         case Column::lastScan:
             return data(index, Qt::DisplayRole);
+        case Column::capacity:
+        case Column::free:
+            return capacityText(volume.capacity, style);
         default:
             return {};
         }
     case Qt::AccessibleTextRole:
         if (index.column() == Column::name)
             return fromUtf8(volume.name) + QStringLiteral(", ") + fromUtf8(volume.mountPath.displayString());
+        if (index.column() == Column::free)
+            return capacityText(volume.capacity, style);
         return data(index, Qt::DisplayRole);
     case Role::sortRole:
         switch (index.column()) {
@@ -134,8 +148,9 @@ QVariant DrivesTableModel::data(const QModelIndex& index, int role) const {
     case Role::mountPathRole:
         return fromUtf8(volume.mountPath.displayString());
     case Role::usedRole:
-        return static_cast<qlonglong>(
-            std::max<std::int64_t>(0, volume.capacity.totalBytes - volume.capacity.freeBytes));
+        return static_cast<qlonglong>(volume.capacity.usedBytes());
+    case Role::reservedRole:
+        return static_cast<qlonglong>(volume.capacity.reservedBytes());
     case Role::totalRole:
         return static_cast<qlonglong>(volume.capacity.totalBytes);
     case Role::idRole:

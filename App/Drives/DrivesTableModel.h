@@ -27,15 +27,20 @@ public:
         symbolRole,
         /// The mount path's display text.
         mountPathRole,
-        /// The Free column's bar: bytes used (never below 0) and the total.
+        /// The Free column's bar: bytes used (what the file system counts in use, never
+        /// below 0), the total, and the blocks reserved for the system.
         usedRole,
         totalRole,
         /// The volume's `id`.
         idRole,
+        reservedRole,
     };
 
     /// Whether clicking the column's title sorts by it.
     static bool sorts(int column);
+    /// "Used 29.7 GB · Reserved for the system 168 GB · Free 73.1 GB", the reserve only
+    /// where the file system keeps one: the tooltip of the Capacity and Free cells.
+    static QString capacityText(const VolumeCapacity& capacity, ByteUnitStyle style);
 
     /// Dates in the user's locale unless `dateText` is given.
     explicit DrivesTableModel(const AppModel& model, DriveRows::DateText dateText = {},

@@ -226,8 +226,9 @@ void DrivesView::refreshControls() {
 }
 
 void DrivesView::refreshLists() {
-    model_.refreshVolumes();
-    model_.refreshDriveScans();
+    // The stored scans are read for the volumes of the new listing: a drive mounted
+    // since the last one is among them only once it is applied.
+    whenReady(model_.refreshVolumes(), this, [this] { model_.refreshDriveScans(); });
 }
 
 const Volume* DrivesView::firstListed(const std::set<std::string>& ids) const {

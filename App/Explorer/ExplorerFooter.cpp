@@ -98,11 +98,11 @@ ExplorerFooter::ExplorerFooter(AppModel& app, QWidget* parent)
 
     for (auto signal : {&ExplorerModel::rowsChanged, &ExplorerModel::totalRowCountChanged,
                         &ExplorerModel::hiddenSummaryChanged, &ExplorerModel::isLoadingChanged,
-                        &ExplorerModel::findFilterChanged, &ExplorerModel::knownChanged})
+                        &ExplorerModel::findFilterChanged, &ExplorerModel::selectedNodesChanged})
         connect(&explorer_, signal, this, &ExplorerFooter::refresh);
-    for (auto signal : {&ExplorerModelInterface::selectionChanged, &ExplorerModelInterface::trailChanged,
-                        &ExplorerModelInterface::modeChanged, &ExplorerModelInterface::searchTextChanged,
-                        &ExplorerModelInterface::includeHiddenChanged})
+    for (auto signal :
+         {&ExplorerModelInterface::trailChanged, &ExplorerModelInterface::modeChanged,
+          &ExplorerModelInterface::searchTextChanged, &ExplorerModelInterface::includeHiddenChanged})
         connect(&explorer_, signal, this, &ExplorerFooter::refresh);
     connect(&app_, &AppModel::metricChanged, this, &ExplorerFooter::refresh);
     connect(&app_, &AppModel::unitStyleChanged, this, &ExplorerFooter::refresh);

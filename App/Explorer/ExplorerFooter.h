@@ -8,6 +8,7 @@
 #include "StorageDomain/ByteFormatting.h"
 
 #include <QWidget>
+#include <span>
 
 class QCheckBox;
 
@@ -29,7 +30,8 @@ public:
 
     /// What the footer reads, gathered so its rules can be tested without a view.
     struct State {
-        std::vector<FileNode> selectedNodes;
+        /// The explorer's own list: a selection of thousands is not copied per redraw.
+        std::span<const FileNode> selectedNodes;
         std::vector<FileNode> trail;
         int64_t totalRowCount = 0;
         int64_t loadedRows = 0;

@@ -121,7 +121,12 @@ void ExplorerModel::setSelection(std::set<int64_t> selection) {
     if (selection == selection_)
         return;
     selection_ = std::move(selection);
+    // Observers of the selection read the nodes that go with it.
+    bool nodesChanged = recomputeSelectedNodes();
     emit selectionChanged();
+    if (nodesChanged)
+        emit selectedNodesChanged();
+    resolveUnknownSelection();
 }
 
 void ExplorerModel::setQuickLookURL(std::optional<QUrl> url) {
@@ -214,6 +219,8 @@ void ExplorerModel::setMetricValue(SizeMetric metric) {
         return;
     metric_ = metric;
     emit metricChanged();
+    // The selected nodes come largest first by the metric.
+    refreshSelectedNodes();
 }
 
 void ExplorerModel::setRestoring(bool restoring) {
@@ -234,10 +241,71 @@ void ExplorerModel::changeHistory(const std::function<void()>& change) {
 }
 
 void ExplorerModel::remember(const std::vector<FileNode>& nodes) {
+    if (nodes.empty())
+        return;
+    bool selected = false;
     for (const FileNode& node : nodes) {
         known_.insert_or_assign(node.id, node);
-        emit knownChanged();
+        selected = selected || selection_.contains(node.id);
     }
+    // One announcement for the batch: a page of rows is one change to whoever watches.
+    emit knownChanged();
+    if (selected)
+        refreshSelectedNodes();
+}
+
+bool ExplorerModel::recomputeSelectedNodes() {
+    std::vector<FileNode> nodes;
+    nodes.reserve(selection_.size());
+    for (int64_t id : selection_)
+        if (auto found = known_.find(id); found != known_.end())
+            nodes.push_back(found->second);
+    std::stable_sort(nodes.begin(), nodes.end(), [metric = metric_](const FileNode& a, const FileNode& b) {
+        return a.size(metric) > b.size(metric);
+    });
+    if (nodes == selectedNodes_)
+        return false;
+    selectedNodes_ = std::move(nodes);
+    return true;
+}
+
+void ExplorerModel::refreshSelectedNodes() {
+    if (recomputeSelectedNodes())
+        emit selectedNodesChanged();
+}
+
+void ExplorerModel::resolveUnknownSelection() {
+    // A load that runs may bring them (a navigation selects a child of the folder it
+    // enters); what it does not bring is read once it has ended.
+    if (!attached() || isLoading_ || selectedNodes_.size() == selection_.size())
+        return;
+    std::shared_ptr<ExplorerIndex> reader = explorerIndex_;
+    int64_t scan = *scanID_;
+    for (int64_t id : selection_) {
+        if (known_.contains(id) || resolving_.contains(id))
+            continue;
+        resolving_.insert(id);
+        // The node is the last of its chain of ancestors.
+        whenReady(reader->ancestors(scan, id), this,
+                  [this, reader, scan, id](ExplorerIndex::Result<NodeList> chain) {
+                      resolving_.erase(id);
+                      bool current = scanID_ == scan && explorerIndex_ == reader;
+                      if (current && chain && !chain->empty() && chain->back().id == id &&
+                          selection_.contains(id))
+                          remember({chain->back()});
+                  });
+    }
+}
+
+bool ExplorerModel::holdsNodes(const std::vector<FileNode>& nodes) {
+    bool held = scanID_ && std::all_of(nodes.begin(), nodes.end(), [scan = *scanID_](const FileNode& node) {
+                    return node.scanID == scan;
+                });
+    if (!held && !nodes.empty()) {
+        setMessage(staleSelectionMessage);
+        return false;
+    }
+    return true;
 }
 
 int64_t ExplorerModel::stepRevision() {
@@ -268,17 +336,6 @@ QString ExplorerModel::resultsSummary() const {
         return QStringLiteral("Searching\u2026");
     QString count = QLocale().toString(static_cast<qlonglong>(totalRowCount_));
     return count + (totalRowCount_ == 1 ? QStringLiteral(" result") : QStringLiteral(" results"));
-}
-
-std::vector<FileNode> ExplorerModel::selectedNodes() const {
-    std::vector<FileNode> nodes;
-    for (int64_t id : selection_)
-        if (auto found = known_.find(id); found != known_.end())
-            nodes.push_back(found->second);
-    std::stable_sort(nodes.begin(), nodes.end(), [metric = metric_](const FileNode& a, const FileNode& b) {
-        return a.size(metric) > b.size(metric);
-    });
-    return nodes;
 }
 
 std::string ExplorerModel::indexQuery() const {
@@ -420,6 +477,8 @@ void ExplorerModel::clear() {
         known_.clear();
         emit knownChanged();
     }
+    resolving_.clear();
+    refreshSelectedNodes();
     clearColumnCache();
     setQuickLookURL(std::nullopt);
     viewOutdated_ = false;

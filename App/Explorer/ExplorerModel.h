@@ -115,9 +115,13 @@ public:
     std::optional<int64_t> scanID() const override { return scanID_; }
     QString searchText() const override { return searchText_; }
     void setSearchText(const QString& text) override;
-    std::set<int64_t> selection() const override { return selection_; }
+    const std::set<int64_t>& selection() const override { return selection_; }
+    /// Selecting a node the explorer has not loaded (a child beyond the first page)
+    /// reads it from the index, so that it joins `selectedNodes` once it is known.
     void setSelection(std::set<int64_t> selection);
-    std::vector<FileNode> selectedNodes() const override;
+    /// Kept up to date as the selection, the known nodes and the metric change; it
+    /// announces itself through `selectedNodesChanged` only when it differs.
+    const std::vector<FileNode>& selectedNodes() const override { return selectedNodes_; }
     void setMetric(SizeMetric metric) override;
     QFuture<void> toggleQuickLook() override;
     std::vector<FileNode> trail() const override { return trail_; }
@@ -162,6 +166,11 @@ public:
     /// The node's share of the current folder (list and columns) or of the largest
     /// loaded result, 0 to 1.
     double fraction(const FileNode& node) const;
+
+    /// Whether every node is of the scan on screen. When one is not (another scan was
+    /// attached since the nodes were shown), the explorer says so and acting on them by
+    /// identifier would reach other nodes: the caller does nothing.
+    bool holdsNodes(const std::vector<FileNode>& nodes);
 
     /// The node's full path in its own scan; absent while no scan is shown.
     QFuture<std::optional<RawPath>> path(const FileNode& node);
@@ -237,7 +246,9 @@ signals:
     void metricChanged();
     void restoringChanged();
     void columnCacheChanged();
+    /// Once per batch of nodes remembered, however many it holds.
     void knownChanged();
+    void selectedNodesChanged();
 
 private:
     /// The queued reload or debounced search; cancelling it keeps it from running.
@@ -277,6 +288,12 @@ private:
     bool attached() const { return explorerIndex_ && scanID_; }
     void cancelSearchTask();
     void remember(const std::vector<FileNode>& nodes);
+    /// Makes `selectedNodes_` the selection's known nodes again; whether they changed.
+    bool recomputeSelectedNodes();
+    /// Announces a change of the selected nodes after their recomputation.
+    void refreshSelectedNodes();
+    /// Reads the selected identifiers that are not known from the index.
+    void resolveUnknownSelection();
     std::optional<Place> place() const;
     void applySortOrder();
     void syncOrderMetric();
@@ -336,6 +353,9 @@ private:
     std::shared_ptr<SearchTask> searchTask_;
     std::unordered_map<int64_t, BrowserColumn> columnCache_;
     std::unordered_map<int64_t, FileNode> known_;
+    std::vector<FileNode> selectedNodes_;
+    /// Selected identifiers being read from the index, so each is asked for once.
+    std::set<int64_t> resolving_;
 
     /// Set by the jobs of the current revision; cancelled when the revision steps on.
     std::shared_ptr<ScanCancellation> revisionCancellation_ = std::make_shared<ScanCancellation>();

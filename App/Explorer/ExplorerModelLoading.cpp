@@ -97,6 +97,7 @@ QFuture<void> ExplorerModel::reload(int64_t limit, std::optional<QString> keep) 
             setLocations({});
         viewOutdated_ = false;
         setIsLoading(false);
+        resolveUnknownSelection();
         done->finish();
     };
 
@@ -310,14 +311,17 @@ QFuture<void> ExplorerModel::loadMore() {
             if (error)
                 setMessage(moreFailedPrefix + text(error->text()));
             setIsLoading(false);
+            resolveUnknownSelection();
         }
         done->finish();
     };
     auto append = [this](NodeList nodes) {
         setLargestVisibleSize(std::max(largestVisibleSize_, largestSize(nodes, metric_)));
-        NodeList rows = rows_;
-        rows.insert(rows.end(), nodes.begin(), nodes.end());
-        setRows(std::move(rows));
+        // Appended in place: the rows loaded before are not copied for every page.
+        if (!nodes.empty()) {
+            rows_.insert(rows_.end(), nodes.begin(), nodes.end());
+            emit rowsChanged();
+        }
         remember(nodes);
     };
 

@@ -3,6 +3,7 @@
 #include "Design/Divider.h"
 #include "Design/EmptyState.h"
 #include "Design/Icons.h"
+#include "Design/PageTitle.h"
 #include "Design/ScanToolbarButton.h"
 #include "Design/StyledButton.h"
 #include "Explorer/Centered.h"
@@ -76,6 +77,7 @@ ExplorerPage::ExplorerPage(AppModel& app, Services services, QWidget* parent)
 
     connect(&app_, &AppModel::selectionChanged, this, [this] {
         refreshFace();
+        PageTitle::set(*this, pageTitle(), pageSubtitle());
         emit titleChanged();
     });
     connect(&app_, &AppModel::activityChanged, this, &ExplorerPage::refreshFace);
@@ -84,6 +86,7 @@ ExplorerPage::ExplorerPage(AppModel& app, Services services, QWidget* parent)
     connect(&app_, &AppModel::metricChanged, this, &ExplorerPage::refreshToolbar);
     for (auto signal : {&AppModel::selectionChanged, &AppModel::indexChanged, &AppModel::activityChanged})
         connect(&app_, signal, this, &ExplorerPage::refreshScanButton);
+    PageTitle::set(*this, pageTitle(), pageSubtitle());
     refreshFace();
 }
 
@@ -100,7 +103,9 @@ const std::optional<ScanTarget>& ExplorerPage::selection() const {
 void ExplorerPage::refreshFace() {
     Face face = faceOf(app_);
     bool newScan = face == Face::explorer && statusBar_ && statusBar_->session() != *app_.session();
-    if (built_ && face == face_ && !newScan)
+    // The not-scanned face names its target: another unscanned target needs its own.
+    bool otherTarget = face == Face::notScanned && faceTarget_ != app_.selection();
+    if (built_ && face == face_ && !newScan && !otherTarget)
         return;
     if (built_ && face == face_ && newScan) {
         // Another copy of the scan on screen: only the status bar shows it.
@@ -113,6 +118,7 @@ void ExplorerPage::refreshFace() {
     }
     built_ = true;
     face_ = face;
+    faceTarget_ = app_.selection();
     if (faceWidget_) {
         faces_->removeWidget(faceWidget_);
         faceWidget_->deleteLater();

@@ -104,6 +104,8 @@ private:
     Services services_;
     QStackedWidget* faces_;
     Face face_ = Face::noTarget;
+    /// The target the face was built for.
+    std::optional<ScanTarget> faceTarget_;
     bool built_ = false;
     QWidget* faceWidget_ = nullptr;
     ScanStatusBar* statusBar_ = nullptr;

@@ -140,8 +140,9 @@ ExplorerView::ExplorerView(AppModel& app, std::shared_ptr<PreviewReading> previe
                         &ExplorerModelInterface::selectionChanged})
         connect(&explorer_, signal, this, &ExplorerView::refresh);
     for (auto signal : {&ExplorerModel::findFilterChanged, &ExplorerModel::showsInspectorChanged,
-                        &ExplorerModel::isLoadingChanged, &ExplorerModel::knownChanged})
+                        &ExplorerModel::isLoadingChanged})
         connect(&explorer_, signal, this, &ExplorerView::refresh);
+    connect(&explorer_, &ExplorerModel::selectedNodesChanged, this, &ExplorerView::refreshActionBar);
     connect(&explorer_, &ExplorerModel::messageChanged, this, &ExplorerView::refreshBanner);
     connect(&explorer_, &ExplorerModel::quickLookURLChanged, this, &ExplorerView::refreshPreview);
     connect(&app_.cleanup(), &CleanupModelInterface::isPlanningChanged, this,

@@ -161,7 +161,7 @@ QString ItemInspector::title(const FileNode& node, const std::vector<FileNode>& 
     return QString::fromStdString(node.displayName);
 }
 
-int64_t ItemInspector::total(const std::vector<FileNode>& nodes, SizeMetric metric) {
+int64_t ItemInspector::total(std::span<const FileNode> nodes, SizeMetric metric) {
     int64_t sum = 0;
     for (const FileNode& node : nodes)
         sum = saturatingAdd(sum, node.size(metric));
@@ -185,9 +185,10 @@ ItemInspector::ItemInspector(AppModel& app, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     using Signal = void (ExplorerModel::*)();
-    for (Signal signal : {Signal(&ExplorerModel::selectionChanged), Signal(&ExplorerModel::trailChanged),
-                          Signal(&ExplorerModel::rootsChanged), Signal(&ExplorerModel::metricChanged),
-                          Signal(&ExplorerModel::includeHiddenChanged), Signal(&ExplorerModel::knownChanged)})
+    for (Signal signal :
+         {Signal(&ExplorerModel::selectionChanged), Signal(&ExplorerModel::trailChanged),
+          Signal(&ExplorerModel::rootsChanged), Signal(&ExplorerModel::metricChanged),
+          Signal(&ExplorerModel::includeHiddenChanged), Signal(&ExplorerModel::selectedNodesChanged)})
         connect(&explorer_, signal, this, &ItemInspector::scheduleRebuild);
     for (auto signal : {&AppModel::metricChanged, &AppModel::unitStyleChanged, &AppModel::selectionChanged})
         connect(&app_, signal, this, &ItemInspector::scheduleRebuild);
@@ -226,7 +227,8 @@ void ItemInspector::scheduleRebuild() {
 
 void ItemInspector::rebuild() {
     rebuildPending_ = false;
-    std::vector<FileNode> selected = explorer_.selectedNodes();
+    // The explorer's own list: a selection of thousands is not copied per rebuild.
+    const std::vector<FileNode>& selected = explorer_.selectedNodes();
     std::vector<FileNode> trail = explorer_.trail();
     std::optional<FileNode> previous = shown_;
     std::optional<FileNode> single;
@@ -526,8 +528,11 @@ void ItemInspector::addMultiple(QVBoxLayout& column, const std::vector<FileNode>
     row->addWidget(reveal, 1);
     row->addWidget(copy, 1);
     column.addLayout(row);
-    connect(reveal, &QAbstractButton::clicked, this, [this, nodes] { explorer_.reveal(nodes); });
-    connect(copy, &QAbstractButton::clicked, this, [this, nodes] { explorer_.copyPaths(nodes); });
+    // The panel is rebuilt whenever the selected nodes change, so at a click they are the
+    // ones it shows.
+    connect(reveal, &QAbstractButton::clicked, this, [this] { explorer_.reveal(explorer_.selectedNodes()); });
+    connect(copy, &QAbstractButton::clicked, this,
+            [this] { explorer_.copyPaths(explorer_.selectedNodes()); });
 
     auto* add = button(QStringLiteral("Add ") + count + QStringLiteral(" to Cleanup"), "plus.circle",
                        PrimaryButtonStyle{true, Theme::ink}, parent);

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
     static QString title(const FileNode& node, const std::vector<FileNode>& roots,
                          const std::optional<ScanTarget>& target);
     /// The sizes of `nodes` under `metric` added up, stopping at the limits of Int64.
-    static int64_t total(const std::vector<FileNode>& nodes, SizeMetric metric);
+    static int64_t total(std::span<const FileNode> nodes, SizeMetric metric);
     /// What the bars of the largest children are measured against: the first (largest)
     /// child's size, at least 1.
     static int64_t barScale(const std::vector<FileNode>& largest, SizeMetric metric);

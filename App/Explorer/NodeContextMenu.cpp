@@ -77,6 +77,10 @@ QMenu* NodeContextMenu::make(AppModel& app, ExplorerModel& explorer, std::vector
 }
 
 void NodeContextMenu::perform(Action action, ExplorerModel& explorer, const std::vector<FileNode>& nodes) {
+    // The menu may have been opened on another scan's nodes: by identifier, every entry
+    // would reach the nodes of the scan attached since.
+    if (!explorer.holdsNodes(nodes))
+        return;
     switch (action) {
     case Action::open:
         if (nodes.size() == 1)

@@ -61,7 +61,8 @@ public:
 
     /// A menu of `entries` for `nodes`, owned by `parent`; choosing an entry performs it.
     static QMenu* make(AppModel& app, ExplorerModel& explorer, std::vector<FileNode> nodes, QWidget* parent);
-    /// What choosing `action` does with `nodes`.
+    /// What choosing `action` does with `nodes`: nothing but the explorer's notice when
+    /// they are not of the scan on screen.
     static void perform(Action action, ExplorerModel& explorer, const std::vector<FileNode>& nodes);
 };
 

@@ -105,8 +105,9 @@ SizeCriterion::Update SizeCriterion::update(const Typed& typed, int64_t factor,
     switch (typed.kind) {
     case Typed::Kind::empty:
         return {false, std::nullopt};
+    // A text that is no whole number ("1.5") is refused as a negative one is: the field
+    // must not read as a bound other than the one in force.
     case Typed::Kind::notNumber:
-        return {false, current};
     case Typed::Kind::tooLarge:
         return {true, current};
     case Typed::Kind::number:

@@ -2,9 +2,10 @@
 // One bound of the find controls' size range ("At least", "At most"): a whole number in
 // the user's locale and a unit menu of four units (bytes to gigabytes, decimal or binary
 // by the unit style). The unit shown is the one the user pinned, else the largest that
-// divides the bound exactly, so 3,000,000,000 bytes reopen as 3 GB. A negative number, or
-// one whose product with the unit overflows a byte count, is refused with a message and
-// the bound keeps its value. The rules are static functions beside the widget.
+// divides the bound exactly, so 3,000,000,000 bytes reopen as 3 GB. A text that is no
+// whole number, a negative number, or one whose product with the unit overflows a byte
+// count, is refused with a message and the bound keeps its value. The rules are static functions beside the
+// widget.
 
 #include "Design/SortMenu.h"
 #include "StorageDomain/ByteFormatting.h"
@@ -63,7 +64,8 @@ public:
         std::optional<int64_t> bytes;
         bool operator==(const Update&) const = default;
     };
-    /// Empty: no bound; below 0 or overflowing: invalid, bound kept; else value × factor.
+    /// Empty: no bound; no whole number, below 0 or overflowing: invalid, bound kept;
+    /// else value × factor.
     static Update update(const Typed& typed, int64_t factor, std::optional<int64_t> current);
 
     SizeCriterion(QString title, Binding<std::optional<int64_t>> bytes, ByteUnitStyle style,

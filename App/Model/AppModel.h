@@ -208,6 +208,8 @@ public:
     Preferences& defaults() const { return *defaults_; }
     /// The application's pool, for views that start blocking work of their own.
     AsyncWork& work() const { return *work_; }
+    /// The application's clock, for views that repeat something of their own.
+    Clock& clock() const { return *clock_; }
 
     /// The user's home folder, as the sidebar's Home button adds it; absent when none is
     /// known.

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int64_t explorerPageLimit = 1000;
 
-const QString staleSelection = QStringLiteral("The scan or selection changed. Select the items again.");
+const QString& staleSelection = ExplorerModelInterface::staleSelectionMessage;
 
 } // namespace
 
@@ -252,26 +252,51 @@ Task<std::optional<AppModel::StagedPaths>> AppModel::selectedItems() {
     if (!scanID)
         co_return std::nullopt;
     std::set<int64_t> selection = explorer_->selection();
-    std::vector<FileNode> nodes = explorer_->selectedNodes();
+    // The nodes the explorer knows, then the identifiers it has not loaded (a child
+    // beyond the page on screen), which are read from the index rather than left out.
+    std::vector<std::pair<int64_t, std::optional<FileNode>>> wanted;
+    std::set<int64_t> unknown = selection;
+    for (const FileNode& node : explorer_->selectedNodes()) {
+        wanted.emplace_back(node.id, node);
+        unknown.erase(node.id);
+    }
+    for (int64_t id : unknown)
+        wanted.emplace_back(id, std::nullopt);
+    auto changed = [&] { return explorer_->scanID() != scanID || explorer_->selection() != selection; };
+
     StagedPaths pairs;
-    for (const FileNode& node : nodes) {
+    for (auto& item : wanted) {
+        int64_t id = item.first;
+        std::optional<FileNode>& known = item.second;
         // A scan root is never handed on.
-        if (!node.parentID)
+        if (known && !known->parentID)
             continue;
         std::shared_ptr<StorageIndexInterface> index = explorer_->index();
-        if (!index || !explorer_->scanID()) {
+        if (!index || changed()) {
             setNoticeMessage(staleSelection);
             co_return std::nullopt;
         }
-        auto finding = index->path(*explorer_->scanID(), node.id);
+        auto finding = index->path(*scanID, id);
         auto path = co_await finding;
-        if (!path || !*path || explorer_->scanID() != scanID || explorer_->selection() != selection) {
+        if (!path || !*path || changed()) {
             setNoticeMessage(staleSelection);
             co_return std::nullopt;
         }
-        pairs.emplace_back(std::move(**path), node.measurement.allocatedBytes);
+        if (!known) {
+            // The node at that path gives the size, and whether it is a root.
+            auto reading = index->node(*scanID, **path);
+            auto node = co_await reading;
+            if (!node || !*node || (*node)->id != id || changed()) {
+                setNoticeMessage(staleSelection);
+                co_return std::nullopt;
+            }
+            known = std::move(**node);
+            if (!known->parentID)
+                continue;
+        }
+        pairs.emplace_back(std::move(**path), known->measurement.allocatedBytes);
     }
-    // A selected root, or a selected node the Explorer has not loaded: nothing is handed on.
+    // A selected root: nothing is handed on.
     if (pairs.size() != selection.size())
         co_return std::nullopt;
     co_return pairs;

@@ -49,6 +49,11 @@ public:
     /// "TOP SIZES" name `topSizes`; "top-sizes" and "largestFiles" name nothing.
     static std::optional<Mode> modeForLaunchTitle(std::string_view text);
 
+    /// What a hand-off or an action says when its nodes are no longer the explorer's:
+    /// another scan was attached, or the selection changed while the paths were looked up.
+    static inline const QString staleSelectionMessage =
+        QStringLiteral("The scan or selection changed. Select the items again.");
+
     using QObject::QObject;
 
     /// Whether the back and forward histories hold a place.
@@ -94,8 +99,9 @@ public:
     virtual QString searchText() const = 0;
     virtual void setSearchText(const QString& text) = 0;
 
-    virtual std::set<int64_t> selection() const = 0;
-    virtual std::vector<FileNode> selectedNodes() const = 0;
+    virtual const std::set<int64_t>& selection() const = 0;
+    /// The selected nodes the explorer knows, largest first by its metric.
+    virtual const std::vector<FileNode>& selectedNodes() const = 0;
 
     /// Stores the metric and reloads, on every call.
     virtual void setMetric(SizeMetric metric) = 0;

@@ -102,22 +102,6 @@ void InertMonitorModel::setSearch(const QString& text) {
     emit searchChanged();
 }
 
-QFuture<void> InertCleanupModel::loadHistory() {
-    return readyFuture();
-}
-
-QFuture<void> InertCleanupModel::restore(Uuid, std::optional<std::vector<int64_t>>) {
-    return readyFuture();
-}
-
-QFuture<void> InertCleanupModel::review(QString, CleanupRequestList, std::set<RawPath>, QStringList, bool) {
-    return readyFuture();
-}
-
-QFuture<void> InertCleanupModel::reviewManualSelection(std::vector<RawPath>) {
-    return readyFuture();
-}
-
 InertTrackingModel::InertTrackingModel(RawPath defaultFolder, TrackingSystem system, QObject* parent)
     : TrackingModelInterface(parent)
     , system_(std::move(system))
@@ -210,10 +194,6 @@ std::unique_ptr<UpdaterModelInterface> InertPageModelFactory::makeUpdater() {
 
 std::unique_ptr<MonitorModelInterface> InertPageModelFactory::makeMonitor() {
     return std::make_unique<InertMonitorModel>();
-}
-
-std::unique_ptr<CleanupModelInterface> InertPageModelFactory::makeCleanup(std::shared_ptr<Preferences>) {
-    return std::make_unique<InertCleanupModel>();
 }
 
 void InertSmartCleanupModel::stage(std::vector<StagedPath> paths) {

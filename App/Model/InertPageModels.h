@@ -45,8 +45,8 @@ public:
     std::optional<int64_t> scanID() const override { return scanID_; }
     QString searchText() const override { return searchText_; }
     void setSearchText(const QString& text) override;
-    std::set<int64_t> selection() const override { return {}; }
-    std::vector<FileNode> selectedNodes() const override { return {}; }
+    const std::set<int64_t>& selection() const override { return selection_; }
+    const std::vector<FileNode>& selectedNodes() const override { return selectedNodes_; }
     void setMetric(SizeMetric metric) override { metric_ = metric; }
     QFuture<void> toggleQuickLook() override;
     std::vector<FileNode> trail() const override { return {}; }
@@ -61,6 +61,8 @@ protected:
     std::function<void(const RawPath&)> onExclude_;
     std::function<QFuture<void>()> onStage_;
     std::function<QFuture<void>()> onReview_;
+    std::set<int64_t> selection_;
+    std::vector<FileNode> selectedNodes_;
 };
 
 class InertSpaceModel : public SpaceModelInterface {
@@ -136,39 +138,6 @@ public:
 
 protected:
     QString search_;
-};
-
-class InertCleanupModel : public CleanupModelInterface {
-    Q_OBJECT
-
-public:
-    using CleanupModelInterface::CleanupModelInterface;
-
-    void dismiss() override {}
-    std::optional<RawPath> fixtureRoot() const override { return std::nullopt; }
-    QPointer<HistoryModel> history() const override { return history_; }
-    void setHistory(QPointer<HistoryModel> history) override { history_ = std::move(history); }
-    std::optional<QString> historyMessage() const override { return std::nullopt; }
-    bool isPlanning() const override { return false; }
-    QFuture<void> loadHistory() override;
-    const std::vector<CleanupReceipt>& receipts() const override { return receipts_; }
-    void setOnCompleted(std::function<void(const CleanupReceiptSummary&)> onCompleted) override {
-        onCompleted_ = std::move(onCompleted);
-    }
-    void setOnFinished(std::function<void(const CleanupReceiptSummary&)> onFinished) override {
-        onFinished_ = std::move(onFinished);
-    }
-    QFuture<void> restore(Uuid job, std::optional<std::vector<int64_t>> items) override;
-    QFuture<void> review(QString title, CleanupRequestList requests, std::set<RawPath> optIn,
-                         QStringList guidance, bool closesWhenDone) override;
-    QFuture<void> reviewManualSelection(std::vector<RawPath> paths) override;
-    std::optional<Stage> sessionStage() const override { return std::nullopt; }
-
-protected:
-    QPointer<HistoryModel> history_;
-    std::vector<CleanupReceipt> receipts_;
-    std::function<void(const CleanupReceiptSummary&)> onCompleted_;
-    std::function<void(const CleanupReceiptSummary&)> onFinished_;
 };
 
 class InertSmartCleanupModel : public SmartCleanupModelInterface {
@@ -247,7 +216,6 @@ public:
     std::unique_ptr<ApplicationsModelInterface> makeApplications() override;
     std::unique_ptr<UpdaterModelInterface> makeUpdater() override;
     std::unique_ptr<MonitorModelInterface> makeMonitor() override;
-    std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override;
     std::unique_ptr<SmartCleanupModelInterface>
     makeSmartCleanup(CleanupModelInterface& cleanup, std::shared_ptr<Preferences> defaults) override;
     std::unique_ptr<TrackingModelInterface> makeTracking(std::shared_ptr<Preferences> defaults,

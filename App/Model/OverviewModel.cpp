@@ -147,6 +147,12 @@ void OverviewModel::clear() {
     setIsLoading(false);
 }
 
+std::optional<int64_t> OverviewModel::usageScanID() const {
+    if (!usage_ || !measuredSession_)
+        return std::nullopt;
+    return measuredSession_->id;
+}
+
 void OverviewModel::setInvestigationExpanded(bool expanded) {
     assignObserved(this, investigationExpanded_, expanded, &OverviewModel::investigationExpandedChanged);
 }

@@ -36,6 +36,9 @@ public:
                   QObject* parent = nullptr);
 
     const std::optional<OverviewUsage>& usage() const { return usage_; }
+    /// The scan the usage measured, whose node identifiers its segments name; absent
+    /// without a usage.
+    std::optional<int64_t> usageScanID() const;
     bool investigationExpanded() const { return investigationExpanded_; }
     /// Written by the Overview page.
     void setInvestigationExpanded(bool expanded);

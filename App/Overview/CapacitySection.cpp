@@ -5,6 +5,7 @@
 #include "Design/WrappedText.h"
 #include "Overview/OverviewTexts.h"
 #include "Overview/OverviewWidgets.h"
+#include "StorageAccounting/SpaceReconciliation.h"
 
 #include <QBoxLayout>
 
@@ -35,7 +36,9 @@ void CapacitySection::refresh() {
     ByteUnitStyle style = model_.unitStyle();
     std::int64_t used = usedBytes(capacity);
     content_->addWidget(line(QStringLiteral("Capacity"), Typography::font(TextStyle::headline)));
+    std::int64_t reserved = capacity.reservedBytes();
     auto* bar = new CapacityBar(used, capacity.totalBytes, OverviewTexts::capacityWarnAbove);
+    bar->setReserved(reserved);
     bar->setFixedHeight(8);
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     content_->addWidget(bar);
@@ -43,6 +46,9 @@ void CapacitySection::refresh() {
     auto* figures = row(28);
     figures->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     figures->addWidget(new Metric(QStringLiteral("Used"), OverviewTexts::bytes(used, style)));
+    if (reserved > 0)
+        figures->addWidget(new Metric(OverviewTexts::fromView(SpaceReconciliation::reservedTitle),
+                                      OverviewTexts::bytes(reserved, style)));
     figures->addWidget(new Metric(QStringLiteral("Free"), OverviewTexts::bytes(capacity.freeBytes, style)));
     figures->addWidget(new Metric(QStringLiteral("Total"), OverviewTexts::bytes(capacity.totalBytes, style)));
     // Linux keeps no estimate of space for important use; the figure is shown only

@@ -125,26 +125,31 @@ void OverviewHero::refresh() {
 QWidget* OverviewHero::makeStorageCard() {
     ByteUnitStyle style = model_.unitStyle();
     const VolumeCapacity& capacity = volume_.capacity;
-    // Free space above the total (a file system that reports it so) gives nothing used.
-    std::int64_t used = capacity.containerUsedBytes();
+    // Used is what the file system counts in use; the blocks it reserves for the system
+    // stand beside it, and with the free space the three make up the total. How full the
+    // disk is for its user (the pill, the colours) counts the reserve too.
+    std::int64_t used = capacity.usedBytes();
+    std::int64_t reserved = capacity.reservedBytes();
+    std::int64_t unavailable = capacity.containerUsedBytes();
     std::int64_t total = capacity.totalBytes;
 
     auto* card = new Card(24, false);
     card->setObjectName(QStringLiteral("storageCard"));
     auto* layout = row(24);
-    layout->addWidget(new DiskRing(used, total, 104, 10), 0, Qt::AlignVCenter);
+    auto* ring = new DiskRing(used, total, 104, 10);
+    ring->setReserved(reserved);
+    layout->addWidget(ring, 0, Qt::AlignVCenter);
     auto* figures = column(12);
 
     auto* headline = row(8);
     QFont freeFont = Typography::font(30, QFont::DemiBold, true);
     headline->addWidget(
         line(OverviewTexts::bytes(capacity.freeBytes, style) + QStringLiteral(" free"), freeFont), 1);
-    if (std::optional<OverviewTexts::PillText> pill = OverviewTexts::fullnessPill(used, total))
+    if (std::optional<OverviewTexts::PillText> pill = OverviewTexts::fullnessPill(unavailable, total))
         headline->addWidget(new Pill(pill->text, "exclamationmark.triangle",
                                      pill->danger ? Pill::Tone::danger : Pill::Tone::caution));
     figures->addLayout(headline);
-    figures->addWidget(line(OverviewTexts::bytes(used, style) + QStringLiteral(" used of ") +
-                                OverviewTexts::bytes(total, style),
+    figures->addWidget(line(OverviewTexts::usedLine(capacity, style),
                             Typography::font(TextStyle::callout, true), TextColor::secondary()));
 
     std::optional<SystemDataSummary> summary = systemData_ ? systemData_->summary() : std::nullopt;
@@ -162,7 +167,8 @@ QWidget* OverviewHero::makeStorageCard() {
         std::optional<double> fraction;
         if (total >= 1)
             fraction = std::clamp(static_cast<double>(used) / static_cast<double>(total), 0.0, 1.0);
-        auto* bar = new SizeBar(fraction, DiskRing::tint(used, total), 8);
+        auto* bar = new SizeBar(fraction, DiskRing::tint(unavailable, total), 8);
+        bar->setReservedFraction(ring->reservedFraction());
         bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         figures->addWidget(bar);
         if (model_.session())

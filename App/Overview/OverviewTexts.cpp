@@ -10,13 +10,13 @@
 
 namespace brevanto::OverviewTexts {
 
-namespace {
-
-using Case = Segment::Kind::Case;
-
 QString fromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+namespace {
+
+using Case = Segment::Kind::Case;
 
 const QString lowerBoundMark = QStringLiteral("\u2265 ");
 
@@ -168,6 +168,15 @@ std::optional<PillText> fullnessPill(std::int64_t used, std::int64_t total) {
     if (share >= 0.85)
         return PillText{QStringLiteral("Low space"), false};
     return std::nullopt;
+}
+
+QString usedLine(const VolumeCapacity& capacity, ByteUnitStyle style) {
+    QString text =
+        bytes(capacity.usedBytes(), style) + QStringLiteral(" used of ") + bytes(capacity.totalBytes, style);
+    if (std::int64_t reserved = capacity.reservedBytes(); reserved > 0)
+        text +=
+            QStringLiteral(" \u00B7 ") + bytes(reserved, style) + QStringLiteral(" reserved for the system");
+    return text;
 }
 
 QString quickWinTitle(QuickWin::Kind kind) {

@@ -29,6 +29,7 @@ using DateText = std::function<QString(Date)>;
 QString count(std::int64_t value);
 QString bytes(std::int64_t value, ByteUnitStyle style);
 QString fromUtf8(const std::string& text);
+QString fromView(std::string_view text);
 
 /// The volume's name, the display form of the folder's last component, or empty.
 QString targetName(const std::optional<ScanTarget>& selection);
@@ -83,15 +84,19 @@ inline constexpr PlatformText notScannedTail{
     "\u2014 and nothing leaves this computer."};
 inline constexpr std::string_view permissionGranted =
     "Full Disk Access is available. Protected folders are included in scans.";
-inline constexpr std::string_view permissionDeniedTitle = "Limited access: Full Disk Access is not granted";
-inline constexpr std::string_view permissionUnknownTitle = "Full Disk Access could not be checked";
+// Linux has no such permission: what limits a scan is the folders this account cannot
+// read, and nothing can be granted or checked again.
+inline constexpr PlatformText permissionDeniedTitle{"Limited access: Full Disk Access is not granted",
+                                                    "Folders this account cannot read"};
+inline constexpr PlatformText permissionUnknownTitle{"Full Disk Access could not be checked",
+                                                     "Folders this account cannot read"};
 inline constexpr PlatformText permissionExplanation{
     "Without it, macOS hides some folders (Mail, Messages, Safari, other apps\u2019 data, Time Machine) and "
     "may ask separately before each of Desktop, Documents, Downloads, Photos and Music can be read. Scans "
     "still work and list every folder they could not read. To include them: System Settings \u2192 Privacy "
     "& Security \u2192 Full Disk Access \u2192 turn on Brevanto, then scan again.",
-    "Without it, folders readable only by their owner or by root are left out of scans. Scans still work "
-    "and list every folder they could not read."};
+    "Folders this account cannot read are left out and listed after each scan. Scans still work; totals "
+    "that miss them are marked as lower bounds."};
 
 // The hero.
 /// The fullness pill of a used share: "Low space" from 0.85, "Almost full" from 0.95.
@@ -101,6 +106,9 @@ struct PillText {
     bool operator==(const PillText&) const = default;
 };
 std::optional<PillText> fullnessPill(std::int64_t used, std::int64_t total);
+/// "<used> used of <total>", then " · <reserved> reserved for the system" where the file
+/// system reserves blocks.
+QString usedLine(const VolumeCapacity& capacity, ByteUnitStyle style);
 inline constexpr PlatformText groupedCaption{"Grouped like System Settings, from your latest scan.",
                                              "Grouped by category, from your latest scan."};
 inline constexpr PlatformText firstScanText{

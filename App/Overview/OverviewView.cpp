@@ -3,6 +3,7 @@
 #include "Design/Card.h"
 #include "Design/DateFormatting.h"
 #include "Design/Icons.h"
+#include "Design/PageTitle.h"
 #include "Design/ScanToolbarButton.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
@@ -163,6 +164,7 @@ void OverviewView::refresh() {
     notScanned_->setVisible(blocks.result == Blocks::Result::notScanned);
     if (coverageButton_)
         coverageButton_->setEnabled(session.has_value());
+    PageTitle::set(*this, title(), subtitle());
     emit subtitleChanged();
 }
 

@@ -167,22 +167,27 @@ void PermissionCard::refresh() {
     auto* heading = row(6);
     heading->addWidget(new SymbolImage("lock", 15, TextColor::primary()));
     heading->addWidget(
-        line(fromView(access == FullDiskAccessStatus::denied ? OverviewTexts::permissionDeniedTitle
-                                                             : OverviewTexts::permissionUnknownTitle),
+        line(fromView(access == FullDiskAccessStatus::denied ? OverviewTexts::permissionDeniedTitle.shown()
+                                                             : OverviewTexts::permissionUnknownTitle.shown()),
              Typography::font(TextStyle::headline)),
         1);
     content_->addLayout(heading);
     content_->addWidget(text(fromView(OverviewTexts::permissionExplanation.shown()),
                              Typography::font(TextStyle::callout), TextColor::secondary()));
+    // Where there is no such permission, nothing can be opened or checked again.
+    if (!PermissionLinks::available() && !platformHasFullDiskAccess)
+        return;
     auto* buttons = row(8);
     if (PermissionLinks::available()) {
         auto* open = new StyledButton(QStringLiteral("Open Privacy & Security"), SecondaryButtonStyle{});
         connect(open, &QAbstractButton::clicked, this, [] { PermissionLinks::openFullDiskAccess(); });
         buttons->addWidget(open);
     }
-    auto* again = new StyledButton(QStringLiteral("Check Again"), SecondaryButtonStyle{});
-    connect(again, &QAbstractButton::clicked, this, [this] { model_.refreshPermissions(); });
-    buttons->addWidget(again);
+    if (platformHasFullDiskAccess) {
+        auto* again = new StyledButton(QStringLiteral("Check Again"), SecondaryButtonStyle{});
+        connect(again, &QAbstractButton::clicked, this, [this] { model_.refreshPermissions(); });
+        buttons->addWidget(again);
+    }
     buttons->addStretch(1);
     content_->addLayout(buttons);
 }

@@ -79,7 +79,8 @@ private:
     StyledButton* stop_;
 };
 
-/// The Full Disk Access state, and "Check Again".
+/// The Full Disk Access state, and "Check Again"; where the platform has no such
+/// permission (Linux), what limits a scan instead, with nothing to check again.
 class PermissionCard final : public QWidget {
     Q_OBJECT
 

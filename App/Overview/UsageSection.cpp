@@ -1,5 +1,6 @@
 #include "Overview/UsageSection.h"
 
+#include "Design/ChartColors.h"
 #include "Design/DateFormatting.h"
 #include "Design/Divider.h"
 #include "Design/Motion.h"
@@ -115,6 +116,8 @@ QColor usageSegmentColor(const Segment& segment) {
         return PlatformColor::orange.color(0.55);
     case Case::containerMetadata:
         return PlatformColor::brown.color(0.55);
+    case Case::reserved:
+        return ChartColors::reserved.color(0.55);
     case Case::free:
         return withAlpha(Foreground::secondary(), 0.12);
     }
@@ -406,7 +409,14 @@ QWidget* UsageSection::makeTitle(const Segment& segment) {
         PlainButton* button = link(title, std::nullopt, TextStyle::body);
         button->setToolTip(detail.isEmpty() ? QStringLiteral("Show in Disk Explorer") : detail);
         std::int64_t node = segment.kind.nodeID;
-        connect(button, &QAbstractButton::clicked, this, [this, node] {
+        std::optional<std::int64_t> scan = model_.overview().usageScanID();
+        connect(button, &QAbstractButton::clicked, this, [this, node, scan] {
+            // The node is the measured scan's: by identifier, another scan in the
+            // explorer (a rescan shown while these figures still stand) holds another.
+            if (!scan || model_.explorer().scanID() != scan) {
+                model_.setNoticeMessage(ExplorerModelInterface::staleSelectionMessage);
+                return;
+            }
             // The page changes before the navigation starts, whatever it then finds.
             model_.setPage(Page::explorer);
             model_.explorer().navigate(node, true, std::nullopt, 1000);

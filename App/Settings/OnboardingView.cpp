@@ -71,22 +71,23 @@ QVBoxLayout* labelStack(const std::vector<std::pair<std::string, const QString>>
 
 OnboardingView::AccessLook OnboardingView::accessLook(AppModel::FullDiskAccessStatus status) {
     switch (status) {
-    case AppModel::FullDiskAccessStatus::granted:
-        return {QStringLiteral("Granted \u2014 protected folders will be included"), "checkmark.circle.fill",
-                TextColor::role(PlatformColor::green)};
-    case AppModel::FullDiskAccessStatus::denied:
-        return {QStringLiteral("Not granted \u2014 protected folders will be listed as not readable"),
-                "lock.circle", TextColor::secondary()};
+    case AppModel::FullDiskAccessStatus::granted: {
+        QString text = QStringLiteral("Granted \u2014 protected folders will be included");
+        return {text, "checkmark.circle.fill", TextColor::role(PlatformColor::green), text};
+    }
+    case AppModel::FullDiskAccessStatus::denied: {
+        QString text = QStringLiteral("Not granted \u2014 protected folders will be listed as not readable");
+        return {text, "lock.circle", TextColor::secondary(), text};
+    }
     case AppModel::FullDiskAccessStatus::unknown:
         break;
     }
-    return {SettingsTexts::accessUnknown.shown(), "lock.circle", TextColor::secondary()};
+    return {SettingsTexts::accessUnknown.shown(), "lock.circle", TextColor::secondary(),
+            SettingsTexts::accessSummary.shown()};
 }
 
 QString OnboardingView::volumeOption(const Volume& volume, ByteUnitStyle style) {
-    int64_t total = volume.capacity.totalBytes;
-    int64_t free = volume.capacity.freeBytes;
-    int64_t used = total > free ? total - free : 0;
+    int64_t used = volume.capacity.usedBytes();
     return QString::fromStdString(volume.name) + QStringLiteral(" \u2014 ") +
            QString::fromStdString(ByteFormatting::string(used, style)) + QStringLiteral(" used");
 }
@@ -199,7 +200,7 @@ QWidget* OnboardingView::privacyStep() {
 QWidget* OnboardingView::accessStep() {
     QVBoxLayout* content;
     QWidget* page = stepPage(14, &content);
-    content->addWidget(title(QStringLiteral("Full Disk Access (optional)")));
+    content->addWidget(title(SettingsTexts::accessTitle.shown()));
     content->addWidget(text(SettingsTexts::accessExplanation.shown(), Typography::font(TextStyle::body)));
     if (SettingsTexts::accessHowTo.isShown())
         content->addWidget(text(SettingsTexts::accessHowTo.shown(), Typography::font(TextStyle::body), true));
@@ -214,10 +215,13 @@ QWidget* OnboardingView::accessStep() {
     auto* buttons = new QHBoxLayout;
     if (SettingsTexts::openPrivacySettings.isShown())
         buttons->addWidget(new QPushButton(SettingsTexts::openPrivacySettings.shown()));
-    checkAgain_ = new QPushButton(QStringLiteral("Check Again"));
-    checkAgain_->setAutoDefault(false);
-    connect(checkAgain_, &QPushButton::clicked, this, [this] { model_.refreshPermissions(); });
-    buttons->addWidget(checkAgain_);
+    // Where there is no such permission, checking again could change nothing.
+    if (platformHasFullDiskAccess) {
+        checkAgain_ = new QPushButton(QStringLiteral("Check Again"));
+        checkAgain_->setAutoDefault(false);
+        connect(checkAgain_, &QPushButton::clicked, this, [this] { model_.refreshPermissions(); });
+        buttons->addWidget(checkAgain_);
+    }
     buttons->addStretch(1);
     content->addLayout(buttons);
     return page;
@@ -258,7 +262,7 @@ QWidget* OnboardingView::readyStep() {
     QWidget* page = stepPage(14, &content);
     content->addWidget(title(QStringLiteral("Ready to scan")));
     scopeRow_ = new StatRow(QStringLiteral("Scope"), {});
-    accessRow_ = new StatRow(QStringLiteral("Full Disk Access"), {});
+    accessRow_ = new StatRow(SettingsTexts::accessRow.shown(), {});
     content->addWidget(scopeRow_);
     content->addWidget(accessRow_);
     content->addWidget(
@@ -414,7 +418,7 @@ void OnboardingView::refresh() {
     accessSymbol_->setSymbol(access.symbol);
     accessSymbol_->setColor(access.color);
     accessStatus_->setText(access.text);
-    accessRow_->setValue(access.text);
+    accessRow_->setValue(access.summary);
 
     // The group is exclusive: the chosen option is checked, or none when the choice is
     // not among them.

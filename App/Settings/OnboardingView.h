@@ -36,9 +36,13 @@ public:
         QString text;
         std::string symbol;
         TextColor color;
+        /// The value of the last step's row: the text, or a shorter one where the text
+        /// is a sentence.
+        QString summary;
     };
     static AccessLook accessLook(AppModel::FullDiskAccessStatus status);
-    /// A volume's option: its name, " — ", its used bytes (never below 0) and " used".
+    /// A volume's option: its name, " — ", what its file system counts in use (never
+    /// below 0) and " used".
     static QString volumeOption(const Volume& volume, ByteUnitStyle style);
     /// The Scope value of the last step: a name and, in brackets, the path.
     static QString scopeText(const ScanTarget& target);

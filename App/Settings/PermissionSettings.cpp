@@ -18,7 +18,8 @@ PermissionSettings::Look PermissionSettings::look(AppModel::FullDiskAccessStatus
     case AppModel::FullDiskAccessStatus::unknown:
         break;
     }
-    return {QStringLiteral("Could not be checked"), "questionmark.circle", std::nullopt};
+    return {SettingsTexts::accessNotChecked.shown(),
+            platformHasFullDiskAccess ? "questionmark.circle" : "lock", std::nullopt};
 }
 
 PermissionSettings::PermissionSettings(AppModel& model, QWidget* parent)
@@ -33,17 +34,20 @@ PermissionSettings::PermissionSettings(AppModel& model, QWidget* parent)
     status_ = new QLabel;
     valueLayout->addWidget(symbol_);
     valueLayout->addWidget(status_);
-    rows->addWidget(valueRow(QStringLiteral("Full Disk Access"), value));
+    rows->addWidget(valueRow(SettingsTexts::accessRow.shown(), value));
     auto* buttons = new QHBoxLayout;
     if (SettingsTexts::openPrivacySettings.isShown())
         buttons->addWidget(new QPushButton(SettingsTexts::openPrivacySettings.shown()));
-    checkAgain_ = new QPushButton(QStringLiteral("Check Again"));
-    buttons->addWidget(checkAgain_);
+    // Where there is no such permission, checking again could change nothing.
+    if (platformHasFullDiskAccess) {
+        checkAgain_ = new QPushButton(QStringLiteral("Check Again"));
+        buttons->addWidget(checkAgain_);
+        connect(checkAgain_, &QPushButton::clicked, this, [this] { model_.refreshPermissions(); });
+    }
     buttons->addStretch(1);
     rows->addLayout(buttons);
     finish();
 
-    connect(checkAgain_, &QPushButton::clicked, this, [this] { model_.refreshPermissions(); });
     connect(&model_, &AppModel::fullDiskAccessChanged, this, &PermissionSettings::refresh);
     refresh();
 }

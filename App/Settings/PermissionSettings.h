@@ -1,6 +1,8 @@
 #pragma once
 // The Permissions tab: what the last access check found, and checking again. Each time
-// the tab is shown it checks again, so the status is fresh.
+// the tab is shown it checks again, so the status is fresh. Where the platform has no
+// such permission (Linux), the tab says what limits a scan instead: the folders this
+// account cannot read.
 
 #include "Model/AppModel.h"
 #include "Settings/SettingsForm.h"
@@ -30,6 +32,7 @@ public:
 
     QLabel* statusText() const { return status_; }
     SymbolImage* statusSymbol() const { return symbol_; }
+    /// Null where the platform has no permission to check.
     QPushButton* checkAgain() const { return checkAgain_; }
 
 protected:
@@ -41,7 +44,7 @@ private:
     AppModel& model_;
     SymbolImage* symbol_;
     QLabel* status_;
-    QPushButton* checkAgain_;
+    QPushButton* checkAgain_ = nullptr;
 };
 
 } // namespace brevanto

@@ -22,11 +22,15 @@ inline constexpr Text decimalUnits{u"Decimal (GB, like Finder)", u"Decimal (GB)"
 inline constexpr Text cloudPlaceholdersRow{u"iCloud placeholders", u""};
 
 // Permissions.
+// Linux guards folders by their owners and modes only: there is no permission to grant,
+// so what limits a scan is the folders this account cannot read.
 inline constexpr Text permissionsFooter{
     u"Checked by trying to list folders macOS protects (Safari, Mail, Messages). Without Full Disk Access, "
     u"scans skip those folders and list them in Coverage. Brevanto requests no other permissions.",
-    u"Linux has no Full Disk Access setting; folders a scan cannot read are listed in Coverage. Brevanto "
-    u"requests no other permissions."};
+    u"Folders this account cannot read are left out of scans and listed in Coverage. Brevanto asks for no "
+    u"permissions."};
+inline constexpr Text accessRow{u"Full Disk Access", u"Unreadable folders"};
+inline constexpr Text accessNotChecked{u"Could not be checked", u"Left out and listed after each scan"};
 inline constexpr Text openPrivacySettings{u"Open Privacy & Security", u""};
 
 // Privacy & Index.
@@ -71,7 +75,11 @@ inline constexpr Text accessHowTo{
     u"To include them: open System Settings \u2192 Privacy & Security \u2192 Full Disk Access and turn on "
     u"Brevanto. You may need to quit and reopen the app.",
     u""};
-inline constexpr Text accessUnknown{u"Could not be checked on this Mac",
-                                    u"Could not be checked on this computer"};
+inline constexpr Text accessTitle{u"Full Disk Access (optional)", u"Folder permissions"};
+inline constexpr Text accessUnknown{
+    u"Could not be checked on this Mac",
+    u"Folders this account cannot read are left out and listed after each scan."};
+inline constexpr Text accessSummary{u"Could not be checked on this Mac",
+                                    u"Left out and listed after each scan"};
 
 } // namespace brevanto::SettingsTexts

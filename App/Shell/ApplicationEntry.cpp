@@ -26,11 +26,11 @@ AppServices applicationServices(LaunchKeys launchKeys, AsyncWork& work,
     auto indexes = std::make_shared<StorageExplorerIndex::Opener>(work);
     AppServices services;
     services.preferences = AppModel::openPreferences(launchKeys);
+    services.pages =
+        std::make_shared<ApplicationPageModels>(work, clock, std::move(desktop), indexes, launchKeys);
     services.launchKeys = std::move(launchKeys);
     services.clock = clock;
     services.work = &work;
-    services.pages = std::make_shared<ApplicationPageModels>(work, clock, std::move(desktop), indexes,
-                                                             services.launchKeys);
     services.indexOpener = indexes;
     services.historyOpener = std::make_shared<HistoryStoreAdapter::Opener>(work);
     services.home = UserFolders::home();

@@ -1,6 +1,7 @@
 #include "Shell/ApplicationPageModels.h"
 
 #include "Activity/TrackingModel.h"
+#include "Cleanup/CleanupModel.h"
 #include "Explorer/ExplorerModel.h"
 #include "Model/IniPreferences.h"
 #include "Model/SystemPowerConditions.h"
@@ -35,6 +36,12 @@ std::unique_ptr<ExplorerModelInterface> ApplicationPageModels::makeExplorer() {
 
 std::unique_ptr<SpaceModelInterface> ApplicationPageModels::makeSpace() {
     return std::make_unique<SpaceModel>(work_);
+}
+
+std::unique_ptr<CleanupModelInterface>
+ApplicationPageModels::makeCleanup(std::shared_ptr<Preferences> defaults) {
+    return std::make_unique<CleanupModel>(std::move(defaults), work_, clock_,
+                                          CleanupSetup::forRun(launchKeys_, UserFolders::home()));
 }
 
 std::unique_ptr<UpdaterModelInterface> ApplicationPageModels::makeUpdater() {

@@ -16,13 +16,15 @@ namespace brevanto {
 class ApplicationPageModels final : public InertPageModelFactory {
 public:
     /// The explorer reads the indexes `indexes` opens for the application model; the
-    /// models that read the system do so on `work`'s pool. `launchKeys` are the run's.
+    /// models that read the system do so on `work`'s pool. The cleanup model works in
+    /// the scope, journal and Trash the run's launch keys name, else the user's own.
     ApplicationPageModels(AsyncWork& work, std::shared_ptr<Clock> clock,
                           std::shared_ptr<DesktopServices> desktop,
-                          std::shared_ptr<StorageExplorerIndex::Opener> indexes, LaunchKeys launchKeys = {});
+                          std::shared_ptr<StorageExplorerIndex::Opener> indexes, LaunchKeys launchKeys);
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
+    std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override;
     /// Unconfigured: this build has no update component, and the package manager
     /// updates the program.
     std::unique_ptr<UpdaterModelInterface> makeUpdater() override;

@@ -4,6 +4,9 @@
 //     views.pages[Page::space] = [](ViewContext& context) { return new SpaceView(context.model()); };
 //     views.sidebar = [](ViewContext& context) { return new SidebarView(context); };
 
+#include "Cleanup/CleanupModel.h"
+#include "Cleanup/CleanupSettings.h"
+#include "Cleanup/CleanupSheet.h"
 #include "Coverage/CoverageView.h"
 #include "Coverage/InvestigationActions.h"
 #include "Coverage/InvestigationSummary.h"
@@ -85,9 +88,22 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
     views.coverage = [](ViewContext& context) { return new CoverageView(context.model()); };
     views.onboarding = [](ViewContext& context) { return new OnboardingView(context.model()); };
     views.settings = [](ViewContext& context) {
-        return new SettingsView(context.model(), {.panels = std::make_shared<FileDialogPanel>(),
-                                                  .trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
-                                                  .cleanupSettings = {}});
+        AppModel& model = context.model();
+        return new SettingsView(model, {.panels = std::make_shared<FileDialogPanel>(),
+                                        .trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
+                                        .cleanupSettings = [&model]() -> QWidget* {
+                                            // The application's page models make the real one; a test's may
+                                            // not.
+                                            auto* cleanup = qobject_cast<CleanupModel*>(&model.cleanup());
+                                            return cleanup ? new CleanupSettings(*cleanup) : nullptr;
+                                        }});
+    };
+    views.cleanupSheet = [](ViewContext& context) -> QWidget* {
+        AppModel& model = context.model();
+        auto* cleanup = qobject_cast<CleanupModel*>(&model.cleanup());
+        if (!cleanup)
+            return nullptr;
+        return new CleanupSheet(model, *cleanup, [&context] { context.openSettings(); });
     };
     views.sidebar = [](ViewContext& context) { return new SidebarView(context.model(), true); };
     views.workspaceBar = [](ViewContext& context) {

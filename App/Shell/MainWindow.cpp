@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Shell/ContentView.h"
+#include "Shell/PageHost.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -19,6 +20,10 @@ MainWindow::MainWindow(ViewContext& context, const ShellViews& views, MenuComman
     setObjectName(QStringLiteral("main"));
     content_ = new ContentView(context, views, this, this);
     setCentralWidget(content_);
+    if (PageHost* pages = content_->pageHost()) {
+        connect(pages, &PageHost::titleChanged, this, &MainWindow::refreshTitle);
+        refreshTitle();
+    }
 
     toolbar_ = addToolBar(QStringLiteral("Toolbar"));
     toolbar_->setMovable(false);
@@ -37,6 +42,19 @@ MainWindow::MainWindow(ViewContext& context, const ShellViews& views, MenuComman
 }
 
 MainWindow::~MainWindow() = default;
+
+QString MainWindow::titleFor(const QString& pageTitle, const QString& pageSubtitle) {
+    const QString separator = QStringLiteral(" \u2014 ");
+    QString title = pageTitle;
+    if (!pageSubtitle.isEmpty() && pageSubtitle != pageTitle)
+        title += separator + pageSubtitle;
+    return title.isEmpty() ? QStringLiteral("Brevanto") : title + separator + QStringLiteral("Brevanto");
+}
+
+void MainWindow::refreshTitle() {
+    PageHost* pages = content_->pageHost();
+    setWindowTitle(titleFor(pages->currentTitle(), pages->currentSubtitle()));
+}
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

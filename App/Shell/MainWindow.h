@@ -1,8 +1,8 @@
 #pragma once
-// The one main window, "Brevanto": the content view under a toolbar that carries the
-// page's own items and the search field, and the menu bar with every command. Closing
-// it never ends anything by itself: the application decides whether a close hides the
-// window (while the tray icon stays) or quits.
+// The one main window, titled by the page on screen and "Brevanto": the content view
+// under a toolbar that carries the page's own items and the search field, and the menu
+// bar with every command. Closing it never ends anything by itself: the application
+// decides whether a close hides the window (while the tray icon stays) or quits.
 
 #include "Shell/MenuCommands.h"
 #include "Shell/ShellViews.h"
@@ -27,6 +27,10 @@ public:
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    /// The window's title: the page's title, its subtitle when it says more, and the
+    /// application's name ("Disk Explorer — Brevanto", "home — /home/ana — Brevanto").
+    static QString titleFor(const QString& pageTitle, const QString& pageSubtitle);
+
     ContentView& content() const { return *content_; }
     MenuCommands& menus() const { return *menus_; }
     QToolBar* toolbar() const { return toolbar_; }
@@ -42,6 +46,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void refreshTitle();
+
     ContentView* content_;
     QToolBar* toolbar_;
     std::unique_ptr<MenuCommands> menus_;

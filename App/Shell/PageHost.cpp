@@ -1,10 +1,12 @@
 #include "Shell/PageHost.h"
 
 #include "Design/EmptyState.h"
+#include "Design/PageTitle.h"
 #include "Design/Theme.h"
 #include "Model/AppModel.h"
 #include "Shell/MainSection.h"
 
+#include <QDynamicPropertyChangeEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -68,6 +70,30 @@ void PageHost::showPage(Page page) {
     }
     view->show();
     view_ = view;
+    view->installEventFilter(this);
+    emit titleChanged();
+}
+
+QString PageHost::currentTitle() const {
+    if (view_ && !view_->windowTitle().isEmpty())
+        return view_->windowTitle();
+    return MainSections::pageTitle(shown_);
+}
+
+QString PageHost::currentSubtitle() const {
+    return view_ ? PageTitle::subtitle(*view_) : QString();
+}
+
+bool PageHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_) {
+        bool renamed = event->type() == QEvent::WindowTitleChange;
+        if (event->type() == QEvent::DynamicPropertyChange)
+            renamed = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() ==
+                      PageTitle::subtitleProperty;
+        if (renamed)
+            emit titleChanged();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PageHost::paintEvent(QPaintEvent*) {

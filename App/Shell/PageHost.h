@@ -34,9 +34,17 @@ public:
     QWidget* currentView() const { return view_; }
     /// The page that view shows.
     Page currentPage() const { return shown_; }
+    /// The title the view gives itself, else the page's name; and the view's subtitle.
+    QString currentTitle() const;
+    QString currentSubtitle() const;
+
+signals:
+    /// Another page is shown, or the one shown renamed itself.
+    void titleChanged();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showPage(Page page);

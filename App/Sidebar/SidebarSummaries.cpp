@@ -13,10 +13,13 @@
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Model/SummaryLabels.h"
+#include "StorageAccounting/SpaceReconciliation.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace brevanto {
 
@@ -69,9 +72,8 @@ private:
 // MARK: Rules
 
 SidebarRules::DiskFigures SidebarRules::diskFigures(const Volume& volume) {
-    std::int64_t total = volume.capacity.totalBytes;
-    std::int64_t free = volume.capacity.freeBytes;
-    return {total, std::max<std::int64_t>(total - free, 0), free};
+    const VolumeCapacity& capacity = volume.capacity;
+    return {capacity.totalBytes, capacity.usedBytes(), capacity.reservedBytes(), capacity.freeBytes};
 }
 
 std::optional<QString> SidebarRules::quickWinsTotal(const std::vector<QuickWin>& wins, ByteUnitStyle style) {
@@ -120,11 +122,17 @@ DiskCardView::DiskCardView(AppModel& model, QWidget* parent)
     row->addWidget(ring_, 0, Qt::AlignVCenter);
     auto* stats = new QVBoxLayout();
     stats->setSpacing(4);
-    const std::pair<const char*, TextColor> rows[] = {{"Total", TextColor::primary()},
-                                                      {"Used", TextColor::primary()},
-                                                      {"Free", TextColor::role(Theme::safe)}};
-    for (const auto& [title, color] : rows) {
-        auto* line = new QHBoxLayout();
+    // "Reserved" stands for the blocks reserved for the system, which its tooltip names
+    // in full: the card is too narrow for the whole title.
+    const std::tuple<const char*, TextColor, const char*> rows[] = {
+        {"Total", TextColor::primary(), nullptr},
+        {"Used", TextColor::primary(), nullptr},
+        {"Reserved", TextColor::role(ChartColors::reserved), SpaceReconciliation::reservedTitle.data()},
+        {"Free", TextColor::role(Theme::safe), nullptr}};
+    for (const auto& [title, color, help] : rows) {
+        auto* holder = new QWidget;
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(
             oneLine(QString::fromUtf8(title), Typography::font(TextStyle::caption), TextColor::secondary()));
         line->addStretch(1);
@@ -133,7 +141,14 @@ DiskCardView::DiskCardView(AppModel& model, QWidget* parent)
         figure->setTextAlignment(Qt::AlignRight);
         figures_.push_back(figure);
         line->addWidget(figure);
-        stats->addLayout(line);
+        if (help) {
+            holder->setToolTip(
+                QString::fromUtf8(help) + QStringLiteral(": ") +
+                QString::fromUtf8(SpaceReconciliation::reservedNote.data(),
+                                  static_cast<qsizetype>(SpaceReconciliation::reservedNote.size())));
+            reservedRow_ = holder;
+        }
+        stats->addWidget(holder);
     }
     row->addLayout(stats, 1);
     column->addLayout(row);
@@ -144,6 +159,8 @@ DiskCardView::DiskCardView(AppModel& model, QWidget* parent)
     refresh();
 }
 
+DiskCardView::~DiskCardView() = default;
+
 void DiskCardView::refresh() {
     std::optional<Volume> startup = model_.startupVolume();
     setVisible(startup.has_value());
@@ -152,17 +169,65 @@ void DiskCardView::refresh() {
     SidebarRules::DiskFigures figures = SidebarRules::diskFigures(*startup);
     label_->setTrailing(QString::fromStdString(startup->name));
     ring_->setFigures(figures.used, figures.total);
+    ring_->setReserved(figures.reserved);
     ByteUnitStyle style = model_.unitStyle();
     figures_[0]->setText(bytes(figures.total, style));
     figures_[1]->setText(bytes(figures.used, style));
-    figures_[2]->setText(bytes(figures.free, style));
+    figures_[2]->setText(bytes(figures.reserved, style));
+    reservedRow_->setVisible(figures.reserved > 0);
+    figures_[3]->setText(bytes(figures.free, style));
 }
 
 QStringList DiskCardView::figures() const {
     QStringList shown;
     for (const WrappedText* figure : figures_)
-        shown << figure->text();
+        shown << (figure == figures_[2] && !showsReserved() ? QString() : figure->text());
     return shown;
+}
+
+bool DiskCardView::showsReserved() const {
+    return !reservedRow_->isHidden();
+}
+
+void DiskCardView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window the card stands in tells when it is activated; it may change when the
+    // sidebar is moved into another.
+    if (window() != watchedWindow_) {
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+    scheduleReread();
+}
+
+void DiskCardView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    reread_.reset();
+}
+
+bool DiskCardView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::ActivationChange &&
+        watchedWindow_->isActiveWindow())
+        rereadCapacities();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DiskCardView::rereadCapacities() {
+    if (model_.activity() == AppModel::Activity::idle)
+        model_.refreshVolumes();
+    scheduleReread();
+}
+
+void DiskCardView::scheduleReread() {
+    // One pending reading at a time, a minute after the last; none while hidden (a
+    // minimised window or one closed to the tray shows no card).
+    reread_ = model_.clock().after(SidebarRules::capacityRefreshSeconds, [this] {
+        reread_.reset();
+        if (isVisible() && !window()->isMinimized())
+            rereadCapacities();
+    });
 }
 
 void DiskCardView::paintEvent(QPaintEvent*) {

@@ -7,8 +7,10 @@
 #include "Design/StackedBar.h"
 #include "Model/AppModel.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,15 +26,19 @@ class WrappedText;
 
 namespace SidebarRules {
 
-/// The disk card's figures: `used` is the total less the free bytes, 0 when the free
-/// bytes exceed the total.
+/// The disk card's figures: `used` is what the file system counts in use (df's Used),
+/// `reserved` the free blocks it keeps for the system and `free` what ordinary
+/// programs can still write; the three add up to the total.
 struct DiskFigures {
     std::int64_t total = 0;
     std::int64_t used = 0;
+    std::int64_t reserved = 0;
     std::int64_t free = 0;
     bool operator==(const DiskFigures&) const = default;
 };
 DiskFigures diskFigures(const Volume& volume);
+/// How often the card reads the volumes' figures again while its window is shown.
+inline constexpr double capacityRefreshSeconds = 60;
 
 /// The quick wins' total as the section label's trailing text; none below 1 byte.
 std::optional<QString> quickWinsTotal(const std::vector<QuickWin>& wins, ByteUnitStyle style);
@@ -48,29 +54,43 @@ inline constexpr size_t fileTypeRows = 7;
 
 } // namespace SidebarRules
 
-/// The startup volume's card: its name, a ring and Total, Used and Free. Hidden while
-/// there is no startup volume.
+/// The startup volume's card: its name, a ring and Total, Used, Reserved (where the file
+/// system reserves blocks for the system) and Free. Hidden while there is no startup
+/// volume. Free space changes while the window stays open: the card has the volumes
+/// read again when its window is activated and every minute while it is shown.
 class DiskCardView final : public QWidget {
     Q_OBJECT
 
 public:
     explicit DiskCardView(AppModel& model, QWidget* parent = nullptr);
+    ~DiskCardView() override;
 
     SectionLabel* label() const { return label_; }
     DiskRing* ring() const { return ring_; }
-    /// The three figures as shown, in order: Total, Used, Free.
+    /// The figures as shown, in order: Total, Used, Reserved (empty when hidden), Free.
     QStringList figures() const;
+    /// Whether the Reserved row is shown.
+    bool showsReserved() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
+    /// Reads the volumes again, unless a scan runs (its end reads them).
+    void rereadCapacities();
+    void scheduleReread();
 
     AppModel& model_;
     SectionLabel* label_;
     DiskRing* ring_;
     std::vector<WrappedText*> figures_;
+    QWidget* reservedRow_ = nullptr;
+    QPointer<QWidget> watchedWindow_;
+    std::unique_ptr<ClockTimer> reread_;
 };
 
 /// The quick wins: the label with their total, a status line or one row per win.

@@ -22,9 +22,10 @@ SpaceBreakdownModel::SpaceBreakdownModel(QObject* parent)
 
 SpaceBreakdownModel::~SpaceBreakdownModel() = default;
 
-void SpaceBreakdownModel::setBreakdown(std::optional<SpaceBreakdown> breakdown) {
+void SpaceBreakdownModel::setBreakdown(std::optional<SpaceBreakdown> breakdown, std::vector<ScanRoot> roots) {
     beginResetModel();
     breakdown_ = std::move(breakdown);
+    roots_ = std::move(roots);
     rebuild();
     endResetModel();
 }
@@ -153,7 +154,7 @@ QVariant SpaceBreakdownModel::data(const QModelIndex& index, int role) const {
         if (n->line)
             return QString::fromStdString(n->line->title);
         if (n->volume)
-            return SpacePageRules::unmatchedVolumeTitle(*n->volume);
+            return SpacePageRules::unmatchedVolumeTitle(*n->volume, roots_);
         return n->section;
     case SizeTextRole:
         if (n->line)
@@ -165,7 +166,7 @@ QVariant SpaceBreakdownModel::data(const QModelIndex& index, int role) const {
         if (n->line)
             return SpaceLines::accessibleLabel(*n->line, style_);
         if (n->volume)
-            return SpacePageRules::unmatchedVolumeTitle(*n->volume) + QStringLiteral(", ") +
+            return SpacePageRules::unmatchedVolumeTitle(*n->volume, roots_) + QStringLiteral(", ") +
                    QString::fromStdString(ByteFormatting::string(n->volume->allocatedBytes, style_));
         return n->section;
     case IDRole:

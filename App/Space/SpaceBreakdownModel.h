@@ -38,7 +38,9 @@ public:
     explicit SpaceBreakdownModel(QObject* parent = nullptr);
     ~SpaceBreakdownModel() override;
 
-    void setBreakdown(std::optional<SpaceBreakdown> breakdown);
+    /// `roots`: those of the scan the breakdown rests on, which name the folders it
+    /// measured on volumes no line matches.
+    void setBreakdown(std::optional<SpaceBreakdown> breakdown, std::vector<ScanRoot> roots = {});
     const std::optional<SpaceBreakdown>& breakdown() const { return breakdown_; }
     void setGuidance(std::optional<SpaceCategoryPolicy> guidance);
     std::optional<SpaceCategoryPolicy> guidance() const { return guidance_; }
@@ -70,6 +72,7 @@ private:
     Node* add(Node* parent, Node node);
 
     std::optional<SpaceBreakdown> breakdown_;
+    std::vector<ScanRoot> roots_;
     std::optional<SpaceCategoryPolicy> guidance_;
     ByteUnitStyle style_ = ByteUnitStyle::decimal;
     std::vector<std::unique_ptr<Node>> nodes_;

@@ -55,6 +55,10 @@ std::string_view symbolName(SpaceLine::Kind kind) {
         return "questionmark.circle";
     case SpaceLine::Kind::countedAboveReported:
         return "exclamationmark.triangle";
+    case SpaceLine::Kind::used:
+        return "chart.pie";
+    case SpaceLine::Kind::reserved:
+        return "lock.shield";
     }
     return "folder";
 }

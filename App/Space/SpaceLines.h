@@ -38,7 +38,7 @@ struct SourceInfo {
 inline constexpr std::array<SourceInfo, 3> sources{{
     {SpaceLine::Source::diskutil,
      {"macOS", "System"},
-     {"Reported by macOS (diskutil).", "Reported by the system (sysfs, lsblk)."}},
+     {"Reported by macOS (diskutil).", "Reported by the system (sysfs, statvfs)."}},
     {SpaceLine::Source::scan, {"Scan"}, {"Measured by Brevanto's scan of file metadata."}},
     {SpaceLine::Source::derived,
      {"Calculated"},

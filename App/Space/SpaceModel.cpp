@@ -35,6 +35,7 @@ std::optional<MeasuredScan> SpaceModel::measured(const std::optional<ScanSession
     MeasuredScan scan;
     scan.volumes = *session->volumeUsage;
     scan.wholeVolumes = MeasuredScan::wholeVolumesOf(session->roots, volumes);
+    scan.wholeDevices = MeasuredScan::wholeDevicesOf(session->roots, volumes);
     // A running, stopped, failed or interrupted scan measured only part of its scope.
     scan.isComplete = session->state == ScanState::completed;
     scan.finishedAt = session->finishedAt;

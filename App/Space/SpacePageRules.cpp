@@ -40,26 +40,47 @@ QString basisDescription(const std::optional<ScanSession>& basis) {
     return SpaceTexts::shown(SpaceTexts::scanOf) + root + QStringLiteral(" \u00B7 ") + finished;
 }
 
+const SpaceLine* diskOf(const SpaceBreakdown& breakdown, const std::optional<StorageLayout>& layout,
+                        const Volume& volume) {
+    if (breakdown.disks.empty())
+        return nullptr;
+    std::vector<std::string> stores;
+    if (layout) {
+        if (const MountedFileSystem* fileSystem = layout->fileSystem(volume.deviceID))
+            stores = fileSystem->stores;
+        else if (std::optional<APFSContainer> container = layout->container(volume.deviceNode))
+            for (const PhysicalStore& store : container->physicalStores)
+                stores.push_back(store.deviceIdentifier);
+    }
+    for (const std::string& store : stores)
+        if (std::optional<std::string> disk = layout->diskHolding(store))
+            for (const SpaceLine& line : breakdown.disks)
+                if (line.id == *disk)
+                    return &line;
+    return &breakdown.disks.front();
+}
+
 std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
+                            const std::optional<StorageLayout>& layout,
                             const std::optional<Volume>& startupVolume, ByteUnitStyle style) {
     if (!startupVolume)
         return {};
     QString unknown = SpaceTexts::shown(SpaceTexts::unknown);
     const VolumeCapacity& capacity = startupVolume->capacity;
-    QString disk =
-        breakdown && !breakdown->disks.empty() ? bytesText(breakdown->disks.front().bytes, style) : unknown;
+    const SpaceLine* disk = breakdown ? diskOf(*breakdown, layout, *startupVolume) : nullptr;
     QString available = capacity.availableForImportantUsage
                             ? bytesText(*capacity.availableForImportantUsage, style)
                             : unknown;
     using SpaceTexts::shown;
+    std::int64_t reserved = capacity.reservedBytes();
     return {
-        {shown(SpaceTexts::disk), disk, shown(SpaceTexts::diskHelp)},
-        // What the file system counts as in use where it was read (df's Used, without the
-        // administrator's reserve), as the overview counts it.
-        {shown(SpaceTexts::used),
-         bytesText(std::max<std::int64_t>(capacity.inUseBytes.value_or(capacity.containerUsedBytes()), 0),
-                   style),
-         shown(SpaceTexts::usedHelp)},
+        {shown(SpaceTexts::disk), disk ? bytesText(disk->bytes, style) : unknown,
+         shown(SpaceTexts::diskHelp)},
+        // What the file system counts as in use (df's Used): the blocks it reserves for
+        // the system are a figure of their own, so that the three add up to its size.
+        {shown(SpaceTexts::used), bytesText(capacity.usedBytes(), style), shown(SpaceTexts::usedHelp)},
+        {shown(SpaceTexts::reserved), bytesText(reserved, style), shown(SpaceTexts::reservedHelp),
+         reserved > 0},
         {shown(SpaceTexts::free), bytesText(capacity.freeBytes, style), shown(SpaceTexts::freeHelp)},
         {shown(SpaceTexts::available), available, shown(SpaceTexts::availableHelp)},
     };
@@ -114,7 +135,12 @@ std::optional<QString> problemsText(const std::optional<StorageLayout>& layout) 
     return SpaceTexts::shown(SpaceTexts::problemsPrefix) + problems.join(QStringLiteral("; "));
 }
 
-QString unmatchedVolumeTitle(const VolumeUsage& usage) {
+QString unmatchedVolumeTitle(const VolumeUsage& usage, const std::vector<ScanRoot>& roots) {
+    // A folder scan measured the folder, not the volume that holds it.
+    if (usage.mountPath)
+        for (const ScanRoot& root : roots)
+            if (root.path != *usage.mountPath && usage.mountPath->isPrefix(root.path))
+                return QString::fromStdString(root.path.displayString());
     if (usage.mountPath)
         return QString::fromStdString(usage.mountPath->displayString());
     if (usage.deviceNode)

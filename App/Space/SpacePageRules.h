@@ -31,11 +31,19 @@ struct Figure {
     QString title;
     QString value;
     QString help;
+    /// False for the reserved blocks of a volume that reserves none.
+    bool isShown = true;
     bool operator==(const Figure&) const = default;
 };
-/// Disk, Used, Free and Available of the startup volume; none without one.
+/// Disk, Used, Reserved, Free and Available of the startup volume; none without one.
+/// Used, Reserved and Free add up to the volume's size.
 std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
+                            const std::optional<StorageLayout>& layout,
                             const std::optional<Volume>& startupVolume, ByteUnitStyle style);
+/// The line of the disk that holds the volume: through its file system or its container
+/// in the layout, else the first disk line; null without disk lines.
+const SpaceLine* diskOf(const SpaceBreakdown& breakdown, const std::optional<StorageLayout>& layout,
+                        const Volume& volume);
 
 /// The first note of the header that applies.
 enum class BasisNote {
@@ -63,9 +71,10 @@ QString guidanceTotalsText(const std::map<SpaceCategoryPolicy, SpaceBreakdown::G
 /// "Part of the layout could not be read: " and every problem; none without problems.
 std::optional<QString> problemsText(const std::optional<StorageLayout>& layout);
 
-/// The title of a scanned volume no line of the layout matches: its mount path, else its
-/// device node, else "Unknown volume".
-QString unmatchedVolumeTitle(const VolumeUsage& usage);
+/// The title of a scanned volume no line of the layout matches: the folder the scan
+/// measured on it when a root of `roots` lies below its mount path, else its mount path,
+/// else its device node, else "Unknown volume".
+QString unmatchedVolumeTitle(const VolumeUsage& usage, const std::vector<ScanRoot>& roots = {});
 
 /// The identifiers of the top-level lines: disks, disk-image containers, other containers.
 std::vector<std::string> topLevelIDs(const std::optional<SpaceBreakdown>& breakdown);

@@ -3,6 +3,7 @@
 // locations, in one table. A text that names a facility of macOS (the system's disk
 // tool, its settings, its permission) keeps that wording beside the one Linux shows.
 
+#include "Scanner/FullDiskAccessProbe.h"
 #include "StorageAccounting/PlatformText.h"
 
 #include <QString>
@@ -32,9 +33,16 @@ inline constexpr PlatformText diskHelp{"Physical size reported by diskutil",
 inline constexpr PlatformText used{"Used"};
 // Linux has no containers: the startup volume is one file system.
 inline constexpr PlatformText usedHelp{"Used space in the startup container, shared by all its volumes",
-                                       "Used space on the startup file system"};
+                                       "Used space on the startup file system, as df counts it"};
+inline constexpr PlatformText reserved{"Reserved"};
+inline constexpr PlatformText reservedHelp{
+    "Reserved for the system: free blocks the file system keeps back from ordinary programs, so that the "
+    "administrator and the system can still work when the disk is full"};
 inline constexpr PlatformText free{"Free"};
-inline constexpr PlatformText freeHelp{"Free blocks reported by the file system"};
+// Linux's free space for the user is the blocks available to ordinary programs.
+inline constexpr PlatformText freeHelp{
+    "Free blocks reported by the file system",
+    "Blocks you can still write, as the file system reports them (df's Avail)"};
 inline constexpr PlatformText available{"Available"};
 inline constexpr PlatformText availableHelp{
     "macOS's estimate of space available for important use. It can be more than Free because macOS can "
@@ -63,11 +71,7 @@ inline constexpr PlatformText fullDiskAccess{"Full Disk Access"};
 inline constexpr PlatformText checkAgain{"Check Again"};
 inline constexpr PlatformText rescanStartupDisk{"Rescan Startup Disk"};
 /// Whether the platform has the permission the two buttons above open and check.
-#ifdef __linux__
-inline constexpr bool hasFullDiskAccess = false;
-#else
-inline constexpr bool hasFullDiskAccess = true;
-#endif
+inline constexpr bool hasFullDiskAccess = platformHasFullDiskAccess;
 
 // The guidance bar.
 inline constexpr PlatformText categories{"Categories"};
@@ -92,7 +96,7 @@ inline constexpr PlatformText emptyDescription{
     "Brevanto asks the system how the disk is divided into partitions, containers and volumes."};
 inline constexpr PlatformText diskImagesSection{
     "Disk images (stored in files on another volume, not counted again)"};
-inline constexpr PlatformText otherContainersSection{"Other APFS containers"};
+inline constexpr PlatformText otherContainersSection{"Other APFS containers", "Other file systems"};
 inline constexpr PlatformText otherVolumesSection{"Other scanned volumes"};
 inline constexpr PlatformText unknownVolume{"Unknown volume"};
 

@@ -32,6 +32,11 @@ namespace brevanto {
 
 namespace {
 
+/// The roots of the scan the breakdown rests on, which name what a folder scan measured.
+std::vector<ScanRoot> basisRoots(const std::optional<ScanSession>& basis) {
+    return basis ? basis->roots : std::vector<ScanRoot>{};
+}
+
 using SpaceTexts::shown;
 
 // Selects the volume with the Overview as page, then asks for its scan. It belongs to
@@ -119,7 +124,7 @@ SpaceView::SpaceView(AppModel& model, SpaceModel& space, std::shared_ptr<SpaceRe
     });
 
     lines_->setUnitStyle(model_.unitStyle());
-    lines_->setBreakdown(space_.breakdown());
+    lines_->setBreakdown(space_.breakdown(), basisRoots(space_.basis()));
     refreshHeader();
 }
 
@@ -150,8 +155,8 @@ QWidget* SpaceView::makeHeader() {
     auto* figures = new QHBoxLayout(figures_);
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(figureSpacing);
-    for (const PlatformText* title :
-         {&SpaceTexts::disk, &SpaceTexts::used, &SpaceTexts::free, &SpaceTexts::available}) {
+    for (const PlatformText* title : {&SpaceTexts::disk, &SpaceTexts::used, &SpaceTexts::reserved,
+                                      &SpaceTexts::free, &SpaceTexts::available}) {
         auto* metric = new Metric(shown(*title), QString());
         figureViews_.push_back(metric);
         figures->addWidget(metric, 0, Qt::AlignTop);
@@ -354,7 +359,7 @@ void SpaceView::scan(const Volume& volume) {
 }
 
 void SpaceView::breakdownChanged() {
-    lines_->setBreakdown(space_.breakdown());
+    lines_->setBreakdown(space_.breakdown(), basisRoots(space_.basis()));
     std::vector<std::string> top = SpacePageRules::topLevelIDs(space_.breakdown());
     bool changed = top != topLevelIDs_;
     topLevelIDs_ = std::move(top);
@@ -409,12 +414,13 @@ void SpaceView::refreshHeader() {
     emit windowSubtitleChanged();
 
     std::vector<SpacePageRules::Figure> figures =
-        SpacePageRules::figures(breakdown, space_.startupVolume(), style);
+        SpacePageRules::figures(breakdown, space_.layout(), space_.startupVolume(), style);
     figures_->setVisible(!figures.empty());
     for (size_t i = 0; i < figures.size() && i < figureViews_.size(); ++i) {
         Metric* metric = figureViews_[i];
         metric->setValue(figures[i].value);
         metric->setToolTip(figures[i].help);
+        metric->setVisible(figures[i].isShown);
     }
 
     SpacePageRules::BasisNote note =

@@ -54,9 +54,8 @@ TEST(CleanupHistory, ARestoreSaysWhatCameBackRenamedAndNotAndRefreshesTheOpenRec
     if (!QStandardPaths::findExecutable(QStringLiteral("trash-list")).isEmpty()) {
         auto listed = world.trashList();
         ASSERT_TRUE(listed);
-        // What came back is no longer listed. (The information file of the one deleted
-        // from the Trash's files is the engine's to settle.)
-        for (const std::string& back : {world.items[0], world.items[1]})
+        // What came back is no longer listed, nor is the one deleted from the Trash by hand.
+        for (const std::string& back : world.items)
             EXPECT_FALSE(listed->contains(QString::fromStdString(" " + back + "\n")))
                 << listed->toStdString();
     }
@@ -82,6 +81,38 @@ TEST(CleanupHistory, ARestoreWhileAnotherHoldsTheJournalChangesNothing) {
               QStringLiteral("Another cleanup or restore is running. Try again when it has finished."));
     EXPECT_FALSE(exists(world.items[0]));
     EXPECT_TRUE(model.receipts().front().entries[0].restores.empty());
+}
+
+TEST(CleanupHistory, ARestoreOrJobMeetingThisProcesssOwnHistoryReadWaitsForIt) {
+    MovedWorld world({{std::string("a.txt"), std::string("a")}});
+    CleanupModel& model = *world.model;
+    // This process's history read, settling jobs under the journal's lock, as the one
+    // that follows every job does: an Undo pressed at once meets it.
+    std::optional<std::unique_lock<std::mutex>> turn(CleanupModel::journalTurn());
+    std::optional<std::expected<CleanupJournal::Lock, CleanupError>> lock(model.journal().lock());
+    ASSERT_TRUE(*lock);
+    QFuture<void> restoring = model.restore(world.job(), std::nullopt);
+    // Time for the restore to meet the lock; it then waits for the read's turn.
+    QTest::qWait(100);
+    EXPECT_FALSE(restoring.isFinished());
+    lock.reset();
+    turn.reset();
+    ASSERT_TRUE(settle(restoring));
+    EXPECT_EQ(model.historyMessage(), QStringLiteral("Restored 1 item."));
+    EXPECT_TRUE(exists(world.items[0]));
+
+    // A job confirmed meanwhile goes ahead the same way.
+    world.reviewed({world.items[0]});
+    turn.emplace(CleanupModel::journalTurn());
+    lock.emplace(model.journal().lock());
+    model.confirm();
+    QTest::qWait(100);
+    EXPECT_TRUE(model.session()->stage.is(Stage::running));
+    lock.reset();
+    turn.reset();
+    ASSERT_TRUE(eventually([&] { return model.session()->stage.is(Stage::finished); }));
+    EXPECT_FALSE(model.session()->error);
+    EXPECT_EQ(model.session()->receipt->movedCount(), 1);
 }
 
 /// Jobs that stopped in the middle of a move, as a crash leaves them.

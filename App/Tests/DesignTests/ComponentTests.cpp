@@ -3,6 +3,7 @@
 
 #include "Design/ActionFeedback.h"
 #include "Design/Banner.h"
+#include "Design/Card.h"
 #include "Design/EmptyState.h"
 #include "Design/IconTile.h"
 #include "Design/PlainButton.h"
@@ -279,6 +280,25 @@ TEST(Labels, AnEmptyStateKeepsItsTitleAndMessageTogetherInATallRoom) {
         int above = title.top(), below = height - message.bottom() - 1;
         EXPECT_NEAR(above - EmptyState::tileSize - 12, below, 2);
     }
+}
+
+TEST(Cards, ACardThatDoesNotFillIsAsTallAsItsWrappedTextNeeds) {
+    Surface surface;
+    auto* card = new Card(16, false);
+    auto* words =
+        new WrappedText(QStringLiteral("Scan the folder to see what uses space. Scanning reads file "
+                                       "names, sizes and dates only and nothing leaves the computer."),
+                        QFont(), TextColor::secondary());
+    card->addWidget(words);
+    surface.layout->addWidget(card);
+    surface.layout->addStretch(1);
+    surface.widget.resize(260, 600);
+    surface.widget.show();
+    QApplication::processEvents();
+    int needed = words->heightForWidth(words->width());
+    ASSERT_GT(needed, 2 * QFontMetrics(QFont()).height()) << "it wraps onto three lines or more";
+    EXPECT_GE(words->height(), needed);
+    EXPECT_LE(card->height(), needed + 2 * 16 + 1) << "and no taller: the rest of the page stays below it";
 }
 
 TEST(Labels, ASectionLabelIsAnUpperCaseHeading) {

@@ -4,6 +4,7 @@
 #include "Design/ActionFeedback.h"
 #include "Design/ByteRange.h"
 #include "Design/CapacityBar.h"
+#include "Design/ChartColors.h"
 #include "Design/DateFormatting.h"
 #include "Design/DiskRing.h"
 #include "Design/Duration.h"
@@ -15,6 +16,7 @@
 #include "Design/Theme.h"
 #include "Design/VolumeLabels.h"
 #include "Design/WrapLayout.h"
+#include "DesignTests/Pictures.h"
 
 #include <QDate>
 #include <cmath>
@@ -204,6 +206,61 @@ TEST(DiskRingRules, FractionTintPercentAndLabel) {
         EXPECT_EQ(DiskRing::percentText(fraction), c.percent);
         EXPECT_EQ(DiskRing::accessibleLabel(fraction), c.label);
     }
+}
+
+TEST(DiskRingRules, TheReserveRunsOnFromTheUsedArcAndCountsForTheTint) {
+    // 10 % used and 80 % reserved for the system: the user can write only a tenth.
+    DiskRing ring(100, 1000, 100, 10);
+    ring.setReserved(800);
+    EXPECT_DOUBLE_EQ(*ring.fraction(), 0.1);
+    EXPECT_DOUBLE_EQ(ring.reservedFraction(), 0.8);
+    EXPECT_EQ(ring.tint(), Theme::caution);
+    EXPECT_EQ(ring.accessibleName(),
+              QStringLiteral("Disk 10 percent used, 80 percent reserved for the system"));
+    // The reserve never draws past the full circle, and without figures there is none.
+    ring.setFigures(700, 1000);
+    EXPECT_DOUBLE_EQ(ring.reservedFraction(), 0.3);
+    EXPECT_EQ(ring.tint(), Theme::danger);
+    ring.setFigures(std::nullopt, 1000);
+    EXPECT_EQ(ring.reservedFraction(), 0);
+
+    // Drawn (a ring made with its figures draws them at once): the used arc at one
+    // o'clock, the reserve at six, the track at eleven.
+    DiskRing drawn(100, 1000, 100, 10);
+    drawn.setReserved(800);
+    QImage image = drawn.grab().toImage();
+    auto at = [&](double turn) {
+        double angle = turn * 2 * M_PI;
+        return test::pixel(image, static_cast<int>(50 + 45 * std::sin(angle)),
+                           static_cast<int>(50 - 45 * std::cos(angle)));
+    };
+    EXPECT_TRUE(test::near(at(0.5), ChartColors::reserved.color(), 24));
+    EXPECT_TRUE(test::near(at(0.96), Theme::track.color(), 24));
+    EXPECT_FALSE(test::near(at(0.05), ChartColors::reserved.color(), 24));
+}
+
+TEST(CapacityBarRules, TheReserveFollowsTheUsedShare) {
+    CapacityBar bar(100, 1000, 0.9);
+    bar.setReserved(850);
+    EXPECT_DOUBLE_EQ(bar.reservedFraction(), 0.85);
+    bar.setReserved(5000);
+    EXPECT_DOUBLE_EQ(bar.reservedFraction(), 0.9);
+    bar.setFigures(100, 0);
+    EXPECT_EQ(bar.reservedFraction(), 0);
+
+    // What cannot be written passes the warning threshold: the used share turns orange.
+    bar.setFigures(50, 1000);
+    bar.setReserved(900);
+    bar.resize(200, 6);
+    QImage image = bar.grab().toImage();
+    EXPECT_TRUE(test::near(test::pixel(image, 5, 3), PlatformColor::orange.color(), 24));
+    EXPECT_TRUE(test::near(test::pixel(image, 100, 3), ChartColors::reserved.color(), 24));
+
+    SizeBar sizeBar(0.1, Theme::accent, 8);
+    sizeBar.setReservedFraction(2);
+    EXPECT_EQ(sizeBar.reservedFraction(), 1.0);
+    sizeBar.setReservedFraction(std::nan(""));
+    EXPECT_EQ(sizeBar.reservedFraction(), 0.0);
 }
 
 TEST(CapacityBarRules, FractionAndWarning) {

@@ -117,6 +117,28 @@ TEST_F(DrivesViewTest, CellsOfOneRow) {
     EXPECT_EQ(cell(DrivesTableModel::lastScan).toString(), QStringLiteral("Never"));
 }
 
+TEST_F(DrivesViewTest, UsedReservedAndFreeOfAFileSystemThatReservesBlocks) {
+    Volume root = volume({.name = "Root", .path = "/", .total = 270'000'000'000, .free = 73'000'000'000});
+    root.capacity.inUseBytes = 30'000'000'000;
+    Volume stick =
+        volume({.name = "Stick", .path = "/media/stick", .total = 64'000'000'000, .free = 60'000'000'000});
+    show({root, stick});
+    auto view = page();
+    auto cell = [&](int row, int column, int role) { return view->sorted()->index(row, column).data(role); };
+    // Root first by name; its bar shows what the file system uses, then its reserve.
+    EXPECT_EQ(cell(0, DrivesTableModel::free, DrivesTableModel::usedRole).toLongLong(), 30'000'000'000);
+    EXPECT_EQ(cell(0, DrivesTableModel::free, DrivesTableModel::reservedRole).toLongLong(), 167'000'000'000);
+    const QString figures =
+        QString::fromUtf8("Used 30.0 GB \u00B7 Reserved for the system 167 GB \u00B7 Free 73.0 GB");
+    EXPECT_EQ(cell(0, DrivesTableModel::free, Qt::ToolTipRole).toString(), figures);
+    EXPECT_EQ(cell(0, DrivesTableModel::capacity, Qt::ToolTipRole).toString(), figures);
+    EXPECT_EQ(cell(0, DrivesTableModel::free, Qt::AccessibleTextRole).toString(), figures);
+    // A volume read without its in-use figure reserves nothing.
+    EXPECT_EQ(cell(1, DrivesTableModel::free, DrivesTableModel::reservedRole).toLongLong(), 0);
+    EXPECT_EQ(cell(1, DrivesTableModel::free, Qt::ToolTipRole).toString(),
+              QString::fromUtf8("Used 4.00 GB \u00B7 Free 60.0 GB"));
+}
+
 TEST_F(DrivesViewTest, MoreFreeThanTotalDrawsAnEmptyBar) {
     show({volume({.name = "Odd", .path = "/media/odd", .total = 100, .free = 250})});
     auto view = page();
@@ -322,12 +344,18 @@ TEST_F(DrivesViewTest, EachShowingListsTheVolumesAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.volumes->gate.arrived() == listings + 2; }));
 }
 
-TEST_F(DrivesViewTest, RefreshListsTheVolumesAndReadsTheirLatestScans) {
+/// An index whose latest stored scan of every drive is `done`, for the page's model.
+ScanSession storeOneScanOfEveryDrive(AppModel& model) {
     auto index = std::make_shared<test::FakeStorageIndex>();
     ScanSession done = test::storedScan(7, ScanState::completed);
     done.startedAt = Date::fromSecondsSince1970(1'736'089'440);
     index->latestScanCall.answer = std::optional<ScanSession>(done);
-    model->setIndex(index);
+    model.setIndex(index);
+    return done;
+}
+
+TEST_F(DrivesViewTest, RefreshListsTheVolumesAndReadsTheirLatestScans) {
+    ScanSession done = storeOneScanOfEveryDrive(*model);
     auto view = page();
     int listings = fixture.volumes->gate.arrived();
 
@@ -338,6 +366,27 @@ TEST_F(DrivesViewTest, RefreshListsTheVolumesAndReadsTheirLatestScans) {
     for (int row = 0; row < view->sorted()->rowCount(); ++row)
         EXPECT_EQ(view->sorted()->index(row, DrivesTableModel::lastScan).data().toString(),
                   DriveRows::startDate(done.startedAt));
+}
+
+TEST_F(DrivesViewTest, RefreshReadsTheStoredScanOfADriveMountedSinceTheLastListing) {
+    ScanSession done = storeOneScanOfEveryDrive(*model);
+    auto view = page();
+    std::vector<Volume> all = test::machineVolumes();
+    Volume camera = volume({.name = "Camera", .path = "/media/ana/Camera"});
+    all.push_back(camera);
+    fixture.volumes->set(all);
+    // The new listing is slow to come, as the mount table of a busy machine is.
+    fixture.volumes->gate.close();
+    int listings = fixture.volumes->gate.arrived();
+
+    QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.volumes->gate.arrived() == listings + 1; }));
+    fixture.volumes->gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->latestScanByVolume().contains(camera.id); }));
+    for (int row = 0; row < view->sorted()->rowCount(); ++row)
+        EXPECT_EQ(view->sorted()->index(row, DrivesTableModel::lastScan).data().toString(),
+                  DriveRows::startDate(done.startedAt))
+            << view->sorted()->index(row, DrivesTableModel::name).data().toString().toStdString();
 }
 
 TEST_F(DrivesViewTest, TheFooterAndTheBar) {

@@ -330,12 +330,13 @@ TEST_F(BarsTest, FooterSummariesFollowSelectionFolderSearchAndMetric) {
     EXPECT_EQ(ExplorerFooter::summary(state), QStringLiteral("0 items \u00B7 2.00 MB"));
     state.metric = SizeMetric::logical;
     EXPECT_EQ(ExplorerFooter::summary(state), QStringLiteral("0 items \u00B7 3.00 MB"));
-    state.selectedNodes = {makeNode(1, 2, 1, "a", NodeKind::file, 1'000, {}, 500),
-                           makeNode(1, 3, 1, "b", NodeKind::file, 1'000, {}, 700)};
+    std::vector<FileNode> selected{makeNode(1, 2, 1, "a", NodeKind::file, 1'000, {}, 500),
+                                   makeNode(1, 3, 1, "b", NodeKind::file, 1'000, {}, 700)};
+    state.selectedNodes = selected;
     EXPECT_EQ(ExplorerFooter::summary(state), QStringLiteral("2 selected \u00B7 1.20 KB"));
     state.searching = true;
     EXPECT_EQ(ExplorerFooter::summary(state), QStringLiteral("2 selected \u00B7 1.20 KB"));
-    state.selectedNodes.clear();
+    state.selectedNodes = {};
     EXPECT_EQ(ExplorerFooter::summary(state), QString());
     state.searching = false;
     state.mode = Mode::largestFiles;

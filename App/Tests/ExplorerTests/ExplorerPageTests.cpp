@@ -5,6 +5,7 @@
 #include "Design/Banner.h"
 #include "Design/EmptyState.h"
 #include "Design/Metric.h"
+#include "Design/PageTitle.h"
 #include "Design/PlainButton.h"
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
@@ -90,6 +91,21 @@ TEST_F(PageTest, TheFacesFollowTargetActivityAndSession) {
     // Without an open index there is nothing to scan into.
     ASSERT_NE(page->scanButton(), nullptr);
     EXPECT_FALSE(page->scanButton()->isEnabled());
+    // What the window shows the page as.
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("/"));
+    EXPECT_EQ(PageTitle::subtitle(*page), QStringLiteral("/"));
+
+    // Another target without a scan: the face names it, not the one before.
+    app->setSelection(ScanTarget::folder(RawPath("/srv/media")));
+    EXPECT_EQ(page->face(), ExplorerPage::Face::notScanned);
+    empty = page->faceWidget()->findChild<EmptyState*>();
+    EXPECT_EQ(
+        empty->messageText()->text(),
+        QStringLiteral("Scan media to see what uses space. File contents are never read and nothing leaves "
+                       "this computer."));
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("media"));
+    EXPECT_EQ(PageTitle::subtitle(*page), QStringLiteral("/srv/media"));
+    app->setSelection(ScanTarget::folder(RawPath("/")));
 
     app->setActivity(AppModel::Activity::scanning);
     EXPECT_EQ(page->face(), ExplorerPage::Face::liveScan);

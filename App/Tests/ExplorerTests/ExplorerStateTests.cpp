@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <cmath>
+#include <cstdio>
 
 namespace brevanto::test {
 namespace {
@@ -78,6 +79,63 @@ TEST_F(ExplorerFixture, SelectedNodesAreTheKnownOnesLargestFirstByTheMetric) {
     EXPECT_EQ(ids(model->selectedNodes()), (std::vector<int64_t>{3, 2}));
     model->setMetric(SizeMetric::logical);
     EXPECT_EQ(ids(model->selectedNodes()), (std::vector<int64_t>{2, 3}));
+}
+
+TEST_F(ExplorerFixture, APageOfRowsIsOneChangeAndALargeSelectionIsResolvedOncePerChange) {
+    for (int64_t id = 100; id < 2600; ++id)
+        index->nodes.push_back(makeNode(1, id, 2, "f" + std::to_string(id), NodeKind::file, id));
+    openScan();
+    loadAfter(*model, [&] { model->navigate(2, true, std::nullopt, ExplorerModel::pageSize); });
+    ASSERT_EQ(model->rows().size(), 1000u);
+    std::set<int64_t> all;
+    for (const FileNode& row : model->rows())
+        all.insert(row.id);
+
+    QSignalSpy known(model.get(), &ExplorerModel::knownChanged);
+    QSignalSpy selected(model.get(), &ExplorerModel::selectedNodesChanged);
+    model->setSelection(all);
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(model->selectedNodes().size(), 1000u);
+    EXPECT_EQ(model->selectedNodes().front().id, 2599) << "largest first";
+    loadAfter(*model, [&] { model->loadMore(); });
+    EXPECT_EQ(model->rows().size(), 2000u);
+    EXPECT_EQ(known.count(), 1) << "one announcement for the page of 1,000";
+    EXPECT_EQ(selected.count(), 1) << "the new rows are not selected: the selected nodes stay";
+    EXPECT_EQ(model->selectedNodes().size(), 1000u);
+
+    model->setMetric(SizeMetric::logical);
+    EXPECT_EQ(selected.count(), 1) << "the same order by either size here";
+    model->setSelection({});
+    EXPECT_EQ(selected.count(), 2);
+    EXPECT_TRUE(model->selectedNodes().empty());
+}
+
+TEST_F(ExplorerFixture, ASelectedNodeBeyondTheLoadedPageIsReadFromTheIndex) {
+    for (int64_t id = 100; id < 1600; ++id) {
+        char name[8];
+        std::snprintf(name, sizeof name, "f%04d", static_cast<int>(id));
+        index->nodes.push_back(makeNode(1, id, 2, name, NodeKind::file, 1'600 - id));
+    }
+    openScan();
+    // As the inspector's "Largest inside" does: the folder, with a child that its first
+    // page by name does not hold.
+    model->sort(ChildOrder::Key::name(), true);
+    settle();
+    loadAfter(*model, [&] { model->navigate(2, true, 1500, ExplorerModel::pageSize); });
+    ASSERT_EQ(model->rows().size(), 1000u);
+    EXPECT_EQ(model->selection(), (std::set<int64_t>{1500}));
+    settleUntil([&] { return !model->selectedNodes().empty(); });
+    ASSERT_EQ(model->selectedNodes().size(), 1u);
+    EXPECT_EQ(model->selectedNodes().front().name, "f1500");
+    EXPECT_EQ(index->callsOf("ancestors").back().nodeID, 1500);
+
+    // An identifier the scan does not hold stays out, and is asked for once.
+    index->resetCalls();
+    model->setSelection({1500, 99'999});
+    model->setSelection({1500, 99'999, 3});
+    settle();
+    EXPECT_EQ(ids(model->selectedNodes()), (std::vector<int64_t>{3, 1500}));
+    EXPECT_EQ(index->countOf("ancestors"), 1);
 }
 
 TEST_F(ExplorerFixture, ModesAreMadeFromTheirExactTitlesOnly) {

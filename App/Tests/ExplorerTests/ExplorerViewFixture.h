@@ -1,8 +1,8 @@
 #pragma once
 // The explorer's views over an application model whose explorer is the Explorer page's
 // own model, reading either the fake index (the small scan of ExplorerFixture) or a real
-// index in a temporary folder. Texts are made in U.S. English whatever the machine's
-// locale is, so the tests can name them.
+// index in a temporary folder. Texts are made in U.S. English and dates in UTC whatever
+// the machine's locale and zone are, so the tests can name them.
 
 #include "Explorer/ExplorerModel.h"
 #include "Explorer/StorageExplorerIndex.h"
@@ -10,6 +10,7 @@
 #include "ScanTree.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/EnglishTexts.h"
+#include "TestSupport/FixedTimeZone.h"
 #include "TestSupport/TempTree.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ protected:
     std::vector<int64_t> rowIDs() const { return ids(explorer->rows()); }
 
     EnglishTexts english;
+    FixedTimeZone zone;
     AppModelFixture fixture;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<FakeDesktopServices> desktop = std::make_shared<FakeDesktopServices>();
@@ -74,9 +76,9 @@ protected:
         settle();
     }
 
-    FileNode nodeOf(int64_t id) const {
+    FileNode nodeOf(int64_t id, int64_t scanID = 1) const {
         for (const FileNode& node : index->nodes)
-            if (node.id == id)
+            if (node.id == id && node.scanID == scanID)
                 return node;
         ADD_FAILURE() << "no node " << id;
         return {};

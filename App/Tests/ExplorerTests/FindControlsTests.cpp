@@ -61,7 +61,7 @@ TEST(SizeCriterionRules, ATypedNumberIsStoredInTheUnitUnlessNegativeOrOverflowin
         {{Typed::Kind::number, 9'223'372'036}, gb, {false, 9'223'372'036 * gb}},
         {{Typed::Kind::tooLarge}, 1, {true, 7}},
         {{Typed::Kind::empty}, gb, {false, std::nullopt}},
-        {{Typed::Kind::notNumber}, gb, {false, 7}},
+        {{Typed::Kind::notNumber}, gb, {true, 7}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SizeCriterion::update(c.typed, c.factor, 7), c.update) << c.typed.value;
@@ -133,8 +133,8 @@ TEST_F(FindControlsTest, SizesReopenInTheLargestExactUnitAndRefusalsKeepTheBound
     EXPECT_EQ(explorer->findFilter().maximum, 5'000'000'000);
     EXPECT_EQ(most->pinnedUnit(), 3);
 
-    // -1 and 9,223,372,037 GB are refused; the bound stays; 9,223,372,036 GB is taken.
-    for (const char* refused : {"-1", "9223372037"}) {
+    // -1, 1.5 and 9,223,372,037 GB are refused; the bound stays; 9,223,372,036 GB is taken.
+    for (const char* refused : {"-1", "1.5", "9223372037"}) {
         type(*most, QString::fromLatin1(refused));
         EXPECT_TRUE(most->invalid()) << refused;
         EXPECT_FALSE(popup->findChildren<WrappedText*>().empty());

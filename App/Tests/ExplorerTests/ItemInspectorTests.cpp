@@ -100,7 +100,7 @@ TEST(ItemInspectorRules, TheOnlyRootIsTitledByTheTargetAndSumsStopAtTheLimit) {
 
     int64_t most = std::numeric_limits<int64_t>::max();
     FileNode huge = makeNode(1, 4, 1, "huge", NodeKind::file, most - 1);
-    EXPECT_EQ(ItemInspector::total({huge, child, huge}, SizeMetric::allocated), most);
+    EXPECT_EQ(ItemInspector::total(std::vector<FileNode>{huge, child, huge}, SizeMetric::allocated), most);
     EXPECT_EQ(ItemInspector::barScale({makeNode(1, 5, 1, "zero", NodeKind::file, 0)}, SizeMetric::allocated),
               1);
     EXPECT_EQ(ItemInspector::barScale({}, SizeMetric::allocated), 1);

@@ -167,5 +167,44 @@ TEST_F(NodeContextMenuActions, RevealCopyAndExcludeActOnEveryNode) {
     EXPECT_EQ(excluded, (std::vector<RawPath>{RawPath("/data/big.iso"), RawPath("/data/a")}));
 }
 
+TEST_F(NodeContextMenuActions, AMenuOnAnEarlierScansNodeDoesNothingOnceAnotherScanIsShownAndSaysSo) {
+    // Scan 2 has the same identifiers for other items: its node 3 is "wrong.iso".
+    for (FileNode node : smallScan()) {
+        node.scanID = 2;
+        if (node.id == 3)
+            node = makeNode(2, 3, 1, "wrong.iso", NodeKind::file, 300);
+        index->nodes.push_back(node);
+    }
+    openScan();
+    FileNode shown = nodeOf(3);
+    ASSERT_EQ(shown.scanID, 1);
+    explorer->setOnExclude([&](const RawPath&) { ADD_FAILURE() << "nothing is excluded"; });
+    // A background rescan attaches scan 2 while the menu stays open.
+    await(explorer->open(storage, 2, app->metric()));
+    settle();
+    for (Action action : {Action::open, Action::quickLook, Action::showInEnclosingFolder, Action::reveal,
+                          Action::copyPath, Action::exclude, Action::addToCleanup, Action::moveToTrash}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        explorer->dismissMessage();
+        std::set<int64_t> selected = explorer->selection();
+        NodeContextMenu::perform(action, *explorer, {shown});
+        settle();
+        EXPECT_EQ(explorer->message(), ExplorerModel::staleSelectionMessage);
+        EXPECT_EQ(explorer->selection(), selected);
+        EXPECT_FALSE(explorer->quickLookURL().has_value()) << "wrong.iso is not previewed";
+        EXPECT_EQ(explorer->trail().back().id, 1);
+    }
+    EXPECT_TRUE(staged.empty());
+    EXPECT_TRUE(reviewed.empty());
+    EXPECT_TRUE(desktop->reveals.empty());
+    EXPECT_TRUE(desktop->opened.empty());
+    EXPECT_TRUE(desktop->clipboard.empty());
+
+    // Its own nodes it acts on.
+    NodeContextMenu::perform(Action::quickLook, *explorer, {nodeOf(3, 2)});
+    settleUntil([&] { return explorer->quickLookURL().has_value(); });
+    EXPECT_EQ(rawPathOfFileURL(*explorer->quickLookURL()), RawPath("/data/wrong.iso"));
+}
+
 } // namespace
 } // namespace brevanto::test

@@ -342,6 +342,33 @@ TEST_F(SelectionTest, StagingTheExplorersSelection) {
     EXPECT_FALSE(model->noticeMessage().has_value());
 }
 
+TEST_F(SelectionTest, ASelectedNodeTheExplorerHasNotLoadedIsReadFromTheIndex) {
+    test::RecordingSmartCleanupModel& smart = *fixture.pages->smartCleanup;
+    // 42 lies beyond the page the explorer loaded: it is selected but not among its nodes.
+    selectNodes({node(11, 1, 500)});
+    explorer.selected.insert(42);
+    index.nodeCall.answer = std::optional<FileNode>(node(42, 1, 900));
+    ASSERT_TRUE(settle(model->stageExplorerSelection()));
+    ASSERT_EQ(smart.staged.size(), 1u);
+    EXPECT_EQ(smart.staged[0], (std::vector<SmartCleanupModelInterface::StagedPath>{
+                                   {RawPath("/data/item"), 500}, {RawPath("/data/item"), 900}}));
+
+    // One the index does not hold either is said to be stale, never passed over in silence.
+    model->setNoticeMessage(std::nullopt);
+    index.nodeCall.answer = std::optional<FileNode>();
+    ASSERT_TRUE(settle(model->stageExplorerSelection()));
+    EXPECT_EQ(smart.staged.size(), 1u);
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("The scan or selection changed. Select the items again."));
+
+    // An unloaded root is held back as a loaded one is.
+    model->setNoticeMessage(std::nullopt);
+    index.nodeCall.answer = std::optional<FileNode>(node(42, std::nullopt, 900));
+    ASSERT_TRUE(settle(model->reviewExplorerSelection()));
+    EXPECT_TRUE(fixture.pages->cleanup->manualSelections.empty());
+    EXPECT_FALSE(model->noticeMessage().has_value());
+}
+
 TEST_F(SelectionTest, ASelectionThatChangesWhileItsPathsAreReadIsNotHandedOn) {
     struct Case {
         const char* name;

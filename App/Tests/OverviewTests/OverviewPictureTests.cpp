@@ -4,6 +4,7 @@
 
 #include "Design/DiskRing.h"
 #include "Design/Theme.h"
+#include "Design/WrappedText.h"
 #include "DesignTests/Pictures.h"
 #include "Overview/OverviewHero.h"
 #include "Overview/OverviewView.h"
@@ -75,6 +76,20 @@ TEST_F(OverviewPictures, VolumeScanWithInvestigationAndNarrowCard) {
     view->usage()->selectAt(165'000'000'000);
     grabColumn(*view, 640, "overview-volume-narrow");
     EXPECT_TRUE(view->usage()->compact());
+}
+
+TEST_F(OverviewPictures, AFolderNotScannedYetInANarrowWindow) {
+    model->setFullDiskAccess(FullDiskAccessStatus::denied);
+    model->setSelection(ScanTarget::folder(RawPath("/home/tester/Projects")));
+    auto view = page({&cleanup, nullptr, {}});
+    grabColumn(*view, 520, "overview-not-scanned-narrow");
+    // The promise wraps onto more lines than at full width, and its card makes room for them.
+    QList<WrappedText*> texts = view->notScannedCard()->findChildren<WrappedText*>();
+    ASSERT_FALSE(texts.empty());
+    for (WrappedText* words : texts)
+        EXPECT_GE(words->height(), words->heightForWidth(words->width())) << words->text().toStdString();
+    EXPECT_GE(view->notScannedCard()->height(),
+              view->notScannedCard()->heightForWidth(view->notScannedCard()->width()));
 }
 
 TEST_F(OverviewPictures, StartupDiskHero) {

@@ -5,6 +5,7 @@
 #include "Design/CapacityBar.h"
 #include "Design/DiskRing.h"
 #include "Design/Duration.h"
+#include "Design/PageTitle.h"
 #include "Design/Pill.h"
 #include "Design/RowButton.h"
 #include "Design/SizeBar.h"
@@ -93,6 +94,8 @@ TEST_F(OverviewPage, BlocksFollowSelectionSessionAndActivity) {
     EXPECT_EQ(page->capacity(), nullptr);
     EXPECT_TRUE(page->notScannedCard()->isVisibleTo(page.get()));
     EXPECT_EQ(page->subtitle(), QStringLiteral("Projects"));
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("Overview"));
+    EXPECT_EQ(PageTitle::subtitle(*page), QStringLiteral("Projects"));
 
     showSession(test::finishedScan(7), test::folderUsage());
     EXPECT_TRUE(page->scanButton()->isEnabled());
@@ -242,11 +245,13 @@ TEST_F(OverviewPage, PermissionCardByAccess) {
         const char* first;
         bool checkAgain;
     };
+    // Linux has no such permission: the card names what limits a scan, and there is
+    // nothing to check again.
     const Row rows[] = {
         {FullDiskAccessStatus::granted,
          "Full Disk Access is available. Protected folders are included in scans.", false},
-        {FullDiskAccessStatus::denied, "Limited access: Full Disk Access is not granted", true},
-        {FullDiskAccessStatus::unknown, "Full Disk Access could not be checked", true},
+        {FullDiskAccessStatus::denied, "Folders this account cannot read", false},
+        {FullDiskAccessStatus::unknown, "Folders this account cannot read", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.first);
@@ -258,7 +263,11 @@ TEST_F(OverviewPage, PermissionCardByAccess) {
         // No settings pane grants access here.
         EXPECT_FALSE(texts.contains(QStringLiteral("Open Privacy & Security")));
     }
-    EXPECT_TRUE(shownTexts(card)[1].contains(QStringLiteral("readable only by their owner or by root")));
+    EXPECT_EQ(shownTexts(card),
+              (QStringList{"Folders this account cannot read",
+                           "Folders this account cannot read are left out and listed after "
+                           "each scan. Scans still work; totals that miss them are marked as "
+                           "lower bounds."}));
     EXPECT_FALSE(PermissionLinks::available());
 }
 
@@ -314,6 +323,37 @@ TEST_F(OverviewPage, HeroStorageCardAndFirstScan) {
     hero.setVolume(v);
     EXPECT_EQ(hero.findChild<SizeBar*>()->fraction(), std::nullopt);
     EXPECT_EQ(hero.findChild<Pill*>(), nullptr);
+}
+
+TEST_F(OverviewPage, UsedReservedAndFreeOfAFileSystemThatReservesBlocks) {
+    // An ext4 volume as this build machine's: 30 used, 10 free to ordinary programs, 60
+    // kept for the system. Used is df's Used, and the three make up the total.
+    Volume v = test::startupDisk(100'000'000'000, 10'000'000'000);
+    v.capacity.inUseBytes = 30'000'000'000;
+
+    OverviewHero hero(*model, v, nullptr);
+    EXPECT_TRUE(shows(hero, QStringLiteral("10.0 GB free")));
+    EXPECT_TRUE(
+        shows(hero, QString::fromUtf8("30.0 GB used of 100 GB \u00B7 60.0 GB reserved for the system")));
+    const auto* ring = hero.findChild<DiskRing*>();
+    EXPECT_NEAR(*ring->fraction(), 0.30, 1e-9);
+    EXPECT_NEAR(ring->reservedFraction(), 0.60, 1e-9);
+    EXPECT_NEAR(hero.findChild<SizeBar*>()->reservedFraction(), 0.60, 1e-9);
+    // How full it is for the user counts the reserve: 90 % cannot be written.
+    ASSERT_NE(hero.findChild<Pill*>(), nullptr);
+    EXPECT_EQ(hero.findChild<Pill*>()->text(), QStringLiteral("Low space"));
+
+    CapacitySection section(*model, v);
+    EXPECT_TRUE(shows(section, QStringLiteral("Used, 30.0 GB")));
+    EXPECT_TRUE(shows(section, QStringLiteral("Reserved for the system, 60.0 GB")));
+    EXPECT_TRUE(shows(section, QStringLiteral("Free, 10.0 GB")));
+    EXPECT_NEAR(section.findChild<CapacityBar*>()->reservedFraction(), 0.60, 1e-9);
+
+    // Read without its in-use figure, a volume keeps the total less free as Used.
+    v.capacity.inUseBytes.reset();
+    section.setVolume(v);
+    EXPECT_FALSE(shows(section, QStringLiteral("Reserved for the system, 60.0 GB")));
+    EXPECT_TRUE(shows(section, QStringLiteral("Used, 90.0 GB")));
 }
 
 TEST_F(OverviewPage, HeroQuickWins) {
@@ -527,7 +567,16 @@ TEST_F(UsagePage, NotesInvestigationAndActions) {
     buttonTitled(section, QStringLiteral("System Data"))->click();
     EXPECT_EQ(model->page(), Page::systemData);
 
-    // A scanned item's title opens it in the explorer.
+    // A scanned item's title opens it in the explorer, when the explorer shows the scan
+    // these figures measured: in another one its identifier names another item.
+    test::RecordingExplorerModel& explorer = *fixture.pages->explorer;
+    explorer.open(index, 10, SizeMetric::allocated);
+    buttonTitled(section, QStringLiteral("home"))->click();
+    EXPECT_TRUE(explorer.navigations.empty());
+    EXPECT_EQ(model->page(), Page::systemData);
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("The scan or selection changed. Select the items again."));
+    explorer.open(index, 9, SizeMetric::allocated);
     buttonTitled(section, QStringLiteral("home"))->click();
     EXPECT_EQ(model->page(), Page::explorer);
     ASSERT_EQ(fixture.pages->explorer->navigations.size(), 1u);

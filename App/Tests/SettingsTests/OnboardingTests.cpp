@@ -248,10 +248,22 @@ TEST_F(OnboardingTest, ThePrivacyAndAccessStepsShowTheIndexAndTheAccessStatus) {
                                  "it may not read and lists each one, so totals are clearly marked as lower "
                                  "bounds."));
     EXPECT_FALSE(findText<QPushButton>(sheet, "Open Privacy & Security"));
+    // Linux has no such permission: nothing to check again, and the step says what
+    // limits a scan instead.
+    EXPECT_EQ(sheet.checkAgainButton(), nullptr);
+    EXPECT_FALSE(findText<QPushButton>(sheet, "Check Again"));
+    EXPECT_TRUE(findText<QLabel>(sheet, "Folder permissions"));
+    EXPECT_FALSE(findText<QLabel>(sheet, "Full Disk Access (optional)"));
     fixture.probes->setAccess(AppModel::FullDiskAccessStatus::unknown);
-    sheet.checkAgainButton()->click();
+    model->refreshPermissions();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return sheet.accessStatus()->text() == "Could not be checked on this computer"; }, 10'000));
+        [&] {
+            return sheet.accessStatus()->text() ==
+                   "Folders this account cannot read are left out and listed after each scan.";
+        },
+        10'000));
+    EXPECT_EQ(sheet.accessRow()->value(), "Left out and listed after each scan");
+    EXPECT_EQ(sheet.accessRow()->label(), "Unreadable folders");
 }
 
 TEST_F(OnboardingTest, EscDoesNotCloseTheSheet) {

@@ -197,7 +197,8 @@ TEST_F(SettingsViewTest, FullDiskAccessFollowsTheModelAndIsCheckedEachTimeThePan
     const std::tuple<AppModel::FullDiskAccessStatus, const char*, std::string> cases[] = {
         {AppModel::FullDiskAccessStatus::granted, "Granted", "checkmark.circle.fill"},
         {AppModel::FullDiskAccessStatus::denied, "Not granted", "lock"},
-        {AppModel::FullDiskAccessStatus::unknown, "Could not be checked", "questionmark.circle"},
+        // The one answer on Linux, which has no such permission.
+        {AppModel::FullDiskAccessStatus::unknown, "Left out and listed after each scan", "lock"},
     };
     for (const auto& [status, text, symbol] : cases) {
         model->setFullDiskAccess(status);
@@ -206,17 +207,23 @@ TEST_F(SettingsViewTest, FullDiskAccessFollowsTheModelAndIsCheckedEachTimeThePan
     }
     EXPECT_EQ(
         permissions.findChild<WrappedText*>("footer")->text(),
-        "Linux has no Full Disk Access setting; folders a scan cannot read are listed in Coverage. Brevanto "
-        "requests no other permissions.");
+        "Folders this account cannot read are left out of scans and listed in Coverage. Brevanto asks for "
+        "no permissions.");
     EXPECT_FALSE(findText<QPushButton>(permissions, "Open Privacy & Security"));
+    // Checking again could change nothing here.
+    EXPECT_EQ(permissions.checkAgain(), nullptr);
+    EXPECT_FALSE(findText<QPushButton>(permissions, "Check Again"));
+    EXPECT_TRUE(findText<QLabel>(permissions, "Unreadable folders"));
 
     fixture.probes->setAccess(AppModel::FullDiskAccessStatus::granted);
     view->setCurrentWidget(&permissions);
     view->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return permissions.statusText()->text() == "Granted"; }, 10'000));
 
+    // Each showing of the tab checks again.
     fixture.probes->setAccess(AppModel::FullDiskAccessStatus::denied);
-    permissions.checkAgain()->click();
+    view->setCurrentIndex(0);
+    view->setCurrentWidget(&permissions);
     EXPECT_TRUE(QTest::qWaitFor([&] { return permissions.statusText()->text() == "Not granted"; }, 10'000));
 }
 

@@ -1,7 +1,10 @@
 // The application model as the entry makes it, over an index that the scan benchmark
 // filled from a temporary tree: the explorer is the page's own model and lists the
-// scanned folder from the index the application opened.
+// scanned folder from the index the application opened; the cleanup model is the
+// cleanup pages' own, in the journal the launch keys name, and the toast of a finished
+// cleanup undoes it.
 
+#include "Cleanup/CleanupModel.h"
 #include "Explorer/ExplorerModel.h"
 #include "Model/AsyncWork.h"
 #include "Shell/ApplicationEntry.h"
@@ -9,6 +12,8 @@
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/TempTree.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
@@ -59,6 +64,45 @@ TEST(ApplicationServices, TheExplorerListsTheSelectedFolderFromTheOpenedIndex) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !explorer->rows().empty(); }, 60'000));
     EXPECT_EQ(names(), (std::vector<std::string>{"notes.txt", "photos"}));
 #endif
+}
+
+TEST(ApplicationServices, TheCleanupModelIsThePagesOwnAndTheToastsUndoRestores) {
+    test::TempTree tree;
+    test::ScopedEnvironment config("XDG_CONFIG_HOME", tree.makeDirectory("config", 0700));
+    test::ScopedEnvironment data("XDG_DATA_HOME", tree.makeDirectory("data", 0700));
+    const std::string home = tree.makeDirectory("home", 0700);
+    test::ScopedEnvironment homeVariable("HOME", home);
+    const std::string journal = tree.path("journal");
+    const std::string index = tree.path("index.sqlite");
+    const std::string file = tree.writeFile("home/report.txt", "the report");
+    const char* argv[] = {"brevanto", "-BrevantoIndexPath", index.c_str(), "-BrevantoCleanupJournalPath",
+                          journal.c_str()};
+    AsyncWork work;
+    AppModel model(applicationServices(LaunchKeys::parse(static_cast<int>(std::size(argv)), argv), work,
+                                       std::make_shared<test::FakeDesktopServices>()));
+    auto* cleanup = qobject_cast<CleanupModel*>(&model.cleanup());
+    ASSERT_NE(cleanup, nullptr) << "the cleanup pages' own model";
+    EXPECT_EQ(cleanup->journal().directory, RawPath(journal));
+    EXPECT_FALSE(cleanup->isEnabled()) << "safe mode until the user allows moving";
+    EXPECT_FALSE(cleanup->scope().roots.empty()) << "the user's home";
+
+    cleanup->setEnabled(true);
+    QFuture<void> reviewing = cleanup->reviewManualSelection({RawPath(file)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reviewing.isFinished(); }, 60'000));
+    cleanup->confirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.toasts().current().has_value(); }, 60'000));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)));
+    const Toast toast = *model.toasts().current();
+    EXPECT_EQ(toast.title, QStringLiteral("Moved to the Trash"));
+    ASSERT_EQ(toast.actionTitle, QStringLiteral("Undo"));
+    toast.action();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model.toasts().current() && model.toasts().current()->title != toast.title; }, 60'000));
+    EXPECT_EQ(model.toasts().current()->title, QStringLiteral("Restored from the Trash"));
+    EXPECT_EQ(model.toasts().current()->detail, QStringLiteral("Restored 1 item."));
+    QFile restored(QString::fromStdString(file));
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restored.readAll(), QByteArray("the report"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // again, closing hides to the tray or quits, the tray icon follows its setting at once,
 // the settings window is one, and quitting waits for the scans' threads.
 
+#include "Design/PageTitle.h"
 #include "Shell/ContentView.h"
 #include "Shell/SettingsWindow.h"
 #include "ShellFixture.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -26,12 +28,38 @@ QAction* trayAction(QMenu& menu, const char* text) {
     return nullptr;
 }
 
+TEST(BrevantoApp, TheWindowIsTitledByThePageOnScreen) {
+    test::ShellFixture shell;
+    QPointer<QWidget> overview;
+    ShellViews views;
+    views.pages[Page::overview] = [&overview](ViewContext&) {
+        auto* page = new QWidget;
+        PageTitle::set(*page, QStringLiteral("Overview"), QStringLiteral("Debian"));
+        overview = page;
+        return page;
+    };
+    shell.make(std::move(views));
+    EXPECT_EQ(shell.window().windowTitle(), QStringLiteral("Overview \u2014 Debian \u2014 Brevanto"));
+    // The page renames itself: another target chosen, then none.
+    PageTitle::set(*overview, QStringLiteral("Overview"), QStringLiteral("photos"));
+    EXPECT_EQ(shell.window().windowTitle(), QStringLiteral("Overview \u2014 photos \u2014 Brevanto"));
+    PageTitle::set(*overview, QStringLiteral("Overview"), QString());
+    EXPECT_EQ(shell.window().windowTitle(), QStringLiteral("Overview \u2014 Brevanto"));
+    // A page without a view of its own is named by its place in the window.
+    shell.model->setPage(Page::drives);
+    EXPECT_EQ(shell.window().windowTitle(), QStringLiteral("Drives \u2014 Brevanto"));
+    EXPECT_EQ(MainWindow::titleFor(QStringLiteral("/"), QStringLiteral("/")),
+              QStringLiteral("/ \u2014 Brevanto"));
+    EXPECT_EQ(MainWindow::titleFor(QString(), QString()), QStringLiteral("Brevanto"));
+}
+
 TEST(BrevantoApp, StartUpRunsOnceWhateverShowsTheWindowAgain) {
     test::ShellFixture shell;
     shell.make();
     shell.model->tracking().setShowMenuBarExtra(true);
     EXPECT_EQ(shell.starts, 0) << "not before the window shows";
-    EXPECT_EQ(shell.window().windowTitle(), QStringLiteral("Brevanto"));
+    EXPECT_EQ(shell.window().windowTitle(), QStringLiteral("Overview \u2014 Brevanto"))
+        << "its placeholder's";
 
     shell.app->showMainWindow();
     EXPECT_EQ(shell.starts, 1);

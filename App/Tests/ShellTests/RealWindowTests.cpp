@@ -79,22 +79,23 @@ public:
         return process.readAllStandardOutput();
     }
 
-    /// The id of the visible top-level window called exactly `name`.
+    /// The id of the visible top-level window whose title ends with `name` (the main
+    /// window's title begins with the page on screen).
     std::optional<QByteArray> window(const QString& name) const {
         std::optional<QByteArray> ids =
             client(tool("xdotool"),
                    {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
+                    QStringLiteral("--name"), QStringLiteral("%1$").arg(name)});
         if (!ids || ids->trimmed().isEmpty())
             return std::nullopt;
         return ids->trimmed().split('\n').first();
     }
 
-    /// Whether a window of that name is shown now (no waiting for one).
+    /// Whether a window whose title ends with `name` is shown now (no waiting for one).
     bool shows(const QString& name) const {
         std::optional<QByteArray> ids =
             client(tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
+                                     QStringLiteral("--name"), QStringLiteral("%1$").arg(name)});
         return ids && !ids->trimmed().isEmpty();
     }
 

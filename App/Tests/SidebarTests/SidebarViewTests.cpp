@@ -48,6 +48,8 @@ protected:
     void SetUp() override {
         model = fixture.make();
         model->setIndex(std::make_shared<test::FakeStorageIndex>());
+        // The listing agrees with the volumes set, which the disk card has read again.
+        fixture.volumes->set(std::vector<Volume>{startup(), usbDisk()});
         model->setVolumes({startup(), usbDisk()});
         model->setFolderTargets({RawPath("/home/tester/Projects")});
     }
@@ -203,16 +205,77 @@ TEST_F(SidebarTest, TheDiskCardDescribesTheStartupVolume) {
     auto view = sidebar();
     EXPECT_EQ(view->diskCard()->label()->shownTitle(), QStringLiteral("DISK"));
     EXPECT_EQ(view->diskCard()->label()->trailing(), QStringLiteral("Debian"));
-    EXPECT_EQ(view->diskCard()->figures(), (QStringList{"500 GB", "380 GB", "120 GB"}));
+    // Read without its in-use figure, the volume reserves nothing: no Reserved row.
+    EXPECT_EQ(view->diskCard()->figures(), (QStringList{"500 GB", "380 GB", "", "120 GB"}));
+    EXPECT_FALSE(view->diskCard()->showsReserved());
     EXPECT_NEAR(*view->diskCard()->ring()->fraction(), 0.76, 1e-9);
+
+    // An ext4 root that keeps blocks for the system: Used is df's Used, and the reserve
+    // stands between it and Free, in the ring as well.
+    Volume ext4 = startup();
+    ext4.capacity.inUseBytes = 30'000'000'000;
+    EXPECT_EQ(SidebarRules::diskFigures(ext4),
+              (SidebarRules::DiskFigures{500'000'000'000, 30'000'000'000, 350'000'000'000, 120'000'000'000}));
+    fixture.volumes->set(std::vector<Volume>{ext4});
+    model->setVolumes({ext4});
+    EXPECT_EQ(view->diskCard()->figures(), (QStringList{"500 GB", "30.0 GB", "350 GB", "120 GB"}));
+    EXPECT_TRUE(view->diskCard()->showsReserved());
+    EXPECT_NEAR(*view->diskCard()->ring()->fraction(), 0.06, 1e-9);
+    EXPECT_NEAR(view->diskCard()->ring()->reservedFraction(), 0.70, 1e-9);
+    EXPECT_EQ(view->diskCard()->ring()->accessibleName(),
+              "Disk 6 percent used, 70 percent reserved for the system");
 
     Volume odd = startup();
     odd.capacity.freeBytes = odd.capacity.totalBytes + 1;
     EXPECT_EQ(SidebarRules::diskFigures(odd),
-              (SidebarRules::DiskFigures{500'000'000'000, 0, 500'000'000'001}));
+              (SidebarRules::DiskFigures{500'000'000'000, 0, 0, 500'000'000'001}));
     model->setVolumes({odd});
     EXPECT_EQ(view->diskCard()->figures()[1], QStringLiteral("0 bytes"));
     EXPECT_EQ(*view->diskCard()->ring()->fraction(), 0);
+}
+
+TEST_F(SidebarTest, TheDiskCardReadsTheVolumesAgainWhileShown) {
+    auto view = sidebar();
+    // Shown and active, the window has had them read once.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.volumes->calls() == 1; }, 10'000));
+    Volume later = startup();
+    later.capacity.freeBytes = 90'000'000'000;
+    fixture.volumes->set(std::vector<Volume>{later, usbDisk()});
+    auto freeShown = [&] { return view->diskCard()->figures().back(); };
+
+    // A minute on, the figures are read again, and so every minute after.
+    size_t asked = fixture.volumes->calls();
+    fixture.clock->advance(SidebarRules::capacityRefreshSeconds);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return freeShown() == "90.0 GB"; }, 10'000));
+    EXPECT_EQ(fixture.volumes->calls(), asked + 1);
+    fixture.clock->advance(SidebarRules::capacityRefreshSeconds);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.volumes->calls() == asked + 2; }, 10'000));
+
+    // Not while a scan runs: its end reads them.
+    model->setActivity(Activity::scanning);
+    fixture.clock->advance(SidebarRules::capacityRefreshSeconds);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.volumes->calls(), asked + 2);
+    model->setActivity(Activity::idle);
+
+    // Nothing while the card is not shown (a window closed to the tray).
+    view->hide();
+    fixture.clock->advance(10 * SidebarRules::capacityRefreshSeconds);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.volumes->calls(), asked + 2);
+
+    // Coming back to the window reads them at once.
+    view->show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    later.capacity.freeBytes = 80'000'000'000;
+    fixture.volumes->set(std::vector<Volume>{later, usbDisk()});
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return freeShown() == "80.0 GB"; }, 10'000));
 }
 
 TEST_F(SidebarTest, QuickWinsFollowTheScanOnScreen) {
@@ -280,6 +343,11 @@ TEST_F(SidebarTest, TheColumnScrolls) {
 }
 
 TEST_F(SidebarTest, Pictures) {
+    // An ext4 root that keeps blocks for the system, as most do.
+    Volume root = startup();
+    root.capacity.inUseBytes = 300'000'000'000;
+    fixture.volumes->set(std::vector<Volume>{root, usbDisk()});
+    model->setVolumes({root, usbDisk()});
     model->setFolderTargets(
         {RawPath("/home/tester"), RawPath("/home/tester/A folder with a rather long name indeed")});
     model->setSelection(ScanTarget::folder(RawPath("/home/tester")));

@@ -9,6 +9,7 @@
 #include "Space/CategoryLocationsView.h"
 #include "Space/SpaceBreakdownModel.h"
 #include "Space/SpaceLineDetail.h"
+#include "Space/SpacePageRules.h"
 #include "SpaceFixture.h"
 #include "StorageDomain/Json.h"
 #include "TestSupport/TempTree.h"
@@ -16,6 +17,8 @@
 
 #include <QTreeView>
 #include <map>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace brevanto {
 namespace {
@@ -73,12 +76,13 @@ TEST_F(SpaceMachineTest, DiskAndPartitionLinesMatchLsblk) {
     EXPECT_FALSE(disks.empty());
 }
 
-/// A folder scan of a temporary folder that measured the root file system's device.
-ScanSession folderScan(const std::string& folder) {
-    VolumeUsage usage(1);
+/// A folder scan of a temporary folder, measured on the root file system's device.
+ScanSession folderScan(const std::string& folder, std::uint64_t device) {
+    VolumeUsage usage(device);
     usage.deviceNode = "/dev/root";
     usage.mountPath = RawPath("/");
     usage.allocatedBytes = 40'960;
+    usage.categoryBytes[SpaceCategory::temporary] = 40'960;
     ScanSession scan = test::storedScan(3, ScanState::completed,
                                         {ScanRoot{RawPath(folder), ScanRoot::Purpose::selected, {}}});
     scan.volumeUsage = std::vector<VolumeUsage>{usage};
@@ -86,18 +90,32 @@ ScanSession folderScan(const std::string& folder) {
     return scan;
 }
 
+/// What df says of "/": its Used and its Avail, in bytes.
+std::optional<std::pair<std::int64_t, std::int64_t>> dfOfRoot() {
+    std::optional<std::string> df =
+        output(QStringLiteral("df"),
+               {QStringLiteral("-B1"), QStringLiteral("--output=used,avail"), QStringLiteral("/")});
+    if (!df)
+        return std::nullopt;
+    std::istringstream lines(df->substr(df->find('\n') + 1));
+    std::int64_t used = 0, available = 0;
+    if (!(lines >> used >> available))
+        return std::nullopt;
+    return std::pair(used, available);
+}
+
 TEST_F(SpaceMachineTest, ThisMachinesPageWithAFolderScan) {
-    std::optional<std::string> df = output(
-        QStringLiteral("df"), {QStringLiteral("-B1"), QStringLiteral("--output=avail"), QStringLiteral("/")});
+    std::optional<std::pair<std::int64_t, std::int64_t>> df = dfOfRoot();
     ASSERT_TRUE(df);
-    std::int64_t available = std::stoll(df->substr(df->find('\n') + 1));
+    struct stat root {};
+    ASSERT_EQ(::stat("/", &root), 0);
 
     VolumeInventory inventory;
     std::expected<std::vector<Volume>, InterfaceError> volumes = inventory.mountedVolumes();
     ASSERT_TRUE(volumes.has_value());
     test::TempTree tree;
     SpaceModel machine(*fixture.work);
-    ASSERT_TRUE(test::settle(machine.refresh(folderScan(tree.root()), *volumes)));
+    ASSERT_TRUE(test::settle(machine.refresh(folderScan(tree.root(), root.st_dev), *volumes)));
     ASSERT_TRUE(machine.startupVolume());
 
     SpaceView view(*model, machine, requests);
@@ -106,26 +124,39 @@ TEST_F(SpaceMachineTest, ThisMachinesPageWithAFolderScan) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.expandDefaults();
     ASSERT_FALSE(machine.breakdown()->disks.empty());
-    const SpaceLine& disk = machine.breakdown()->disks.front();
-    view.tree()->setCurrentIndex(view.lines()->indexOf(disk.id));
+    // The folder's figures stand under the root file system, within the disk that holds
+    // it, and not apart from every disk.
+    const SpaceLine* disk =
+        SpacePageRules::diskOf(*machine.breakdown(), machine.layout(), *machine.startupVolume());
+    ASSERT_TRUE(disk);
+    const SpaceLine* found = disk->first([](const SpaceLine& line) { return line.id == "/:found"; });
+    ASSERT_TRUE(found) << "no file system at / under " << disk->id;
+    EXPECT_EQ(found->title, "Found in the scanned folders");
+    EXPECT_EQ(found->bytes, 40'960);
+    EXPECT_TRUE(machine.breakdown()->unmatchedVolumes.empty());
+    EXPECT_EQ(disk->sumViolations(), std::vector<std::string>{});
+    view.tree()->setCurrentIndex(view.lines()->indexOf("/:temporary"));
     QCoreApplication::processEvents();
     test::Pictures::grab(view, "space-machine");
 
-    // The page's "Free" is the root file system's available space, within what changes
-    // on a shared machine between the two readings.
-    EXPECT_EQ(view.figureViews()[2]->value(),
-              QString::fromStdString(ByteFormatting::string(machine.startupVolume()->capacity.freeBytes,
-                                                            ByteUnitStyle::decimal)));
-    EXPECT_NEAR(static_cast<double>(machine.startupVolume()->capacity.freeBytes),
-                static_cast<double>(available), 1e9);
-    // "Used" is what df counts as used, without the administrator's reserve.
+    // "Used", "Reserved" and "Free" are df's Used, the rest of its free blocks and its
+    // Avail, within what other programs write meanwhile on a shared machine.
     const VolumeCapacity& capacity = machine.startupVolume()->capacity;
-    ASSERT_TRUE(capacity.inUseBytes);
-    EXPECT_EQ(view.figureViews()[1]->value(),
-              QString::fromStdString(ByteFormatting::string(*capacity.inUseBytes, ByteUnitStyle::decimal)));
-    EXPECT_EQ(view.figureViews()[3]->value(), "Unknown");
+    auto shown = [&](std::int64_t bytes) {
+        return QString::fromStdString(ByteFormatting::string(bytes, ByteUnitStyle::decimal));
+    };
+    EXPECT_EQ(view.figureViews()[0]->value(), shown(disk->bytes));
+    EXPECT_EQ(view.figureViews()[1]->value(), shown(capacity.usedBytes()));
+    EXPECT_EQ(view.figureViews()[2]->value(), shown(capacity.reservedBytes()));
+    EXPECT_EQ(view.figureViews()[2]->isVisibleTo(&view), capacity.reservedBytes() > 0);
+    EXPECT_EQ(view.figureViews()[3]->value(), shown(capacity.freeBytes));
+    EXPECT_EQ(view.figureViews()[4]->value(), "Unknown");
+    constexpr double tolerance = 2e9;
+    EXPECT_NEAR(static_cast<double>(capacity.usedBytes()), static_cast<double>(df->first), tolerance);
+    EXPECT_NEAR(static_cast<double>(capacity.freeBytes), static_cast<double>(df->second), tolerance);
+    EXPECT_EQ(capacity.usedBytes() + capacity.reservedBytes() + capacity.freeBytes, capacity.totalBytes);
     EXPECT_TRUE(view.windowSubtitle().startsWith(QString::fromStdString("Scan of " + tree.root())));
-    EXPECT_EQ(view.detail()->line()->id, disk.id);
+    EXPECT_EQ(view.detail()->line()->id, "/:temporary");
 }
 
 TEST_F(SpaceMachineTest, ACategoryLineSelectedInBothAppearances) {

@@ -61,7 +61,7 @@ TEST(SpaceLines, AccessibleLabelAndSources) {
     // The system's own figures name where Linux reads them.
     EXPECT_EQ(SpaceLines::sourceLabel(SpaceLine::Source::diskutil), "System");
     EXPECT_EQ(SpaceLines::sourceExplanation(SpaceLine::Source::diskutil),
-              "Reported by the system (sysfs, lsblk).");
+              "Reported by the system (sysfs, statvfs).");
     EXPECT_EQ(SpaceLines::sourceLabel(SpaceLine::Source::derived), "Calculated");
 }
 
@@ -124,7 +124,7 @@ TEST(SpaceLines, SectionsAndUnmatchedVolumesAreNotSelectable) {
                 EXPECT_EQ(model.rowCount(volume), 0);
             }
     }
-    EXPECT_EQ(sections, (std::vector<QString>{"Other APFS containers", "Other scanned volumes"}));
+    EXPECT_EQ(sections, (std::vector<QString>{"Other file systems", "Other scanned volumes"}));
     EXPECT_TRUE(model.flags(model.indexOf("disk0")).testFlag(Qt::ItemIsSelectable));
 }
 
@@ -192,14 +192,66 @@ TEST(SpacePageRules, HeaderTexts) {
     // The startup volume's figures; "Used" never below 0, "Available" unknown on Linux.
     Volume root = test::volume("root", "/", {VolumeRole::startupData}, 12'000);
     std::vector<SpacePageRules::Figure> figures =
-        SpacePageRules::figures(std::nullopt, root, ByteUnitStyle::decimal);
-    ASSERT_EQ(figures.size(), 4u);
+        SpacePageRules::figures(std::nullopt, std::nullopt, root, ByteUnitStyle::decimal);
+    ASSERT_EQ(figures.size(), 5u);
     EXPECT_EQ(figures[0].value, "Unknown");
     EXPECT_EQ(figures[1].value, "0 bytes");
-    EXPECT_EQ(figures[2].value, "12.0 KB");
-    EXPECT_EQ(figures[3].value, "Unknown");
+    EXPECT_FALSE(figures[2].isShown); // nothing reserved
+    EXPECT_EQ(figures[3].value, "12.0 KB");
+    EXPECT_EQ(figures[4].value, "Unknown");
     EXPECT_EQ(figures[0].help, "Physical size reported by the system");
-    EXPECT_TRUE(SpacePageRules::figures(std::nullopt, std::nullopt, ByteUnitStyle::decimal).empty());
+    EXPECT_TRUE(
+        SpacePageRules::figures(std::nullopt, std::nullopt, std::nullopt, ByteUnitStyle::decimal).empty());
+}
+
+TEST(SpacePageRules, FiguresOfTheDiskThatHoldsTheRoot) {
+    test::ViewTestScope scope;
+    // "/" lies on the second disk in name order; its file system reserves blocks.
+    StorageLayout layout;
+    layout.disks = {PhysicalDisk{.deviceIdentifier = "sda", .sizeBytes = 4'000'000'000'000},
+                    PhysicalDisk{.deviceIdentifier = "vda", .sizeBytes = 275'000'000'000}};
+    layout.fileSystems = {
+        test::fileSystem("vda", 0xfe00, {"vda"}, "/", 270'000'000'000, 30'000'000'000, 73'000'000'000)};
+    SpaceBreakdown breakdown = SpaceReconciliation::breakdown(layout, std::nullopt);
+    Volume root = test::volume("root", "/", {VolumeRole::startupData}, 73'000'000'000);
+    root.deviceID = 0xfe00;
+    root.capacity.totalBytes = 270'000'000'000;
+    root.capacity.inUseBytes = 30'000'000'000;
+
+    std::vector<SpacePageRules::Figure> figures =
+        SpacePageRules::figures(breakdown, layout, root, ByteUnitStyle::decimal);
+    std::vector<std::pair<QString, QString>> shown;
+    for (const SpacePageRules::Figure& figure : figures)
+        if (figure.isShown)
+            shown.emplace_back(figure.title, figure.value);
+    EXPECT_EQ(shown, (std::vector<std::pair<QString, QString>>{{"Disk", "275 GB"},
+                                                               {"Used", "30.0 GB"},
+                                                               {"Reserved", "167 GB"},
+                                                               {"Free", "73.0 GB"},
+                                                               {"Available", "Unknown"}}));
+    EXPECT_TRUE(figures[2].help.startsWith("Reserved for the system: "));
+    // The same three figures as the tree's lines of that file system.
+    EXPECT_EQ(SpacePageRules::selectedLine(breakdown, std::string("/:used"))->bytes,
+              *root.capacity.inUseBytes);
+    EXPECT_EQ(SpacePageRules::selectedLine(breakdown, std::string("/:reserved"))->bytes,
+              root.capacity.reservedBytes());
+    EXPECT_EQ(SpacePageRules::selectedLine(breakdown, std::string("/:free"))->bytes, root.capacity.freeBytes);
+
+    // Without the root's file system in the layout, the first disk stands in.
+    EXPECT_EQ(SpacePageRules::diskOf(breakdown, StorageLayout{}, root)->id, "sda");
+    EXPECT_EQ(SpacePageRules::diskOf(breakdown, layout, root)->id, "vda");
+    EXPECT_EQ(SpacePageRules::diskOf(SpaceBreakdown{}, layout, root), nullptr);
+
+    // A folder scan of a network share is named by the folder it measured.
+    VolumeUsage share(0x2d);
+    share.mountPath = RawPath("/mnt/share");
+    EXPECT_EQ(SpacePageRules::unmatchedVolumeTitle(share), "/mnt/share");
+    EXPECT_EQ(SpacePageRules::unmatchedVolumeTitle(
+                  share, {ScanRoot{RawPath("/mnt/share/photos"), ScanRoot::Purpose::selected, {}}}),
+              "/mnt/share/photos");
+    EXPECT_EQ(SpacePageRules::unmatchedVolumeTitle(
+                  share, {ScanRoot{RawPath("/"), ScanRoot::Purpose::startupVolumeRoot, {}}}),
+              "/mnt/share");
 }
 
 TEST(SpacePageRules, DetailWidth) {

@@ -67,10 +67,12 @@ QStringList shownTexts(const QWidget& root) {
     return texts;
 }
 
+/// The figures on screen: a figure the volume does not have (no reserved blocks) is not.
 std::vector<QString> figureValues(const SpaceView& view) {
     std::vector<QString> values;
     for (Metric* metric : view.figureViews())
-        values.push_back(metric->value());
+        if (metric->isVisibleTo(&view))
+            values.push_back(metric->value());
     return values;
 }
 
@@ -311,7 +313,7 @@ TEST_F(SpaceViewTest, DetailSections) {
     EXPECT_TRUE(
         texts.contains("Between 10.0 GB and 12.0 GB; the exact figure is not exposed by the system."));
     EXPECT_TRUE(texts.contains("Source: System"));
-    EXPECT_TRUE(texts.contains("Reported by the system (sysfs, lsblk)."));
+    EXPECT_TRUE(texts.contains("Reported by the system (sysfs, statvfs)."));
     EXPECT_TRUE(texts.contains("Protected by the system. Shown for information only."));
     EXPECT_FALSE(texts.contains(QStringLiteral("Guidance: Review item by item")));
     EXPECT_EQ(detail.locations(), nullptr);

@@ -63,6 +63,11 @@ public:
         std::lock_guard lock(mutex_);
         answer_ = std::move(answer);
     }
+    /// How many listings were asked for.
+    size_t calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
     std::expected<std::vector<Volume>, InterfaceError> mountedVolumes() override {
         std::expected<std::vector<Volume>, InterfaceError> answer;
         std::shared_ptr<ThreadGate> own;
@@ -80,7 +85,7 @@ public:
     }
 
 private:
-    std::mutex mutex_; // guards `answer_` and `calls_`
+    mutable std::mutex mutex_; // guards `answer_` and `calls_`
     std::expected<std::vector<Volume>, InterfaceError> answer_ = std::vector<Volume>{};
     size_t calls_ = 0;
 };

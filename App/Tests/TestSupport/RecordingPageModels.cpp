@@ -47,8 +47,11 @@ std::unique_ptr<MonitorModelInterface> RecordingPageModelFactory::makeMonitor() 
     return InertPageModelFactory::makeMonitor();
 }
 
-std::unique_ptr<CleanupModelInterface> RecordingPageModelFactory::makeCleanup(std::shared_ptr<Preferences>) {
+std::unique_ptr<CleanupModelInterface>
+RecordingPageModelFactory::makeCleanup(std::shared_ptr<Preferences> defaults) {
     made.push_back("cleanup");
+    if (makeCleanupModel)
+        return makeCleanupModel(std::move(defaults));
     auto model = std::make_unique<RecordingCleanupModel>();
     cleanup = model.get();
     return model;

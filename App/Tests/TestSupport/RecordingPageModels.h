@@ -34,8 +34,8 @@ public:
     std::set<int64_t> selected;
     std::vector<FileNode> selectedNodeList;
 
-    std::set<int64_t> selection() const override { return selected; }
-    std::vector<FileNode> selectedNodes() const override { return selectedNodeList; }
+    const std::set<int64_t>& selection() const override { return selected; }
+    const std::vector<FileNode>& selectedNodes() const override { return selectedNodeList; }
     void clear() override {
         ++clears;
         InertExplorerModel::clear();
@@ -184,10 +184,14 @@ public:
     QFuture<void> refresh() override { return refreshCall(); }
 };
 
-class RecordingCleanupModel final : public InertCleanupModel {
+/// Keeps what it is given, records each review and restore, and finishes every
+/// operation as its fake calls say.
+class RecordingCleanupModel final : public CleanupModelInterface {
     Q_OBJECT
 
 public:
+    using CleanupModelInterface::CleanupModelInterface;
+
     struct Review {
         QString title;
         CleanupRequestList requests;
@@ -249,6 +253,16 @@ public:
             setStage(std::nullopt);
     }
 
+    QPointer<HistoryModel> history() const override { return history_; }
+    void setHistory(QPointer<HistoryModel> history) override { history_ = std::move(history); }
+    const std::vector<CleanupReceipt>& receipts() const override { return receipts_; }
+    void setOnCompleted(std::function<void(const CleanupReceiptSummary&)> onCompleted) override {
+        onCompleted_ = std::move(onCompleted);
+    }
+    void setOnFinished(std::function<void(const CleanupReceiptSummary&)> onFinished) override {
+        onFinished_ = std::move(onFinished);
+    }
+
     bool hasCallbacks() const { return onFinished_ && onCompleted_; }
     /// An executed cleanup: `onFinished`, then `onCompleted`.
     void complete(const CleanupReceiptSummary& receipt) {
@@ -257,6 +271,12 @@ public:
     }
     /// A restore or a scheduled cleanup: `onFinished` alone.
     void finish(const CleanupReceiptSummary& receipt) { onFinished_(receipt); }
+
+private:
+    QPointer<HistoryModel> history_;
+    std::vector<CleanupReceipt> receipts_;
+    std::function<void(const CleanupReceiptSummary&)> onCompleted_;
+    std::function<void(const CleanupReceiptSummary&)> onFinished_;
 };
 
 class RecordingUpdaterModel final : public InertUpdaterModel {
@@ -330,6 +350,9 @@ public:
     /// Makes the monitor in place of an inert one: view tests put the Monitor page's own
     /// model there.
     std::function<std::unique_ptr<MonitorModelInterface>()> makeMonitorModel;
+    /// Makes the cleanup model in place of a recording one (`cleanup` then stays empty):
+    /// view tests put the cleanup pages' own model there.
+    std::function<std::unique_ptr<CleanupModelInterface>(std::shared_ptr<Preferences>)> makeCleanupModel;
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;

@@ -61,6 +61,7 @@ TEST(AgeMapRules, TheGridEndsWithTheCurrentYear) {
 
 TEST(AgeMapRules, CellAndRowTexts) {
     test::EnglishTexts english;
+    test::FixedTimeZone zone;
     EXPECT_EQ(AgeMapModel::monthLetter(1), "J");
     EXPECT_EQ(AgeMapModel::monthLetter(9), "S");
     EXPECT_EQ(AgeMapModel::cellToolTip(2024, 2, 3'000'000, ByteUnitStyle::decimal), "F 2024: 3.00 MB");

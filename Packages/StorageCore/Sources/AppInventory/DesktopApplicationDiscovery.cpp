@@ -96,9 +96,9 @@ DesktopApplicationDiscovery::Locations::forHome(const RawPath& home,
         start = colon + 1;
     }
     l.userFlatpak = folders.dataHome.appending("flatpak");
-    const RawPath localBin = home.appending(".local").appending("bin");
-    l.programFolders = {RawPath("/usr/local/bin"), RawPath("/usr/bin"), RawPath("/bin"), localBin};
-    l.appImageFolders = {home.appending("Applications"), home.appending("AppImages"), localBin};
+    l.programFolders = programFoldersOf(home);
+    l.appImageFolders = {home.appending("Applications"), home.appending("AppImages"),
+                         home.appending(".local").appending("bin")};
     if (folders.downloadFolder)
         addOnce(l.appImageFolders, *folders.downloadFolder);
 
@@ -121,6 +121,11 @@ DesktopApplicationDiscovery::Locations::forHome(const RawPath& home,
         l.locales.push_back(locale);
     }
     return l;
+}
+
+std::vector<RawPath> DesktopApplicationDiscovery::Locations::programFoldersOf(const RawPath& home) {
+    return {RawPath("/usr/local/bin"), RawPath("/usr/bin"), RawPath("/bin"),
+            home.appending(".local").appending("bin")};
 }
 
 std::vector<RawPath> DesktopApplicationDiscovery::Locations::roots() const {

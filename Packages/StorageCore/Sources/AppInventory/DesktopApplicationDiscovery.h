@@ -49,6 +49,10 @@ public:
         /// languages from $LANGUAGE and the first of $LC_ALL, $LC_MESSAGES and $LANG.
         static Locations forHome(const RawPath& home, const XdgFolders::Environment& environment);
 
+        /// Where a desktop looks for a program an entry names without a folder: /usr/local/bin,
+        /// /usr/bin, /bin and ~/.local/bin, in this order.
+        static std::vector<RawPath> programFoldersOf(const RawPath& home);
+
         /// The entry folders in the order their entries take precedence, then the AppImage
         /// folders; each once.
         std::vector<RawPath> roots() const;

@@ -7,12 +7,12 @@
 // stays where it is with a reason the user can read. Every step is journalled before
 // and after it happens, and the receipt is rebuilt from the journal.
 
+#include "AppInventory/ProcessListing.h"
 #include "CleanupEngine/ApplicationRegistry.h"
 #include "CleanupEngine/CleanupError.h"
 #include "CleanupEngine/CleanupJournal.h"
 #include "CleanupEngine/FileOperations.h"
 #include "CleanupEngine/MutationScope.h"
-#include "CleanupEngine/ProcessListing.h"
 #include "CleanupEngine/ProtectedPathPolicy.h"
 #include "CleanupEngine/TrashLocating.h"
 #include "Scanner/ScanCancellation.h"

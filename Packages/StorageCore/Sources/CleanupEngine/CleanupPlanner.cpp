@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace brevanto {
 
@@ -15,6 +17,17 @@ namespace {
 
 BlockedItem blocked(const RawPath& path, std::string reason) {
     return BlockedItem{path, std::move(reason)};
+}
+
+/// A path by its components, so that two spellings of one path ("/a//b", "/a/b") meet.
+std::string componentKey(bool absolute, const std::vector<std::string_view>& components, size_t count) {
+    std::string key = absolute ? "/" : "";
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            key.push_back('/');
+        key.append(components[i]);
+    }
+    return key;
 }
 
 std::string hardLinkNote(std::uint32_t links) {
@@ -108,6 +121,10 @@ CleanupPlan CleanupPlanner::makePlan(std::string title, std::vector<CleanupReque
         Found found;
     };
     std::vector<Accepted> accepted;
+    // The accepted items by path and by identity: a plan of many items looks up the
+    // folder holding each request among its own ancestors, not among every item.
+    std::map<std::string, size_t> acceptedAt;
+    std::unordered_set<FileIdentity> acceptedIdentities;
     std::vector<BlockedItem> blockedItems;
     for (auto& request : requests) {
         if (std::any_of(keptCopies.begin(), keptCopies.end(),
@@ -120,21 +137,27 @@ CleanupPlan CleanupPlanner::makePlan(std::string title, std::vector<CleanupReque
             blockedItems.push_back(std::move(found.error()));
             continue;
         }
-        auto holder = std::find_if(accepted.begin(), accepted.end(),
-                                   [&](const Accepted& a) { return a.request.path.isPrefix(request.path); });
-        if (holder != accepted.end()) {
+        // Shallower paths came first, and an item inside an accepted one is never accepted
+        // itself: at most one accepted item is this path or one of its folders.
+        const std::vector<std::string_view> components = request.path.components();
+        const bool absolute = request.path.isAbsolute();
+        Accepted* holder = nullptr;
+        for (size_t count = 0; count <= components.size() && !holder; ++count)
+            if (auto at = acceptedAt.find(componentKey(absolute, components, count)); at != acceptedAt.end())
+                holder = &accepted[at->second];
+        if (holder) {
             holder->request.notes.push_back("Also includes the selected item " +
                                             request.path.displayString() + ".");
             continue;
         }
         // Hard links of one file may all be items; one folder or link under two paths may not.
-        if (found->state.kind != NodeKind::file &&
-            std::any_of(accepted.begin(), accepted.end(),
-                        [&](const Accepted& a) { return a.found.state.identity == found->state.identity; })) {
+        if (found->state.kind != NodeKind::file && acceptedIdentities.contains(found->state.identity)) {
             blockedItems.push_back(
                 blocked(request.path, "The same item is already in the plan under another path."));
             continue;
         }
+        acceptedAt.emplace(componentKey(absolute, components, components.size()), accepted.size());
+        acceptedIdentities.insert(found->state.identity);
         accepted.push_back(Accepted{std::move(request), std::move(*found)});
     }
 

@@ -235,8 +235,14 @@ RestoreOutcome CleanupRecovery::restore(const CleanupItem& item, const RawPath& 
     if (!opened)
         return unavailable(trashGone);
     auto found = opened->files.status(trashName);
-    if (!found || !isMovedObject(*found, item.expected, evidence, true))
+    if (!found || !isMovedObject(*found, item.expected, evidence, true)) {
+        // Deleted from the Trash by hand, or by a tool that left its information file:
+        // the one this job wrote for the name now describes nothing, and file managers
+        // would go on listing an item that is not there. Only that very file goes, and
+        // only while nothing stands under the name.
+        opened->withdrawOwnInfo(trashName, evidence);
         return unavailable(notInTrash);
+    }
     // Its information file, as written, goes once the item is back. Another in its
     // place means the object there came into the Trash some other way, whatever inode it
     // has. None at all (removed by hand or by a tool) leaves the object to be told by its

@@ -62,7 +62,8 @@ struct CleanupRecovery {
     /// The object there must be the one moved (identity; for a file also size and
     /// modification time; its birth time where recorded). Where its information file was
     /// recorded, no other may stand in its place: the recorded one is removed once the
-    /// item is back, and one removed meanwhile does not keep the item in the Trash.
+    /// item is back, and one removed meanwhile does not keep the item in the Trash. When
+    /// nothing stands under the name any more, the recorded one is removed too.
     RestoreOutcome restore(const CleanupItem& item, const RawPath& trash, const FileIdentity& trashIdentity,
                            std::string_view trashName, const TrashEvidence& evidence = {}) const;
 

@@ -31,8 +31,9 @@ private:
     std::optional<ScanSummary> summary_;
 };
 
-/// Keeps nothing; `finish` is always true. For scans whose summary is all that counts.
-class RetrySink final : public ScanSink {
+/// Keeps nothing; `finish` is always true. For scans whose summary is all that counts:
+/// a folder measured again, an item measured.
+class DiscardingSink final : public ScanSink {
 public:
     void accept(const std::vector<NodeRecord>&) override {}
     void accept(const std::vector<CoverageIssue>&) override {}

@@ -88,7 +88,7 @@ std::optional<ScanSummary> retryFolder(const CoverageIssue& issue, const std::ve
         std::shared_ptr<const DirectoryReading> reader =
             makeReader ? makeReader()
                        : std::make_shared<BulkDirectoryReader>(ListingProgress::reportingCalls());
-        ScanEngine engine(std::move(options), std::move(reader), std::make_shared<RetrySink>(),
+        ScanEngine engine(std::move(options), std::move(reader), std::make_shared<DiscardingSink>(),
                           std::move(mountTable), firmlinks, ScanEngine::defaultLiveEntryLimit,
                           ScanEngine::defaultListingTimeout);
         result = engine.run(cancellation, std::chrono::milliseconds(150));

@@ -35,6 +35,14 @@ struct EnumNames<FullDiskAccessStatus> {
     }};
 };
 
+/// Whether the running platform has such a permission at all. Where it has none the
+/// answer is always `unknown`, and checking again can change nothing.
+#ifdef __linux__
+inline constexpr bool platformHasFullDiskAccess = false;
+#else
+inline constexpr bool platformHasFullDiskAccess = true;
+#endif
+
 /// What the overview bar takes: granted, refused, or not known.
 std::optional<bool> isGranted(FullDiskAccessStatus status);
 

@@ -84,14 +84,21 @@ std::optional<std::string> readSmallFile(const std::string& path) {
     }
 }
 
-/// The whole target of a link; absent when it cannot be read or fills the buffer (a
-/// target the kernel cut short).
-std::optional<std::string> readLink(const std::string& link) {
+/// The whole target of a link, or the error number of reading it; a target that fills
+/// the buffer (one the kernel cut short) is ENAMETOOLONG.
+std::expected<std::string, int> readLinkOrError(const std::string& link) {
     std::array<char, 4096> target{};
     ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
-    if (length < 0 || static_cast<size_t>(length) >= target.size())
-        return std::nullopt;
+    if (length < 0)
+        return std::unexpected(errno);
+    if (static_cast<size_t>(length) >= target.size())
+        return std::unexpected(ENAMETOOLONG);
     return std::string(target.data(), static_cast<size_t>(length));
+}
+
+std::optional<std::string> readLink(const std::string& link) {
+    std::expected<std::string, int> target = readLinkOrError(link);
+    return target ? std::optional<std::string>(std::move(*target)) : std::nullopt;
 }
 
 } // namespace
@@ -171,9 +178,17 @@ std::optional<std::string> LinuxProcessDescriptors::linkTarget(std::int32_t pid,
 }
 
 std::optional<RawPath> LinuxProcessDescriptors::executable(std::int32_t pid) const {
-    std::optional<std::string> target = readLink(procRoot_.bytes() + "/" + std::to_string(pid) + "/exe");
-    if (!target || target->empty())
-        return std::nullopt;
+    std::expected<RawPath, int> path = executableOrError(pid);
+    return path ? std::optional<RawPath>(std::move(*path)) : std::nullopt;
+}
+
+std::expected<RawPath, int> LinuxProcessDescriptors::executableOrError(std::int32_t pid) const {
+    std::expected<std::string, int> target =
+        readLinkOrError(procRoot_.bytes() + "/" + std::to_string(pid) + "/exe");
+    if (!target)
+        return std::unexpected(target.error());
+    if (target->empty())
+        return std::unexpected(ENOENT);
     constexpr std::string_view deleted = " (deleted)";
     if (target->ends_with(deleted))
         target->resize(target->size() - deleted.size());

@@ -1,5 +1,6 @@
 #include "Scanner/LinuxStorageLayoutReader.h"
 
+#include "Scanner/BlockArithmetic.h"
 #include "Scanner/LinuxVolumeFacts.h"
 #include "Scanner/StatConversions.h"
 
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/sysmacros.h>
 #include <system_error>
 
@@ -16,6 +18,10 @@ namespace brevanto {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Device stacks (LVM on dm-crypt on a partition) are a few levels deep; the limit only
+// guards against a cycle in a damaged tree.
+constexpr int maximumStackDepth = 8;
 
 // The GPT partition type of an EFI system partition, as udev spells it.
 constexpr std::string_view efiSystemType = "c12a7328-f81f-11d2-ba4b-00a0c93ec93b";
@@ -126,6 +132,78 @@ bool isEfiSystemPartition(const RawPath& udevDataRoot, std::optional<std::uint64
     return false;
 }
 
+// The partitions or disks a block device lies on: the device itself when nothing lies
+// beneath it, else whatever lies beneath each of its slaves (the dm-crypt device under
+// an LVM volume, the partition under that, the members of a software RAID).
+void collectStores(const fs::path& classBlock, const std::string& name, int depth,
+                   std::set<std::string>& stores) {
+    std::vector<std::string> slaves;
+    std::error_code error;
+    for (fs::directory_iterator it(classBlock / name / "slaves", error), end; !error && it != end;
+         it.increment(error))
+        slaves.push_back(it->path().filename().string());
+    if (slaves.empty() || depth >= maximumStackDepth) {
+        stores.insert(name);
+        return;
+    }
+    for (const std::string& slave : slaves)
+        collectStores(classBlock, slave, depth + 1, stores);
+}
+
+// Each file system mounted from a block device, once, with the figures of its mount.
+// Bind mounts and btrfs subvolumes show one file system at several places: its files
+// carry each mount's device number, and the mount of its root names it. Mounts without
+// figures (network and FUSE file systems, mounts hidden under another) and those with
+// no block device beneath (tmpfs, proc) are not file systems of a disk.
+std::vector<MountedFileSystem> fileSystemsOf(const MountTable& mounts, const LinuxVolumeFacts& facts,
+                                             const fs::path& classBlock) {
+    std::vector<MountedFileSystem> fileSystems;
+    std::vector<bool> namedByRoot;
+    const std::vector<MountEntry>& entries = mounts.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const MountEntry& entry = entries[i];
+        if (!mounts.isVisible(i) || !entry.blockSize || !entry.totalBlocks || !entry.freeBlocks ||
+            !entry.availableBlocks)
+            continue;
+        std::optional<std::string> name = facts.kernelName(entry.deviceID, entry.deviceNode);
+        if (!name)
+            continue;
+        auto blockSize = static_cast<std::uint64_t>(std::max<std::int64_t>(*entry.blockSize, 0));
+        MountedFileSystem seen;
+        seen.deviceIdentifier = *name;
+        seen.mountPath = entry.mountPath;
+        seen.filesystemType = entry.filesystemType;
+        seen.sizeBytes = BlockArithmetic::bytes(blockSize, *entry.totalBlocks);
+        seen.inUseBytes =
+            BlockArithmetic::bytes(blockSize, BlockArithmetic::used(*entry.totalBlocks, *entry.freeBlocks));
+        seen.freeBytes = BlockArithmetic::bytes(blockSize, *entry.availableBlocks);
+        bool ofRoot = entry.mountRoot == RawPath("/");
+
+        auto same = std::ranges::find(fileSystems, *name, &MountedFileSystem::deviceIdentifier);
+        if (same != fileSystems.end()) {
+            if (!same->holds(entry.deviceID))
+                same->devices.push_back(entry.deviceID);
+            size_t at = static_cast<size_t>(same - fileSystems.begin());
+            if (ofRoot && !namedByRoot[at]) {
+                std::vector<std::uint64_t> devices = std::move(same->devices);
+                std::vector<std::string> stores = std::move(same->stores);
+                *same = std::move(seen);
+                same->devices = std::move(devices);
+                same->stores = std::move(stores);
+                namedByRoot[at] = true;
+            }
+            continue;
+        }
+        seen.devices.push_back(entry.deviceID);
+        std::set<std::string> stores;
+        collectStores(classBlock, *name, 0, stores);
+        seen.stores.assign(stores.begin(), stores.end());
+        fileSystems.push_back(std::move(seen));
+        namedByRoot.push_back(ofRoot);
+    }
+    return fileSystems;
+}
+
 } // namespace
 
 StorageLayout LinuxStorageLayoutReader::read() const {
@@ -210,6 +288,7 @@ StorageLayout LinuxStorageLayoutReader::read(const MountTable& mounts) const {
     }
     if (disksBroken)
         layout.disks.clear();
+    layout.fileSystems = fileSystemsOf(mounts, facts, fs::path(sysRoot_.bytes()) / "class" / "block");
     layout.observedAt = Date::now();
     return layout;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The disk layout of this machine, read from sysfs: the block devices that are real
-// hardware (not loop, zram, device-mapper or md devices) with their partitions, and
-// each loop device that has an image file attached. Linux has no APFS containers and
-// no snapshots, so those parts of the layout stay empty. The sysfs, /dev and udev
-// database roots are arguments, so that tests can stand a fixture tree in for them.
+// hardware (not loop, zram, device-mapper or md devices) with their partitions, each
+// loop device that has an image file attached, and each file system mounted from a
+// block device with the partitions or disks it lies on and its figures. Linux has no
+// APFS containers and no snapshots, so those parts of the layout stay empty. The sysfs,
+// /dev and udev database roots are arguments, so that tests can stand a fixture tree in
+// for them.
 
 #include "Scanner/MountTable.h"
 #include "StorageDomain/RawPath.h"
@@ -21,7 +23,8 @@ public:
 
     /// Against the mount table of now.
     StorageLayout read() const;
-    /// Partition contents and image mount points come from `mounts`.
+    /// Partition contents, image mount points and the file systems come from `mounts`,
+    /// with the figures it holds.
     StorageLayout read(const MountTable& mounts) const;
 
 private:

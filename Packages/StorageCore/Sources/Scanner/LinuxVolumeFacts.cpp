@@ -280,6 +280,14 @@ std::optional<std::string> LinuxVolumeFacts::deviceDirectory(uint64_t deviceID,
     return realPath(join(sysRoot_.bytes(), "class/block/" + std::string(baseName(*resolved))));
 }
 
+std::optional<std::string> LinuxVolumeFacts::kernelName(uint64_t deviceID,
+                                                        std::string_view deviceNode) const {
+    std::optional<std::string> directory = deviceDirectory(deviceID, deviceNode);
+    if (!directory)
+        return std::nullopt;
+    return std::string(baseName(*directory));
+}
+
 BlockDeviceFacts LinuxVolumeFacts::facts(uint64_t deviceID, std::string_view deviceNode) const {
     BlockDeviceFacts result;
     std::optional<std::string> directory = deviceDirectory(deviceID, deviceNode);

@@ -40,6 +40,9 @@ public:
     /// A file system without a block device (tmpfs, NFS, a btrfs whose mount source
     /// names no device) gets every fact absent.
     BlockDeviceFacts facts(uint64_t deviceID, std::string_view deviceNode) const;
+    /// The kernel's name of the block device behind a mount ("sda2", "dm-0"), found as
+    /// `facts` finds it; absent for a file system without a block device.
+    std::optional<std::string> kernelName(uint64_t deviceID, std::string_view deviceNode) const;
 
     /// udev escapes bytes of link names as "\xNN"; this undoes it.
     static std::string decodeLinkName(std::string_view name);

@@ -93,6 +93,10 @@ public:
     /// adds once that file was replaced or removed left off; absent for kernel threads,
     /// zombies, processes gone and processes whose link may not be read.
     std::optional<RawPath> executable(std::int32_t pid) const;
+    /// The same, or the error number of reading the link: ENOENT for kernel threads,
+    /// zombies and processes gone, EACCES or EPERM where this process may not look into
+    /// that one.
+    std::expected<RawPath, int> executableOrError(std::int32_t pid) const;
 
 private:
     RawPath procRoot_;

@@ -7,6 +7,7 @@
 #include "StorageDomain/ValueHash.h"
 #include "StorageDomain/Volume.h"
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,12 +24,18 @@ struct MeasuredScan {
     bool isComplete = false;
     /// Carried for the callers; the breakdown does not read it.
     std::optional<Date> finishedAt{};
+    /// The device numbers of the same volumes, by which a file system of Linux, which has
+    /// no volume identifiers of that kind, knows it was scanned whole.
+    std::set<std::uint64_t> wholeDevices{};
 
     /// The volumes the roots cover whole: for the startup volume's root every system or
     /// startup data volume, for any other root the volume mounted exactly there. A
     /// volume scanned only from a folder below its mount point is not whole.
     static std::set<std::string> wholeVolumesOf(const std::vector<ScanRoot>& roots,
                                                 const std::vector<Volume>& volumes);
+    /// The device numbers of the volumes `wholeVolumesOf` counts.
+    static std::set<std::uint64_t> wholeDevicesOf(const std::vector<ScanRoot>& roots,
+                                                  const std::vector<Volume>& volumes);
 
     bool operator==(const MeasuredScan&) const = default;
 };
@@ -38,6 +45,6 @@ struct MeasuredScan {
 template <>
 struct std::hash<brevanto::MeasuredScan> {
     size_t operator()(const brevanto::MeasuredScan& m) const noexcept {
-        return brevanto::hashValues(m.volumes, m.wholeVolumes, m.isComplete, m.finishedAt);
+        return brevanto::hashValues(m.volumes, m.wholeVolumes, m.wholeDevices, m.isComplete, m.finishedAt);
     }
 };

@@ -24,7 +24,7 @@ inline constexpr PlatformText notFoundTail{
 inline constexpr PlatformText freeDetail{
     "Free blocks reported by the file system (statfs). macOS may make more available by removing purgeable "
     "data, shown separately in System Data.",
-    "Free blocks reported by the file system (statvfs)."};
+    "Blocks you can still write, as the file system reports them (statvfs): what df calls Avail."};
 inline constexpr PlatformText metadataTitle{"APFS file-system metadata", "File-system metadata"};
 inline constexpr PlatformText metadataDetail{
     "File-system trees, extended attributes and resource forks that no file lists.",

@@ -36,7 +36,16 @@ struct OverviewUsage {
     struct Segment {
         /// What a segment stands for; two segments of one bar never share a kind.
         struct Kind {
-            enum class Case { scannedRoot, otherScanned, notFound, otherVolumes, containerMetadata, free };
+            enum class Case {
+                scannedRoot,
+                otherScanned,
+                notFound,
+                otherVolumes,
+                containerMetadata,
+                /// Free blocks a file system without containers keeps from ordinary processes.
+                reserved,
+                free,
+            };
 
             Case value = Case::otherScanned;
             /// The top-level node a `scannedRoot` segment stands for; 0 for every other case.
@@ -58,7 +67,7 @@ struct OverviewUsage {
         /// The true figure may be larger.
         bool isLowerBound = false;
         /// 0 to 6 the top-level items in order, 7 everything else scanned, 8 not found,
-        /// 9 other volumes, 10 container metadata, 11 free.
+        /// 9 other volumes, 10 container metadata, 11 free, 12 reserved for the system.
         int colorIndex = 0;
         std::string detail{};
 

@@ -107,8 +107,7 @@ OverviewUsage OverviewUsage::buildVolumes(
             sum = saturatingAdd(sum, v->capacityInUse);
         inUse = sum;
     } else if (!isAPFS) {
-        inUse = std::max<std::int64_t>(
-            volume.capacity.inUseBytes.value_or(volume.capacity.containerUsedBytes()), 0);
+        inUse = volume.capacity.usedBytes();
     }
 
     std::int64_t capacity = container ? container->capacityCeiling : volume.capacity.totalBytes;
@@ -201,6 +200,14 @@ OverviewUsage OverviewUsage::buildVolumes(
                                            "APFS's own structures (space manager, object maps, checkpoints): "
                                            "container used minus the in-use figures of its volumes."});
     }
+
+    // A file system outside a container keeps blocks from ordinary processes: they are
+    // neither in use nor free to them, and stand on their own so that the bar adds up.
+    if (!container)
+        if (std::int64_t reserved = volume.capacity.reservedBytes(); reserved > 0)
+            bar.segments.push_back(
+                Segment{Segment::Kind::of(Case::reserved), std::string(SpaceReconciliation::reservedTitle),
+                        reserved, std::nullopt, false, 12, std::string(SpaceReconciliation::reservedNote)});
 
     bar.segments.push_back(Segment{Segment::Kind::of(Case::free), "Free", std::max<std::int64_t>(free, 0),
                                    std::nullopt, false, 11, std::string(OverviewTexts::freeDetail.shown())});

@@ -1,6 +1,7 @@
 #pragma once
 // Where the capacity of every disk goes: one tree of lines per disk, then the containers
-// no partition holds, and the scan's measurements that belong to no volume of the layout.
+// (or file systems) no partition holds, and the scan's measurements that belong to no
+// volume of the layout.
 
 #include "StorageAccounting/SpaceLine.h"
 #include "StorageDomain/ScanModels.h"
@@ -21,9 +22,11 @@ struct SpaceBreakdown {
 
     /// One line per physical disk, in layout order.
     std::vector<SpaceLine> disks{};
-    /// Containers no partition holds whose storage is an attached disk image.
+    /// Containers no partition holds whose storage is an attached disk image; where the
+    /// system lists no containers, the file systems made on such an image.
     std::vector<SpaceLine> diskImageContainers{};
-    /// The other containers no partition holds.
+    /// The other containers no partition holds; where the system lists no containers,
+    /// the file systems that no one partition or disk holds (spread over several).
     std::vector<SpaceLine> otherContainers{};
     /// The scan's measurements of no volume of the layout, unchanged, in scan order.
     std::vector<VolumeUsage> unmatchedVolumes{};

@@ -34,6 +34,10 @@ struct SpaceLine {
         cloneSavings,
         notFound,
         countedAboveReported,
+        /// What a file system without containers counts in use, where no scan divides it.
+        used,
+        /// Free blocks a file system keeps from ordinary processes.
+        reserved,
     };
 
     /// Where `bytes` comes from.
@@ -81,7 +85,7 @@ struct SpaceLine {
 
 template <>
 struct EnumNames<SpaceLine::Kind> {
-    static constexpr std::array<std::pair<SpaceLine::Kind, std::string_view>, 13> values{{
+    static constexpr std::array<std::pair<SpaceLine::Kind, std::string_view>, 15> values{{
         {SpaceLine::Kind::disk, "disk"},
         {SpaceLine::Kind::unpartitioned, "unpartitioned"},
         {SpaceLine::Kind::partition, "partition"},
@@ -95,6 +99,8 @@ struct EnumNames<SpaceLine::Kind> {
         {SpaceLine::Kind::cloneSavings, "cloneSavings"},
         {SpaceLine::Kind::notFound, "notFound"},
         {SpaceLine::Kind::countedAboveReported, "countedAboveReported"},
+        {SpaceLine::Kind::used, "used"},
+        {SpaceLine::Kind::reserved, "reserved"},
     }};
 };
 

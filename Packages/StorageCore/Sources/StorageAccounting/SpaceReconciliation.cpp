@@ -22,6 +22,23 @@ std::set<std::string> layoutVolumeIdentifiers(const StorageLayout& layout) {
     return identifiers;
 }
 
+/// The note of a line whose storage is a disk image, which the volume holding the image
+/// already counts.
+std::string imageNote(const AttachedDiskImage& image, std::string_view what) {
+    return "Stored in the disk image " + image.imagePath +
+           ". That file's space is counted on the volume that holds it, so this " + std::string(what) +
+           " is not added again.";
+}
+
+/// The first image one of the stores belongs to, in store order.
+std::optional<AttachedDiskImage> imageOf(const StorageLayout& layout,
+                                         const std::vector<std::string>& stores) {
+    for (const std::string& store : stores)
+        if (std::optional<AttachedDiskImage> image = layout.diskImage(store))
+            return image;
+    return std::nullopt;
+}
+
 /// The first container stored on exactly this one partition; only it may be placed there.
 const APFSContainer* containerOn(const StorageLayout& layout, const Partition& partition) {
     for (const APFSContainer& container : layout.containers)
@@ -29,6 +46,13 @@ const APFSContainer* containerOn(const StorageLayout& layout, const Partition& p
             container.physicalStores.front().deviceIdentifier == partition.deviceIdentifier)
             return &container;
     return nullptr;
+}
+
+void merge(VolumeMeasurements& measurements, const std::string& identifier, const VolumeUsage& usage) {
+    auto [entry, inserted] = measurements.try_emplace(identifier, VolumeUsage(usage.device));
+    entry->second.add(usage);
+    entry->second.deviceNode = usage.deviceNode;
+    entry->second.mountPath = usage.mountPath;
 }
 
 SpaceLine partitionLine(const Partition& partition, const StorageLayout& layout,
@@ -39,8 +63,11 @@ SpaceLine partitionLine(const Partition& partition, const StorageLayout& layout,
                    partition.sizeBytes, std::nullopt, SpaceLine::Source::diskutil, std::nullopt, isProtected,
                    partition.deviceIdentifier, {}, {});
     const APFSContainer* container = containerOn(layout, partition);
-    if (!container || partition.sizeBytes < container->capacityCeiling)
+    if (!container || partition.sizeBytes < container->capacityCeiling) {
+        line.children = fileSystemLinesOn(partition.deviceIdentifier, partition.sizeBytes, false, layout,
+                                          measurements, scan, placed);
         return line;
+    }
     placed.insert(container->reference);
     SpaceLine held = containerLine(*container, layout, measurements, scan);
     if (container->capacityCeiling < partition.sizeBytes) {
@@ -76,6 +103,9 @@ SpaceLine diskLine(const PhysicalDisk& disk, const StorageLayout& layout,
                               std::vector<SpaceLine>{});
     for (const Partition& partition : disk.partitions)
         children.push_back(partitionLine(partition, layout, measurements, scan, placed));
+    if (disk.partitions.empty())
+        children = fileSystemLinesOn(disk.deviceIdentifier, disk.sizeBytes, true, layout, measurements, scan,
+                                     placed);
     std::string title = disk.mediaName.value_or(disk.deviceIdentifier);
     if (disk.isInternal.value_or(false))
         title = "Internal disk · " + title;
@@ -98,13 +128,15 @@ SpaceBreakdown breakdown(const StorageLayout& layout, const std::optional<Measur
             if (usage.deviceNode)
                 identifier = APFSVolume::volumeIdentifier(*usage.deviceNode);
             if (!identifier || !known.contains(*identifier)) {
-                result.unmatchedVolumes.push_back(usage);
+                // Where the system lists no volumes of containers, a file system of the
+                // layout is known by the device number its files carry.
+                if (const MountedFileSystem* fileSystem = layout.fileSystem(usage.device))
+                    merge(measurements, fileSystem->deviceIdentifier, usage);
+                else
+                    result.unmatchedVolumes.push_back(usage);
                 continue;
             }
-            auto [entry, inserted] = measurements.try_emplace(*identifier, VolumeUsage(usage.device));
-            entry->second.add(usage);
-            entry->second.deviceNode = usage.deviceNode;
-            entry->second.mountPath = usage.mountPath;
+            merge(measurements, *identifier, usage);
         }
 
     std::set<std::string> placed;
@@ -115,14 +147,28 @@ SpaceBreakdown breakdown(const StorageLayout& layout, const std::optional<Measur
         if (placed.contains(container.reference))
             continue;
         SpaceLine line = containerLine(container, layout, measurements, scan);
-        std::optional<AttachedDiskImage> image;
+        std::vector<std::string> stores;
         for (const PhysicalStore& store : container.physicalStores)
-            if ((image = layout.diskImage(store.deviceIdentifier)))
-                break;
-        if (image) {
-            line.notes.insert(line.notes.begin(), "Stored in the disk image " + image->imagePath +
-                                                      ". That file's space is counted on the volume "
-                                                      "that holds it, so this container is not added again.");
+            stores.push_back(store.deviceIdentifier);
+        if (std::optional<AttachedDiskImage> image = imageOf(layout, stores)) {
+            line.notes.insert(line.notes.begin(), imageNote(*image, "container"));
+            result.diskImageContainers.push_back(std::move(line));
+        } else {
+            result.otherContainers.push_back(std::move(line));
+        }
+    }
+
+    // File systems no single partition or disk holds: on an attached image, or spread
+    // over several devices (an LVM group or a RAID array over more than one partition).
+    for (const MountedFileSystem& fileSystem : layout.fileSystems) {
+        if (placed.contains(fileSystem.deviceIdentifier))
+            continue;
+        std::optional<VolumeUsage> measurement;
+        if (auto found = measurements.find(fileSystem.deviceIdentifier); found != measurements.end())
+            measurement = found->second;
+        SpaceLine line = fileSystemLine(fileSystem, measurement, scan);
+        if (std::optional<AttachedDiskImage> image = imageOf(layout, fileSystem.stores)) {
+            line.notes.insert(line.notes.begin(), imageNote(*image, "file system"));
             result.diskImageContainers.push_back(std::move(line));
         } else {
             result.otherContainers.push_back(std::move(line));

@@ -16,15 +16,33 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brevanto {
 
 namespace SpaceReconciliation {
 
-/// The scan's measurements by volume identifier, several usages of one volume merged.
+/// The title and the note of the blocks a file system reserves for the system, as every
+/// page that shows used and free space names them.
+inline constexpr std::string_view reservedTitle = "Reserved for the system";
+inline constexpr std::string_view reservedNote =
+    "Free blocks the file system keeps back from ordinary programs, so that the administrator and the system "
+    "can still work when the disk is full: its free blocks less those you can use.";
+
+/// The scan's measurements by volume identifier (or, for a file system of Linux, by its
+/// block device's name), several usages of one volume merged.
 using VolumeMeasurements = std::map<std::string, VolumeUsage>;
+
+/// What a scan found on a volume and the rest of the volume's in-use figure.
+struct MeasuredLines {
+    /// "Found by the scan" (or in the scanned folders), divided by category.
+    SpaceLine found;
+    /// What it did not find, or what it measured above the in-use figure.
+    SpaceLine rest;
+};
 
 /// The whole breakdown. Never fails: inconsistent figures show in `sumViolations`.
 SpaceBreakdown breakdown(const StorageLayout& layout, const std::optional<MeasuredScan>& scan);
@@ -43,6 +61,27 @@ SpaceLine containerLine(const APFSContainer& container, const StorageLayout& lay
 SpaceLine volumeLine(const APFSVolume& volume, const std::optional<VolumeUsage>& measurement,
                      const std::optional<SnapshotListing>& snapshots,
                      const std::optional<MeasuredScan>& scan);
+/// The found and the rest lines of a volume in use `inUse` that the scan measured as
+/// `usage`; their ids start with `id`. `whole`: the scan started at the volume's root.
+MeasuredLines measuredLines(const std::string& id, std::int64_t inUse, const VolumeUsage& usage,
+                            const std::optional<SnapshotListing>& snapshots, const MeasuredScan& scan,
+                            bool whole, bool isProtected);
+
+/// The line of one mounted file system where the system lists no containers (Linux):
+/// its size divided into what it uses (found and not found when the scan measured it),
+/// the blocks reserved for the system and what is free.
+SpaceLine fileSystemLine(const MountedFileSystem& fileSystem, const std::optional<VolumeUsage>& measurement,
+                         const std::optional<MeasuredScan>& scan);
+/// The mount path and the file-system type: "/ · ext4".
+std::string fileSystemTitle(const MountedFileSystem& fileSystem);
+/// The lines of the file systems made on a partition or disk `holder` of `holderBytes`,
+/// followed by the part of it that none of them counts; empty when none lies there
+/// alone. The identifiers of the file systems placed are added to `placed`.
+std::vector<SpaceLine> fileSystemLinesOn(const std::string& holder, std::int64_t holderBytes, bool isDisk,
+                                         const StorageLayout& layout, const VolumeMeasurements& measurements,
+                                         const std::optional<MeasuredScan>& scan,
+                                         std::set<std::string>& placed);
+
 /// The name, or the device identifier when the name is empty, with " · " and the first
 /// role when that differs from the name.
 std::string volumeTitle(const APFSVolume& volume);

@@ -1,4 +1,5 @@
 #include "StorageAccounting/NumberText.h"
+#include "StorageAccounting/PlatformText.h"
 #include "StorageAccounting/SpaceReconciliation.h"
 #include "StorageAccounting/UnreadableTotal.h"
 #include "StorageDomain/SaturatingArithmetic.h"
@@ -9,6 +10,19 @@
 namespace brevanto::SpaceReconciliation {
 
 namespace {
+
+constexpr PlatformText cloneTitle{"Shared by APFS clones", "Shared by clones"};
+constexpr PlatformText sharedBlocksTail{"macOS does not report which blocks are shared.",
+                                        "the system does not report which blocks are shared."};
+constexpr PlatformText overTitle{"Measured above what macOS reports",
+                                 "Measured above what the system reports"};
+constexpr PlatformText metadataBullet{
+    "• Files deleted since a snapshot was taken, and APFS file-system metadata.",
+    "• File-system metadata: folders, extended attributes and the journal, which no file lists."};
+// Linux has no System Data category of its own to tell the remainder apart from.
+constexpr PlatformText notACleanupTarget{
+    "The remainder is not a cleanup target or the same as Apple's System Data category.",
+    "The remainder is not a cleanup target."};
 
 // So many snapshots get a note each; the rest are left to Disk Utility.
 constexpr std::size_t snapshotNoteLimit = 100;
@@ -64,7 +78,7 @@ void addSnapshotNotes(const SnapshotListing& listing, std::vector<std::string>& 
         "usage.");
 }
 
-std::vector<SpaceLine> categoryLines(const APFSVolume& volume, const VolumeUsage& usage,
+std::vector<SpaceLine> categoryLines(const std::string& volumeID, const VolumeUsage& usage,
                                      bool volumeProtected) {
     std::set<SpaceCategory> shown;
     for (const auto& [category, bytes] : usage.categoryBytes)
@@ -83,11 +97,11 @@ std::vector<SpaceLine> categoryLines(const APFSVolume& volume, const VolumeUsage
 
     std::vector<SpaceLine> lines;
     for (SpaceCategory category : ordered) {
-        SpaceLine line(volume.deviceIdentifier + ":" + std::string(rawValue(category)),
-                       SpaceLine::Kind::category, std::string(title(category)),
-                       valueOr0(usage.categoryBytes, category), std::nullopt, SpaceLine::Source::scan,
-                       category, policy(category) == SpaceCategoryPolicy::protected_ || volumeProtected,
-                       std::nullopt, {std::string(explanation(category))}, {});
+        SpaceLine line(volumeID + ":" + std::string(rawValue(category)), SpaceLine::Kind::category,
+                       std::string(title(category)), valueOr0(usage.categoryBytes, category), std::nullopt,
+                       SpaceLine::Source::scan, category,
+                       policy(category) == SpaceCategoryPolicy::protected_ || volumeProtected, std::nullopt,
+                       {std::string(explanation(category))}, {});
         if (std::int64_t unreadable = valueOr0(usage.unreadableItems, category); unreadable > 0) {
             line.isLowerBound = true;
             line.unreadableItems = unreadable;
@@ -207,19 +221,26 @@ SpaceLine volumeLine(const APFSVolume& volume, const std::optional<VolumeUsage>&
                    volume.deviceIdentifier, std::move(notes), {});
     if (!measurement || !scan)
         return line;
+    MeasuredLines measured =
+        measuredLines(volume.deviceIdentifier, volume.capacityInUse, *measurement, snapshots, *scan,
+                      scan->wholeVolumes.contains(volume.deviceIdentifier), isProtected);
+    line.children = {std::move(measured.found), std::move(measured.rest)};
+    return line;
+}
 
-    const VolumeUsage& usage = *measurement;
-    bool whole = scan->wholeVolumes.contains(volume.deviceIdentifier);
+MeasuredLines measuredLines(const std::string& id, std::int64_t inUse, const VolumeUsage& usage,
+                            const std::optional<SnapshotListing>& snapshots, const MeasuredScan& scan,
+                            bool whole, bool isProtected) {
     std::int64_t upper = usage.occupiedBytesUpperBound();
     std::int64_t lower = usage.occupiedBytesLowerBound();
     std::int64_t unreadable = unreadableTotal(usage);
-    std::int64_t remainder = saturatingSubtract(volume.capacityInUse, upper);
+    std::int64_t remainder = saturatingSubtract(inUse, upper);
 
-    std::vector<SpaceLine> found = categoryLines(volume, usage, isProtected);
+    std::vector<SpaceLine> found = categoryLines(id, usage, isProtected);
     if (usage.fullCloneDuplicateBytes > 0)
-        found.emplace_back(volume.deviceIdentifier + ":clones", SpaceLine::Kind::cloneSavings,
-                           "Shared by APFS clones", -usage.fullCloneDuplicateBytes, std::nullopt,
-                           SpaceLine::Source::scan, std::nullopt, false, std::nullopt,
+        found.emplace_back(id + ":clones", SpaceLine::Kind::cloneSavings, std::string(cloneTitle.shown()),
+                           -usage.fullCloneDuplicateBytes, std::nullopt, SpaceLine::Source::scan,
+                           std::nullopt, false, std::nullopt,
                            std::vector<std::string>{NumberText::grouped(usage.fullCloneDuplicateFiles) +
                                                     " files are full clones of other files in this scan. "
                                                     "Each shows its size in the explorer, but the blocks are "
@@ -228,10 +249,10 @@ SpaceLine volumeLine(const APFSVolume& volume, const std::optional<VolumeUsage>&
 
     std::vector<std::string> foundNotes;
     if (lower < upper)
-        foundNotes.push_back(
-            NumberText::grouped(usage.partialCloneFiles) +
-            " files share some blocks with clones or snapshots. The space they use lies between "
-            "the lower figure and this one; macOS does not report which blocks are shared.");
+        foundNotes.push_back(NumberText::grouped(usage.partialCloneFiles) +
+                             " files share some blocks with clones or snapshots. The space they use lies "
+                             "between the lower figure and this one; " +
+                             std::string(sharedBlocksTail.shown()));
     if (usage.purgeableFiles > 0)
         foundNotes.push_back(
             NumberText::grouped(usage.purgeableFiles) + " scanned files are marked purgeable, with " +
@@ -242,7 +263,7 @@ SpaceLine volumeLine(const APFSVolume& volume, const std::optional<VolumeUsage>&
         foundNotes.push_back(
             "This scan could not tell the System and Data volumes apart (folder reader without "
             "volume attributes), so their files are measured together here.");
-    SpaceLine foundLine(volume.deviceIdentifier + ":found", SpaceLine::Kind::foundByScan,
+    SpaceLine foundLine(id + ":found", SpaceLine::Kind::foundByScan,
                         whole ? "Found by the scan" : "Found in the scanned folders", upper,
                         lower < upper ? std::optional<Int64Range>(Int64Range{lower, upper}) : std::nullopt,
                         SpaceLine::Source::scan, std::nullopt, isProtected, std::nullopt,
@@ -252,13 +273,13 @@ SpaceLine volumeLine(const APFSVolume& volume, const std::optional<VolumeUsage>&
 
     SpaceLine rest;
     if (remainder < 0) {
-        rest = SpaceLine(
-            volume.deviceIdentifier + ":over", SpaceLine::Kind::countedAboveReported,
-            "Measured above what macOS reports", remainder, std::nullopt, SpaceLine::Source::derived,
-            std::nullopt, false, std::nullopt,
-            {"The scan measured more than this volume's in-use figure. Files may have been added or "
-             "removed since the scan, or blocks shared between files were counted for each of them."},
-            {});
+        rest =
+            SpaceLine(id + ":over", SpaceLine::Kind::countedAboveReported, std::string(overTitle.shown()),
+                      remainder, std::nullopt, SpaceLine::Source::derived, std::nullopt, false, std::nullopt,
+                      {"The scan measured more than this volume's in-use figure. Files may have been added "
+                       "or removed since the scan, or blocks shared between files were counted for each "
+                       "of them."},
+                      {});
     } else {
         std::vector<std::string> restNotes;
         if (whole) {
@@ -271,7 +292,7 @@ SpaceLine volumeLine(const APFSVolume& volume, const std::optional<VolumeUsage>&
                     "and the categories marked “at least”); their size is unknown.");
             if (snapshots && snapshots->snapshots() && !snapshots->snapshots()->empty())
                 restNotes.push_back("• " + snapshotSummary(*snapshots->snapshots()));
-            restNotes.push_back("• Files deleted since a snapshot was taken, and APFS file-system metadata.");
+            restNotes.push_back(std::string(metadataBullet.shown()));
             restNotes.push_back(
                 "• Files removed from the directory tree but still held open by a running process.");
             if (usage.filesWithoutCloneInfo > 0)
@@ -279,24 +300,22 @@ SpaceLine volumeLine(const APFSVolume& volume, const std::optional<VolumeUsage>&
                     "• " + NumberText::grouped(usage.filesWithoutCloneInfo) +
                     " scanned files had no extended clone metadata; their allocation may overstate "
                     "unique blocks.");
-            restNotes.push_back(
-                "The remainder is not a cleanup target or the same as Apple's System Data category.");
+            restNotes.push_back(std::string(notACleanupTarget.shown()));
             restNotes.push_back("• Files that changed after the scan.");
-            if (!scan->isComplete)
+            if (!scan.isComplete)
                 restNotes.push_back("• Folders the scan did not reach (it was stopped).");
         } else {
             restNotes.push_back("The rest of this volume was not part of the scan.");
         }
         std::optional<Int64Range> range;
         if (lower < upper)
-            range = Int64Range{remainder, saturatingSubtract(volume.capacityInUse, lower)};
-        rest = SpaceLine(volume.deviceIdentifier + ":notFound", SpaceLine::Kind::notFound,
+            range = Int64Range{remainder, saturatingSubtract(inUse, lower)};
+        rest = SpaceLine(id + ":notFound", SpaceLine::Kind::notFound,
                          whole ? "Not found by the scan" : "Outside the scanned folders", remainder, range,
                          SpaceLine::Source::derived, std::nullopt, isProtected, std::nullopt,
                          std::move(restNotes), {});
     }
-    line.children = {std::move(foundLine), std::move(rest)};
-    return line;
+    return {std::move(foundLine), std::move(rest)};
 }
 
 } // namespace brevanto::SpaceReconciliation

@@ -37,9 +37,8 @@ int NameCollator::compare(std::string_view a, std::string_view b) const {
     return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
 }
 
-std::string firstCharacters(std::string_view text, std::size_t count) {
-    if (text.size() <= count)
-        return std::string(text); // never more characters than bytes
+std::vector<std::string_view> characters(std::string_view text, std::size_t limit) {
+    std::vector<std::string_view> out;
     UErrorCode status = U_ZERO_ERROR;
     // Making a break iterator loads its rules; one per thread is reused.
     thread_local std::unique_ptr<icu::BreakIterator> breaks(
@@ -48,17 +47,28 @@ std::string firstCharacters(std::string_view text, std::size_t count) {
         breaks ? utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status) : nullptr;
     if (breaks && utext && U_SUCCESS(status))
         breaks->setText(utext, status);
-    std::size_t end = count;
-    if (breaks && utext && U_SUCCESS(status)) {
-        std::size_t seen = 0;
-        int32_t boundary = breaks->first();
-        while (seen < count && (boundary = breaks->next()) != icu::BreakIterator::DONE)
-            ++seen;
-        end = boundary == icu::BreakIterator::DONE ? text.size() : static_cast<std::size_t>(boundary);
+    if (!breaks || !utext || U_FAILURE(status)) {
+        if (utext)
+            utext_close(utext);
+        for (std::size_t i = 0; i < text.size() && out.size() < limit; ++i)
+            out.push_back(text.substr(i, 1));
+        return out;
     }
-    if (utext)
-        utext_close(utext);
-    return std::string(text.substr(0, end));
+    for (int32_t start = breaks->first(), end = breaks->next();
+         end != icu::BreakIterator::DONE && out.size() < limit; start = end, end = breaks->next())
+        out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    utext_close(utext);
+    return out;
+}
+
+std::string firstCharacters(std::string_view text, std::size_t count) {
+    if (text.size() <= count)
+        return std::string(text); // never more characters than bytes
+    const std::vector<std::string_view> first = characters(text, count);
+    if (first.empty())
+        return {};
+    return std::string(
+        text.substr(0, static_cast<std::size_t>(first.back().data() + first.back().size() - text.data())));
 }
 
 } // namespace brevanto

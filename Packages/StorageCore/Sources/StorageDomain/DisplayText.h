@@ -3,10 +3,12 @@
 // at whole characters rather than at bytes.
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unicode/uversion.h>
+#include <vector>
 
 U_NAMESPACE_BEGIN
 class Collator;
@@ -32,6 +34,11 @@ public:
 private:
     std::unique_ptr<icu::Collator> collator_;
 };
+
+/// UTF-8 text cut into user-perceived characters (extended grapheme clusters), as views
+/// into it, at most `limit` of them. Without break rules each byte counts as one.
+std::vector<std::string_view> characters(std::string_view text,
+                                         std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 /// The first `count` user-perceived characters (extended grapheme clusters) of UTF-8
 /// text; the whole text when it has no more. Without break rules each byte counts as one.

@@ -2,6 +2,7 @@
 
 #include "StorageDomain/SaturatingArithmetic.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -54,6 +55,16 @@ std::int64_t APFSContainer::volumesInUseBytes() const {
 
 std::int64_t APFSContainer::containerOverheadBytes() const {
     return subtract(usedBytes(), volumesInUseBytes());
+}
+
+std::int64_t MountedFileSystem::reservedBytes() const {
+    return std::max<std::int64_t>(subtract(subtract(sizeBytes, std::max<std::int64_t>(inUseBytes, 0)),
+                                           std::max<std::int64_t>(freeBytes, 0)),
+                                  0);
+}
+
+bool MountedFileSystem::holds(std::uint64_t device) const {
+    return std::ranges::find(devices, device) != devices.end();
 }
 
 std::string APFSVolume::volumeIdentifier(std::string_view deviceNode) {
@@ -124,6 +135,24 @@ std::optional<AttachedDiskImage> StorageLayout::diskImage(std::string_view backi
     return std::nullopt;
 }
 
+const MountedFileSystem* StorageLayout::fileSystem(std::uint64_t device) const {
+    for (const auto& fileSystem : fileSystems)
+        if (fileSystem.holds(device))
+            return &fileSystem;
+    return nullptr;
+}
+
+std::optional<std::string> StorageLayout::diskHolding(std::string_view device) const {
+    for (const auto& disk : disks) {
+        if (disk.deviceIdentifier == device)
+            return disk.deviceIdentifier;
+        for (const auto& partition : disk.partitions)
+            if (partition.deviceIdentifier == device)
+                return disk.deviceIdentifier;
+    }
+    return std::nullopt;
+}
+
 void to_json(Json& j, const Partition& v) {
     j = Json::object();
     json::put(j, "deviceIdentifier", v.deviceIdentifier);
@@ -167,6 +196,29 @@ void to_json(Json& j, const PhysicalStore& v) {
 void from_json(const Json& j, PhysicalStore& v) {
     json::require(j, "deviceIdentifier", v.deviceIdentifier);
     json::require(j, "sizeBytes", v.sizeBytes);
+}
+
+void to_json(Json& j, const MountedFileSystem& v) {
+    j = Json::object();
+    json::put(j, "deviceIdentifier", v.deviceIdentifier);
+    json::put(j, "devices", v.devices);
+    json::put(j, "stores", v.stores);
+    json::put(j, "mountPath", v.mountPath);
+    json::put(j, "filesystemType", v.filesystemType);
+    json::put(j, "sizeBytes", v.sizeBytes);
+    json::put(j, "inUseBytes", v.inUseBytes);
+    json::put(j, "freeBytes", v.freeBytes);
+}
+
+void from_json(const Json& j, MountedFileSystem& v) {
+    json::require(j, "deviceIdentifier", v.deviceIdentifier);
+    json::require(j, "devices", v.devices);
+    json::require(j, "stores", v.stores);
+    json::require(j, "mountPath", v.mountPath);
+    json::require(j, "filesystemType", v.filesystemType);
+    json::require(j, "sizeBytes", v.sizeBytes);
+    json::require(j, "inUseBytes", v.inUseBytes);
+    json::require(j, "freeBytes", v.freeBytes);
 }
 
 void to_json(Json& j, const APFSVolume& v) {
@@ -281,6 +333,9 @@ void to_json(Json& j, const StorageLayout& v) {
     json::put(j, "disks", v.disks);
     json::put(j, "containers", v.containers);
     json::put(j, "diskImages", v.diskImages);
+    // Left out where there are none, as on macOS, whose form stays as it was.
+    if (!v.fileSystems.empty())
+        json::put(j, "fileSystems", v.fileSystems);
     Json snapshots = Json::object();
     for (const auto& [volume, listing] : v.snapshots)
         snapshots[volume] = json::write(listing);
@@ -293,6 +348,9 @@ void from_json(const Json& j, StorageLayout& v) {
     json::require(j, "disks", v.disks);
     json::require(j, "containers", v.containers);
     json::require(j, "diskImages", v.diskImages);
+    std::optional<std::vector<MountedFileSystem>> fileSystems;
+    json::optional(j, "fileSystems", fileSystems);
+    v.fileSystems = std::move(fileSystems).value_or(std::vector<MountedFileSystem>{});
     auto it = j.find("snapshots");
     if (it == j.end())
         throw JsonReadFailure("missing member \"snapshots\"");

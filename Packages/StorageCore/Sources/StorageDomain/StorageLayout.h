@@ -6,6 +6,7 @@
 
 #include "StorageDomain/Date.h"
 #include "StorageDomain/Json.h"
+#include "StorageDomain/RawPath.h"
 #include "StorageDomain/ValueHash.h"
 
 #include <array>
@@ -104,6 +105,39 @@ struct AttachedDiskImage {
     bool operator==(const AttachedDiskImage&) const = default;
 };
 
+/// A local file system on a block device, as Linux mounts it: the device it is made on,
+/// the partitions or disks beneath that device, and how its blocks are used, in the file
+/// system's own figures (statvfs), the ones `df` shows.
+struct MountedFileSystem {
+    std::string deviceIdentifier{}; // the block device's kernel name, such as sda2 or dm-0
+    /// The device numbers its files carry: its block device's and, for a file system that
+    /// numbers its mounts apart (btrfs subvolumes), each mount's.
+    std::vector<std::uint64_t> devices{};
+    /// The partitions or whole disks the device lies on, found through the mapping
+    /// layers between (LVM, dm-crypt, software RAID), in name order; the device itself
+    /// for a file system made directly on a partition or disk.
+    std::vector<std::string> stores{};
+    /// Its first visible mount of the whole file system.
+    RawPath mountPath{};
+    std::string filesystemType{};
+    std::int64_t sizeBytes = 0;
+    /// The size less the free blocks: what df calls Used.
+    std::int64_t inUseBytes = 0;
+    /// The blocks ordinary processes may still write: df's Avail.
+    std::int64_t freeBytes = 0;
+
+    const std::string& id() const { return deviceIdentifier; }
+    /// Free blocks ordinary processes may not use (the administrator's reserve): the size
+    /// less in use and free, never below 0.
+    std::int64_t reservedBytes() const;
+    /// Made directly on one partition or disk, with no mapping layer between.
+    bool isDirect() const { return stores.size() == 1 && stores.front() == deviceIdentifier; }
+    /// Whether its files carry this device number.
+    bool holds(std::uint64_t device) const;
+
+    bool operator==(const MountedFileSystem&) const = default;
+};
+
 struct APFSSnapshot {
     enum class Kind {
         timeMachine,
@@ -167,6 +201,8 @@ struct StorageLayout {
     std::vector<PhysicalDisk> disks{};
     std::vector<APFSContainer> containers{};
     std::vector<AttachedDiskImage> diskImages{};
+    /// The mounted local file systems, where the system lists no containers (Linux).
+    std::vector<MountedFileSystem> fileSystems{};
     /// Keyed by the volume's device identifier.
     std::map<std::string, SnapshotListing> snapshots{};
     std::vector<std::string> problems{};
@@ -176,6 +212,11 @@ struct StorageLayout {
     std::optional<APFSContainer> container(std::string_view ofVolume) const;
     /// The first image providing exactly this device identifier (not normalised).
     std::optional<AttachedDiskImage> diskImage(std::string_view backing) const;
+    /// The file system whose files carry this device number; null when none does.
+    const MountedFileSystem* fileSystem(std::uint64_t device) const;
+    /// The identifier of the disk that holds a partition or disk identifier, or the
+    /// disk a file system's single store lies on; absent when no listed disk does.
+    std::optional<std::string> diskHolding(std::string_view store) const;
 
     bool operator==(const StorageLayout&) const = default;
 };
@@ -192,6 +233,8 @@ void to_json(Json& j, const APFSContainer& value);
 void from_json(const Json& j, APFSContainer& value);
 void to_json(Json& j, const AttachedDiskImage& value);
 void from_json(const Json& j, AttachedDiskImage& value);
+void to_json(Json& j, const MountedFileSystem& value);
+void from_json(const Json& j, MountedFileSystem& value);
 void to_json(Json& j, const APFSSnapshot& value);
 void from_json(const Json& j, APFSSnapshot& value);
 void to_json(Json& j, const SnapshotListing& value);
@@ -242,6 +285,13 @@ struct std::hash<brevanto::AttachedDiskImage> {
     }
 };
 template <>
+struct std::hash<brevanto::MountedFileSystem> {
+    size_t operator()(const brevanto::MountedFileSystem& v) const noexcept {
+        return brevanto::hashValues(v.deviceIdentifier, v.devices, v.stores, v.mountPath, v.filesystemType,
+                                    v.sizeBytes, v.inUseBytes, v.freeBytes);
+    }
+};
+template <>
 struct std::hash<brevanto::APFSSnapshot> {
     size_t operator()(const brevanto::APFSSnapshot& v) const noexcept {
         return brevanto::hashValues(v.name, v.uuid, v.xid, v.isPurgeable,
@@ -259,7 +309,7 @@ struct std::hash<brevanto::SnapshotListing> {
 template <>
 struct std::hash<brevanto::StorageLayout> {
     size_t operator()(const brevanto::StorageLayout& v) const noexcept {
-        return brevanto::hashValues(v.disks, v.containers, v.diskImages, v.snapshots, v.problems,
-                                    v.observedAt);
+        return brevanto::hashValues(v.disks, v.containers, v.diskImages, v.fileSystems, v.snapshots,
+                                    v.problems, v.observedAt);
     }
 };

@@ -2,6 +2,8 @@
 
 #include "StorageDomain/SaturatingArithmetic.h"
 
+#include <algorithm>
+
 namespace brevanto {
 
 std::int64_t VolumeCapacity::containerUsedBytes() const {
@@ -9,6 +11,18 @@ std::int64_t VolumeCapacity::containerUsedBytes() const {
         return 0;
     // A negative free figure could push the difference past the Int64 range.
     return saturatingSubtract(totalBytes, freeBytes);
+}
+
+std::int64_t VolumeCapacity::usedBytes() const {
+    if (!inUseBytes)
+        return containerUsedBytes();
+    return std::max<std::int64_t>(*inUseBytes, 0);
+}
+
+std::int64_t VolumeCapacity::reservedBytes() const {
+    return std::max<std::int64_t>(
+        saturatingSubtract(saturatingSubtract(totalBytes, usedBytes()), std::max<std::int64_t>(freeBytes, 0)),
+        0);
 }
 
 void to_json(Json& j, const VolumeCapacity& c) {

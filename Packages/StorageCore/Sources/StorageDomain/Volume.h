@@ -26,8 +26,16 @@ struct VolumeCapacity {
     /// read, as in values stored before it was.
     std::optional<std::int64_t> inUseBytes{};
 
-    /// Total minus free, never below 0.
+    /// Total minus free, never below 0: everything ordinary processes cannot write,
+    /// the administrator's reserve included.
     std::int64_t containerUsedBytes() const;
+    /// What the file system counts as in use: `inUseBytes` where it was read, else
+    /// total minus free; never below 0. With `reservedBytes` and `freeBytes` it makes up
+    /// the total.
+    std::int64_t usedBytes() const;
+    /// The free blocks kept back from ordinary processes (the administrator's reserve):
+    /// total less used less free, never below 0; 0 where `inUseBytes` was not read.
+    std::int64_t reservedBytes() const;
 
     bool operator==(const VolumeCapacity&) const = default;
 };

@@ -40,6 +40,9 @@ struct ChildOrder {
     /// The ORDER BY text (without the keywords): the main key in this order's direction,
     /// then fixed tie-breakers that do not follow the direction.
     std::string sql() const;
+    /// The ORDER BY text of the exact reverse order, tie-breakers included: the rows of
+    /// `sql()` read from the far end.
+    std::string reversedSql() const;
 };
 
 /// The column holding a size metric.

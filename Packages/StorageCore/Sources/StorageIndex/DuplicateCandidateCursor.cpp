@@ -4,6 +4,9 @@
 #include "StorageIndex/SQLiteCancellationScope.h"
 #include "StorageIndex/Schema.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace brevanto {
 
 auto DuplicateCandidateCursor::open(const RawPath& indexFile, int64_t scan)
@@ -11,15 +14,21 @@ auto DuplicateCandidateCursor::open(const RawPath& indexFile, int64_t scan)
     auto connection = SQLiteConnection::open(indexFile, true);
     if (!connection)
         return std::unexpected(connection.error());
-    auto keys = connection->prepare(
-        "SELECT logical_bytes, id FROM nodes\nWHERE scan_id=?1 AND kind=1 AND link_count=1 AND logical_bytes "
-        "IN (\n"
-        "  SELECT logical_bytes FROM nodes WHERE scan_id=?1 AND kind=1 AND link_count=1 AND logical_bytes>0\n"
-        "  GROUP BY logical_bytes HAVING count(*)>1\n) ORDER BY logical_bytes DESC,id");
+    // A batch's rows lie all over the file: read through a mapping of it rather than
+    // copied page by page into a small cache of the connection's own.
+    if (auto mapped = connection->execute("PRAGMA mmap_size = " + std::to_string(mappedBytes)); !mapped)
+        return std::unexpected(mapped.error());
+    // Every single-link file with a size; the sizes are grouped here rather than by the
+    // library, which would build a temporary b-tree of every file to do it.
+    auto keys = connection->prepare("SELECT logical_bytes, id FROM nodes WHERE scan_id=?1 AND kind=1 AND "
+                                    "link_count=1 AND logical_bytes>0");
     if (!keys)
         return std::unexpected(keys.error());
+    std::string placeholders;
+    for (size_t i = 0; i < rowsPerStatement; ++i)
+        placeholders += i == 0 ? "?" : ",?";
     auto row = connection->prepare("SELECT " + std::string(Schema::nodeColumns) +
-                                   " FROM nodes WHERE scan_id=?1 AND id=?2 AND logical_bytes=?3");
+                                   " FROM nodes WHERE scan_id=?1 AND id IN (" + placeholders + ")");
     if (!row)
         return std::unexpected(row.error());
     keys->bindInt64(1, scan);
@@ -44,7 +53,65 @@ DuplicateCandidateCursor::readKeys(const QueryCancellation& cancellation) {
             break;
         keys.push_back(Key{keysQuery_.columnInt64(0), keysQuery_.columnInt64(1)});
     }
+    if (cancellation.isCancelled())
+        return std::unexpected(IndexQueryError::cancelled());
+    // Largest size first, identifiers ascending within a size; then only the sizes that
+    // at least two files share.
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.logicalBytes != b.logicalBytes ? a.logicalBytes > b.logicalBytes : a.id < b.id;
+    });
+    size_t kept = 0;
+    for (size_t start = 0; start < keys.size();) {
+        size_t end = start + 1;
+        while (end < keys.size() && keys[end].logicalBytes == keys[start].logicalBytes)
+            ++end;
+        if (end - start > 1)
+            for (size_t k = start; k < end; ++k)
+                keys[kept++] = keys[k];
+        start = end;
+    }
+    keys.resize(kept);
+    keys.shrink_to_fit();
     keys_ = std::move(keys);
+    return {};
+}
+
+std::expected<void, IndexQueryError>
+DuplicateCandidateCursor::readRows(const std::vector<Key>& keys, size_t begin, size_t end,
+                                   std::vector<FileNode>& batch, const QueryCancellation& cancellation) {
+    // A few statements of many identifiers each; the rows come in the library's order and
+    // are put back into the keys' order here.
+    std::unordered_map<int64_t, size_t> position;
+    position.reserve(end - begin);
+    for (size_t k = begin; k < end; ++k)
+        position.emplace(keys[k].id, k - begin);
+    std::vector<std::optional<FileNode>> found(end - begin);
+    for (size_t first = begin; first < end; first += rowsPerStatement) {
+        if (cancellation.isCancelled())
+            return std::unexpected(IndexQueryError::cancelled());
+        size_t last = std::min(end, first + rowsPerStatement);
+        auto reset = rowQuery_.resetOnExit();
+        rowQuery_.bindInt64(1, scan_);
+        // Unused places repeat the chunk's last identifier.
+        for (size_t i = 0; i < rowsPerStatement; ++i)
+            rowQuery_.bindInt64(static_cast<int>(i) + 2, keys[std::min(first + i, last - 1)].id);
+        while (true) {
+            auto row = rowQuery_.step();
+            if (!row)
+                return std::unexpected(queryFailure(row.error(), cancellation));
+            if (!*row)
+                break;
+            FileNode node = nodeFromRow(rowQuery_);
+            auto at = position.find(node.id);
+            // A row whose size changed meanwhile is no longer the candidate it was.
+            if (at != position.end() &&
+                node.measurement.logicalBytes == keys[begin + at->second].logicalBytes)
+                found[at->second] = std::move(node);
+        }
+    }
+    for (auto& node : found)
+        if (node)
+            batch.push_back(std::move(*node));
     return {};
 }
 
@@ -73,19 +140,8 @@ auto DuplicateCandidateCursor::nextBatch(int64_t target, const QueryCancellation
         while (end < keys.size() && (static_cast<int64_t>(batch.size() + end - next) < target ||
                                      keys[end].logicalBytes == keys[end - 1].logicalBytes))
             ++end;
-        for (size_t k = next; k < end; ++k) {
-            if (cancellation.isCancelled())
-                return std::unexpected(IndexQueryError::cancelled());
-            auto reset = rowQuery_.resetOnExit();
-            rowQuery_.bindInt64(1, scan_);
-            rowQuery_.bindInt64(2, keys[k].id);
-            rowQuery_.bindInt64(3, keys[k].logicalBytes);
-            auto row = rowQuery_.step();
-            if (!row)
-                return std::unexpected(queryFailure(row.error(), cancellation));
-            if (*row)
-                batch.push_back(nodeFromRow(rowQuery_));
-        }
+        if (auto read = readRows(keys, next, end, batch, cancellation); !read)
+            return std::unexpected(read.error());
         next = end;
         // Rows that went missing leave the batch short: fill it from the following groups.
         if (static_cast<int64_t>(batch.size()) >= target)

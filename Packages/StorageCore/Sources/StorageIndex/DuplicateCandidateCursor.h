@@ -6,8 +6,9 @@
 //
 // No read of the index lasts beyond one call, so that the journal can be checkpointed
 // between calls however long the caller takes over a batch: the first call reads the
-// key (logical size, identifier) of every candidate in order, and each call then reads
-// its batch's rows by key. A call that fails or is cancelled leaves the position where
+// key (logical size, identifier) of every single-link file with a size, keeps those of
+// the sizes at least two share, in order, and each call then reads its batch's rows by
+// key, many to a statement. A call that fails or is cancelled leaves the position where
 // it was, so the next call goes on from there.
 
 #include "StorageDomain/FileNode.h"
@@ -46,6 +47,11 @@ public:
     std::expected<std::vector<FileNode>, IndexQueryError>
     nextBatch(int64_t target, const QueryCancellation& cancellation = {});
 
+    /// Candidates read by one statement of a batch.
+    static constexpr size_t rowsPerStatement = 500;
+    /// How much of the index file the cursor's connection reads through a mapping.
+    static constexpr int64_t mappedBytes = int64_t{1} << 30;
+
 private:
     struct Key {
         int64_t logicalBytes;
@@ -58,11 +64,15 @@ private:
         , rowQuery_(std::move(row)) {}
 
     std::expected<void, IndexQueryError> readKeys(const QueryCancellation& cancellation);
+    /// Appends the rows of keys [begin, end) that are still there, in the keys' order.
+    std::expected<void, IndexQueryError> readRows(const std::vector<Key>& keys, size_t begin, size_t end,
+                                                  std::vector<FileNode>& batch,
+                                                  const QueryCancellation& cancellation);
 
     std::mutex mutex_; // guards everything below: one call at a time
     SQLiteConnection connection_;
     SQLiteStatement keysQuery_; // the candidates' keys in order, the scan bound
-    SQLiteStatement rowQuery_;  // one node by key
+    SQLiteStatement rowQuery_;  // the nodes of up to `rowsPerStatement` identifiers
     int64_t scan_ = 0;
     std::optional<std::vector<Key>> keys_; // absent until read whole
     size_t position_ = 0;                  // the next key to return

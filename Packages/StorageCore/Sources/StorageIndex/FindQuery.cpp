@@ -1,5 +1,6 @@
 #include "StorageIndex/FindQuery.h"
 
+#include "StorageIndex/FindScope.h"
 #include "StorageIndex/FindStatement.h"
 #include "StorageIndex/IndexTreeQueries.h"
 #include "StorageIndex/NodeQueryText.h"
@@ -7,6 +8,13 @@
 #include "StorageIndex/SQLiteCancellationScope.h"
 
 namespace brevanto {
+
+namespace {
+
+/// What a row met by walking a folder's subtree costs, in rows read by the pass.
+constexpr int64_t walkedRowCost = 10;
+
+} // namespace
 
 std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::string_view query,
                                                          const FindFilter& filter, bool includeHidden,
@@ -46,39 +54,60 @@ std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::stri
         return page;
     }
 
-    auto statement = connection_.prepare(FindStatement::general(includeHidden, filter, order));
+    const std::string key = DisplayName::searchKey(query);
+    // Only a name search with hidden items included may start at the folder itself;
+    // the other walks start at the roots and mark the folder's subtree, so that hidden
+    // folders above it are honoured.
+    FindScope::Anchor anchor = !FindStatement::walksTree(includeHidden, filter) ? FindScope::Anchor::none
+                               : includeHidden && !filter.path                  ? FindScope::Anchor::folder
+                                                                                : FindScope::Anchor::roots;
+    FindScope scope(connection_, scan, anchor, includeHidden, filter.folderID, filter.path, key);
+    if (auto installed = scope.install(); !installed)
+        return failed(installed.error());
+    // A folder's subtree is walked rather than the whole scan read when it holds a small
+    // part of the scan: a row met by the walk costs about ten read in the pass.
+    bool walksFolder = false;
+    if (filter.folderID) {
+        auto sizes = connection_.prepare(
+            "SELECT parent_id IS NOT NULL, descendant_count, (SELECT coalesce(sum(descendant_count + 1), 0) "
+            "FROM nodes INDEXED BY nodes_parent WHERE scan_id=?1 AND parent_id IS NULL) FROM nodes WHERE "
+            "scan_id=?1 AND id=?2");
+        if (!sizes)
+            return failed(sizes.error());
+        sizes->bindInt64(1, scan);
+        sizes->bindInt64(2, *filter.folderID);
+        auto found = sizes->step();
+        if (!found)
+            return failed(found.error());
+        walksFolder = !*found || (sizes->columnInt64(0) != 0 &&
+                                  sizes->columnInt64(1) < sizes->columnInt64(2) / walkedRowCost);
+    }
+    auto statement = connection_.prepare(FindStatement::general(includeHidden, filter, order, walksFolder));
     if (!statement)
         return failed(statement.error());
-    statement->bindInt64(1, scan);
-    const std::string key = DisplayName::searchKey(query);
-    const std::string suffix = NodeQueryText::normalisedSuffix(filter.suffix);
-    statement->bindText(2, std::string_view(key));
-    statement->bindText(3, std::string_view(suffix));
-    if (filter.kind)
-        statement->bindInt64(4, static_cast<int64_t>(rawValue(*filter.kind)));
-    else
-        statement->bindNull(4);
-    statement->bindInt64(5, filter.minimum);
-    statement->bindInt64(6, filter.maximum);
-    statement->bindDouble(7, filter.since ? std::optional(filter.since->secondsSince1970) : std::nullopt);
-    statement->bindDouble(8, filter.until ? std::optional(filter.until->secondsSince1970) : std::nullopt);
-    statement->bindInt64(9, limit);
-    statement->bindInt64(10, offset);
-    if (FindStatement::walksTree(includeHidden, filter))
+    FindStatement::bindGeneral(*statement, scan, key, filter, limit, offset);
+    if (walksFolder)
         statement->bindInt64(11, filter.folderID);
 
     FindPage page;
     while (true) {
         auto row = statement->step();
-        if (!row)
+        if (!row) {
+            // A look-up inside the pass failed first; the step only reports its code.
+            if (scope.failure() && !cancellation.isCancelled())
+                return failed(*scope.failure());
             return failed(row.error());
+        }
         if (!*row)
-            return page;
+            break;
         if (cancellation.isCancelled())
             return std::unexpected(IndexQueryError::cancelled());
-        page.count = statement->columnInt64(16);
         page.nodes.push_back(nodeFromRow(*statement));
     }
+    // The pass is over once the last row is out: every match has been put to the scope.
+    // A page past the last match counts none, as the count arrives with the rows.
+    page.count = page.nodes.empty() ? 0 : scope.taken();
+    return page;
 }
 
 std::unordered_map<int64_t, std::string>

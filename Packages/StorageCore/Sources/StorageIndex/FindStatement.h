@@ -5,8 +5,11 @@
 
 #include "StorageIndex/ChildOrder.h"
 #include "StorageIndex/FindFilter.h"
+#include "StorageIndex/SQLiteStatement.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace brevanto::FindStatement {
 
@@ -19,12 +22,21 @@ std::string allFilesCount();
 /// The page of the all-files listing; ?1 the scan, ?2 the limit, ?3 the offset.
 std::string allFilesPage(const ChildOrder& order);
 
-/// Whether the general statement walks the tree (and so takes ?11, the folder).
+/// Whether the general find decides its rows by their place in the tree (a folder
+/// bound, a path search or hidden items left out), not by their own columns alone.
 bool walksTree(bool includeHidden, const FindFilter& filter);
 
-/// The general statement: node columns, then the count of all matches as column 16.
-/// Parameters ?1 scan, ?2 folded query, ?3 suffix, ?4 kind, ?5/?6 size bounds,
-/// ?7/?8 date bounds, ?9 limit, ?10 offset, and ?11 the folder when it walks the tree.
-std::string general(bool includeHidden, const FindFilter& filter, const ChildOrder& order);
+/// The general statement: one pass over the scan's rows (or, with `walksFolder`, over
+/// the subtree of the folder ?11), in which every row that matches the query and the
+/// filter is put to the find's scope (`FindScope::function`) as the last test.
+/// Parameters ?1 scan, ?2 folded query (name searches; a path search matches it in
+/// the scope), ?3 suffix, ?4 kind, ?5/?6 size bounds, ?7/?8 date bounds, ?9 limit,
+/// ?10 offset, and ?11 the folder when it walks one.
+std::string general(bool includeHidden, const FindFilter& filter, const ChildOrder& order, bool walksFolder);
+
+/// Binds ?1 to ?10 of the general statement: the scan, the folded query `key`, the
+/// filter's bounds, the limit and the offset.
+void bindGeneral(SQLiteStatement& statement, int64_t scan, std::string_view key, const FindFilter& filter,
+                 int64_t limit, int64_t offset);
 
 } // namespace brevanto::FindStatement

@@ -126,20 +126,39 @@ auto IndexTreeQueries::children(int64_t scan, int64_t parent, const ChildOrder& 
         return std::unexpected(IndexQueryError::cancelled());
     // A page deep into a huge folder sorts every child before its first row.
     SQLiteCancellationScope interruptible(connection_, cancellation);
+    const std::string hidden = includeHidden ? std::string() : std::string(NodeQueryText::hiddenFilter);
+    // A page past the middle of a large folder is the first page of the reversed order
+    // turned round: the sort then keeps the rows from the far end to the page, not every
+    // row before it.
+    bool reversed = false;
+    int64_t pageLimit = limit, pageOffset = offset;
+    if (offset >= reverseFromOffset && limit > 0) {
+        auto count = childCount(scan, parent, includeHidden);
+        if (!count)
+            return std::unexpected(queryFailure(count.error(), cancellation));
+        if (offset >= *count)
+            return NodeList{};
+        if (offset > *count - offset - std::min(limit, *count - offset)) {
+            reversed = true;
+            pageLimit = std::min(limit, *count - offset);
+            pageOffset = *count - offset - pageLimit;
+        }
+    }
     std::string text = selectNodes() +
-                       " FROM nodes INDEXED BY nodes_parent WHERE scan_id = ? AND parent_id = ?\n" +
-                       (includeHidden ? std::string() : std::string(NodeQueryText::hiddenFilter)) +
-                       "\nORDER BY " + order.sql() + " LIMIT ? OFFSET ?";
+                       " FROM nodes INDEXED BY nodes_parent WHERE scan_id = ? AND parent_id = ?\n" + hidden +
+                       "\nORDER BY " + (reversed ? order.reversedSql() : order.sql()) + " LIMIT ? OFFSET ?";
     auto statement = connection_.prepare(text);
     if (!statement)
         return std::unexpected(statement.error());
     statement->bindInt64(1, scan);
     statement->bindInt64(2, parent);
-    statement->bindInt64(3, limit);
-    statement->bindInt64(4, offset);
+    statement->bindInt64(3, pageLimit);
+    statement->bindInt64(4, pageOffset);
     auto rows = collect(*statement);
     if (!rows)
         return std::unexpected(queryFailure(rows.error(), cancellation));
+    if (reversed)
+        std::reverse(rows->begin(), rows->end());
     return rows;
 }
 

@@ -44,6 +44,9 @@ public:
 
     /// How many parents one `largestChildren` statement asks for at most.
     static constexpr size_t largestChildrenChunk = 500;
+    /// From this offset on a page of children counts the folder first, and a page past
+    /// its middle is read from the far end.
+    static constexpr int64_t reverseFromOffset = 1'000;
 
     explicit IndexTreeQueries(const SQLiteConnection& connection)
         : connection_(connection) {}

@@ -248,7 +248,8 @@ std::expected<std::shared_ptr<IndexWriter>, SQLiteError> IndexWriter::open(const
     int64_t journalBytes = hooks.checkpointBytes.value_or(checkpointBytes);
     int64_t checkpointPages =
         std::max<int64_t>(journalBytes / std::max<int64_t>(pageSize->value_or(4096), 512), 1);
-    if (auto tuned = connection->execute("PRAGMA cache_size = -" + std::to_string(pageCacheKiB) +
+    if (auto tuned = connection->execute("PRAGMA cache_size = -" +
+                                         std::to_string(hooks.pageCacheKiB.value_or(pageCacheKiB)) +
                                          "; PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
         !tuned)
         return std::unexpected(tuned.error());
@@ -447,8 +448,10 @@ void IndexWriter::run() {
             }
         }
         if (taken > 0) {
+            slotsReleased_ = 0;
             writeNodes(nodes);
-            backpressure_.release(static_cast<std::ptrdiff_t>(taken));
+            // The slots of empty batches, and of those a failure left unwritten.
+            backpressure_.release(static_cast<std::ptrdiff_t>(taken - slotsReleased_));
             std::lock_guard guard(queueMutex_);
             for (NodeBatch& batch : nodes)
                 if (spareBatches_.size() < maxSpareBatches && batch.rows.capacity() <= maxSpareRows)
@@ -534,11 +537,20 @@ void IndexWriter::writeNodes(std::span<const NodeBatch> batches) {
         pendingRows_.clear();
         for (size_t b = next; b < end; ++b)
             for (const NodeRow& row : batches[b].rows)
-                pendingRows_.push_back(PendingRow{&row, batches[b].text.data()});
+                pendingRows_.push_back(
+                    PendingRow{&row, batches[b].text.data(), static_cast<uint32_t>(b - next)});
         // In identifier order each b-tree is written at fewer places; equal identifiers
         // keep their order, so the later record of one still replaces the earlier.
         std::stable_sort(pendingRows_.begin(), pendingRows_.end(),
                          [](const PendingRow& a, const PendingRow& b) { return a.row->id < b.row->id; });
+        // A batch's slot goes back as soon as its last row is in (and counted), not at
+        // the end of the stretch: the scan threads then hand over the next batches while
+        // the rest is written, instead of all waiting for the whole stretch.
+        releaseAfter_.assign(end - next, 0);
+        for (size_t i = 0; i < pendingRows_.size(); ++i)
+            releaseAfter_[pendingRows_[i].batch] = i;
+        std::sort(releaseAfter_.begin(), releaseAfter_.end());
+        releaseNext_ = 0;
         next = end;
         if (!writeRows(pendingRows_))
             return;
@@ -589,6 +601,13 @@ bool IndexWriter::writeRows(std::span<const PendingRow> rows) {
             fail(counted.error().text());
             return false;
         }
+        // The batch with the stretch's last row keeps its slot until the checks after
+        // the stretch are done, as each batch's does until its own checks are.
+        for (; releaseNext_ + 1 < releaseAfter_.size() && releaseAfter_[releaseNext_] < next;
+             ++releaseNext_) {
+            backpressure_.release();
+            ++slotsReleased_;
+        }
     }
     return true;
 }
@@ -620,8 +639,7 @@ void IndexWriter::writeIssues(const std::vector<CoverageIssue>& issues) {
 std::expected<void, SQLiteError>
 IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const PendingRow> rows, size_t* inserted) {
     sqlite3_stmt* s = insert.statement.handle();
-    // Names and keys are bound without a copy: the batch outlives the step, and the
-    // bindings are cleared right after it.
+    // Names and keys are bound without a copy: the batch outlives the step.
     static const char empty = 0;
     int bound = SQLITE_OK;
     auto note = [&bound](int result) {
@@ -668,7 +686,9 @@ IndexWriter::insertNodeRows(NodeInsert& insert, std::span<const PendingRow> rows
                 static_cast<size_t>(std::max<sqlite3_int64>(sqlite3_changes64(connection_.handle()), 0));
     }
     sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
+    // Every parameter is bound again before the statement's next step, so clearing them
+    // (a pass over thousands of them) would only cost time; the pointers into the batch
+    // that stay bound are never read after this step.
     return result;
 }
 

@@ -97,6 +97,8 @@ public:
         std::function<std::chrono::steady_clock::time_point()> now;
         /// Journal bytes after which the journal starts over, in place of `checkpointBytes`.
         std::optional<int64_t> checkpointBytes;
+        /// The page cache in place of `pageCacheKiB` (for studies of the writer).
+        std::optional<int64_t> pageCacheKiB;
     };
 
     /// A writer for scan `scanID` of the index at `url`, on a connection of its own.
@@ -186,6 +188,7 @@ private:
     struct PendingRow {
         const NodeRow* row;
         const char* text;
+        uint32_t batch; // its batch's place in the stretch
     };
     using Job = std::variant<NodeBatch, std::vector<CoverageIssue>, std::function<void()>>;
     struct NodeInsert {
@@ -245,6 +248,11 @@ private:
     SQLiteConnection connection_;
     std::vector<NodeInsert> nodeInserts_; // in the order of `nodeInsertSizes`
     std::vector<PendingRow> pendingRows_; // reused for every stretch
+    // Of the stretch being written, the place of each batch's last row, in order; the
+    // batches whose rows are all in have had their slots back (`releaseNext_` of them).
+    std::vector<size_t> releaseAfter_;
+    size_t releaseNext_ = 0;
+    size_t slotsReleased_ = 0; // of the batches taken from the queue last
     SQLiteStatement insertIssue_;
     int64_t rowsInTransaction_ = 0;
     bool inTransaction_ = false;

@@ -142,6 +142,11 @@ std::expected<std::unique_ptr<StorageIndex>, IndexFailure> StorageIndex::open(co
         if (auto fits = Schema::checkNotTooNew(*probe); !fits)
             return std::unexpected(fits.error());
     }
+    // A new file takes larger pages than the library's own: a scan's rows then go into
+    // the b-trees with fewer splits, and its writer keeps up with more rows a second. A
+    // file that has pages already keeps their size (the setting does nothing there).
+    if (auto sized = connection->execute("PRAGMA page_size = " + std::to_string(newFilePageSize)); !sized)
+        return std::unexpected(sized.error());
     if (auto configured = Schema::configure(*connection); !configured)
         return std::unexpected(configured.error());
     if (auto migrated = Schema::migrate(*connection); !migrated)

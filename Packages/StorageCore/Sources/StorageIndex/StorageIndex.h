@@ -48,6 +48,9 @@ struct IndexMaintenance {
 
 class StorageIndex {
 public:
+    /// The page size of an index file made new.
+    static constexpr int newFilePageSize = 8192;
+
     /// "$XDG_DATA_HOME/Brevanto/Index/index.sqlite" (default `~/.local/share`).
     static std::expected<RawPath, IndexError> defaultURL();
 

@@ -90,6 +90,8 @@ XdgFolders XdgFolders::forHome(const RawPath& home, const Environment& environme
     folders.configHome = baseFolder(environment, "XDG_CONFIG_HOME", home.appending(".config"));
     folders.dataHome = baseFolder(environment, "XDG_DATA_HOME", home.appending(".local").appending("share"));
     folders.cacheHome = baseFolder(environment, "XDG_CACHE_HOME", home.appending(".cache"));
+    folders.stateHome =
+        baseFolder(environment, "XDG_STATE_HOME", home.appending(".local").appending("state"));
     folders.downloadFolder = home.appending("Downloads");
     if (userDirs) {
         auto entries = parseUserDirs(*userDirs, home);

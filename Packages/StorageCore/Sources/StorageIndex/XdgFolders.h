@@ -1,6 +1,6 @@
 #pragma once
 // The per-user folders of a Linux desktop that the location tables name: the XDG base
-// folders (configuration, data, cache) and the download folder the user picked in
+// folders (configuration, data, cache, state) and the download folder the user picked in
 // `user-dirs.dirs`.
 
 #include "StorageDomain/RawPath.h"
@@ -17,6 +17,7 @@ struct XdgFolders {
     RawPath configHome; // $XDG_CONFIG_HOME, else home/.config
     RawPath dataHome;   // $XDG_DATA_HOME, else home/.local/share
     RawPath cacheHome;  // $XDG_CACHE_HOME, else home/.cache
+    RawPath stateHome;  // $XDG_STATE_HOME, else home/.local/state
     /// Absent when the user switched the folder off by pointing it at the home folder.
     std::optional<RawPath> downloadFolder;
 

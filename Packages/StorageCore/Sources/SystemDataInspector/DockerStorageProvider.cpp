@@ -2,6 +2,7 @@
 
 #include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/ByteFormatting.h"
+#include "SystemDataInspector/ProviderPaths.h"
 #include "SystemDataInspector/ProviderShape.h"
 
 #include <algorithm>
@@ -72,19 +73,11 @@ std::span<const StoragePlace> storagePlaces() {
 }
 
 RawPath placePath(const StoragePlace& place, const RawPath& home) {
-    if (place.path.starts_with('/'))
-        return RawPath(place.path);
-    RawPath path = home;
-    for (std::size_t start = 0; start < place.path.size();) {
-        std::size_t end = std::min(place.path.find('/', start), place.path.size());
-        path = path.appending(place.path.substr(start, end - start));
-        start = end + 1;
-    }
-    return path;
+    return ProviderPaths::resolved(home, place.path);
 }
 
-const StoragePlace& storagePlace(const RawPath& home, const ProviderEnvironment::Exists& exists) {
-    std::span<const StoragePlace> places = storagePlaces();
+const StoragePlace& storagePlace(const RawPath& home, const ProviderEnvironment::Exists& exists,
+                                 std::span<const StoragePlace> places = storagePlaces()) {
     for (const StoragePlace& place : places)
         if (exists(placePath(place, home)))
             return place;
@@ -210,6 +203,16 @@ std::vector<std::string> DockerStorageProvider::knownSockets() const {
 RawPath DockerStorageProvider::virtualDiskPath(const RawPath& home,
                                                const ProviderEnvironment::Exists& exists) {
     return placePath(storagePlace(home, exists), home);
+}
+
+RawPath DockerStorageProvider::darwinVirtualDiskPath(const RawPath& home,
+                                                     const ProviderEnvironment::Exists& exists) {
+    return placePath(storagePlace(home, exists, darwinPlaces), home);
+}
+
+RawPath DockerStorageProvider::linuxVirtualDiskPath(const RawPath& home,
+                                                    const ProviderEnvironment::Exists& exists) {
+    return placePath(storagePlace(home, exists, linuxPlaces), home);
 }
 
 ProviderCommandOutput DockerStorageProvider::docker(const std::vector<std::string>& arguments,

@@ -68,6 +68,15 @@ public:
     static RawPath
     virtualDiskPath(const RawPath& home,
                     const ProviderEnvironment::Exists& exists = ProviderEnvironment::defaultExists);
+    /// The same choice among macOS's places (Docker Desktop's disk image, OrbStack's) and
+    /// among Linux's (Docker Desktop's disk image, a rootless engine's data folder, the
+    /// system engine's).
+    static RawPath
+    darwinVirtualDiskPath(const RawPath& home,
+                          const ProviderEnvironment::Exists& exists = ProviderEnvironment::defaultExists);
+    static RawPath
+    linuxVirtualDiskPath(const RawPath& home,
+                         const ProviderEnvironment::Exists& exists = ProviderEnvironment::defaultExists);
 
     /// The listing, one JSON object a line; absent unless the command succeeded and every
     /// line is a readable row (no partial listing), and absent without rows.

@@ -1,12 +1,16 @@
 #include "SystemDataInspector/ProviderBoundedMeasurement.h"
 
+#include "AppInventory/FootprintMeasurer.h"
+
 namespace brevanto {
 
 ProviderBoundedMeasurement::ProviderBoundedMeasurement(ItemMeasure measurer)
     : measurer_(std::move(measurer)) {}
 
 ItemMeasure ProviderBoundedMeasurement::scannerMeasure() {
-    return [](const std::vector<RawPath>& paths) { return measureWithScanner(paths, maxConcurrentScans); };
+    return [](const std::vector<RawPath>& paths) {
+        return FootprintMeasurer(maxConcurrentScans).measure(paths, std::make_shared<ScanCancellation>());
+    };
 }
 
 std::optional<std::int64_t> ProviderBoundedMeasurement::measure(const RawPath& path) const {

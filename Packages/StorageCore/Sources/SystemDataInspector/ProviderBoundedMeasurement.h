@@ -19,7 +19,7 @@ public:
     /// Scans of one measurement at once.
     static constexpr int maxConcurrentScans = 3;
 
-    /// Measures through the scanner; a test or a later measurer passes its own.
+    /// Measures with the inventory's footprint measurer; a test passes its own.
     explicit ProviderBoundedMeasurement(ItemMeasure measurer = scannerMeasure());
 
     /// The allocated bytes of the path; absent when it could not be measured, and when

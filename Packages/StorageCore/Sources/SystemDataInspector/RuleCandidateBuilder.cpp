@@ -1,44 +1,17 @@
 #include "SystemDataInspector/RuleCandidateBuilder.h"
 
 #include "StorageAccounting/StorageAttributionResolver.h"
+#include "StorageDomain/DisplayText.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
 
 namespace brevanto::RuleCandidateBuilder {
 
 namespace {
 
 using Characters = std::vector<std::string_view>;
-
-/// The text cut into user-perceived characters (extended grapheme clusters), as views
-/// into it. Without the break rules every byte counts as one.
-Characters characters(std::string_view text) {
-    Characters out;
-    UErrorCode status = U_ZERO_ERROR;
-    // Making a break iterator loads its rules; one per thread is reused.
-    thread_local std::unique_ptr<icu::BreakIterator> breaks(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    UText* utext =
-        breaks ? utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status) : nullptr;
-    if (breaks && utext && U_SUCCESS(status))
-        breaks->setText(utext, status);
-    if (!breaks || !utext || U_FAILURE(status)) {
-        if (utext)
-            utext_close(utext);
-        for (size_t i = 0; i < text.size(); ++i)
-            out.push_back(text.substr(i, 1));
-        return out;
-    }
-    for (int32_t start = breaks->first(), end = breaks->next(); end != icu::BreakIterator::DONE;
-         start = end, end = breaks->next())
-        out.push_back(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
-    utext_close(utext);
-    return out;
-}
 
 bool startsWith(const Characters& text, size_t from, const Characters& piece) {
     return text.size() - from >= piece.size() && std::equal(piece.begin(), piece.end(), text.begin() + from);

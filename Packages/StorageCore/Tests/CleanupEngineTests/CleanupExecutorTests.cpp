@@ -340,10 +340,14 @@ TEST_F(CleanupExecutorTest, AnItemThatNoLongerPassesItsChecksStaysWhereItIs) {
         {"its application running", true,
          [](auto&, CleanupPlan& p, CleanupExecutor& e, const std::string& path) {
              p.items[0].mustNotBeRunning = RawPath(path);
-             e.processes = std::make_shared<test::FixedProcessListing>(ProcessSnapshot{
-                 {{1, RawPath(path).appending("bin").appending("tool")}, {2, RawPath(path)}}});
+             // The item itself runs too (a bundle may be a program); a sibling that
+             // shares its first bytes does not count.
+             e.processes = std::make_shared<test::FixedProcessListing>(
+                 ProcessSnapshot{{{1, RawPath(path).appending("bin").appending("tool")},
+                                  {2, RawPath(path)},
+                                  {3, RawPath(path + "2")}}});
          },
-         skipped(SkipReason::running, "It is running (1 process(es)). Quit it and review again.")},
+         skipped(SkipReason::running, "It is running (2 process(es)). Quit it and review again.")},
         {"its processes unlisted", true,
          [](auto&, CleanupPlan& p, CleanupExecutor& e, const std::string& path) {
              p.items[0].mustNotBeRunning = RawPath(path);

@@ -3,13 +3,13 @@
 // and a Trash and a journal beside it, all in one temporary folder; plans are made by
 // the planner, as the application makes them, and confirmed unchanged.
 
+#include "AppInventory/ProcessListing.h"
 #include "CleanupEngine/ApplicationRegistry.h"
 #include "CleanupEngine/CleanupExecutor.h"
 #include "CleanupEngine/CleanupJournal.h"
 #include "CleanupEngine/CleanupPlanner.h"
 #include "CleanupEngine/CleanupRecovery.h"
 #include "CleanupEngine/PlanDigest.h"
-#include "CleanupEngine/ProcessListing.h"
 #include "CleanupEngine/TrashInfo.h"
 #include "CleanupEngine/TrashLocating.h"
 #include "FakeFileOperations.h"

@@ -163,6 +163,20 @@ TEST_F(CleanupRecoveryTest, OnlyTheMovedObjectComesBackAndNeverPastAnotherInform
              ::unlink(t.infoFile("deleted from the Trash").c_str());
          },
          notInTrash},
+        // Its information file then describes nothing: it goes, as the desktop would
+        // otherwise list an item that is not there; another program's stays.
+        {"deleted from the Trash, its information file left",
+         [](auto& t, auto&) {
+             ::unlink(t.trashed("deleted from the Trash, its information file left").c_str());
+         },
+         notInTrash},
+        {"deleted from the Trash, another information file under its name",
+         [&](auto& t, auto&) {
+             ::unlink(t.trashed("deleted from the Trash, another information file under its name").c_str());
+             t.tree.writeFile(infoOf(t, "deleted from the Trash, another information file under its name"),
+                              foreignInfo);
+         },
+         notInTrash},
         {"replaced in the Trash",
          [](auto& t, auto&) {
              const std::string at = t.trashed("replaced in the Trash");
@@ -252,6 +266,10 @@ TEST_F(CleanupRecoveryTest, OnlyTheMovedObjectComesBackAndNeverPastAnotherInform
         EXPECT_TRUE(receiptOf(job.id).entries[0].isInTrash()) << "tried again next time";
     }
     // What was there stays there.
+    EXPECT_FALSE(entryExists(infoFile("deleted from the Trash, its information file left")));
+    EXPECT_EQ(contentsOf(infoFile("deleted from the Trash, another information file under its name")),
+              foreignInfo);
+    EXPECT_TRUE(entryExists(infoFile("replaced in the Trash")));
     EXPECT_EQ(contentsOf(trashed("its inode given to a later file")), "a later file");
     EXPECT_EQ(contentsOf(trashed("replaced in the Trash")), "other");
     EXPECT_TRUE(entryExists(infoFile("a later file alike but for its birth")));
@@ -654,6 +672,14 @@ TEST(DesktopTrash, MovedItemsAreListedByTheDesktopToolsAndItsRestoreIsRespected)
     auto notes = recovery.restore(job->id, id("notes.txt"));
     ASSERT_TRUE(notes);
     EXPECT_EQ(notes->begin()->second, unavailable(notInTrash));
+
+    // Deleted from the Trash by hand: once a restore finds it gone, the tools no longer
+    // list it either.
+    ASSERT_EQ(::unlink((world.tree.path("data/Trash/files/z.txt")).c_str()), 0);
+    auto deleted = recovery.restore(job->id, id("z.txt"));
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->begin()->second, unavailable(notInTrash));
+    EXPECT_FALSE(listedByBoth("z.txt"));
 
     // Put back by Brevanto: the tools no longer list it.
     auto ab = recovery.restore(job->id, id("a b.txt"));

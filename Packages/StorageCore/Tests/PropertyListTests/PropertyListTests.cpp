@@ -1,30 +1,18 @@
 #include "PropertyList/PropertyList.h"
+#include "PropertyListTests/PropertyListForms.h"
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
 namespace brevanto {
 
 namespace {
 
 std::string xml(std::string_view body) {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">)" +
-           std::string(body) + "</plist>";
+    return test::xmlPropertyList(body);
 }
 
-// The binary form of the same list, written by libplist itself.
 std::string binary(const std::string& xmlText) {
-    plist_t root = nullptr;
-    plist_from_xml(xmlText.data(), static_cast<uint32_t>(xmlText.size()), &root);
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    std::string out(bytes, length);
-    plist_to_bin_free(bytes);
-    plist_free(root);
-    return out;
+    return test::binaryPropertyList(xmlText);
 }
 
 } // namespace

@@ -48,8 +48,8 @@ TEST(CollectingSinksTests, ACollectingSinkTakesBatchesFromManyThreads) {
     EXPECT_EQ(sink.issues().size(), 1600u);
 }
 
-TEST(CollectingSinksTests, ARetrySinkKeepsNothingAndAcceptsTheSummary) {
-    RetrySink sink;
+TEST(CollectingSinksTests, ADiscardingSinkKeepsNothingAndAcceptsTheSummary) {
+    DiscardingSink sink;
     sink.accept(std::vector<NodeRecord>{NodeRecord{}});
     EXPECT_TRUE(sink.finish(ScanSummary{}));
 }

@@ -140,7 +140,7 @@ TEST(ScannerTests, AScanOfUsrAgreesWithFindAndDu) {
     if (::lstat("/usr", &usr) != 0 || !S_ISDIR(usr.st_mode))
         GTEST_SKIP() << "no /usr folder";
 
-    auto sink = std::make_shared<RetrySink>();
+    auto sink = std::make_shared<DiscardingSink>();
     ScanSummary summary = Scanner::scan(optionsFor("/usr", DirectoryReaderKind::bulk), sink, currentMounts(),
                                         FirmlinkMap(), std::make_shared<ScanCancellation>());
     auto listed = outputOf({"/usr/bin/find", "/usr", "-xdev", "-type", "f", "-printf", "%D %i %s\\n"});

@@ -81,4 +81,21 @@ inline APFSContainer apfsContainer(const char* reference, std::int64_t ceiling, 
     return c;
 }
 
+/// A file system as Linux mounts it: made on `device` (number `number`), lying on
+/// `stores`, with its size, what it uses and what ordinary programs may still write.
+inline MountedFileSystem fileSystem(const char* device, std::uint64_t number, std::vector<std::string> stores,
+                                    const char* mountPath, std::int64_t size, std::int64_t inUse,
+                                    std::int64_t free, const char* type = "ext4") {
+    MountedFileSystem f;
+    f.deviceIdentifier = device;
+    f.devices = {number};
+    f.stores = std::move(stores);
+    f.mountPath = RawPath(mountPath);
+    f.filesystemType = type;
+    f.sizeBytes = size;
+    f.inUseBytes = inUse;
+    f.freeBytes = free;
+    return f;
+}
+
 } // namespace brevanto::test

@@ -147,18 +147,19 @@ TEST(OverviewUsage, WorkedExamples) {
          500 * GB,
          0,
          {CauseKind::layoutUnavailable}},
-        // The ext4 reserve (free blocks beyond those available) is neither used nor free.
+        // The ext4 reserve (free blocks beyond those available) is neither used nor free:
+        // it stands on its own, and the bar adds up to the file system's size.
         {"Linux root with a reserve",
          reserve,
          OverviewUsage::Scope::volumes,
-         {{Case::otherScanned, 60}, {Case::notFound, 10}, {Case::free, 25}},
+         {{Case::otherScanned, 60}, {Case::notFound, 10}, {Case::reserved, 5}, {Case::free, 25}},
          100,
          0,
          {CauseKind::metadata, CauseKind::changesSinceScan}},
         {"free reported as negative",
          negativeFree,
          OverviewUsage::Scope::volumes,
-         {{Case::otherScanned, 60}, {Case::notFound, 10}, {Case::free, 0}},
+         {{Case::otherScanned, 60}, {Case::notFound, 10}, {Case::reserved, 30}, {Case::free, 0}},
          100,
          0,
          {CauseKind::metadata, CauseKind::changesSinceScan}},
@@ -194,7 +195,8 @@ TEST(OverviewUsage, VolumeFiguresAndTexts) {
         segment(bar, Case::notFound)->detail,
         "In use on / but not in any file the scan measured. Folders it could not read, file-system metadata "
         "and changes since the scan are the main reasons; see below.");
-    EXPECT_EQ(segment(bar, Case::free)->detail, "Free blocks reported by the file system (statvfs).");
+    EXPECT_EQ(segment(bar, Case::free)->detail,
+              "Blocks you can still write, as the file system reports them (statvfs): what df calls Avail.");
     EXPECT_EQ(bar.causes[0].title, "File-system metadata");
 
     // A volume stored before its in-use figure was read falls back to total minus free.

@@ -123,31 +123,181 @@ TEST(SpaceReconciliation, PlacesContainersOnTheirPartitions) {
     EXPECT_EQ(result.sumViolations(), std::vector<std::string>{});
 }
 
-TEST(SpaceReconciliation, LinuxDisksCarryPartitionsOnly) {
+MeasuredScan linuxScan(std::vector<VolumeUsage> usages, std::set<std::uint64_t> wholeDevices) {
+    MeasuredScan scan = scanOf(std::move(usages), {});
+    scan.wholeDevices = std::move(wholeDevices);
+    return scan;
+}
+
+TEST(SpaceReconciliation, LinuxFileSystemsStandUnderTheirDisks) {
+    // A scan of the file system at "/" (device 8:2 in the first layouts) that found a
+    // little in two categories.
+    auto measured = [](std::uint64_t device, const char* node) {
+        VolumeUsage u = usage(node, 250, device);
+        u.categoryBytes = {{SpaceCategory::documents, 200}, {SpaceCategory::userCaches, 50}};
+        return u;
+    };
+    using IDs = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        StorageLayout layout;
+        std::optional<MeasuredScan> scan;
+        /// The children of these lines, by their identifiers.
+        std::vector<std::pair<std::string, IDs>> children;
+    };
+    std::vector<Case> cases;
+    {
+        // ext4 written on the whole device, no partition map, as on this build machine.
+        Case c{"whole disk", {}, linuxScan({measured(0xfe00, "/dev/vda")}, {0xfe00}), {}};
+        c.layout.disks = {disk("vda", 1000, {})};
+        c.layout.fileSystems = {fileSystem("vda", 0xfe00, {"vda"}, "/", 980, 300, 500)};
+        c.children = {{"vda", {"/", "vda:metadata"}},
+                      {"/", {"/:found", "/:notFound", "/:reserved", "/:free"}},
+                      {"/:found", {"/:documents", "/:userCaches"}}};
+        cases.push_back(std::move(c));
+    }
+    {
+        // Partitions: the EFI partition mounted, the root on the second.
+        Case c{"partitions", {}, linuxScan({measured(0x802, "/dev/sda2")}, {0x802}), {}};
+        c.layout.disks = {disk("sda", 1000, {partition("sda1", 100, "EFI"), partition("sda2", 890, "ext4")})};
+        c.layout.fileSystems = {fileSystem("sda2", 0x802, {"sda2"}, "/", 880, 300, 500),
+                                fileSystem("sda1", 0x801, {"sda1"}, "/boot/efi", 99, 9, 90, "vfat")};
+        c.children = {{"sda", {"sda:unpartitioned", "sda1", "sda2"}},
+                      {"sda1", {"/boot/efi", "sda1:metadata"}},
+                      {"sda2", {"/", "sda2:metadata"}},
+                      {"/boot/efi", {"/boot/efi:used", "/boot/efi:free"}}};
+        cases.push_back(std::move(c));
+    }
+    {
+        // LVM on dm-crypt: the root and home volumes are mapped over one partition, with
+        // room left in the volume group.
+        Case c{"LVM on dm-crypt", {}, linuxScan({measured(0xfd01, "/dev/mapper/vg-root")}, {0xfd01}), {}};
+        c.layout.disks = {
+            disk("nvme0n1", 1000,
+                 {partition("nvme0n1p1", 100, "EFI"), partition("nvme0n1p2", 900, std::nullopt)})};
+        c.layout.fileSystems = {fileSystem("dm-1", 0xfd01, {"nvme0n1p2"}, "/", 400, 300, 80, "btrfs"),
+                                fileSystem("dm-2", 0xfd02, {"nvme0n1p2"}, "/home", 300, 100, 200)};
+        c.children = {{"nvme0n1p1", {}},
+                      {"nvme0n1p2", {"/", "/home", "nvme0n1p2:unused"}},
+                      {"/", {"/:found", "/:notFound", "/:reserved", "/:free"}},
+                      {"/home", {"/home:used", "/home:free"}}};
+        cases.push_back(std::move(c));
+    }
+    {
+        // A separate /home on a second partition, both scanned from "/".
+        VolumeUsage home = usage("/dev/sda3", 60, 0x803);
+        home.categoryBytes[SpaceCategory::documents] = 60;
+        Case c{"separate home", {}, linuxScan({measured(0x802, "/dev/sda2"), home}, {0x802, 0x803}), {}};
+        c.layout.disks = {disk("sda", 1000, {partition("sda2", 500, "ext4"), partition("sda3", 500, "xfs")})};
+        c.layout.fileSystems = {fileSystem("sda2", 0x802, {"sda2"}, "/", 490, 300, 150),
+                                fileSystem("sda3", 0x803, {"sda3"}, "/home", 500, 100, 400, "xfs")};
+        c.children = {{"sda2", {"/", "sda2:metadata"}},
+                      {"sda3", {"/home"}},
+                      {"/home", {"/home:found", "/home:notFound", "/home:free"}}};
+        cases.push_back(std::move(c));
+    }
+    {
+        // Nothing scanned: each file system shows what it uses, reserves and has free.
+        Case c{"no scan", {}, std::nullopt, {}};
+        c.layout.disks = {disk("sdb", 500, {})};
+        c.layout.fileSystems = {fileSystem("sdb", 0x810, {"sdb"}, "/srv", 500, 100, 350)};
+        c.children = {{"sdb", {"/srv"}}, {"/srv", {"/srv:used", "/srv:reserved", "/srv:free"}}};
+        cases.push_back(std::move(c));
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpaceBreakdown result = SpaceReconciliation::breakdown(c.layout, c.scan);
+        for (const auto& [id, children] : c.children)
+            EXPECT_EQ(childIDs(lineWithID(result.disks, id)), children) << id;
+        EXPECT_EQ(result.sumViolations(), std::vector<std::string>{});
+        EXPECT_TRUE(result.unmatchedVolumes.empty());
+        EXPECT_TRUE(result.otherContainers.empty());
+        std::vector<std::string> ids;
+        for (const SpaceLine& line : result.allLines())
+            collectIDs(line, ids);
+        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    }
+
+    // The lines of the whole-disk file system, as the page shows them.
+    SpaceBreakdown whole = SpaceReconciliation::breakdown(cases[0].layout, cases[0].scan);
+    const SpaceLine& volume = lineWithID(whole.disks, "/");
+    EXPECT_EQ(volume.kind, Kind::volume);
+    EXPECT_EQ(volume.title, "/ · ext4");
+    EXPECT_EQ(volume.bytes, 980);
+    EXPECT_EQ(volume.deviceIdentifier, "vda");
+    const struct {
+        const char* id;
+        Kind kind;
+        const char* title;
+        std::int64_t bytes;
+        SpaceLine::Source source;
+    } lines[] = {
+        {"/:found", Kind::foundByScan, "Found by the scan", 250, SpaceLine::Source::scan},
+        {"/:documents", Kind::category, "Documents, Desktop and Downloads", 200, SpaceLine::Source::scan},
+        {"/:notFound", Kind::notFound, "Not found by the scan", 50, SpaceLine::Source::derived},
+        {"/:reserved", Kind::reserved, "Reserved for the system", 180, SpaceLine::Source::diskutil},
+        {"/:free", Kind::free, "Free", 500, SpaceLine::Source::diskutil},
+        {"vda:metadata", Kind::containerMetadata, "File-system structures", 20, SpaceLine::Source::derived},
+    };
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.id);
+        const SpaceLine& line = lineWithID(whole.disks, l.id);
+        EXPECT_EQ(line.kind, l.kind);
+        EXPECT_EQ(line.title, l.title);
+        EXPECT_EQ(line.bytes, l.bytes);
+        EXPECT_EQ(line.source, l.source);
+    }
+    EXPECT_TRUE(lineWithID(whole.disks, "/:reserved").isProtected);
+    EXPECT_EQ(lineWithID(whole.disks, "/:notFound").notes.at(1),
+              "• File-system metadata: folders, extended attributes and the journal, which no file lists.");
+    SpaceBreakdown mapped = SpaceReconciliation::breakdown(cases[2].layout, cases[2].scan);
+    EXPECT_EQ(lineWithID(mapped.disks, "nvme0n1p2:unused").title, "Not in a mounted file system");
+    EXPECT_EQ(lineWithID(mapped.disks, "nvme0n1p2:unused").bytes, 200);
+}
+
+TEST(SpaceReconciliation, LinuxUsagesOfFoldersNetworkMountsAndImages) {
     StorageLayout layout;
     layout.disks = {
-        disk("sda", 1000, {partition("sda1", 100, "EFI"), partition("sda2", 890, "ext4")}),
-        // A file system on the whole device: no partition map, so no remainder of one.
-        disk("sdb", 500, {}),
-        disk("nvme0n1", 300, {partition("nvme0n1p1", 300, "ext4")}),
-        disk("sdc", 1000, {partition("sdc1", 700, "ext4"), partition("sdc2", 500, "ext4")}),
-    };
-    VolumeUsage root = usage("/dev/sda2", 400, 2049);
-    VolumeUsage bare = usage("/dev/sdb", 100, 2064);
-    VolumeUsage tmp(40);
-    SpaceBreakdown result = SpaceReconciliation::breakdown(layout, scanOf({root, bare, tmp}, {"sda2"}));
+        disk("sda", 1000, {partition("sda1", 500, "linux_raid_member"), partition("sda2", 500, "ext4")}),
+        disk("sdb", 500, {partition("sdb1", 500, "linux_raid_member")})};
+    layout.diskImages = {AttachedDiskImage{"/home/a/disk.img", {"loop0", "loop0p1"}, {"/mnt/image"}, true}};
+    layout.fileSystems = {fileSystem("sda2", 0x802, {"sda2"}, "/", 500, 200, 250),
+                          // Software RAID over partitions of two disks: no one partition holds it.
+                          fileSystem("md0", 0x900, {"sda1", "sdb1"}, "/data", 500, 100, 400, "xfs"),
+                          fileSystem("loop0p1", 0x10301, {"loop0p1"}, "/mnt/image", 40, 10, 30, "vfat")};
+    // A folder scan of /home/a on "/", a network share it reached and the image.
+    VolumeUsage root = usage("/dev/sda2", 120, 0x802);
+    VolumeUsage share = usage("server:/export", 30, 0x2d);
+    share.mountPath = RawPath("/mnt/share");
+    VolumeUsage image = usage("/dev/loop0p1", 10, 0x10301);
+    SpaceBreakdown result = SpaceReconciliation::breakdown(layout, linuxScan({root, share, image}, {}));
 
-    std::vector<std::vector<std::string>> children;
-    for (const SpaceLine& d : result.disks)
-        children.push_back(childIDs(d));
-    EXPECT_EQ(children, (std::vector<std::vector<std::string>>{
-                            {"sda:unpartitioned", "sda1", "sda2"}, {}, {"nvme0n1p1"}, {"sdc1", "sdc2"}}));
-    EXPECT_EQ(result.disks[0].title, "sda");
-    EXPECT_EQ(result.disks[0].children[2].title, "Partition (ext4)");
-    EXPECT_EQ(result.unmatchedVolumes, (std::vector<VolumeUsage>{root, bare, tmp}));
-    EXPECT_TRUE(result.diskImageContainers.empty());
-    EXPECT_TRUE(result.otherContainers.empty());
-    EXPECT_EQ(result.sumViolations(), std::vector<std::string>{"sdc: children sum to 1200, line is 1000"});
+    // Only the usage that matches no file system at all stands apart.
+    EXPECT_EQ(result.unmatchedVolumes, std::vector<VolumeUsage>{share});
+    EXPECT_EQ(lineWithID(result.disks, "/:found").title, "Found in the scanned folders");
+    EXPECT_EQ(lineWithID(result.disks, "/:found").bytes, 120);
+    EXPECT_EQ(lineWithID(result.disks, "/:notFound").title, "Outside the scanned folders");
+    EXPECT_EQ(lineWithID(result.disks, "/:notFound").bytes, 80);
+    EXPECT_TRUE(lineWithID(result.disks, "sda1").children.empty());
+
+    ASSERT_EQ(result.otherContainers.size(), 1u);
+    EXPECT_EQ(result.otherContainers[0].id, "/data");
+    ASSERT_EQ(result.diskImageContainers.size(), 1u);
+    EXPECT_EQ(result.diskImageContainers[0].id, "/mnt/image");
+    EXPECT_EQ(
+        result.diskImageContainers[0].notes.front(),
+        "Stored in the disk image /home/a/disk.img. That file's space is counted on the volume that holds "
+        "it, so this file system is not added again.");
+    EXPECT_EQ(childIDs(result.diskImageContainers[0]),
+              (std::vector<std::string>{"/mnt/image:found", "/mnt/image:notFound", "/mnt/image:free"}));
+    EXPECT_EQ(result.sumViolations(), std::vector<std::string>{});
+
+    // Partitions that add up to more than their disk are still reported.
+    layout.disks.push_back(
+        disk("sdc", 1000, {partition("sdc1", 700, "ext4"), partition("sdc2", 500, "ext4")}));
+    EXPECT_EQ(SpaceReconciliation::breakdown(layout, std::nullopt).sumViolations(),
+              std::vector<std::string>{"sdc: children sum to 1200, line is 1000"});
 }
 
 TEST(SpaceReconciliation, RandomConsistentLayoutsAddUp) {
@@ -343,7 +493,7 @@ TEST(SpaceReconciliation, VolumeLineDividesTheInUseFigure) {
         found.notes,
         (std::vector<std::string>{
             "12 files share some blocks with clones or snapshots. The space they use lies between the lower "
-            "figure and this one; macOS does not report which blocks are shared.",
+            "figure and this one; the system does not report which blocks are shared.",
             "3 scanned files are marked purgeable, with 4,096 bytes of reported allocation before clone "
             "adjustment. This overlaps the measured categories and is not an estimate of additional free "
             "space.",
@@ -382,12 +532,12 @@ TEST(SpaceReconciliation, VolumeLineDividesTheInUseFigure) {
             "categories marked “at least”); their size is unknown.",
             "• 1 APFS snapshot. Blocks they keep are inside this volume's in-use figure, but macOS does not "
             "report how much each snapshot keeps, so no size is shown.",
-            "• Files deleted since a snapshot was taken, and APFS file-system metadata.",
+            "• File-system metadata: folders, extended attributes and the journal, which no file lists.",
             "• Files removed from the directory tree but still held open by a running process.",
             "• 5,000 scanned files had no extended clone metadata; their allocation may overstate unique "
             "blocks.",
-            "The remainder is not a cleanup target or the same as Apple's System Data category.",
-            "• Files that changed after the scan.", "• Folders the scan did not reach (it was stopped)."}));
+            "The remainder is not a cleanup target.", "• Files that changed after the scan.",
+            "• Folders the scan did not reach (it was stopped)."}));
     EXPECT_EQ(line.sumViolations(), std::vector<std::string>{});
 }
 
@@ -405,7 +555,7 @@ TEST(SpaceReconciliation, VolumeLineRemainders) {
         {"below", 600, true, Kind::notFound, "Found by the scan", "Not found by the scan", 400},
         {"exactly", 1000, true, Kind::notFound, "Found by the scan", "Not found by the scan", 0},
         {"above", 1300, true, Kind::countedAboveReported, "Found by the scan",
-         "Measured above what macOS reports", -300},
+         "Measured above what the system reports", -300},
         {"folders only", 600, false, Kind::notFound, "Found in the scanned folders",
          "Outside the scanned folders", 400},
     };
@@ -538,6 +688,15 @@ TEST(MeasuredScan, WholeVolumesOfTheRoots) {
               (std::set<std::string>{"disk5s1"}));
     EXPECT_EQ(MeasuredScan::wholeVolumesOf({root("/Volumes/Stick/Photos")}, volumes),
               (std::set<std::string>{}));
+
+    // Linux knows its file systems by their device numbers.
+    volumes[0].deviceID = 0x802;
+    volumes[1].deviceID = 0x803;
+    volumes[2].deviceID = 0x811;
+    EXPECT_EQ(MeasuredScan::wholeDevicesOf({root("/", ScanRoot::Purpose::startupVolumeRoot)}, volumes),
+              (std::set<std::uint64_t>{0x802, 0x803}));
+    EXPECT_EQ(MeasuredScan::wholeDevicesOf({root("/Volumes/Stick/Photos")}, volumes),
+              std::set<std::uint64_t>{});
 }
 
 } // namespace brevanto

@@ -38,3 +38,15 @@ TEST(FirstCharacters, CutsAtWholeCharacters) {
     for (const auto& c : cases)
         EXPECT_EQ(firstCharacters(c.text, c.count), c.expected) << c.text;
 }
+
+TEST(Characters, SplitsIntoUserPerceivedCharactersUpToALimit) {
+    const std::string text = "a\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"
+                             "e\xCC\x81z";
+    EXPECT_EQ(characters(text),
+              (std::vector<std::string_view>{"a", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", "e\xCC\x81", "z"}));
+    EXPECT_EQ(characters(text, 2), (std::vector<std::string_view>{"a", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"}));
+    EXPECT_TRUE(characters("").empty());
+    EXPECT_TRUE(characters(text, 0).empty());
+    const std::vector<std::string_view> pieces = characters(text);
+    EXPECT_EQ(pieces.front().data(), text.data()) << "views into the text itself";
+}

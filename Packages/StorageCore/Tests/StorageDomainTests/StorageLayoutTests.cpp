@@ -132,6 +132,52 @@ TEST(StorageLayout, SnapshotKindFromName) {
     }
 }
 
+TEST(StorageLayout, FileSystemsOfLinux) {
+    StorageLayout layout;
+    layout.disks = {PhysicalDisk{.deviceIdentifier = "sda",
+                                 .sizeBytes = 1000,
+                                 .partitions = {{"sda1", 100, "EFI"}, {"sda2", 900, std::nullopt}}},
+                    PhysicalDisk{.deviceIdentifier = "vda", .sizeBytes = 500}};
+    MountedFileSystem root{.deviceIdentifier = "dm-1",
+                           .devices = {0xfd01, 0x2d},
+                           .stores = {"sda2"},
+                           .mountPath = RawPath("/"),
+                           .filesystemType = "btrfs",
+                           .sizeBytes = 800,
+                           .inUseBytes = 300,
+                           .freeBytes = 350};
+    MountedFileSystem whole{.deviceIdentifier = "vda",
+                            .devices = {0xfe00},
+                            .stores = {"vda"},
+                            .mountPath = RawPath("/srv"),
+                            .filesystemType = "ext4",
+                            .sizeBytes = 490,
+                            .inUseBytes = 500,
+                            .freeBytes = 10};
+    layout.fileSystems = {root, whole};
+
+    EXPECT_EQ(root.reservedBytes(), 150);
+    EXPECT_EQ(whole.reservedBytes(), 0); // inconsistent figures leave no negative reserve
+    EXPECT_FALSE(root.isDirect());
+    EXPECT_TRUE(whole.isDirect());
+    // Either of a file system's device numbers finds it: a btrfs subvolume's as well.
+    EXPECT_EQ(layout.fileSystem(0x2d), &layout.fileSystems[0]);
+    EXPECT_EQ(layout.fileSystem(0xfe00), &layout.fileSystems[1]);
+    EXPECT_EQ(layout.fileSystem(0x801), nullptr);
+    EXPECT_EQ(layout.diskHolding("sda2"), "sda");
+    EXPECT_EQ(layout.diskHolding("vda"), "vda");
+    EXPECT_EQ(layout.diskHolding("dm-1"), std::nullopt);
+
+    auto back = decodeJson<StorageLayout>(encodeJson(layout));
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(*back, layout);
+    EXPECT_EQ(std::hash<StorageLayout>{}(*back), std::hash<StorageLayout>{}(layout));
+    // Layouts without file systems keep the form they had, and read back without them.
+    EXPECT_EQ(Json::parse(encodeJson(fullLayout())).count("fileSystems"), 0u);
+    layout.fileSystems[1].freeBytes = 11;
+    EXPECT_NE(std::hash<StorageLayout>{}(*back), std::hash<StorageLayout>{}(layout));
+}
+
 TEST(StorageLayout, JsonRoundTrip) {
     auto layout = fullLayout();
     auto text = encodeJson(layout);

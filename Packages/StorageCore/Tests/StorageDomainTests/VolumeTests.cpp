@@ -97,6 +97,30 @@ TEST(VolumeCapacity, ContainerUsedBytes) {
             << total;
 }
 
+TEST(VolumeCapacity, UsedReservedAndFreeMakeUpTheTotal) {
+    // total, free, in use as read (absent: not read), then Used and Reserved.
+    const struct {
+        std::int64_t total, free;
+        std::optional<std::int64_t> inUse;
+        std::int64_t used, reserved;
+    } cases[] = {
+        {1000, 250, 300, 300, 450},        // an ext4 reserve: free blocks ordinary programs may not use
+        {1000, 700, 300, 300, 0},          // no reserve
+        {1000, 250, std::nullopt, 750, 0}, // stored before the in-use figure was read
+        {1000, 1500, 0, 0, 0},             // free above the total
+        {1000, 250, -5, 0, 750},           // a negative in-use figure counts as nothing
+        {1000, -10, 300, 300, 700},        // so does a negative free figure
+        {std::numeric_limits<std::int64_t>::max(), 0, std::numeric_limits<std::int64_t>::max(),
+         std::numeric_limits<std::int64_t>::max(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        VolumeCapacity capacity{c.total, c.free, std::nullopt, std::nullopt, c.inUse};
+        EXPECT_EQ(capacity.usedBytes(), c.used);
+        EXPECT_EQ(capacity.reservedBytes(), c.reserved);
+    }
+}
+
 TEST(VolumeCapacity, JsonOptionalFigures) {
     EXPECT_EQ(decodeJson<VolumeCapacity>(R"({"totalBytes":10,"freeBytes":4})"),
               (VolumeCapacity{10, 4, std::nullopt, std::nullopt}));

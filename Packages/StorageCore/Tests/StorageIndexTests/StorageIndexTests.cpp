@@ -564,8 +564,9 @@ TEST_F(StorageIndexTest, ResetGivesTheDiskSpaceBackWhileTheIndexStaysOpen) {
     ASSERT_TRUE(reset.has_value()) << reset.error().text();
     EXPECT_EQ(reset->scansDeleted, 5);
     EXPECT_TRUE(reset->checkpointFinished);
-    // Only the empty tables are left, and the journal is empty.
-    EXPECT_LT(sizeOf(path), 100'000);
+    // Only the empty tables are left, one page for each of the schema's 13 tables and
+    // indexes, and the journal is empty.
+    EXPECT_LE(sizeOf(path), 13 * StorageIndex::newFilePageSize);
     EXPECT_EQ(sizeOf(path + "-wal"), 0);
 }
 

@@ -4,64 +4,18 @@
 #include "CleanupEngine/CleanupDetector.h"
 #include "CleanupEngine/CleanupRuleSet.h"
 #include "CleanupEngineTests/ProcessHelpers.h"
+#include "NamedSleep.h"
 #include "SystemDataInspector/RecoveryRecommendationEngine.h"
 #include "SystemDataInspector/RuleCandidateBuilder.h"
 #include "TestSupport/TempTree.h"
 
-#include <chrono>
-#include <csignal>
-#include <filesystem>
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 
 using namespace brevanto;
 using test::TempTree;
 
 namespace {
-
-/// A copy of sleep named `node`, running until the value goes.
-class FakeNode {
-public:
-    explicit FakeNode(const TempTree& tree) {
-        const std::string program = tree.path("bin/node");
-        tree.makeDirectory("bin");
-        std::error_code error;
-        std::filesystem::copy_file("/bin/sleep", program, error);
-        if (error)
-            return;
-        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-        char name[] = "node";
-        char seconds[] = "600";
-        char* argv[] = {name, seconds, nullptr};
-        char* envp[] = {nullptr};
-        if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp) != 0)
-            pid_ = -1;
-    }
-    ~FakeNode() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    FakeNode(const FakeNode&) = delete;
-    FakeNode& operator=(const FakeNode&) = delete;
-
-    /// Whether the process list shows it, waiting for it to have started.
-    bool listed() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-            if (CleanupDetector::liveApps().value_or(std::set<std::string>{}).contains("node"))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 class RuleRecovery : public ::testing::Test {
 protected:
@@ -100,7 +54,7 @@ protected:
 TEST_F(RuleRecovery, TheNpmCacheWhileNodeRunsAndAfter) {
     const std::string cache = home.bytes() + "/.npm/_cacache";
     {
-        FakeNode node(tree);
+        test::NamedSleep node(tree, "node");
         ASSERT_TRUE(node.listed()) << "the copy of sleep named node does not show as running";
         const auto found = opportunities();
         ASSERT_EQ(found.size(), 2u);

@@ -30,7 +30,7 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool started() const { return pid_ > 0; }
-    /// Its process number; -1 when it did not start.
+    /// Its process id; -1 when it never started.
     int pid() const { return pid_; }
     /// Reads until standard output holds `text`; false at the deadline or its end.
     bool waitForOutput(std::string_view text, std::chrono::seconds deadline = std::chrono::seconds(60));

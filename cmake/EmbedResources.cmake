@@ -1,5 +1,6 @@
 # Writes OUTPUT, a C++ file that holds the bytes of every file of RESOURCES ("|"
-# between paths) under its file name, for embeddedResource().
+# between paths) under its file name, for the function FUNCTION of namespace brevanto
+# that HEADER declares.
 string(REPLACE "|" ";" files "${RESOURCES}")
 set(arrays "")
 set(table "")
@@ -15,7 +16,7 @@ foreach(file IN LISTS files)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "// Generated from the files in Resources/; do not edit.
-#include \"CleanupEngine/EmbeddedResources.h\"
+#include \"${HEADER}\"
 
 #include <cstddef>
 
@@ -35,7 +36,7 @@ ${table}};
 
 } // namespace
 
-std::string_view embeddedResource(std::string_view name) {
+std::string_view ${FUNCTION}(std::string_view name) {
     for (const auto& resource : resources)
         if (resource.name == name)
             return std::string_view(reinterpret_cast<const char*>(resource.bytes), resource.size);
