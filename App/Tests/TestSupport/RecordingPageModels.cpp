@@ -44,7 +44,7 @@ std::unique_ptr<MonitorModelInterface> RecordingPageModelFactory::makeMonitor() 
     made.push_back("monitor");
     if (makeMonitorModel)
         return makeMonitorModel();
-    return InertPageModelFactory::makeMonitor();
+    return std::make_unique<RecordingMonitorModel>();
 }
 
 std::unique_ptr<CleanupModelInterface>

@@ -4,6 +4,7 @@
 
 #include "Model/AsyncWork.h"
 #include "Model/InertPageModels.h"
+#include "Model/MonitorModelInterface.h"
 #include "TestSupport/FakeCall.h"
 
 #include <QPointer>
@@ -279,6 +280,25 @@ private:
     std::function<void(const CleanupReceiptSummary&)> onFinished_;
 };
 
+/// Keeps the process-list filter the main window writes.
+class RecordingMonitorModel final : public MonitorModelInterface {
+    Q_OBJECT
+
+public:
+    using MonitorModelInterface::MonitorModelInterface;
+
+    QString search() const override { return search_; }
+    void setSearch(const QString& text) override {
+        if (text == search_)
+            return;
+        search_ = text;
+        emit searchChanged();
+    }
+
+private:
+    QString search_;
+};
+
 class RecordingUpdaterModel final : public InertUpdaterModel {
     Q_OBJECT
 
@@ -347,8 +367,8 @@ public:
     /// Makes the explorer in place of a recording one (`explorer` then stays empty):
     /// view tests put the Explorer page's own model there.
     std::function<std::unique_ptr<ExplorerModelInterface>()> makeExplorerModel;
-    /// Makes the monitor in place of an inert one: view tests put the Monitor page's own
-    /// model there.
+    /// Makes the monitor in place of a recording one: view tests put the Monitor page's
+    /// own model there.
     std::function<std::unique_ptr<MonitorModelInterface>()> makeMonitorModel;
     /// Makes the cleanup model in place of a recording one (`cleanup` then stays empty):
     /// view tests put the cleanup pages' own model there.
