@@ -31,6 +31,11 @@ long long rounded(double units) {
     return static_cast<long long>(whole);
 }
 
+/// The figure in whole tenths of a second, halves to the even tenth.
+long long tenths(double seconds) {
+    return rounded(seconds * 10);
+}
+
 struct Part {
     double value;
     icu::MeasureUnit* (*unit)(UErrorCode&);
@@ -46,9 +51,9 @@ QString fallback(const std::vector<Part>& parts, int lastFractionDigits) {
     return texts.join(QStringLiteral(", "));
 }
 
-/// The parts in ICU's short measure format for `localeID`, the last one (the only one
-/// ICU formats with the number format) with `lastFractionDigits` digits.
-QString format(const std::vector<Part>& parts, std::string_view localeID, int lastFractionDigits) {
+/// The parts in ICU's short measure format of the locale, the last one with
+/// `lastFractionDigits` fraction digits.
+QString write(const std::vector<Part>& parts, int lastFractionDigits, std::string_view localeID) {
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale locale(std::string(localeID).c_str());
     auto* number = dynamic_cast<icu::DecimalFormat*>(icu::NumberFormat::createInstance(locale, status));
@@ -56,24 +61,25 @@ QString format(const std::vector<Part>& parts, std::string_view localeID, int la
         delete number;
         return fallback(parts, lastFractionDigits);
     }
+    // The last unit (the only one ICU formats with this format) shows its fraction digits.
     number->setMinimumFractionDigits(lastFractionDigits);
     number->setMaximumFractionDigits(lastFractionDigits);
     number->setRoundingMode(icu::DecimalFormat::kRoundHalfEven);
-    icu::MeasureFormat measures(locale, UMEASFMT_WIDTH_SHORT, number, status);
+    icu::MeasureFormat format(locale, UMEASFMT_WIDTH_SHORT, number, status);
     if (U_FAILURE(status))
         return fallback(parts, lastFractionDigits);
 
-    std::vector<icu::Measure> values;
-    values.reserve(parts.size());
+    std::vector<icu::Measure> measures;
+    measures.reserve(parts.size());
     for (const Part& part : parts) {
         icu::MeasureUnit* unit = part.unit(status);
         if (U_FAILURE(status))
             return fallback(parts, lastFractionDigits);
-        values.emplace_back(icu::Formattable(part.value), unit, status);
+        measures.emplace_back(icu::Formattable(part.value), unit, status);
     }
     icu::UnicodeString text;
     icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
-    measures.formatMeasures(values.data(), static_cast<int32_t>(values.size()), text, position, status);
+    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
     if (U_FAILURE(status))
         return fallback(parts, lastFractionDigits);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -88,7 +94,7 @@ std::string userLocale() {
 } // namespace
 
 QString shortDescription(double seconds, std::string_view localeID) {
-    long long total = rounded(seconds * 10);
+    long long total = tenths(seconds);
     long long hours = total / 36'000;
     long long minutes = total % 36'000 / 600;
     long long secondTenths = total % 600;
@@ -103,7 +109,11 @@ QString shortDescription(double seconds, std::string_view localeID) {
     // Leaving out every zero unit of a time that rounds to nothing would leave no text.
     if (parts.empty())
         parts.push_back({0.0, &icu::MeasureUnit::createSecond, "sec"});
-    return format(parts, localeID, 1);
+    return write(parts, 1, localeID);
+}
+
+QString shortDescription(double seconds) {
+    return shortDescription(seconds, userLocale());
 }
 
 QString wholeUnits(double seconds, LargestUnit largest, std::string_view localeID) {
@@ -119,15 +129,26 @@ QString wholeUnits(double seconds, LargestUnit largest, std::string_view localeI
         parts.push_back({static_cast<double>(hours), &icu::MeasureUnit::createHour, "hr"});
     if (minutes > 0 || parts.empty())
         parts.push_back({static_cast<double>(minutes), &icu::MeasureUnit::createMinute, "min"});
-    return format(parts, localeID, 0);
+    return write(parts, 0, localeID);
 }
 
 QString wholeUnits(double seconds, LargestUnit largest) {
     return wholeUnits(seconds, largest, userLocale());
 }
 
-QString shortDescription(double seconds) {
-    return shortDescription(seconds, userLocale());
+QString minutesAndSeconds(double seconds, std::string_view localeID) {
+    // Whole seconds, halves up.
+    long long whole = (tenths(seconds) + 5) / 10;
+    std::vector<Part> parts;
+    if (whole >= 60)
+        parts.push_back({static_cast<double>(whole / 60), &icu::MeasureUnit::createMinute, "min"});
+    if (whole % 60 > 0 || parts.empty())
+        parts.push_back({static_cast<double>(whole % 60), &icu::MeasureUnit::createSecond, "sec"});
+    return write(parts, 0, localeID);
+}
+
+QString minutesAndSeconds(double seconds) {
+    return minutesAndSeconds(seconds, userLocale());
 }
 
 } // namespace brevanto::Duration

@@ -6,8 +6,11 @@
 // nothing reads "0.0 sec". Unit names and separators are the user's locale's, from
 // ICU's short measure format.
 //
-// Also a long time in whole units, as the monitor shows uptime and battery estimates:
-// "3 days, 4 hr, 5 min", "2 hr, 15 min".
+// A run's length in whole minutes and seconds ("61 min, 5 sec"), as the Activity page
+// writes how long a background rescan took, comes from the same format: hours are
+// counted as minutes, and units of zero are left out.
+// A long time in whole units, as the monitor shows uptime and battery estimates ("3 days,
+// 4 hr, 5 min", "2 hr, 15 min"), too.
 
 #include <QString>
 #include <string_view>
@@ -26,5 +29,10 @@ enum class LargestUnit { days, hours };
 /// than half a minute. In the user's locale.
 QString wholeUnits(double seconds, LargestUnit largest);
 QString wholeUnits(double seconds, LargestUnit largest, std::string_view localeID);
+
+/// The seconds rounded to whole seconds, in minutes and seconds only; "0 sec" for a
+/// time that rounds to nothing. In the user's locale.
+QString minutesAndSeconds(double seconds);
+QString minutesAndSeconds(double seconds, std::string_view localeID);
 
 } // namespace brevanto::Duration

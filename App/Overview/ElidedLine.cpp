@@ -23,8 +23,13 @@ void ElidedLine::setText(QString text) {
     update();
 }
 
+void ElidedLine::setElideMode(Qt::TextElideMode mode) {
+    elide_ = mode;
+    update();
+}
+
 QString ElidedLine::shownText() const {
-    return QFontMetricsF(font_).elidedText(text_, Qt::ElideMiddle, width());
+    return QFontMetricsF(font_).elidedText(text_, elide_, width());
 }
 
 QSize ElidedLine::sizeHint() const {

@@ -4,6 +4,8 @@
 //     views.pages[Page::space] = [](ViewContext& context) { return new SpaceView(context.model()); };
 //     views.sidebar = [](ViewContext& context) { return new SidebarView(context); };
 
+#include "Activity/ActivityView.h"
+#include "Activity/TrackingModel.h"
 #include "Cleanup/CleanupModel.h"
 #include "Cleanup/CleanupSettings.h"
 #include "Cleanup/CleanupSheet.h"
@@ -84,6 +86,18 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
         return monitor
                    ? new MenuBarMonitor(context.model(), *monitor, [&context] { context.showMainWindow(); })
                    : nullptr;
+    };
+    views.pages[Page::activity] = [](ViewContext& context) -> QWidget* {
+        AppModel& model = context.model();
+        // The application's page models make the real tracking model; a test's may not.
+        auto* tracking = qobject_cast<TrackingModel*>(&model.tracking());
+        if (!tracking)
+            return nullptr;
+        auto* view = new ActivityView(
+            model, *tracking,
+            {.openSettings = [&context] { context.openSettings(); }, .now = {}, .calendar = std::nullopt});
+        view->placeToolbarItems(context.pageToolbar());
+        return view;
     };
     views.coverage = [](ViewContext& context) { return new CoverageView(context.model()); };
     views.onboarding = [](ViewContext& context) { return new OnboardingView(context.model()); };

@@ -170,6 +170,29 @@ std::optional<std::int64_t> queryNumber(const std::string& path, const char* sql
     return number;
 }
 
+/// Runs `sql` on the database at `path`; whether it succeeded.
+bool execute(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    bool done = false;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5'000);
+        done = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return done;
+}
+
+/// The bytes `du -sB1` counts under `folder`; absent when it fails.
+std::optional<std::int64_t> duBytes(const std::string& folder) {
+    QProcess du;
+    du.start(tool("du"), {QStringLiteral("-sB1"), QString::fromStdString(folder)});
+    if (!du.waitForFinished(waitLimit) || du.exitCode() != 0)
+        return std::nullopt;
+    bool read = false;
+    std::int64_t bytes = du.readAllStandardOutput().split('\t').first().toLongLong(&read);
+    return read ? std::optional(bytes) : std::nullopt;
+}
+
 class RealWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -408,6 +431,63 @@ time.sleep(600)
     listener.kill();
     sleeper.waitForFinished(waitLimit);
     listener.waitForFinished(waitLimit);
+}
+
+// Two scans of one folder, 5 MB apart, and a free-space sample an hour older than the
+// start's: the Activity page, opened by its launch key, shows the space moved to the
+// Trash, the free-space trend and what changed between the scans (its picture is kept
+// with the others).
+TEST_F(RealWindow, TheActivityPageComparesTwoScansOfTheLaunchFolder) {
+    tree.makeDirectory("place/docs");
+    tree.writeFile("place/docs/a.txt", std::string(100'000, 'a'));
+    tree.writeFile("place/notes.txt", "notes");
+    std::string folder = tree.path("place");
+    ::mkdir(tree.path("index").c_str(), 0700);
+    std::string index = tree.path("index/index.sqlite");
+    std::string history = tree.path("index/history.sqlite");
+    const QStringList arguments{QStringLiteral("-BrevantoIndexPath"),      QString::fromStdString(index),
+                                QStringLiteral("-BrevantoSelectFolder"),   QString::fromStdString(folder),
+                                QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")};
+    const char* count = "SELECT count(*) FROM snapshots WHERE scope_key = ?";
+    auto snapshots = [&] { return queryNumber(history, count, folder).value_or(0); };
+    // Ctrl+R scans the launch folder, and its snapshot is stored in the history.
+    auto scan = [&] {
+        std::int64_t before = snapshots();
+        EXPECT_TRUE(x->press(*window, QStringLiteral("ctrl+r")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snapshots() == before + 1; }, waitLimit))
+            << "no snapshot of the scan within a minute";
+    };
+
+    run(arguments, QStringLiteral("real-window-activity-scan"));
+    ASSERT_TRUE(window);
+    std::optional<std::int64_t> first = duBytes(folder);
+    ASSERT_TRUE(first);
+    scan();
+    tree.writeFile("place/docs/large.bin", std::string(5'000'000, 'x'));
+    std::optional<std::int64_t> second = duBytes(folder);
+    ASSERT_TRUE(second);
+    scan();
+    const char* allocated = "SELECT allocated FROM snapshots WHERE scope_key = ? ORDER BY id DESC";
+    std::optional<std::int64_t> newer = queryNumber(history, allocated, folder);
+    ASSERT_TRUE(newer);
+    std::optional<std::int64_t> older =
+        queryNumber(history, "SELECT allocated FROM snapshots WHERE scope_key = ? ORDER BY id ASC", folder);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(*newer - *older, *second - *first) << "the growth du measures";
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+
+    ASSERT_TRUE(execute(history, "INSERT INTO space_samples SELECT volume_id, taken_at-3600, total, "
+                                 "available-1000000000, important FROM space_samples LIMIT 1"));
+    QStringList activity = arguments;
+    activity << QStringLiteral("-BrevantoOpenPage") << QStringLiteral("activity");
+    run(activity, QStringLiteral("real-window-activity"));
+    ASSERT_TRUE(window);
+    std::optional<QByteArray> title =
+        x->client(tool("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(*window)});
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->startsWith("Activity")) << title->toStdString() << ": titled by the page on screen";
+    EXPECT_EQ(app->process().state(), QProcess::Running);
 }
 
 } // namespace

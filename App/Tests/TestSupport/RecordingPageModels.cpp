@@ -65,9 +65,11 @@ RecordingPageModelFactory::makeSmartCleanup(CleanupModelInterface&, std::shared_
     return model;
 }
 
-std::unique_ptr<TrackingModelInterface> RecordingPageModelFactory::makeTracking(std::shared_ptr<Preferences>,
-                                                                                RawPath defaultFolder) {
+std::unique_ptr<TrackingModelInterface>
+RecordingPageModelFactory::makeTracking(std::shared_ptr<Preferences> defaults, RawPath defaultFolder) {
     made.push_back("tracking");
+    if (makeTrackingModel)
+        return makeTrackingModel(std::move(defaults), std::move(defaultFolder));
     auto model = std::make_unique<RecordingTrackingModel>(std::move(defaultFolder), trackingSystem_);
     tracking = model.get();
     return model;

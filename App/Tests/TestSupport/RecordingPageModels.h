@@ -254,6 +254,12 @@ public:
             setStage(std::nullopt);
     }
 
+    /// The journal's jobs as a history load would have read them.
+    void setReceipts(std::vector<CleanupReceipt> receipts) {
+        receipts_ = std::move(receipts);
+        emit receiptsChanged();
+    }
+
     QPointer<HistoryModel> history() const override { return history_; }
     void setHistory(QPointer<HistoryModel> history) override { history_ = std::move(history); }
     const std::vector<CleanupReceipt>& receipts() const override { return receipts_; }
@@ -370,6 +376,10 @@ public:
     /// Makes the monitor in place of a recording one: view tests put the Monitor page's
     /// own model there.
     std::function<std::unique_ptr<MonitorModelInterface>()> makeMonitorModel;
+    /// Makes the tracking model in place of a recording one (`tracking` then stays empty):
+    /// view tests put change tracking's own model there.
+    std::function<std::unique_ptr<TrackingModelInterface>(std::shared_ptr<Preferences>, RawPath)>
+        makeTrackingModel;
     /// Makes the cleanup model in place of a recording one (`cleanup` then stays empty):
     /// view tests put the cleanup pages' own model there.
     std::function<std::unique_ptr<CleanupModelInterface>(std::shared_ptr<Preferences>)> makeCleanupModel;

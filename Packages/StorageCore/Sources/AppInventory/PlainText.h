@@ -4,6 +4,7 @@
 // regard to case (names and suffixes of files are bytes, not words of a language).
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace brevanto::PlainText {
@@ -29,6 +30,13 @@ inline std::string_view trimmed(std::string_view text) {
 
 inline char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
+
+/// With ASCII letters in lower case, every other byte unchanged.
+inline std::string lowered(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), asciiLower);
+    return out;
 }
 
 inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {

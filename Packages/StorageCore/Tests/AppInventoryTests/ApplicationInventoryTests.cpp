@@ -1,0 +1,226 @@
+#include "AppInventory/ApplicationInventory.h"
+#include "AppInventory/DesktopApplicationDiscovery.h"
+#include "AppInventoryTests/InventoryFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace brevanto;
+using test::FakeHome;
+using Verdict = UninstallPlan::Verdict;
+
+namespace {
+
+const Date now = Date::fromSecondsSince1970(1'800'000'000);
+
+class FixedDiscovery final : public ApplicationInventoryProviding {
+public:
+    std::vector<InstalledApplication> applications;
+    std::vector<std::vector<RawPath>> asked;
+    std::expected<std::vector<InstalledApplication>, InterfaceError>
+    discoverApplications(const std::vector<RawPath>& roots) override {
+        asked.push_back(roots);
+        return applications;
+    }
+};
+
+class FixedReceipts final : public ReceiptReading {
+public:
+    ReceiptReadResult result;
+    ReceiptReadResult read() const override { return result; }
+};
+
+class FixedProcesses final : public ProcessListing {
+public:
+    std::optional<ProcessSnapshot> snapshot = ProcessSnapshot{};
+    std::optional<ProcessSnapshot> runningProcesses() const override { return snapshot; }
+};
+
+// An inventory of a fake home that reads no job folder of the system.
+ApplicationInventory
+inventoryOf(const FakeHome& h, std::shared_ptr<ApplicationInventoryProviding> discovery,
+            std::shared_ptr<const ProcessListing> processes = std::make_shared<FixedProcesses>()) {
+    ApplicationInventory inventory({h.path("apps")}, h.xdg(), std::move(discovery), nullptr,
+                                   std::move(processes), nullptr, AppOwnershipRuleSet{});
+    const RawPath autostart = h.home().appending(".config").appending("autostart");
+    inventory.readJobs = [autostart](const LibraryLocations&) {
+        return LaunchdJob::read(
+            {{autostart, LaunchdJob::Domain::userAgent, LaunchdJob::Format::autostartEntry}}, {});
+    };
+    return inventory;
+}
+
+} // namespace
+
+TEST(ApplicationInventory, TheWholeRunOnAFakeHome) {
+    FakeHome h;
+    // A user Flatpak with its sandbox and cache, an AppImage, the leftovers of a removed
+    // Flatpak and an autostart entry whose program is gone.
+    const RawPath flatpak(h.tree.makeDirectory("home/.local/share/flatpak/app/org.flat.App"));
+    h.file(".local/share/flatpak/exports/share/applications/org.flat.App.desktop",
+           "[Desktop Entry]\nType=Application\nName=Flat\nExec=/usr/bin/flatpak run org.flat.App\n"
+           "X-Flatpak=org.flat.App\n");
+    const RawPath flatCache = h.folder(".var/app/org.flat.App/cache");
+    const RawPath appImage = h.file("Applications/Tool.AppImage", "\x7f"
+                                                                  "ELF");
+    const RawPath goneSandbox = h.folder(".var/app/org.gone.App");
+    const RawPath goneCache = h.folder(".cache/org.gone.App");
+    h.folder(".cache/org.gone");
+    const RawPath autostart =
+        h.file(".config/autostart/tray.desktop",
+               "[Desktop Entry]\nType=Application\nName=Tray\nExec=" + h.path("gone/tray").bytes() + "\n");
+
+    auto locations = DesktopApplicationDiscovery::Locations::forHome(
+        h.home(), [&](std::string_view name) -> std::optional<std::string> {
+            if (name == "XDG_DATA_DIRS")
+                return h.path("share").bytes();
+            return std::nullopt;
+        });
+    locations.systemFlatpak = h.path("system-flatpak");
+    const std::vector<RawPath> roots = {locations.userFlatpak.appending("exports/share/applications"),
+                                        h.home().appending("Applications")};
+    auto registry = std::make_shared<const DesktopEntryRegistry>(
+        std::vector<RawPath>{locations.userFlatpak, locations.systemFlatpak});
+    auto processes = std::make_shared<FixedProcesses>();
+    processes->snapshot->all = {{7, appImage}};
+    ApplicationInventory inventory =
+        inventoryOf(h, std::make_shared<DesktopApplicationDiscovery>(locations, nullptr, nullptr), processes);
+    inventory.roots = roots;
+    inventory.registry = registry;
+    const InventorySnapshot snapshot = inventory.snapshot(now);
+
+    EXPECT_EQ(snapshot.problems, std::vector<std::string>{});
+    EXPECT_EQ(snapshot.takenAt, now);
+    EXPECT_TRUE(snapshot.receipts.empty());
+    ASSERT_EQ(snapshot.applications.size(), 2u);
+    const InstalledApplication& flat = snapshot.applications[0];
+    const InstalledApplication& tool = snapshot.applications[1];
+    EXPECT_EQ(flat.path, flatpak);
+    EXPECT_EQ(tool.path, appImage);
+    ASSERT_EQ(snapshot.jobs.size(), 1u);
+
+    std::vector<RawPath> leftovers;
+    for (const OrphanCandidate& orphan : snapshot.orphans)
+        leftovers.push_back(orphan.path);
+    EXPECT_EQ(leftovers, (std::vector<RawPath>{goneCache, autostart, goneSandbox}));
+
+    const UninstallPlan flatPlan = snapshot.plan(flat, now);
+    EXPECT_EQ(flatPlan.verdict, Verdict::vendorWorkflow);
+    ASSERT_FALSE(flatPlan.blockers.empty());
+    EXPECT_EQ(flatPlan.blockers.back(),
+              (UninstallBlocker{UninstallBlocker::VendorWorkflowRequired{
+                  "It is a Flatpak; remove it with flatpak uninstall --user org.flat.App."}}));
+    bool sawCache = false;
+    for (const UninstallStep& step : flatPlan.steps) {
+        if (step.item.path == flat.path) {
+            EXPECT_EQ(step.proposal, UninstallStep::Proposal::reportOnly);
+        }
+        if (step.item.path == flatCache) {
+            sawCache = true;
+            EXPECT_EQ(step.proposal, UninstallStep::Proposal::moveToTrash);
+            EXPECT_FALSE(step.selectedByDefault);
+        }
+    }
+    EXPECT_TRUE(sawCache);
+
+    const UninstallPlan toolPlan = snapshot.plan(tool, now);
+    EXPECT_EQ(toolPlan.verdict, Verdict::reviewable);
+    ASSERT_EQ(toolPlan.blockers.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<UninstallBlocker::Running>(toolPlan.blockers[0].value));
+    ASSERT_EQ(toolPlan.steps.size(), 1u);
+    EXPECT_EQ(toolPlan.steps[0].reason, "Quit the app first.");
+}
+
+TEST(ApplicationInventory, RulesPresetLoadedOrMissing) {
+    FakeHome h;
+    auto discovery = std::make_shared<FixedDiscovery>();
+    ApplicationInventory inventory = inventoryOf(h, discovery);
+    int loads = 0;
+    inventory.loadRules = [&]() -> std::expected<AppOwnershipRuleSet, AppOwnershipRuleSet::LoadError> {
+        ++loads;
+        return std::unexpected(
+            AppOwnershipRuleSet::LoadError{AppOwnershipRuleSet::ValidationError::duplicateID("x")});
+    };
+    AppOwnershipRule rule;
+    rule.id = "preset";
+    inventory.rules = AppOwnershipRuleSet{1, {rule}};
+    EXPECT_EQ(inventory.snapshot(now).rules, std::vector<AppOwnershipRule>{rule});
+    EXPECT_EQ(loads, 0);
+
+    inventory.rules.reset();
+    auto receipts = std::make_shared<FixedReceipts>();
+    receipts->result.problems = {"A receipt could not be read."};
+    inventory.receipts = receipts;
+    const InventorySnapshot missing = inventory.snapshot(now);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(missing.rules.empty());
+    ASSERT_EQ(missing.problems.size(), 2u);
+    EXPECT_EQ(missing.problems[0],
+              "The ownership rules could not be loaded (" +
+                  AppOwnershipRuleSet::LoadError{AppOwnershipRuleSet::ValidationError::duplicateID("x")}
+                      .description() +
+                  "); only identifier evidence is used.");
+    EXPECT_EQ(missing.problems[1], "A receipt could not be read.");
+
+    inventory.loadRules = [] { return AppOwnershipRuleSet::bundled(); };
+    EXPECT_FALSE(inventory.snapshot(now).rules.empty()) << "the rules compiled in";
+    EXPECT_EQ(discovery->asked.size(), 3u);
+    EXPECT_EQ(discovery->asked.back(), std::vector<RawPath>{h.path("apps")});
+}
+
+TEST(ApplicationInventory, NoApplicationsStillGivesJobsLeftoversAndProcesses) {
+    FakeHome h;
+    h.folder(".var/app/org.gone.App");
+    h.file(".config/autostart/tray.desktop",
+           "[Desktop Entry]\nType=Application\nName=Tray\nExec=/nonexistent/tray\n");
+    auto processes = std::make_shared<FixedProcesses>();
+    processes->snapshot->all = {{1, RawPath("/usr/bin/init")}};
+    const InventorySnapshot snapshot =
+        inventoryOf(h, std::make_shared<FixedDiscovery>(), processes).snapshot(now);
+    EXPECT_TRUE(snapshot.applications.empty());
+    EXPECT_EQ(snapshot.jobs.size(), 1u);
+    EXPECT_EQ(snapshot.orphans.size(), 2u);
+    EXPECT_EQ(snapshot.processes.all.size(), 1u);
+    EXPECT_TRUE(snapshot.problems.empty());
+
+    processes->snapshot.reset();
+    const InventorySnapshot unlisted =
+        inventoryOf(h, std::make_shared<FixedDiscovery>(), processes).snapshot(now);
+    EXPECT_EQ(unlisted.problems, std::vector<std::string>{std::string(ProcessListing::unavailableProblem)});
+}
+
+TEST(ApplicationInventory, DuplicateInstallationsAndPlansOfUnknownApplications) {
+    FakeHome h;
+    auto discovery = std::make_shared<FixedDiscovery>();
+    const auto a = test::bundleApp(h.path("apps/one/X"), "org.x.App");
+    const auto b = test::bundleApp(h.path("apps/two/X"), "org.x.App");
+    const auto c = test::bundleApp(h.path("apps/Y"), "org.x.app");
+    const auto d = test::bundleApp(h.path("apps/Z"), std::nullopt);
+    discovery->applications = {a, c, b, d};
+    const InventorySnapshot snapshot = inventoryOf(h, discovery).snapshot(now);
+    const auto duplicates = snapshot.duplicateInstallations();
+    ASSERT_EQ(duplicates.size(), 1u);
+    EXPECT_EQ(duplicates.at("org.x.App"), (std::vector<InstalledApplication>{a, b}));
+
+    const auto stranger = test::bundleApp(h.path("elsewhere/S"), std::nullopt);
+    const UninstallPlan plan = snapshot.plan(stranger, now);
+    EXPECT_TRUE(plan.steps.empty());
+    EXPECT_EQ(plan.application, stranger);
+    EXPECT_EQ(snapshot.plan(a, now).otherInstallations, std::vector<RawPath>{b.path});
+}
+
+TEST(ApplicationInventory, TheLiveConfiguration) {
+    const std::optional<ApplicationInventory> plain = ApplicationInventory::live({});
+    if (!plain)
+        GTEST_SKIP() << "no absolute home folder";
+    test::TempTree tree;
+    const RawPath extra(tree.root());
+    const std::optional<ApplicationInventory> live = ApplicationInventory::live({extra, extra});
+    ASSERT_TRUE(live);
+    std::vector<RawPath> expected = plain->roots;
+    expected.push_back(extra);
+    expected.push_back(extra);
+    EXPECT_EQ(live->roots, expected);
+    EXPECT_EQ(live->locations.layout(), LibraryLocations::Layout::xdg);
+    EXPECT_FALSE(live->rules);
+    EXPECT_TRUE(live->discovery && live->processes && live->registry);
+}
