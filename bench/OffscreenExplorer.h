@@ -10,6 +10,7 @@
 #include "Model/Clock.h"
 #include "Model/InertPageModels.h"
 #include "Model/Preferences.h"
+#include "Monitor/MonitorModel.h"
 #include "StallProbe.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,10 @@ public:
     std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override {
         return std::make_unique<CleanupModel>(std::move(defaults), work_, clock_,
                                               CleanupSetup::forRun({}, std::nullopt));
+    }
+    /// Samples only while a monitor view is on screen, which a benchmark never shows.
+    std::unique_ptr<MonitorModelInterface> makeMonitor() override {
+        return std::make_unique<MonitorModel>(MonitorServices{.clock = clock_, .work = &work_});
     }
 
 private:

@@ -124,8 +124,7 @@ public:
     void setHistory(QPointer<HistoryModel> history) override { history_ = std::move(history); }
     void setRescan(Rescan rescan) override { rescan_ = std::move(rescan); }
     void setStartupVolume(StartupVolume startupVolume) override { startupVolume_ = std::move(startupVolume); }
-    /// The provider of the startup volume; empty until the application model sets it.
-    const StartupVolume& startupVolume() const { return startupVolume_; }
+    const StartupVolume& startupVolume() const override { return startupVolume_; }
     void setLaunchAtLogin(bool enabled) override;
 
     /// Starts the watcher and the tick loop when tracking is on, no watcher runs and a

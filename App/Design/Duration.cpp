@@ -17,18 +17,23 @@ namespace brevanto::Duration {
 
 namespace {
 
-/// The figure in whole tenths of a second, halves to the even tenth; not a number and
-/// negative times count as none.
-long long tenths(double seconds) {
-    if (!(seconds > 0))
+/// A time already scaled to some unit, rounded to whole units, halves to the even one;
+/// not a number and negative times count as none.
+long long rounded(double units) {
+    if (!(units > 0))
         return 0;
-    double scaled = std::min(seconds * 10, 9.0e18);
+    double scaled = std::min(units, 9.0e18);
     // The current rounding mode is to nearest, ties to even, unless someone changed it.
     int mode = std::fegetround();
     std::fesetround(FE_TONEAREST);
-    double rounded = std::nearbyint(scaled);
+    double whole = std::nearbyint(scaled);
     std::fesetround(mode);
-    return static_cast<long long>(rounded);
+    return static_cast<long long>(whole);
+}
+
+/// The figure in whole tenths of a second, halves to the even tenth.
+long long tenths(double seconds) {
+    return rounded(seconds * 10);
 }
 
 struct Part {
@@ -109,6 +114,26 @@ QString shortDescription(double seconds, std::string_view localeID) {
 
 QString shortDescription(double seconds) {
     return shortDescription(seconds, userLocale());
+}
+
+QString wholeUnits(double seconds, LargestUnit largest, std::string_view localeID) {
+    long long total = rounded(seconds / 60);
+    long long days = largest == LargestUnit::days ? total / 1'440 : 0;
+    long long hours = (total - days * 1'440) / 60;
+    long long minutes = total % 60;
+
+    std::vector<Part> parts;
+    if (days > 0)
+        parts.push_back({static_cast<double>(days), &icu::MeasureUnit::createDay, "days"});
+    if (hours > 0)
+        parts.push_back({static_cast<double>(hours), &icu::MeasureUnit::createHour, "hr"});
+    if (minutes > 0 || parts.empty())
+        parts.push_back({static_cast<double>(minutes), &icu::MeasureUnit::createMinute, "min"});
+    return write(parts, 0, localeID);
+}
+
+QString wholeUnits(double seconds, LargestUnit largest) {
+    return wholeUnits(seconds, largest, userLocale());
 }
 
 QString minutesAndSeconds(double seconds, std::string_view localeID) {

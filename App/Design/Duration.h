@@ -9,6 +9,8 @@
 // A run's length in whole minutes and seconds ("61 min, 5 sec"), as the Activity page
 // writes how long a background rescan took, comes from the same format: hours are
 // counted as minutes, and units of zero are left out.
+// A long time in whole units, as the monitor shows uptime and battery estimates ("3 days,
+// 4 hr, 5 min", "2 hr, 15 min"), too.
 
 #include <QString>
 #include <string_view>
@@ -19,6 +21,14 @@ namespace brevanto::Duration {
 QString shortDescription(double seconds);
 /// In the ICU locale `localeID` ("en_US").
 QString shortDescription(double seconds, std::string_view localeID);
+
+/// The largest unit a whole-unit time is written in.
+enum class LargestUnit { days, hours };
+/// `seconds` to the nearest minute (halves to the even one), in days (or only hours),
+/// hours and minutes, units of zero left out: "3 days, 4 hr, 5 min"; "0 min" for less
+/// than half a minute. In the user's locale.
+QString wholeUnits(double seconds, LargestUnit largest);
+QString wholeUnits(double seconds, LargestUnit largest, std::string_view localeID);
 
 /// The seconds rounded to whole seconds, in minutes and seconds only; "0 sec" for a
 /// time that rounds to nothing. In the user's locale.

@@ -95,13 +95,6 @@ QFuture<void> InertApplicationsModel::refresh() {
     return readyFuture();
 }
 
-void InertMonitorModel::setSearch(const QString& text) {
-    if (text == search_)
-        return;
-    search_ = text;
-    emit searchChanged();
-}
-
 InertTrackingModel::InertTrackingModel(RawPath defaultFolder, TrackingSystem system, QObject* parent)
     : TrackingModelInterface(parent)
     , system_(std::move(system))
@@ -190,10 +183,6 @@ std::unique_ptr<ApplicationsModelInterface> InertPageModelFactory::makeApplicati
 
 std::unique_ptr<UpdaterModelInterface> InertPageModelFactory::makeUpdater() {
     return std::make_unique<InertUpdaterModel>();
-}
-
-std::unique_ptr<MonitorModelInterface> InertPageModelFactory::makeMonitor() {
-    return std::make_unique<InertMonitorModel>();
 }
 
 void InertSmartCleanupModel::stage(std::vector<StagedPath> paths) {

@@ -127,19 +127,6 @@ public:
     void checkForUpdates() override {}
 };
 
-class InertMonitorModel : public MonitorModelInterface {
-    Q_OBJECT
-
-public:
-    using MonitorModelInterface::MonitorModelInterface;
-
-    QString search() const override { return search_; }
-    void setSearch(const QString& text) override;
-
-protected:
-    QString search_;
-};
-
 class InertSmartCleanupModel : public SmartCleanupModelInterface {
     Q_OBJECT
 
@@ -185,6 +172,7 @@ public:
     void setStartupVolume(std::function<std::optional<Volume>()> startupVolume) override {
         startupVolume_ = std::move(startupVolume);
     }
+    const std::function<std::optional<Volume>()>& startupVolume() const override { return startupVolume_; }
     void setLaunchAtLogin(bool enabled) override;
     void start() override {}
 
@@ -214,7 +202,6 @@ public:
     std::unique_ptr<SystemDataModelInterface> makeSystemData(std::shared_ptr<Preferences> defaults) override;
     std::unique_ptr<ApplicationsModelInterface> makeApplications() override;
     std::unique_ptr<UpdaterModelInterface> makeUpdater() override;
-    std::unique_ptr<MonitorModelInterface> makeMonitor() override;
     std::unique_ptr<SmartCleanupModelInterface>
     makeSmartCleanup(CleanupModelInterface& cleanup, std::shared_ptr<Preferences> defaults) override;
     std::unique_ptr<TrackingModelInterface> makeTracking(std::shared_ptr<Preferences> defaults,

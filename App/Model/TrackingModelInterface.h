@@ -64,6 +64,8 @@ public:
     virtual void setRescan(Rescan rescan) = 0;
     /// The startup data volume, asked on each tick.
     virtual void setStartupVolume(std::function<std::optional<Volume>()> startupVolume) = 0;
+    /// The provider of the startup volume; empty until the application model sets it.
+    virtual const std::function<std::optional<Volume>()>& startupVolume() const = 0;
 
     virtual void setLaunchAtLogin(bool enabled) = 0;
     /// Starts watching when tracking is on, no watcher runs and a folder is tracked.

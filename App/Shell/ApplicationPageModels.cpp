@@ -7,6 +7,7 @@
 #include "Model/SystemPowerConditions.h"
 #include "Model/UpdaterModel.h"
 #include "Model/UserFolders.h"
+#include "Monitor/MonitorModel.h"
 #include "Settings/DesktopTrackingSystem.h"
 #include "SmartCleanup/SmartCleanupModel.h"
 #include "Space/SpaceModel.h"
@@ -60,6 +61,10 @@ ApplicationPageModels::makeSmartCleanup(CleanupModelInterface& cleanup,
 
 std::unique_ptr<UpdaterModelInterface> ApplicationPageModels::makeUpdater() {
     return std::make_unique<UpdaterModel>(QVariantMap());
+}
+
+std::unique_ptr<MonitorModelInterface> ApplicationPageModels::makeMonitor() {
+    return std::make_unique<MonitorModel>(MonitorServices{.clock = clock_, .work = &work_});
 }
 
 std::unique_ptr<TrackingModelInterface>

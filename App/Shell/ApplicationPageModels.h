@@ -32,6 +32,8 @@ public:
     /// Unconfigured: this build has no update component, and the package manager
     /// updates the program.
     std::unique_ptr<UpdaterModelInterface> makeUpdater() override;
+    /// Samples the running system on the pool, on the application's clock.
+    std::unique_ptr<MonitorModelInterface> makeMonitor() override;
     /// Watches with inotify, waits for power-profiles-daemon, heat and battery, and
     /// leaves Brevanto's own data and preferences folders unwatched.
     std::unique_ptr<TrackingModelInterface> makeTracking(std::shared_ptr<Preferences> defaults,

@@ -16,6 +16,8 @@
 #include "Coverage/InvestigationSummary.h"
 #include "Drives/DrivesView.h"
 #include "Explorer/ExplorerPage.h"
+#include "Monitor/MenuBarMonitor.h"
+#include "Monitor/MonitorView.h"
 #include "Overview/LiveScanView.h"
 #include "Overview/OverviewView.h"
 #include "Settings/OnboardingView.h"
@@ -86,6 +88,18 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
     };
     views.pages[Page::drives] = [desktop](ViewContext& context) {
         return new DrivesView(context.model(), desktop);
+    };
+    views.pages[Page::monitor] = [](ViewContext& context) -> QWidget* {
+        AppModel& model = context.model();
+        // The application's page models make the real one; a test's may not.
+        auto* monitor = qobject_cast<MonitorModel*>(&model.monitor());
+        return monitor ? new MonitorView(model, *monitor) : nullptr;
+    };
+    views.trayPanel = [](ViewContext& context) -> QWidget* {
+        auto* monitor = qobject_cast<MonitorModel*>(&context.model().monitor());
+        return monitor
+                   ? new MenuBarMonitor(context.model(), *monitor, [&context] { context.showMainWindow(); })
+                   : nullptr;
     };
     views.pages[Page::activity] = [](ViewContext& context) -> QWidget* {
         AppModel& model = context.model();

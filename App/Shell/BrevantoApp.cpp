@@ -6,9 +6,12 @@
 
 #include <QCursor>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brevanto {
 
@@ -18,6 +21,7 @@ BrevantoApp::BrevantoApp(AppModel& model, ShellViews views, Services services, Q
     , views_(std::move(views))
     , services_(std::move(services)) {
     context_ = std::make_unique<ViewContext>(model_, [this] { openSettings(); });
+    context_->setShowMainWindow([this] { showMainWindow(); });
     window_ = std::make_unique<MainWindow>(*context_, views_,
                                            MenuCommands::Hooks{.openSettings = [this] { openSettings(); },
                                                                .quit = [this] { quit(); },
@@ -85,14 +89,25 @@ void BrevantoApp::trayClicked() {
         showMainWindow();
         return;
     }
+    QWidget* view = views_.trayPanel(*context_);
+    if (!view) {
+        showMainWindow();
+        return;
+    }
     auto* panel = new QFrame(nullptr, Qt::Popup);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (QWidget* view = views_.trayPanel(*context_))
-        layout->addWidget(view);
+    layout->addWidget(view);
     panel->adjustSize();
-    panel->move(QCursor::pos());
+    // At the pointer, but wholly on its screen: the icon sits at an edge of it.
+    QPoint at = QCursor::pos();
+    if (QScreen* screen = QGuiApplication::screenAt(at)) {
+        QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - panel->width() + 1)));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - panel->height() + 1)));
+    }
+    panel->move(at);
     panel->show();
 }
 

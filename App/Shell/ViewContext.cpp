@@ -21,4 +21,9 @@ void ViewContext::openSettings() const {
         openSettings_();
 }
 
+void ViewContext::showMainWindow() const {
+    if (showMainWindow_)
+        showMainWindow_();
+}
+
 } // namespace brevanto

@@ -1,8 +1,8 @@
 #pragma once
 // What every view the shell builds (a page, the sidebar, the workspace bar, the
 // coverage inspector, a sheet, the settings content, the tray panel) is given: the one
-// application model, the window's coverage flag, the way to open Settings, and the
-// window toolbar's group for the page on screen.
+// application model, the window's coverage flag, the way to open Settings and to bring
+// the main window forward, and the window toolbar's group for the page on screen.
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +28,10 @@ public:
     /// Opens the settings window, or brings it to the front.
     void openSettings() const;
 
+    /// Shows the main window and brings it to the front (the tray panel's buttons).
+    void showMainWindow() const;
+    void setShowMainWindow(std::function<void()> show) { showMainWindow_ = std::move(show); }
+
     /// The page's own items of the window toolbar: a page view adds its buttons to this
     /// widget's layout (a QHBoxLayout). They are removed with the page.
     QWidget* pageToolbar() const { return pageToolbar_; }
@@ -39,6 +43,7 @@ signals:
 private:
     AppModel& model_;
     std::function<void()> openSettings_;
+    std::function<void()> showMainWindow_;
     bool showCoverage_ = false;
     QPointer<QWidget> pageToolbar_;
 };

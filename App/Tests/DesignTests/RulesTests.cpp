@@ -383,6 +383,31 @@ TEST(DurationRules, ShortDescriptionsInEnglish) {
         EXPECT_EQ(Duration::shortDescription(c.seconds, "en_US"), QString::fromUtf8(c.text)) << c.seconds;
 }
 
+TEST(DurationRules, WholeUnitsInEnglish) {
+    using Largest = Duration::LargestUnit;
+    struct Case {
+        double seconds;
+        Largest largest;
+        const char* text;
+    };
+    const Case cases[] = {
+        {((3 * 24 + 4) * 60 + 5) * 60, Largest::days, "3 days, 4 hr, 5 min"},
+        {86'400, Largest::days, "1 day"},
+        {86'400, Largest::hours, "24 hr"},
+        {45 * 60, Largest::hours, "45 min"},
+        {135 * 60, Largest::hours, "2 hr, 15 min"},
+        {(2 * 24 * 60 + 1) * 60, Largest::days, "2 days, 1 min"},
+        {89, Largest::days, "1 min"}, // to the nearest minute
+        {90, Largest::days, "2 min"}, // a tie goes to the even minute
+        {29, Largest::days, "0 min"},
+        {-4, Largest::hours, "0 min"},
+        {std::nan(""), Largest::days, "0 min"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Duration::wholeUnits(c.seconds, c.largest, "en_US"), QString::fromUtf8(c.text))
+            << c.seconds;
+}
+
 TEST(DurationRules, MinutesAndWholeSeconds) {
     struct Case {
         double seconds;
@@ -400,6 +425,8 @@ TEST(DurationRules, MinutesAndWholeSeconds) {
 TEST(DurationRules, TheLocaleNamesTheUnits) {
     QString german = Duration::shortDescription(3723.5, "de_DE");
     EXPECT_TRUE(german.contains(QStringLiteral("3,5"))) << german.toStdString();
+    EXPECT_TRUE(german.contains(QStringLiteral("Std"))) << german.toStdString();
+    german = Duration::wholeUnits(135 * 60, Duration::LargestUnit::hours, "de_DE");
     EXPECT_TRUE(german.contains(QStringLiteral("Std"))) << german.toStdString();
 }
 

@@ -7,7 +7,9 @@
 
 #include "BrevantoProcess.h"
 #include "ChangeMonitor/FileEventWatcher.h"
+#include "Design/Theme.h"
 #include "DesignTests/Pictures.h"
+#include "Monitor/Sparkline.h"
 #include "Shell/ContentView.h"
 #include "TestSupport/TempTree.h"
 
@@ -364,6 +366,71 @@ TEST_F(RealWindow, TrackingRescansTheLaunchFolderKeepsItsCheckpointAndSparesTheN
     EXPECT_EQ(queryNumber(index, "SELECT count(*) FROM scans WHERE scope_key = ?", folder), 1);
     EXPECT_EQ(queryNumber(index, latestScan, folder), scan);
     EXPECT_EQ(app->process().state(), QProcess::Running);
+}
+
+// The Monitor page in the real window, with a listener on 127.0.0.1 and [::1] (a port
+// the system picks), a UDP socket and a `sleep` of the test's: pictured three ticks in,
+// then with the search field filtering for "sleep". The figures themselves are checked
+// against free, ps and ss in MonitorTests' machine test; here the page must be the
+// monitor's, its charts drawn.
+TEST_F(RealWindow, TheMonitorPageShowsThisMachine) {
+    QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                       : tool("python3");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is missing";
+    QProcess listener;
+    listener.setStandardInputFile(QProcess::nullDevice());
+    listener.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import socket, time
+tcp4 = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+tcp4.bind(("127.0.0.1", 0))
+tcp4.listen()
+tcp6 = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+tcp6.bind(("::1", tcp4.getsockname()[1]))
+tcp6.listen()
+udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+udp.bind(("127.0.0.1", 0))
+print(tcp4.getsockname()[1], flush=True)
+time.sleep(600)
+)")});
+    ASSERT_TRUE(listener.waitForStarted(waitLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.canReadLine(); }, waitLimit))
+        << listener.readAllStandardError().toStdString();
+    QProcess sleeper;
+    sleeper.setStandardInputFile(QProcess::nullDevice());
+    sleeper.start(tool("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(sleeper.waitForStarted(waitLimit));
+
+    ::mkdir(tree.path("index").c_str(), 0700);
+    const QStringList arguments{
+        QStringLiteral("-BrevantoIndexPath"),      QString::fromStdString(tree.path("index/index.sqlite")),
+        QStringLiteral("-BrevantoOpenPage"),       QStringLiteral("monitor"),
+        QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")};
+    run(arguments, QStringLiteral("real-window-monitor-start"));
+    ASSERT_TRUE(window);
+    // The moment the page is pictured at: three of its two-second ticks in.
+    QTest::qWait(6'000);
+    QImage shot = x->settled(*window);
+    test::Pictures::save(shot, QStringLiteral("real-window-monitor"));
+
+    // The charts' area, the accent at 0.2 on a light tile, covers thousands of pixels.
+    QColor area =
+        test::blend(Theme::accent.resolve(false), Sparkline::areaOpacity, Theme::card.resolve(false));
+    int charted = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = ContentView::sidebarMaximum; x < shot.width(); ++x)
+            charted += test::near(shot.pixelColor(x, y), area, 6);
+    EXPECT_GT(charted, 2'000) << "the monitor's sparklines";
+
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(x->client(tool("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                            QStringLiteral("60"), QStringLiteral("sleep")}));
+    test::Pictures::save(x->settled(*window), QStringLiteral("real-window-monitor-sleep"));
+    EXPECT_EQ(app->process().state(), QProcess::Running);
+    sleeper.kill();
+    listener.kill();
+    sleeper.waitForFinished(waitLimit);
+    listener.waitForFinished(waitLimit);
 }
 
 // Two scans of one folder, 5 MB apart, and a free-space sample an hour older than the

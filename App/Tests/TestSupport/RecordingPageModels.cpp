@@ -42,7 +42,9 @@ std::unique_ptr<UpdaterModelInterface> RecordingPageModelFactory::makeUpdater() 
 
 std::unique_ptr<MonitorModelInterface> RecordingPageModelFactory::makeMonitor() {
     made.push_back("monitor");
-    return InertPageModelFactory::makeMonitor();
+    if (makeMonitorModel)
+        return makeMonitorModel();
+    return std::make_unique<RecordingMonitorModel>();
 }
 
 std::unique_ptr<CleanupModelInterface>

@@ -4,6 +4,7 @@
 
 #include "Model/AsyncWork.h"
 #include "Model/InertPageModels.h"
+#include "Model/MonitorModelInterface.h"
 #include "TestSupport/FakeCall.h"
 
 #include <QPointer>
@@ -293,6 +294,25 @@ private:
     std::function<void(const CleanupReceiptSummary&)> onFinished_;
 };
 
+/// Keeps the process-list filter the main window writes.
+class RecordingMonitorModel final : public MonitorModelInterface {
+    Q_OBJECT
+
+public:
+    using MonitorModelInterface::MonitorModelInterface;
+
+    QString search() const override { return search_; }
+    void setSearch(const QString& text) override {
+        if (text == search_)
+            return;
+        search_ = text;
+        emit searchChanged();
+    }
+
+private:
+    QString search_;
+};
+
 class RecordingUpdaterModel final : public InertUpdaterModel {
     Q_OBJECT
 
@@ -342,7 +362,6 @@ public:
     void start() override { ++starts; }
     RawPath defaultFolder() const { return folders_.empty() ? RawPath() : folders_.front(); }
     const Rescan& rescan() const { return rescan_; }
-    const std::function<std::optional<Volume>()>& startupVolume() const { return startupVolume_; }
 };
 
 /// Makes recording page models and keeps a pointer to each.
@@ -362,6 +381,9 @@ public:
     /// Makes the explorer in place of a recording one (`explorer` then stays empty):
     /// view tests put the Explorer page's own model there.
     std::function<std::unique_ptr<ExplorerModelInterface>()> makeExplorerModel;
+    /// Makes the monitor in place of a recording one: view tests put the Monitor page's
+    /// own model there.
+    std::function<std::unique_ptr<MonitorModelInterface>()> makeMonitorModel;
     /// Makes the tracking model in place of a recording one (`tracking` then stays empty):
     /// view tests put change tracking's own model there.
     std::function<std::unique_ptr<TrackingModelInterface>(std::shared_ptr<Preferences>, RawPath)>
