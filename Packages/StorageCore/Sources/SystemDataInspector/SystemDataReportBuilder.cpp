@@ -163,7 +163,7 @@ std::vector<SystemDataItem> fileGroups(const SystemDataInputs& inputs,
 
         SystemDataItem group;
         group.id = groupID(category);
-        group.title = std::string(title(category));
+        group.title = std::string(texts.categoryTitle(category));
         group.category = category;
         group.allocatedBytes = allocated;
         if (allocated)
@@ -233,7 +233,7 @@ std::optional<SystemDataItem> snapshotGroup(const SystemDataInputs& inputs, cons
 
     SystemDataItem group;
     group.id = "group:snapshots";
-    group.title = std::string(title(SystemDataCategory::snapshots));
+    group.title = std::string(texts.categoryTitle(SystemDataCategory::snapshots));
     group.category = SystemDataCategory::snapshots;
     group.isPartial = true;
     group.disposition = CleanupDisposition::systemManaged;
@@ -397,7 +397,7 @@ std::optional<SystemDataItem> virtualMemoryGroup(const SystemDataInputs& inputs,
         group.children.push_back(std::move(item));
     }
     group.id = "group:virtualMemory";
-    group.title = std::string(title(SystemDataCategory::virtualMemory));
+    group.title = std::string(texts.categoryTitle(SystemDataCategory::virtualMemory));
     group.category = SystemDataCategory::virtualMemory;
     // The swap lies inside the VM volume: never added to it.
     if (vm)
@@ -424,7 +424,7 @@ std::optional<SystemDataItem> protectedVolumeGroup(const SystemDataInputs& input
         return std::nullopt;
     sortItems(group.children);
     group.id = "group:protectedVolumes";
-    group.title = std::string(title(SystemDataCategory::protectedVolumes));
+    group.title = std::string(texts.categoryTitle(SystemDataCategory::protectedVolumes));
     group.category = SystemDataCategory::protectedVolumes;
     group.allocatedBytes = total;
     group.isProtected = true;
@@ -624,7 +624,7 @@ std::map<SystemDataCategory, std::vector<SystemDataItem>> locationItems(const Sy
 
 // MARK: - Deleted files still open
 
-std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs) {
+std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, const Texts& texts) {
     if (!inputs.unlinked)
         return std::nullopt;
     const UnlinkedOpenFileReport& report = *inputs.unlinked;
@@ -712,7 +712,7 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs) {
 
     SystemDataItem group;
     group.id = "group:unlinked";
-    group.title = std::string(title(SystemDataCategory::unlinkedOpenFiles));
+    group.title = std::string(texts.categoryTitle(SystemDataCategory::unlinkedOpenFiles));
     group.category = SystemDataCategory::unlinkedOpenFiles;
     group.allocatedBytes = report.allocatedBytes();
     group.isInUse = true;
@@ -793,7 +793,7 @@ std::optional<SystemDataItem> restrictedGroup(const SystemDataInputs& inputs, co
             (inputs.fullDiskAccess == FullDiskAccessStatus::denied ? "not granted" : "undetermined") +
             std::string(texts.restrictedAccessTail);
     group.id = "group:restricted";
-    group.title = std::string(title(SystemDataCategory::restricted));
+    group.title = std::string(texts.categoryTitle(SystemDataCategory::restricted));
     group.category = SystemDataCategory::restricted;
     group.isPartial = true;
     group.disposition = CleanupDisposition::blockedByPermissions;
@@ -898,7 +898,7 @@ std::optional<SystemDataItem> leftoversGroup(const SystemDataInputs& inputs, con
 
     SystemDataItem group;
     group.id = "group:appLeftovers";
-    group.title = std::string(title(SystemDataCategory::appLeftovers));
+    group.title = std::string(texts.categoryTitle(SystemDataCategory::appLeftovers));
     group.category = SystemDataCategory::appLeftovers;
     if (measured >= 1)
         group.allocatedBytes = measuredBytes;
@@ -992,7 +992,7 @@ std::optional<SystemDataItem> dynamicGroup(const SystemDataInputs& inputs, const
         group.children.push_back(std::move(item));
     }
     group.id = "group:discovered";
-    group.title = std::string(title(SystemDataCategory::discovered));
+    group.title = std::string(texts.categoryTitle(SystemDataCategory::discovered));
     group.category = SystemDataCategory::discovered;
     group.isPartial = true;
     group.disposition = CleanupDisposition::reviewRequired;
@@ -1098,7 +1098,7 @@ SystemDataItem unidentifiedGroup(const SystemDataInputs& inputs, const PhysicalL
     for (const std::string& note : ledger.notes)
         group.evidence.push_back(evidence(MeasurementSource::derived, EvidenceConfidence::inferred, note));
     group.id = "group:unidentified";
-    group.title = std::string(title(SystemDataCategory::unidentified));
+    group.title = std::string(texts.categoryTitle(SystemDataCategory::unidentified));
     group.category = SystemDataCategory::unidentified;
     group.volumeUUID = ledger.volumeUUID;
     group.allocatedRange = ledger.residualRange;

@@ -50,7 +50,8 @@ SystemDataItem item(const SystemDataLocation& location, const RawPath& path,
 /// a tie.
 std::optional<AppOwnedPath> claimedPath(const RawPath& path, const SystemDataInputs& inputs);
 
-std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs);
+std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs,
+                                            const Texts& texts = Texts::platform());
 std::optional<SystemDataItem> restrictedGroup(const SystemDataInputs& inputs,
                                               const Texts& texts = Texts::platform());
 std::optional<SystemDataItem> leftoversGroup(const SystemDataInputs& inputs,

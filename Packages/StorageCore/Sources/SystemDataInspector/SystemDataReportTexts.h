@@ -16,6 +16,7 @@ struct SystemDataReportTexts {
     std::span<const SystemDataLocation> (*catalog)();
     std::string_view (*reasonTitle)(CoverageReason);
     std::string_view (*actionTitle)(CoverageAction);
+    std::string_view (*categoryTitle)(SystemDataCategory);
     /// Whether the platform has a Full Disk Access permission to advise.
     bool hasFullDiskAccess;
 

@@ -671,3 +671,99 @@ TEST(SystemDataReportBuilder, ListsAreCappedButCountedWhole) {
         "301 folders could not be measured (301 owned by another account)."));
     EXPECT_EQ(Builder::unidentifiedGroup(in, ledger(), linux_).children[0].title, "Unreadable folders: 301");
 }
+
+// MARK: - Platform wording
+
+namespace {
+
+// Every group a pass can make, from one fixture that feeds all of them, with the
+// catalogue of the given platform.
+std::vector<SystemDataItem> everyGroup(const SystemDataReportTexts& texts) {
+    SystemDataInputs in = inputs();
+    LocationMeasurement unreadable = measured(1);
+    unreadable.isUnreadable = true;
+    bool alternate = false;
+    for (const SystemDataLocation& row : texts.catalog()) {
+        in.locations[row.resolved(in.home)] = alternate ? std::optional(unreadable) : std::nullopt;
+        alternate = !alternate;
+    }
+    SnapshotMeasurement snapshot;
+    snapshot.volumeIdentifier = "sda2";
+    snapshot.name = "snap";
+    in.snapshots = {snapshot, snapshot, snapshot};
+    in.snapshots[0].kind = SnapshotKind::timeMachine;
+    in.snapshots[1].kind = SnapshotKind::osUpdate;
+    in.snapshots[1].isPurgeable = true;
+    in.layout.snapshots["sdb1"] = SnapshotListing::unavailable("Not listed.");
+    in.swap = SwapUsage{10, 4, 6, false, at(3)};
+    ProtectedVolumeUsage volume;
+    volume.volume = {"disk3s7", "b-uuid", "Spare", {}, 100};
+    in.protectedVolumes = {volume};
+    in.coverageGaps = {gap("/home/ada/a", CoverageReason::privacyRestricted),
+                       gap("/home/ada/b", CoverageReason::systemProtected)};
+    in.coverageGaps[0].suggestedAction = CoverageAction::grantFullDiskAccess;
+    in.coverageGaps[1].suggestedAction = CoverageAction::noneAvailable;
+    in.fullDiskAccess = FullDiskAccessStatus::denied;
+    UnlinkedOpenFileReport report;
+    report.files = {deleted(1, {{10, "alpha", {3}}})};
+    in.unlinked = report;
+    in.appOwnership = AppOwnershipSnapshot{};
+    in.appOwnership->leftovers = {leftover("/home/ada/.config/org.gone.App", "org.gone.App")};
+    DiscoveredFile file;
+    file.nodeID = 6;
+    file.path = RawPath("/srv/big.img");
+    in.discovery.largestFiles = {file};
+    in.scannedPurgeableBytes = 5;
+
+    std::vector<SystemDataItem> groups = Builder::fileGroups(
+        in, usage({{SpaceCategory::logs, 1}, {SpaceCategory::temporary, 1}, {SpaceCategory::osManaged, 1}}),
+        texts);
+    for (auto group : {Builder::snapshotGroup(in, texts), Builder::virtualMemoryGroup(in, texts),
+                       Builder::protectedVolumeGroup(in, texts), Builder::unlinkedGroup(in, texts),
+                       Builder::restrictedGroup(in, texts), Builder::leftoversGroup(in, texts),
+                       Builder::dynamicGroup(in, texts)})
+        if (group)
+            groups.push_back(*group);
+    groups.push_back(Builder::unidentifiedGroup(in, ledger(), texts));
+    return groups;
+}
+
+/// Every text of every item that the pages show.
+std::vector<std::string> itemTexts(const std::vector<SystemDataItem>& groups) {
+    std::vector<std::string> texts;
+    std::vector<const SystemDataItem*> pending;
+    for (const SystemDataItem& group : groups)
+        pending.push_back(&group);
+    while (!pending.empty()) {
+        const SystemDataItem* item = pending.back();
+        pending.pop_back();
+        texts.push_back(item->title);
+        texts.push_back(item->explanation);
+        texts.push_back(item->removalConsequences.value_or(""));
+        texts.push_back(item->recommendedAction.value_or(""));
+        for (const StorageEvidence& e : item->evidence)
+            texts.push_back(e.summary);
+        if (item->recoveryEstimate)
+            texts.insert(texts.end(), item->recoveryEstimate->reasons.begin(),
+                         item->recoveryEstimate->reasons.end());
+        for (const SystemDataItem& child : item->children)
+            pending.push_back(&child);
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(SystemDataReportBuilder, LinuxTextsNameNoFacilityOfTheMac) {
+    const std::vector<std::string> words{"macOS", "Finder", "Full Disk Access", "APFS"};
+    const std::vector<std::string> linuxTexts = itemTexts(everyGroup(linux_));
+    const std::vector<std::string> darwinTexts = itemTexts(everyGroup(darwin));
+    for (const std::string& word : words) {
+        SCOPED_TRACE(word);
+        for (const std::string& text : linuxTexts)
+            EXPECT_EQ(text.find(word), std::string::npos) << text;
+        EXPECT_TRUE(std::any_of(darwinTexts.begin(), darwinTexts.end(), [&](const std::string& text) {
+            return text.find(word) != std::string::npos;
+        }));
+    }
+}
