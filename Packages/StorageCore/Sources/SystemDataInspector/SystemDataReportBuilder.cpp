@@ -1,12 +1,12 @@
 #include "SystemDataInspector/SystemDataReportBuilder.h"
 
+#include "AppInventory/PlainText.h"
 #include "StorageAccounting/SpaceReconciliation.h"
 #include "StorageAccounting/StorageAttributionResolver.h"
 #include "StorageAccounting/SystemDataClassifier.h"
 #include "StorageDomain/ByteFormatting.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <utility>
 
@@ -39,13 +39,6 @@ std::string groupID(SystemDataCategory category) {
 
 std::optional<Date> scanFinishedAt(const SystemDataInputs& inputs) {
     return inputs.scan ? inputs.scan->finishedAt : std::nullopt;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
@@ -769,7 +762,8 @@ std::optional<SystemDataItem> restrictedGroup(const SystemDataInputs& inputs, co
         std::vector<std::string> summary{reason};
         summary.insert(summary.end(), gap.evidence.begin(), gap.evidence.end());
         item.evidence.push_back(evidence(MeasurementSource::scan, gap.confidence, joined(summary, ". ")));
-        item.explanation = "Not measured: " + lower(reason) + ". Its size is unknown, never zero.";
+        item.explanation =
+            "Not measured: " + PlainText::lowered(reason) + ". Its size is unknown, never zero.";
         item.recommendedAction = std::string(texts.actionTitle(gap.suggestedAction));
         group.children.push_back(std::move(item));
     }
@@ -778,7 +772,7 @@ std::optional<SystemDataItem> restrictedGroup(const SystemDataInputs& inputs, co
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     std::vector<std::string> reasons;
     for (const auto& [reason, count] : counts)
-        reasons.push_back(std::to_string(count) + " " + lower(texts.reasonTitle(reason)));
+        reasons.push_back(std::to_string(count) + " " + PlainText::lowered(texts.reasonTitle(reason)));
 
     const std::int64_t total = static_cast<std::int64_t>(gaps.size()) + inputs.droppedCoverageGaps;
     group.explanation = std::to_string(total) + " folders could not be measured (" + joined(reasons, ", ") +
