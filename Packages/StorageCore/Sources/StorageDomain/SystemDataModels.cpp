@@ -75,6 +75,8 @@ struct SystemDataCategoryRow {
     std::string_view title;
     std::string_view symbol;
     bool isAllocationEvidence;
+    /// Where the title names a facility Linux lacks; empty where it stands on both.
+    std::string_view linuxTitle = {};
 };
 
 constexpr std::array<SystemDataCategoryRow, 19> systemDataCategoryRows{{
@@ -90,7 +92,7 @@ constexpr std::array<SystemDataCategoryRow, 19> systemDataCategoryRows{{
     {SystemDataCategory::systemManaged, "System-managed storage", "gearshape.2", false},
     {SystemDataCategory::temporary, "Temporary files", "clock.arrow.circlepath", false},
     {SystemDataCategory::userContent, "Your files and apps", "person.crop.square", false},
-    {SystemDataCategory::snapshots, "APFS snapshots", "camera.on.rectangle", true},
+    {SystemDataCategory::snapshots, "APFS snapshots", "camera.on.rectangle", true, "Snapshots"},
     {SystemDataCategory::virtualMemory, "Virtual memory", "memorychip", true},
     {SystemDataCategory::protectedVolumes, "Protected system volumes", "lock.shield", true},
     {SystemDataCategory::unlinkedOpenFiles, "Deleted files still in use", "doc.badge.clock", true},
@@ -181,6 +183,13 @@ std::string_view title(AppleCategoryConfidence confidence) {
     return platformTitle(appleCategoryConfidenceTitles, confidence);
 }
 std::string_view title(SystemDataCategory category) {
+#ifdef __linux__
+    if (!rowOf(category).linuxTitle.empty())
+        return rowOf(category).linuxTitle;
+#endif
+    return rowOf(category).title;
+}
+std::string_view darwinTitle(SystemDataCategory category) {
     return rowOf(category).title;
 }
 std::string_view symbol(SystemDataCategory category) {

@@ -231,6 +231,7 @@ struct EnumNames<SystemDataCategory> {
 };
 
 std::string_view title(SystemDataCategory category);
+std::string_view darwinTitle(SystemDataCategory category);
 /// The name of the symbol image drawn beside the category.
 std::string_view symbol(SystemDataCategory category);
 /// True for the groups whose items are evidence of allocated space rather than

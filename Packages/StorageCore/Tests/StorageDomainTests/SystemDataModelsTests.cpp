@@ -187,7 +187,9 @@ TEST(SystemDataCategory, TableRowByRow) {
         EXPECT_EQ(allCases<SystemDataCategory>()[i], r.value);
         EXPECT_EQ(rawValue(r.value), r.raw);
         EXPECT_EQ(enumFromRaw<SystemDataCategory>(r.raw), r.value);
-        EXPECT_EQ(title(r.value), r.title);
+        EXPECT_EQ(darwinTitle(r.value), r.title);
+        // Linux lists no APFS snapshots, only snapshots of its own file systems.
+        EXPECT_EQ(title(r.value), r.value == SystemDataCategory::snapshots ? "Snapshots" : r.title);
         EXPECT_EQ(symbol(r.value), r.symbol);
         EXPECT_EQ(isAllocationEvidence(r.value), r.isAllocationEvidence);
         EXPECT_EQ(decodeJson<SystemDataCategory>(encodeJson(r.value)), r.value);

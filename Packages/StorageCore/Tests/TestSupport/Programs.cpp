@@ -13,7 +13,8 @@ extern char** environ;
 namespace brevanto::test {
 
 RunningProgram::RunningProgram(std::vector<std::string> arguments, std::vector<std::string> extraEnvironment,
-                               bool errorsWithOutput) {
+                               bool errorsWithOutput,
+                               const std::vector<std::pair<int, std::string>>& readOpened) {
     int out[2];
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
@@ -28,6 +29,8 @@ RunningProgram::RunningProgram(std::vector<std::string> arguments, std::vector<s
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errorsWithOutput ? out[1] : err[1], 2);
+    for (const auto& [descriptor, file] : readOpened)
+        posix_spawn_file_actions_addopen(&actions, descriptor, file.c_str(), O_RDONLY, 0);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brevanto::test {
@@ -23,8 +24,11 @@ public:
     /// `arguments[0]` is an absolute path; the environment is this process's plus
     /// `extraEnvironment`. With `errorsWithOutput` standard error goes where standard
     /// output goes; else it is read apart.
+    /// `readOpened` gives the child further descriptors, each open for reading on its file,
+    /// as a shell's `3<file` would; they are open once the constructor returns.
     explicit RunningProgram(std::vector<std::string> arguments,
-                            std::vector<std::string> extraEnvironment = {}, bool errorsWithOutput = false);
+                            std::vector<std::string> extraEnvironment = {}, bool errorsWithOutput = false,
+                            const std::vector<std::pair<int, std::string>>& readOpened = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
