@@ -23,6 +23,8 @@ public:
     static constexpr std::string_view skipOnboarding = "BrevantoSkipOnboarding";
     /// Seconds from the start of change tracking to its first tick.
     static constexpr std::string_view trackingFirstCheck = "BrevantoTrackingFirstCheck";
+    /// The name of an application the Applications page selects once it has read them.
+    static constexpr std::string_view selectApp = "BrevantoSelectApp";
 
     LaunchKeys() = default;
 
