@@ -5,6 +5,7 @@
 #include "Applications/ApplicationsModel.h"
 #include "Applications/ApplicationsSource.h"
 #include "TestSupport/FakeClock.h"
+#include "TestSupport/QtPrinters.h"
 
 #include <QPromise>
 #include <map>
