@@ -1,6 +1,7 @@
 #include "Applications/ApplicationRows.h"
 
 #include "Applications/AppUsageText.h"
+#include "Overview/TableCells.h"
 
 namespace brevanto {
 
@@ -175,8 +176,8 @@ QVariant ApplicationRows::headerData(int section, Qt::Orientation orientation, i
         return {};
     if (role == Qt::DisplayRole)
         return section == name ? QStringLiteral("Name") : QStringLiteral("Size");
-    if (role == Qt::TextAlignmentRole && section == size)
-        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole)
+        return TableCells::titleAlignment(section == size);
     return {};
 }
 

@@ -170,9 +170,12 @@ void ApplicationsModel::measureChunk(std::vector<RawPath> paths, std::size_t fro
                token](std::map<RawPath, ItemMeasurement> measured) mutable {
                   if (token->isCancelled() || pass != pass_)
                       return;
-                  for (auto& [path, measurement] : measured)
+                  std::vector<RawPath> changed;
+                  for (auto& [path, measurement] : measured) {
                       measurements_.insert_or_assign(path, measurement);
-                  rebuildFacts();
+                      changed.push_back(path);
+                  }
+                  updateFacts(changed);
                   emit measurementsChanged();
                   const int total = static_cast<int>(paths.size());
                   setBundleProgress(Progress{static_cast<int>(to), total});
@@ -210,11 +213,14 @@ QFuture<void> ApplicationsModel::measure(const std::vector<RawPath>& paths) {
                   // Begun before a refresh: its sizes are from before it, and the refresh
                   // already emptied `measuring`.
                   if (generation == generation_) {
-                      for (auto& [path, measurement] : measured)
+                      std::vector<RawPath> changed;
+                      for (auto& [path, measurement] : measured) {
                           measurements_.insert_or_assign(path, measurement);
+                          changed.push_back(path);
+                      }
                       for (const RawPath& path : wanted)
                           measuring_.erase(path);
-                      rebuildFacts();
+                      updateFacts(changed);
                       emit measurementsChanged();
                       emit measuringChanged();
                   }
@@ -325,19 +331,40 @@ std::vector<FootprintItem> ApplicationsModel::supportItems(const InstalledApplic
 }
 
 std::optional<std::int64_t> ApplicationsModel::supportBytes(const InstalledApplication& app) const {
-    const std::vector<FootprintItem> support = supportItems(app);
-    if (support.empty())
+    if (!snapshot_)
         return 0;
-    for (const FootprintItem& item : support)
-        if (!measurements_.contains(item.path))
-            return std::nullopt;
-    const ApplicationFootprint::Totals totals = footprint(app).totals(measurements_);
+    auto found = snapshot_->graph.footprints.find(app.path);
+    if (found == snapshot_->graph.footprints.end())
+        return 0;
+    return supportBytesOf(found->second, app.path);
+}
+
+namespace {
+
+bool isSupport(const FootprintItem& item) {
+    return item.kind != AssociatedItemKind::bundle && item.share() != FootprintItem::Share::shared;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ApplicationsModel::supportBytesOf(const ApplicationFootprint& footprint,
+                                                              const RawPath& bundle) const {
+    bool any = false;
+    for (const FootprintItem& item : footprint.items)
+        if (isSupport(item)) {
+            if (!measurements_.contains(item.path))
+                return std::nullopt;
+            any = true;
+        }
+    if (!any)
+        return 0;
+    const ApplicationFootprint::Totals totals = footprint.totals(measurements_);
     std::int64_t bytes = 0;
     for (const auto& [share, shareBytes] : totals.bytes)
         if (share != FootprintItem::Share::shared)
             bytes += shareBytes;
-    if (auto bundle = measurements_.find(app.path); bundle != measurements_.end())
-        bytes -= bundle->second.allocatedBytes;
+    if (auto measured = measurements_.find(bundle); measured != measurements_.end())
+        bytes -= measured->second.allocatedBytes;
     return std::max<std::int64_t>(bytes, 0);
 }
 
@@ -348,15 +375,43 @@ ApplicationsModel::Facts ApplicationsModel::facts(const RawPath& bundle) const {
 
 void ApplicationsModel::rebuildFacts() {
     facts_.clear();
+    ownersByItem_.clear();
     if (!snapshot_)
         return;
     for (const InstalledApplication& app : snapshot_->applications) {
-        Facts facts;
-        facts.running = !snapshot_->processes.processes(app.path).empty();
-        facts.supportCount = static_cast<int>(supportItems(app).size());
-        facts.supportBytes = supportBytes(app);
-        facts_.insert_or_assign(app.path, facts);
+        ownersByItem_[app.path].push_back(app.path);
+        if (auto found = snapshot_->graph.footprints.find(app.path);
+            found != snapshot_->graph.footprints.end())
+            for (const FootprintItem& item : found->second.items)
+                if (item.path != app.path)
+                    ownersByItem_[item.path].push_back(app.path);
+        facts_.insert_or_assign(app.path, computeFacts(app.path));
     }
+}
+
+void ApplicationsModel::updateFacts(const std::vector<RawPath>& changed) {
+    // Only the applications whose footprint holds a changed path have new figures.
+    std::set<RawPath> owners;
+    for (const RawPath& path : changed)
+        if (auto found = ownersByItem_.find(path); found != ownersByItem_.end())
+            owners.insert(found->second.begin(), found->second.end());
+    for (const RawPath& bundle : owners)
+        if (auto facts = facts_.find(bundle); facts != facts_.end())
+            facts->second = computeFacts(bundle);
+}
+
+ApplicationsModel::Facts ApplicationsModel::computeFacts(const RawPath& bundle) const {
+    Facts facts;
+    facts.running = !snapshot_->processes.processes(bundle).empty();
+    auto found = snapshot_->graph.footprints.find(bundle);
+    if (found == snapshot_->graph.footprints.end()) {
+        facts.supportBytes = 0;
+        return facts;
+    }
+    facts.supportCount =
+        static_cast<int>(std::count_if(found->second.items.begin(), found->second.items.end(), isSupport));
+    facts.supportBytes = supportBytesOf(found->second, bundle);
+    return facts;
 }
 
 } // namespace brevanto

@@ -125,7 +125,13 @@ private:
     void measureBundles();
     void measureChunk(std::vector<RawPath> paths, std::size_t from, std::uint64_t pass);
     void setBundleProgress(std::optional<Progress> progress);
+    /// All facts, and which applications each footprint path belongs to.
     void rebuildFacts();
+    /// The facts of the applications whose footprints hold `changed`.
+    void updateFacts(const std::vector<RawPath>& changed);
+    Facts computeFacts(const RawPath& bundle) const;
+    std::optional<std::int64_t> supportBytesOf(const ApplicationFootprint& footprint,
+                                               const RawPath& bundle) const;
     bool matches(const std::string& text) const;
 
     std::shared_ptr<ApplicationsSource> source_;
@@ -146,6 +152,7 @@ private:
     std::optional<RawPath> selectedLeftover_;
     std::map<RawPath, QIcon> icons_;
     std::map<RawPath, Facts> facts_;
+    std::map<RawPath, std::vector<RawPath>> ownersByItem_;
 
     std::uint64_t generation_ = 0; // one per refresh
     std::uint64_t pass_ = 0;       // one per bundle-measuring pass

@@ -1,6 +1,8 @@
 #include "Shell/ApplicationPageModels.h"
 
 #include "Activity/TrackingModel.h"
+#include "Applications/ApplicationIcon.h"
+#include "Applications/ApplicationsModel.h"
 #include "Cleanup/CleanupModel.h"
 #include "Explorer/ExplorerModel.h"
 #include "Model/IniPreferences.h"
@@ -41,6 +43,14 @@ std::unique_ptr<CleanupModelInterface>
 ApplicationPageModels::makeCleanup(std::shared_ptr<Preferences> defaults) {
     return std::make_unique<CleanupModel>(std::move(defaults), work_, clock_,
                                           CleanupSetup::forRun(launchKeys_, UserFolders::home()));
+}
+
+std::unique_ptr<ApplicationsModelInterface> ApplicationPageModels::makeApplications() {
+    return std::make_unique<ApplicationsModel>(
+        liveApplicationsSource(work_), clock_, launchKeys_.text(LaunchKeys::selectApp),
+        [folders = flatpakIconFolders()](const InstalledApplication& app) {
+            return applicationIcon(app, folders);
+        });
 }
 
 std::unique_ptr<UpdaterModelInterface> ApplicationPageModels::makeUpdater() {

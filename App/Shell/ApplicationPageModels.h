@@ -25,6 +25,9 @@ public:
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
     std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override;
+    /// Reads this user's inventory and measures on the pool; selects the application the
+    /// run's `BrevantoSelectApp` names.
+    std::unique_ptr<ApplicationsModelInterface> makeApplications() override;
     /// Unconfigured: this build has no update component, and the package manager
     /// updates the program.
     std::unique_ptr<UpdaterModelInterface> makeUpdater() override;

@@ -4,6 +4,8 @@
 //     views.pages[Page::space] = [](ViewContext& context) { return new SpaceView(context.model()); };
 //     views.sidebar = [](ViewContext& context) { return new SidebarView(context); };
 
+#include "Applications/ApplicationsModel.h"
+#include "Applications/ApplicationsView.h"
 #include "Cleanup/CleanupModel.h"
 #include "Cleanup/CleanupSettings.h"
 #include "Cleanup/CleanupSheet.h"
@@ -65,6 +67,16 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
         if (!space)
             return nullptr;
         auto* view = new SpaceView(model, *space, std::make_shared<ModelSpaceRequests<AppModel>>(model));
+        view->placeToolbarItems(context.pageToolbar());
+        return view;
+    };
+    views.pages[Page::applications] = [](ViewContext& context) -> QWidget* {
+        AppModel& model = context.model();
+        // The application's page models make the real one; a test's may not.
+        auto* applications = qobject_cast<ApplicationsModel*>(&model.applications());
+        if (!applications)
+            return nullptr;
+        auto* view = new ApplicationsView(model, *applications);
         view->placeToolbarItems(context.pageToolbar());
         return view;
     };

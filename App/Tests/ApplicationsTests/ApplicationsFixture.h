@@ -2,6 +2,7 @@
 // A fake of what the Applications page reads of the machine, whose calls the test
 // answers (or holds until it releases them), and small builders of inventory records.
 
+#include "Applications/ApplicationIcon.h"
 #include "Applications/ApplicationsModel.h"
 #include "Applications/ApplicationsSource.h"
 #include "TestSupport/FakeClock.h"
@@ -156,9 +157,9 @@ struct ModelUnderTest {
     explicit ModelUnderTest(std::optional<std::string> selectApp = std::nullopt) {
         auto lookups = iconLookups;
         model = std::make_unique<ApplicationsModel>(source, clock, std::move(selectApp),
-                                                    [lookups](const InstalledApplication&) {
+                                                    [lookups](const InstalledApplication& app) {
                                                         ++*lookups;
-                                                        return QIcon();
+                                                        return applicationIcon(app, {});
                                                     });
     }
 };
