@@ -25,6 +25,8 @@ public:
     static constexpr std::string_view trackingFirstCheck = "BrevantoTrackingFirstCheck";
     /// Seconds from the start of automatic cleanup's scheduler to its first check.
     static constexpr std::string_view scheduleFirstCheck = "BrevantoScheduleFirstCheck";
+    /// The name of an application the Applications page selects once it has read them.
+    static constexpr std::string_view selectApp = "BrevantoSelectApp";
 
     LaunchKeys() = default;
 

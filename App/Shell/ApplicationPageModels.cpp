@@ -1,6 +1,8 @@
 #include "Shell/ApplicationPageModels.h"
 
 #include "Activity/TrackingModel.h"
+#include "Applications/ApplicationIcon.h"
+#include "Applications/ApplicationsModel.h"
 #include "Cleanup/CleanupModel.h"
 #include "Explorer/ExplorerModel.h"
 #include "Model/IniPreferences.h"
@@ -57,6 +59,14 @@ ApplicationPageModels::makeSmartCleanup(CleanupModelInterface& cleanup,
     services.power = std::make_shared<SystemPowerConditions>(work_);
     services.firstCheck = launchKeys_.integer(LaunchKeys::scheduleFirstCheck);
     return std::make_unique<SmartCleanupModel>(*model, std::move(defaults), std::move(services));
+}
+
+std::unique_ptr<ApplicationsModelInterface> ApplicationPageModels::makeApplications() {
+    return std::make_unique<ApplicationsModel>(
+        liveApplicationsSource(work_), clock_, launchKeys_.text(LaunchKeys::selectApp),
+        [folders = flatpakIconFolders()](const InstalledApplication& app) {
+            return applicationIcon(app, folders);
+        });
 }
 
 std::unique_ptr<UpdaterModelInterface> ApplicationPageModels::makeUpdater() {

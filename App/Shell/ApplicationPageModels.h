@@ -29,6 +29,9 @@ public:
     /// power-profiles-daemon and heat before an automatic cleanup.
     std::unique_ptr<SmartCleanupModelInterface>
     makeSmartCleanup(CleanupModelInterface& cleanup, std::shared_ptr<Preferences> defaults) override;
+    /// Reads this user's inventory and measures on the pool; selects the application the
+    /// run's `BrevantoSelectApp` names.
+    std::unique_ptr<ApplicationsModelInterface> makeApplications() override;
     /// Unconfigured: this build has no update component, and the package manager
     /// updates the program.
     std::unique_ptr<UpdaterModelInterface> makeUpdater() override;

@@ -6,6 +6,8 @@
 
 #include "Activity/ActivityView.h"
 #include "Activity/TrackingModel.h"
+#include "Applications/ApplicationsModel.h"
+#include "Applications/ApplicationsView.h"
 #include "Cleanup/CleanupHistoryView.h"
 #include "Cleanup/CleanupModel.h"
 #include "Cleanup/CleanupSettings.h"
@@ -83,6 +85,16 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
         if (!space)
             return nullptr;
         auto* view = new SpaceView(model, *space, std::make_shared<ModelSpaceRequests<AppModel>>(model));
+        view->placeToolbarItems(context.pageToolbar());
+        return view;
+    };
+    views.pages[Page::applications] = [](ViewContext& context) -> QWidget* {
+        AppModel& model = context.model();
+        // The application's page models make the real one; a test's may not.
+        auto* applications = qobject_cast<ApplicationsModel*>(&model.applications());
+        if (!applications)
+            return nullptr;
+        auto* view = new ApplicationsView(model, *applications);
         view->placeToolbarItems(context.pageToolbar());
         return view;
     };

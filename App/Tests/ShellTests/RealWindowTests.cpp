@@ -286,6 +286,22 @@ TEST_F(RealWindow, AStartRightAfterQuitOpensItsWindowOnceTheFirstHasGone) {
     EXPECT_EQ(second.process().readAllStandardOutput(), QByteArray());
 }
 
+// The Applications page reads this machine's applications and measures them on the
+// pool in the real window; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows the
+// table with the launch key's application selected once the sizes have settled.
+TEST_F(RealWindow, TheApplicationsPageReadsAndMeasuresThisMachinesApplications) {
+    ::mkdir(tree.path("index").c_str(), 0700);
+    run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
+         QStringLiteral("-BrevantoOpenPage"), QStringLiteral("applications"),
+         QStringLiteral("-BrevantoSelectApp"), QStringLiteral("Vim"),
+         QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+        QStringLiteral("real-window-applications"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
+}
+
 TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {
     tree.writeFile("regular", "a file where the index's folder would be");
     QImage shot =

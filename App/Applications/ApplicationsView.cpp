@@ -1,0 +1,282 @@
+#include "Applications/ApplicationsView.h"
+
+#include "Applications/ApplicationTable.h"
+#include "Applications/ApplicationsTexts.h"
+#include "Design/Divider.h"
+#include "Design/EmptyState.h"
+#include "Design/PageBar.h"
+#include "Design/StyledButton.h"
+#include "Design/Theme.h"
+#include "Design/Typography.h"
+#include "Design/WrappedText.h"
+#include "Model/AppModel.h"
+#include "Overview/ActivitySpinner.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace brevanto {
+
+namespace {
+
+QString shown(const PlatformText& text) {
+    std::string_view t = text.shown();
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+} // namespace
+
+int ApplicationsView::detailWidth(int width) {
+    const long share = std::lround(detailShare * static_cast<double>(width));
+    return static_cast<int>(std::clamp<long>(share, detailMinimum, detailMaximum));
+}
+
+int ApplicationsView::leftWidth(int width) {
+    return std::max(0, width - detailWidth(width) - 1);
+}
+
+ApplicationsView::ApplicationsView(AppModel& app, ApplicationsModel& model, QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+    , model_(model) {
+    setWindowTitle(shown(ApplicationsTexts::title));
+    setObjectName(QStringLiteral("applications"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    left_ = new QWidget();
+    auto* column = new QVBoxLayout(left_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new PageBar(windowTitle());
+    subtitle_ = bar->subtitleText();
+    refresh_ = new StyledButton(shown(ApplicationsTexts::refresh), "arrow.clockwise", SecondaryButtonStyle{});
+    refresh_->setObjectName(QStringLiteral("applications.refresh"));
+    refresh_->setToolTip(shown(ApplicationsTexts::refreshHelp));
+    connect(refresh_, &QAbstractButton::clicked, this, [this] { model_.refresh(); });
+    bar->addControl(refresh_);
+    column->addWidget(bar);
+    column->addWidget(new Divider());
+    column->addWidget(makeHeader());
+    column->addWidget(new Divider());
+    column->addWidget(makeContent(), 1);
+    row->addWidget(left_);
+    row->addWidget(new Divider(Qt::Vertical));
+
+    detail_ = new QWidget();
+    detail_->setObjectName(QStringLiteral("applications.detail"));
+    detail_->setAutoFillBackground(true);
+    QPalette palette = detail_->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::AlternateBase));
+    detail_->setPalette(palette);
+    auto* detailColumn = new QVBoxLayout(detail_);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailStack_ = new QStackedWidget();
+    noApp_ = new EmptyState("app.dashed", shown(ApplicationsTexts::selectApp),
+                            shown(ApplicationsTexts::selectAppHelp));
+    noItem_ = new EmptyState("folder", shown(ApplicationsTexts::selectItem),
+                             shown(ApplicationsTexts::selectItemHelp));
+    chosenApp_ = new EmptyState("app", QString(), shown(ApplicationsTexts::detailNotBuilt));
+    for (EmptyState* state : {noApp_, noItem_, chosenApp_})
+        detailStack_->addWidget(state);
+    detailColumn->addWidget(detailStack_);
+    row->addWidget(detail_);
+
+    for (auto changed : {&ApplicationsModel::snapshotChanged, &ApplicationsModel::loadingChanged,
+                         &ApplicationsModel::bundleProgressChanged, &ApplicationsModel::sectionChanged,
+                         &ApplicationsModel::scopeChanged})
+        connect(&model_, changed, this, &ApplicationsView::refreshState);
+    connect(&model_, &ApplicationsModel::selectedAppChanged, this, &ApplicationsView::refreshDetail);
+    connect(&model_, &ApplicationsModel::selectedLeftoverChanged, this, &ApplicationsView::refreshDetail);
+    connect(&app_, &AppModel::unitStyleChanged, this, [this] { table_->setUnitStyle(app_.unitStyle()); });
+    refreshState();
+}
+
+ApplicationsView::~ApplicationsView() = default;
+
+QWidget* ApplicationsView::makeHeader() {
+    auto* header = new QWidget();
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(headerHorizontalInset, headerVerticalInset, headerHorizontalInset,
+                               headerVerticalInset);
+    column->setSpacing(headerSpacing);
+
+    auto* pickers = new QHBoxLayout();
+    pickers->setSpacing(rowSpacing);
+    auto* segments = new QWidget();
+    segments->setObjectName(QStringLiteral("applications.section"));
+    segments->setAccessibleName(shown(ApplicationsTexts::showTitle));
+    segments->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    sections_ = new QButtonGroup(segments);
+    sections_->setExclusive(true);
+    const std::pair<ApplicationsModel::Section, const PlatformText*> sections[] = {
+        {ApplicationsModel::Section::applications, &ApplicationsTexts::sectionApplications},
+        {ApplicationsModel::Section::leftovers, &ApplicationsTexts::sectionLeftovers}};
+    for (const auto& [section, label] : sections) {
+        auto* button = new QToolButton(segments);
+        button->setText(shown(*label));
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        sections_->addButton(button, static_cast<int>(section));
+        segmentRow->addWidget(button);
+    }
+    connect(sections_, &QButtonGroup::idClicked, this,
+            [this](int id) { model_.setSection(static_cast<ApplicationsModel::Section>(id)); });
+    pickers->addWidget(segments, 0, Qt::AlignVCenter);
+
+    scope_ = new QComboBox();
+    scope_->setObjectName(QStringLiteral("applications.scope"));
+    scope_->setAccessibleName(shown(ApplicationsTexts::scopeTitle));
+    scope_->setToolTip(shown(ApplicationsTexts::scopeHelp));
+    scope_->addItem(shown(ApplicationsTexts::scopeAll), static_cast<int>(ApplicationsModel::Scope::all));
+    scope_->addItem(shown(ApplicationsTexts::scopeInstalled),
+                    static_cast<int>(ApplicationsModel::Scope::installed));
+    scope_->addItem(shown(ApplicationsTexts::scopeSystem),
+                    static_cast<int>(ApplicationsModel::Scope::system));
+    scope_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(scope_, &QComboBox::activated, this, [this](int index) {
+        model_.setScope(static_cast<ApplicationsModel::Scope>(scope_->itemData(index).toInt()));
+    });
+    pickers->addWidget(scope_, 0, Qt::AlignVCenter);
+    pickers->addStretch(1);
+    spinner_ = new ActivitySpinner(ActivitySpinner::miniEdge);
+    pickers->addWidget(spinner_, 0, Qt::AlignVCenter);
+    column->addLayout(pickers);
+
+    caption_ = new WrappedText(QString(), Typography::font(TextStyle::caption), TextColor::secondary());
+    caption_->setMaximumLines(2);
+    column->addWidget(caption_);
+    const QFont digits = Typography::font(TextStyle::caption, true);
+    measuring_ = new WrappedText(QString(), digits, TextColor::secondary());
+    measuring_->setMaximumLines(1);
+    column->addWidget(measuring_);
+    return header;
+}
+
+QWidget* ApplicationsView::makeContent() {
+    content_ = new QStackedWidget();
+
+    unread_ = new QWidget();
+    auto* column = new QVBoxLayout(unread_);
+    column->addStretch(1);
+    readingRow_ = new QWidget();
+    auto* reading = new QHBoxLayout(readingRow_);
+    reading->setContentsMargins(0, 0, 0, 0);
+    reading->addStretch(1);
+    reading->addWidget(new ActivitySpinner(), 0, Qt::AlignVCenter);
+    reading->addWidget(new WrappedText(shown(ApplicationsTexts::readingContent),
+                                       Typography::font(TextStyle::body), TextColor::secondary()),
+                       0, Qt::AlignVCenter);
+    reading->addStretch(1);
+    column->addWidget(readingRow_);
+    notRead_ = new WrappedText(shown(ApplicationsTexts::notRead), Typography::font(TextStyle::body),
+                               TextColor::secondary());
+    notRead_->setTextAlignment(Qt::AlignHCenter);
+    column->addWidget(notRead_);
+    column->addStretch(1);
+    content_->addWidget(unread_);
+
+    leftovers_ = new EmptyState("folder", shown(ApplicationsTexts::sectionLeftovers),
+                                shown(ApplicationsTexts::leftoversNotBuilt));
+    content_->addWidget(leftovers_);
+
+    table_ = new ApplicationTable(model_, app_.unitStyle());
+    content_->addWidget(table_);
+    return content_;
+}
+
+void ApplicationsView::placeToolbarItems(QWidget* toolbar) {
+    if (!toolbar || !toolbar->layout())
+        return;
+    toolbar->layout()->addWidget(refresh_);
+}
+
+QString ApplicationsView::windowSubtitle() const {
+    const auto& snapshot = model_.snapshot();
+    if (!snapshot)
+        return model_.isLoading() ? shown(ApplicationsTexts::reading) : QString();
+    return QStringLiteral("%1 applications, %2 possible leftovers")
+        .arg(snapshot->applications.size())
+        .arg(snapshot->orphans.size());
+}
+
+EmptyState* ApplicationsView::shownDetail() const {
+    return static_cast<EmptyState*>(detailStack_->currentWidget());
+}
+
+void ApplicationsView::refreshState() {
+    const bool applications = model_.section() == ApplicationsModel::Section::applications;
+    const auto progress = model_.bundleProgress();
+    if (QAbstractButton* button = sections_->button(static_cast<int>(model_.section())))
+        button->setChecked(true);
+    scope_->setVisible(applications);
+    scope_->setCurrentIndex(scope_->findData(static_cast<int>(model_.scope())));
+    spinner_->setVisible(model_.isLoading() || progress.has_value());
+    caption_->setText(
+        shown(applications ? ApplicationsTexts::applicationsCaption : ApplicationsTexts::leftoversCaption));
+    measuring_->setVisible(progress.has_value() && applications);
+    if (progress)
+        measuring_->setText(
+            QStringLiteral("Measuring application sizes: %1 of %2").arg(progress->done).arg(progress->total));
+    refresh_->setEnabled(!model_.isLoading());
+
+    if (!model_.snapshot()) {
+        readingRow_->setVisible(model_.isLoading());
+        notRead_->setVisible(!model_.isLoading());
+        content_->setCurrentWidget(unread_);
+    } else if (applications) {
+        content_->setCurrentWidget(table_);
+    } else {
+        if (QString count =
+                QStringLiteral("%1 possible leftovers were found.").arg(model_.snapshot()->orphans.size());
+            leftovers_->messageText())
+            leftovers_->messageText()->setText(shown(ApplicationsTexts::leftoversNotBuilt) +
+                                               QLatin1Char(' ') + count);
+        content_->setCurrentWidget(leftovers_);
+    }
+    subtitle_->setText(windowSubtitle());
+    emit windowSubtitleChanged();
+    refreshDetail();
+}
+
+void ApplicationsView::refreshDetail() {
+    if (model_.section() == ApplicationsModel::Section::leftovers) {
+        // Leftover details are not part of this build: the pane keeps its placeholder.
+        detailStack_->setCurrentWidget(noItem_);
+        return;
+    }
+    if (std::optional<InstalledApplication> app = model_.application(model_.selectedApp())) {
+        chosenApp_->titleText()->setText(QString::fromStdString(app->name));
+        detailStack_->setCurrentWidget(chosenApp_);
+    } else {
+        detailStack_->setCurrentWidget(noApp_);
+    }
+}
+
+void ApplicationsView::resizeEvent(QResizeEvent* event) {
+    const int width = event->size().width();
+    detail_->setFixedWidth(detailWidth(width));
+    left_->setFixedWidth(leftWidth(width));
+    QWidget::resizeEvent(event);
+}
+
+void ApplicationsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The first time the page is on screen it reads the inventory; coming back does not.
+    if (!model_.snapshot() && !model_.isLoading())
+        model_.refresh();
+}
+
+} // namespace brevanto

@@ -1,0 +1,158 @@
+// The Applications page offscreen: its widths, the first read when it is shown, Refresh
+// triggered and disabled while reading, the subtitle and measuring line, and pictures
+// of it light and dark (kept with BREVANTO_KEEP_PICTURES=1).
+
+#include "Applications/ApplicationTable.h"
+#include "Applications/ApplicationsView.h"
+#include "ApplicationsFixture.h"
+#include "Design/EmptyState.h"
+#include "Design/StyledButton.h"
+#include "Design/WrappedText.h"
+#include "DesignTests/Pictures.h"
+#include "TestSupport/AppModelFixture.h"
+#include "TestSupport/ViewTestScope.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace brevanto::test {
+namespace {
+
+TEST(ApplicationsViewTests, DetailWidth) {
+    struct Case {
+        int width, detail, left;
+    };
+    for (const Case& c :
+         std::vector<Case>{{500, 230, 269}, {800, 288, 511}, {1000, 340, 659}, {100, 230, 0}}) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(ApplicationsView::detailWidth(c.width), c.detail);
+        EXPECT_EQ(ApplicationsView::leftWidth(c.width), c.left);
+    }
+}
+
+class ApplicationsPage : public testing::Test {
+protected:
+    void SetUp() override {
+        app = fixture.make();
+        t.source->inventory.applications = {
+            application("Vim", "/usr/bin/vim", std::nullopt, InstalledApplication::Protection::systemVolume),
+            application("Calculator", "/var/lib/flatpak/app/org.gnome.Calculator", "org.gnome.Calculator"),
+            application("Notes", "/home/u/Applications/Notes.AppImage")};
+        t.source->inventory.applications[1].version = "46.1";
+        t.source->inventory.applications[2].version = "2.3";
+        t.source->inventory.orphans = {OrphanCandidate{RawPath("/home/u/.config/Slack"),
+                                                       AssociatedItemKind::preferences, "com.slack.Slack"}};
+        t.source->inventory.processes.all = {RunningProcess{7, RawPath("/usr/bin/vim")}};
+        const RawPath calc = t.source->inventory.applications[1].path;
+        t.source->inventory.graph.footprints[calc] = ApplicationFootprint{
+            calc,
+            {item(calc.bytes(), AssociatedItemKind::bundle, EvidenceStrength::strong),
+             item("/home/u/.var/app/org.gnome.Calculator", AssociatedItemKind::container,
+                  EvidenceStrength::strong),
+             item("/home/u/.cache/calc", AssociatedItemKind::caches, EvidenceStrength::strong)}};
+        t.source->sizes = {{RawPath("/usr/bin/vim"), sized(4'100'000)},
+                           {calc, sized(52'000'000)},
+                           {RawPath("/home/u/.var/app/org.gnome.Calculator"), sized(1'200'000)},
+                           {RawPath("/home/u/.cache/calc"), sized(300'000)}};
+    }
+
+    std::unique_ptr<ApplicationsView> page() {
+        auto view = std::make_unique<ApplicationsView>(*app, *t.model);
+        view->resize(900, 420);
+        return view;
+    }
+
+    ViewTestScope scope;
+    AppModelFixture fixture;
+    std::unique_ptr<AppModel> app;
+    ModelUnderTest t;
+};
+
+TEST_F(ApplicationsPage, ReadsWhenFirstShownAndRefreshIsDisabledWhileReading) {
+    t.source->holdsInventory = true;
+    auto view = page();
+    EXPECT_EQ(t.source->inventoryReads, 0);
+    view->show();
+    EXPECT_EQ(t.source->inventoryReads, 1);
+    EXPECT_EQ(view->windowSubtitle(), QString::fromUtf8("Reading applications…"));
+    EXPECT_FALSE(view->refreshButton()->isEnabled());
+
+    t.source->releaseInventory();
+    EXPECT_TRUE(view->refreshButton()->isEnabled());
+    EXPECT_EQ(view->windowSubtitle(), "3 applications, 1 possible leftovers");
+    EXPECT_EQ(view->table()->model()->rowCount(), 3);
+
+    // Shown again with a snapshot: no read.
+    view->hide();
+    view->show();
+    EXPECT_EQ(t.source->inventoryReads, 1);
+
+    // Refresh reads again, and stays disabled until the snapshot arrives.
+    t.source->inventory.applications.pop_back();
+    view->refreshButton()->click();
+    EXPECT_EQ(t.source->inventoryReads, 2);
+    EXPECT_FALSE(view->refreshButton()->isEnabled());
+    EXPECT_EQ(view->table()->model()->rowCount(), 3) << "the old rows stay while reading";
+    t.source->releaseInventory();
+    EXPECT_TRUE(view->refreshButton()->isEnabled());
+    EXPECT_EQ(view->windowSubtitle(), "2 applications, 1 possible leftovers");
+}
+
+TEST_F(ApplicationsPage, MeasuringLineScopeAndDetail) {
+    t.source->holdsMeasure = true;
+    auto view = page();
+    view->show();
+    EXPECT_TRUE(view->measuringLine()->isVisible());
+    EXPECT_EQ(view->measuringLine()->text(), "Measuring application sizes: 0 of 3");
+
+    t.model->setSection(ApplicationsModel::Section::leftovers);
+    EXPECT_FALSE(view->measuringLine()->isVisible());
+    EXPECT_FALSE(view->scopePicker()->isVisible());
+    EXPECT_EQ(view->shownDetail()->titleText()->text(), "Select an Item");
+    view->sectionPicker()->button(static_cast<int>(ApplicationsModel::Section::applications))->click();
+    EXPECT_EQ(t.model->section(), ApplicationsModel::Section::applications);
+    EXPECT_TRUE(view->scopePicker()->isVisible());
+
+    t.source->releaseMeasure();
+    EXPECT_FALSE(view->measuringLine()->isVisible());
+    EXPECT_EQ(view->shownDetail()->titleText()->text(), "Select an App");
+
+    // The Linux wording of the protected scope; choosing it filters the table.
+    ASSERT_EQ(view->scopePicker()->count(), 3);
+    EXPECT_EQ(view->scopePicker()->itemText(2), "System");
+    view->scopePicker()->setCurrentIndex(2);
+    emit view->scopePicker()->activated(2);
+    EXPECT_EQ(t.model->scope(), ApplicationsModel::Scope::system);
+    EXPECT_EQ(view->table()->model()->rowCount(), 1);
+
+    // A selection hidden by the filter still fills the pane.
+    t.model->setScope(ApplicationsModel::Scope::all);
+    view->table()->selectRow(0);
+    t.model->setFilterText("zzz");
+    EXPECT_EQ(view->table()->model()->rowCount(), 0);
+    EXPECT_EQ(view->shownDetail()->titleText()->text(), "Calculator");
+}
+
+TEST_F(ApplicationsPage, PicturesLightAndDark) {
+    t.source->dates = {
+        {RawPath("/usr/bin/vim"), Date::fromSecondsSince1970(t.clock->now().secondsSince1970 - 3 * 3600)}};
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? scope.desktop.dark() : scope.desktop.light();
+        auto view = page();
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        t.model->measure({RawPath("/home/u/.var/app/org.gnome.Calculator"), RawPath("/home/u/.cache/calc")});
+        view->table()->selectRow(0);
+        QCoreApplication::processEvents();
+        QImage image = Pictures::grab(*view, dark ? "applications-dark" : "applications-light");
+        EXPECT_FALSE(image.isNull());
+        EXPECT_EQ(view->detailPane()->width(), 324);
+    }
+}
+
+} // namespace
+} // namespace brevanto::test
