@@ -2,11 +2,14 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -22,6 +25,11 @@ icu::Locale locale(std::string_view localeID) {
     return localeID.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(localeID).c_str());
 }
 
+icu::TimeZone* timeZone(std::string_view timeZoneID) {
+    return icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+        icu::StringPiece(timeZoneID.data(), static_cast<int32_t>(timeZoneID.size()))));
+}
+
 std::unique_ptr<icu::DateFormat> formatter(bool withTime, std::string_view localeID,
                                            std::string_view timeZoneID) {
     std::unique_ptr<icu::DateFormat> format(
@@ -29,22 +37,40 @@ std::unique_ptr<icu::DateFormat> formatter(bool withTime, std::string_view local
                                                            locale(localeID))
                  : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale(localeID)));
     if (format && !timeZoneID.empty())
-        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
-            icu::StringPiece(timeZoneID.data(), static_cast<int32_t>(timeZoneID.size())))));
+        format->adoptTimeZone(timeZone(timeZoneID));
     return format;
+}
+
+/// The date in ISO form, for when ICU cannot format in the locale.
+QString iso(Date date, bool withTime) {
+    QString text = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.secondsSince1970 * 1000.0))
+                       .toString(Qt::ISODate);
+    return withTime ? text.left(16).replace(QLatin1Char('T'), QLatin1Char(' ')) : text.left(10);
 }
 
 QString write(Date date, bool withTime, std::string_view localeID, std::string_view timeZoneID) {
     std::unique_ptr<icu::DateFormat> format = formatter(withTime, localeID, timeZoneID);
-    double milliseconds = date.secondsSince1970 * 1000.0;
-    if (!format) {
-        QString iso = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds)).toString(Qt::ISODate);
-        return withTime ? iso.left(16).replace(QLatin1Char('T'), QLatin1Char(' ')) : iso.left(10);
-    }
+    if (!format)
+        return iso(date, withTime);
     icu::UnicodeString text;
-    format->format(milliseconds, text);
+    format->format(date.secondsSince1970 * 1000.0, text);
     return fromICU(text);
 }
+
+struct RelativeUnit {
+    double seconds;
+    URelativeDateTimeUnit unit;
+    const char* name;
+};
+
+/// The units a relative date is written in, largest first; a month and a year are their
+/// average lengths in the Gregorian calendar.
+constexpr RelativeUnit relativeUnits[] = {
+    {31'556'952, UDAT_REL_UNIT_YEAR, "year"}, {2'629'746, UDAT_REL_UNIT_MONTH, "month"},
+    {604'800, UDAT_REL_UNIT_WEEK, "week"},    {86'400, UDAT_REL_UNIT_DAY, "day"},
+    {3'600, UDAT_REL_UNIT_HOUR, "hour"},      {60, UDAT_REL_UNIT_MINUTE, "minute"},
+    {1, UDAT_REL_UNIT_SECOND, "second"},
+};
 
 } // namespace
 
@@ -117,6 +143,65 @@ QString dateFieldFormat(std::string_view localeID) {
         i += run;
     }
     return qt.trimmed();
+}
+
+QString relative(Date date, Date now) {
+    return relative(date, now, {});
+}
+
+QString relative(Date date, Date now, std::string_view localeID) {
+    double elapsed = date.secondsSince(now);
+    if (!std::isfinite(elapsed))
+        elapsed = 0;
+    const RelativeUnit* chosen = &relativeUnits[std::size(relativeUnits) - 1];
+    for (const RelativeUnit& unit : relativeUnits)
+        if (std::fabs(elapsed) >= unit.seconds) {
+            chosen = &unit;
+            break;
+        }
+    // Whole units that have passed: 90 minutes ago is an hour ago.
+    double count = std::trunc(elapsed / chosen->seconds);
+    if (count == 0)
+        count = 0; // not -0, which reads "0 seconds ago" rather than "now"
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter format(locale(localeID), nullptr, UDAT_STYLE_LONG,
+                                          UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString text;
+    if (U_SUCCESS(status))
+        format.format(count, chosen->unit, text, status);
+    if (U_FAILURE(status)) {
+        long long whole = std::llabs(static_cast<long long>(count));
+        QString units = QString::number(whole) + QLatin1Char(' ') + QLatin1String(chosen->name) +
+                        (whole == 1 ? QString() : QStringLiteral("s"));
+        return count < 0 ? units + QStringLiteral(" ago") : QStringLiteral("in ") + units;
+    }
+    return fromICU(text);
+}
+
+QString withFields(Date date, std::string_view skeleton) {
+    return withFields(date, skeleton, {}, {});
+}
+
+QString withFields(Date date, std::string_view skeleton, std::string_view localeID,
+                   std::string_view timeZoneID) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale chosen = locale(localeID);
+    std::unique_ptr<icu::DateTimePatternGenerator> patterns(
+        icu::DateTimePatternGenerator::createInstance(chosen, status));
+    if (U_FAILURE(status) || !patterns)
+        return iso(date, true);
+    icu::UnicodeString pattern =
+        patterns->getBestPattern(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                     skeleton.data(), static_cast<int32_t>(skeleton.size()))),
+                                 status);
+    icu::SimpleDateFormat format(pattern, chosen, status);
+    if (U_FAILURE(status))
+        return iso(date, true);
+    if (!timeZoneID.empty())
+        format.adoptTimeZone(timeZone(timeZoneID));
+    icu::UnicodeString text;
+    format.format(date.secondsSince1970 * 1000.0, text);
+    return fromICU(text);
 }
 
 } // namespace brevanto::DateFormatting

@@ -38,12 +38,52 @@ struct Part {
     const char* name;
 };
 
-QString fallback(const std::vector<Part>& parts) {
+QString fallback(const std::vector<Part>& parts, int lastFractionDigits) {
     QStringList texts;
     for (size_t i = 0; i < parts.size(); ++i)
-        texts << QString::number(parts[i].value, 'f', i + 1 == parts.size() ? 1 : 0) + QLatin1Char(' ') +
-                     QLatin1String(parts[i].name);
+        texts << QString::number(parts[i].value, 'f', i + 1 == parts.size() ? lastFractionDigits : 0) +
+                     QLatin1Char(' ') + QLatin1String(parts[i].name);
     return texts.join(QStringLiteral(", "));
+}
+
+/// The parts in ICU's short measure format of the locale, the last one with
+/// `lastFractionDigits` fraction digits.
+QString write(const std::vector<Part>& parts, int lastFractionDigits, std::string_view localeID) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale(std::string(localeID).c_str());
+    auto* number = dynamic_cast<icu::DecimalFormat*>(icu::NumberFormat::createInstance(locale, status));
+    if (U_FAILURE(status) || !number) {
+        delete number;
+        return fallback(parts, lastFractionDigits);
+    }
+    // The last unit (the only one ICU formats with this format) shows its fraction digits.
+    number->setMinimumFractionDigits(lastFractionDigits);
+    number->setMaximumFractionDigits(lastFractionDigits);
+    number->setRoundingMode(icu::DecimalFormat::kRoundHalfEven);
+    icu::MeasureFormat format(locale, UMEASFMT_WIDTH_SHORT, number, status);
+    if (U_FAILURE(status))
+        return fallback(parts, lastFractionDigits);
+
+    std::vector<icu::Measure> measures;
+    measures.reserve(parts.size());
+    for (const Part& part : parts) {
+        icu::MeasureUnit* unit = part.unit(status);
+        if (U_FAILURE(status))
+            return fallback(parts, lastFractionDigits);
+        measures.emplace_back(icu::Formattable(part.value), unit, status);
+    }
+    icu::UnicodeString text;
+    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
+    if (U_FAILURE(status))
+        return fallback(parts, lastFractionDigits);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+/// ICU takes the user's locale from the environment, as the rest of the program's
+/// formatted numbers do.
+std::string userLocale() {
+    return icu::Locale::getDefault().getName();
 }
 
 } // namespace
@@ -64,42 +104,26 @@ QString shortDescription(double seconds, std::string_view localeID) {
     // Leaving out every zero unit of a time that rounds to nothing would leave no text.
     if (parts.empty())
         parts.push_back({0.0, &icu::MeasureUnit::createSecond, "sec"});
-
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale(std::string(localeID).c_str());
-    auto* number = dynamic_cast<icu::DecimalFormat*>(icu::NumberFormat::createInstance(locale, status));
-    if (U_FAILURE(status) || !number) {
-        delete number;
-        return fallback(parts);
-    }
-    // The last unit (the only one ICU formats with this format) shows one fraction digit.
-    number->setMinimumFractionDigits(1);
-    number->setMaximumFractionDigits(1);
-    number->setRoundingMode(icu::DecimalFormat::kRoundHalfEven);
-    icu::MeasureFormat format(locale, UMEASFMT_WIDTH_SHORT, number, status);
-    if (U_FAILURE(status))
-        return fallback(parts);
-
-    std::vector<icu::Measure> measures;
-    measures.reserve(parts.size());
-    for (const Part& part : parts) {
-        icu::MeasureUnit* unit = part.unit(status);
-        if (U_FAILURE(status))
-            return fallback(parts);
-        measures.emplace_back(icu::Formattable(part.value), unit, status);
-    }
-    icu::UnicodeString text;
-    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
-    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
-    if (U_FAILURE(status))
-        return fallback(parts);
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    return write(parts, 1, localeID);
 }
 
 QString shortDescription(double seconds) {
-    // ICU takes the user's locale from the environment, as the rest of the program's
-    // formatted numbers do.
-    return shortDescription(seconds, icu::Locale::getDefault().getName());
+    return shortDescription(seconds, userLocale());
+}
+
+QString minutesAndSeconds(double seconds, std::string_view localeID) {
+    // Whole seconds, halves up.
+    long long whole = (tenths(seconds) + 5) / 10;
+    std::vector<Part> parts;
+    if (whole >= 60)
+        parts.push_back({static_cast<double>(whole / 60), &icu::MeasureUnit::createMinute, "min"});
+    if (whole % 60 > 0 || parts.empty())
+        parts.push_back({static_cast<double>(whole % 60), &icu::MeasureUnit::createSecond, "sec"});
+    return write(parts, 0, localeID);
+}
+
+QString minutesAndSeconds(double seconds) {
+    return minutesAndSeconds(seconds, userLocale());
 }
 
 } // namespace brevanto::Duration

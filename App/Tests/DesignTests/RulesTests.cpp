@@ -311,6 +311,47 @@ TEST(DateFormattingRules, OneFormOfDateEverywhereInTheLocalesOwnWords) {
               QStringLiteral("Mar 3, 2026"));
 }
 
+TEST(DateFormattingRules, AMomentAsItStandsToTheFixedPresent) {
+    const Date now = Date::fromSecondsSince1970(1'772'546'700);
+    struct Case {
+        double secondsBefore;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "now"},
+        {0.4, "now"},
+        {1, "1 second ago"},
+        {59, "59 seconds ago"},
+        {60, "1 minute ago"},
+        {3'599, "59 minutes ago"},
+        {5'400, "1 hour ago"}, // whole units that have passed
+        {7'200, "2 hours ago"},
+        {86'399, "23 hours ago"},
+        {86'400, "yesterday"},
+        {2 * 86'400, "2 days ago"},
+        {8 * 86'400, "last week"},
+        {40 * 86'400, "last month"},
+        {400 * 86'400, "last year"},
+        {3 * 365 * 86'400, "2 years ago"}, // three of the calendar's 365.2425-day years have not passed
+        {-120, "in 2 minutes"},            // a clock that was set back
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DateFormatting::relative(now.adding(-c.secondsBefore), now, "en_US"),
+                  QString::fromUtf8(c.text))
+            << c.secondsBefore;
+    EXPECT_EQ(DateFormatting::relative(now.adding(-86'400), now, "de_DE"), QStringLiteral("gestern"));
+    EXPECT_EQ(DateFormatting::relative(now.adding(-7'200), now, "de_DE"), QStringLiteral("vor 2 Stunden"));
+}
+
+TEST(DateFormattingRules, TheFieldsOfASkeletonInTheLocalesOrder) {
+    Date march3 = Date::fromSecondsSince1970(1'772'546'700); // 3 March 2026, 14:05 UTC
+    EXPECT_EQ(DateFormatting::withFields(march3, "MMMd", "en_US", "UTC"), QStringLiteral("Mar 3"));
+    EXPECT_EQ(DateFormatting::withFields(march3, "MMMd", "en_GB", "UTC"), QStringLiteral("3 Mar"));
+    EXPECT_EQ(DateFormatting::withFields(march3, "j", "en_US", "UTC"), QStringLiteral("2\u202FPM"));
+    EXPECT_EQ(DateFormatting::withFields(march3, "j", "de_DE", "UTC"), QStringLiteral("14 Uhr"));
+    EXPECT_EQ(DateFormatting::withFields(march3, "jmm", "en_GB", "Europe/Berlin"), QStringLiteral("15:05"));
+}
+
 TEST(MenuTextRules, EveryAmpersandShowsAsItself) {
     EXPECT_EQ(menuItemText(QStringLiteral("Cleanup History & Restore")),
               QStringLiteral("Cleanup History && Restore"));
@@ -340,6 +381,20 @@ TEST(DurationRules, ShortDescriptionsInEnglish) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Duration::shortDescription(c.seconds, "en_US"), QString::fromUtf8(c.text)) << c.seconds;
+}
+
+TEST(DurationRules, MinutesAndWholeSeconds) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 sec"},     {0.4, "0 sec"},          {1, "1 sec"},  {1.6, "2 sec"},
+        {59.4, "59 sec"}, {59.6, "1 min"},         {60, "1 min"}, {75, "1 min, 15 sec"},
+        {3600, "60 min"}, {3725, "62 min, 5 sec"}, {-3, "0 sec"}, {std::nan(""), "0 sec"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Duration::minutesAndSeconds(c.seconds, "en_US"), QString::fromUtf8(c.text)) << c.seconds;
 }
 
 TEST(DurationRules, TheLocaleNamesTheUnits) {
