@@ -59,6 +59,14 @@ QWidget* nameBlock(const RawPath& path, ElidedLine*& name, ElidedLine*& pathLine
     return block;
 }
 
+/// What a section of the page holds, under its heading.
+WrappedText* sectionExplanation(const QString& text, QWidget* parent) {
+    auto* explanation =
+        new WrappedText(text, Typography::font(TextStyle::callout), TextColor::secondary(), parent);
+    explanation->setMaximumLines(2);
+    return explanation;
+}
+
 QHBoxLayout* row(QWidget* owner, int spacing) {
     auto* layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -425,10 +433,7 @@ GroupSection::GroupSection(SmartCleanupModel& smart, AppModel& app, CleanupRule:
     total_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     headerLine->addWidget(total_, 0, Qt::AlignVCenter);
     column->addWidget(header);
-    auto* explanationText = new WrappedText(explanation(group), Typography::font(TextStyle::callout),
-                                            TextColor::secondary(), this);
-    explanationText->setMaximumLines(2);
-    column->addWidget(explanationText);
+    column->addWidget(sectionExplanation(explanation(group), this));
     status_ = oneLine({}, Typography::font(TextStyle::body), TextColor::secondary(), this);
     status_->setContentsMargins(0, 4, 0, 4);
     column->addWidget(status_);
@@ -532,12 +537,10 @@ StagedSection::StagedSection(SmartCleanupModel& smart, AppModel& app, QWidget* p
         oneLine(QStringLiteral("Added by you"), headingFont, TextColor::primary(), heading), 1,
         Qt::AlignVCenter);
     column->addWidget(heading);
-    auto* explanation = new WrappedText(
+    column->addWidget(sectionExplanation(
         QStringLiteral(
             "Items you added from the explorer. They are checked like everything else before they move."),
-        Typography::font(TextStyle::callout), TextColor::secondary(), this);
-    explanation->setMaximumLines(2);
-    column->addWidget(explanation);
+        this));
     list_ = new Card(12, false, this);
     list_->content()->setSpacing(6);
     column->addWidget(list_);
