@@ -237,6 +237,30 @@ TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
 #endif
 }
 
+// Opened on the Cleanup page, the window looks in the home folder by itself: its
+// thumbnails are found and listed under "Safe to clear", whose title is green.
+TEST_F(RealWindow, TheCleanupPageLooksInTheHomeFolderWhenItOpens) {
+    ::mkdir(tree.path("index").c_str(), 0700);
+    for (const char* name : {"a.png", "b.png"})
+        tree.writeFile(std::string("home/.cache/thumbnails/normal/") + name, std::string(20'000, 'p'));
+    QImage shot =
+        run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
+             QStringLiteral("-BrevantoOpenPage"), QStringLiteral("cleanup"),
+             QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+            QStringLiteral("real-window-cleanup"));
+    ASSERT_TRUE(window);
+    int green = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = ContentView::sidebarMaximum; x < shot.width(); ++x) {
+            QColor c = shot.pixelColor(x, y);
+            green += c.green() >= c.red() + 40 && c.green() >= c.blue() + 20 ? 1 : 0;
+        }
+    EXPECT_GT(green, 40) << "the group \"Safe to clear\" is listed";
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
+}
+
 TEST_F(RealWindow, AStartRightAfterQuitOpensItsWindowOnceTheFirstHasGone) {
     ::mkdir(tree.path("index").c_str(), 0700);
     const QStringList arguments{QStringLiteral("-BrevantoIndexPath"),
