@@ -4,12 +4,12 @@
 #include "Activity/TitledCard.h"
 #include "Design/DateFormatting.h"
 #include "Design/Duration.h"
+#include "Design/ElidedLine.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Overview/ActivitySpinner.h"
-#include "Overview/ElidedLine.h"
 #include "StorageDomain/RawPath.h"
 
 #include <QGridLayout>

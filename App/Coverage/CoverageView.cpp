@@ -5,13 +5,13 @@
 #include "Coverage/SelectablePath.h"
 #include "Design/Card.h"
 #include "Design/Divider.h"
+#include "Design/ElidedLine.h"
 #include "Design/EmptyState.h"
 #include "Design/SectionLabel.h"
 #include "Design/StatRow.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
-#include "Overview/ElidedLine.h"
 
 #include <QPainter>
 #include <QScrollArea>

@@ -10,6 +10,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace brevanto::Icons {
@@ -236,8 +237,10 @@ void paint(QPainter& painter, const QRectF& rect, std::string_view symbol, const
         return;
     QRectF square(rect.center().x() - edge / 2, rect.center().y() - edge / 2, edge, edge);
     double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    // Scaled drawing (a pressed button at 98 %) asks for more pixels than the box.
-    ratio *= std::max(std::abs(painter.transform().m11()), std::abs(painter.transform().m22()));
+    // Scaled drawing (a pressed button at 98 %) asks for more pixels than the box; a
+    // turned one (an open disclosure's chevron) as many as its axes are long.
+    const QTransform& turn = painter.transform();
+    ratio *= std::max(std::hypot(turn.m11(), turn.m12()), std::hypot(turn.m21(), turn.m22()));
     painter.drawPixmap(square, pixmap(symbol, edge, color, ratio), QRectF());
 }
 

@@ -29,6 +29,7 @@
 #include "Sidebar/SidebarView.h"
 #include "Sidebar/WorkspaceBar.h"
 #include "SmartCleanup/SmartCleanupModel.h"
+#include "SmartCleanup/SmartCleanupView.h"
 #include "Space/SpaceModel.h"
 #include "Space/SpaceRequests.h"
 #include "Space/SpaceView.h"
@@ -135,6 +136,17 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
     views.pages[Page::duplicates] = [desktop](ViewContext& context) {
         AppModel& model = context.model();
         return new DuplicatesView(model, model.cleanup(), desktop);
+    };
+    views.pages[Page::cleanup] = [desktop](ViewContext& context) -> QWidget* {
+        AppModel& model = context.model();
+        // The application's page models make the real one; a test's may not.
+        auto* smart = qobject_cast<SmartCleanupModel*>(&model.smartCleanup());
+        if (!smart)
+            return nullptr;
+        auto* view = new SmartCleanupView(
+            model, *smart, [&context] { context.openSettings(); }, desktop);
+        view->addToolbarItems(context.pageToolbar());
+        return view;
     };
     views.coverage = [](ViewContext& context) { return new CoverageView(context.model()); };
     views.onboarding = [](ViewContext& context) { return new OnboardingView(context.model()); };

@@ -1,11 +1,11 @@
 #include "Space/CategoryLocationsView.h"
 
+#include "Design/ElidedLine.h"
 #include "Design/PlainButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Model/AsyncWork.h"
-#include "Overview/ElidedLine.h"
 #include "Space/SpacePageRules.h"
 #include "Space/SpaceRequests.h"
 #include "Space/SpaceTexts.h"

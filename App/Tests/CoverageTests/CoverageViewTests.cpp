@@ -3,11 +3,11 @@
 #include "Coverage/CoverageView.h"
 #include "Coverage/SelectablePath.h"
 #include "CoverageFixture.h"
+#include "Design/ElidedLine.h"
 #include "Design/EmptyState.h"
 #include "Design/SectionLabel.h"
 #include "Design/StatRow.h"
 #include "Design/WrappedText.h"
-#include "Overview/ElidedLine.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -208,6 +208,26 @@ TEST(Icons, EveryKeyDrawsInItsTint) {
     test::Pictures::save(sheet, QStringLiteral("icons"));
 }
 
+TEST(Icons, ATurnedSymbolStillDraws) {
+    // A disclosure's chevron is turned a quarter when open; a half turn and a slight one
+    // besides.
+    for (double degrees : {90.0, 180.0, 30.0}) {
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(24, 24);
+        painter.rotate(degrees);
+        painter.translate(-24, -24);
+        Icons::paint(painter, QRectF(12, 12, 24, 24), "chevron.right", Qt::black);
+        painter.end();
+        int covered = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                covered += image.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+        EXPECT_GT(covered, 20) << degrees;
+    }
+}
+
 TEST(Icons, AnUnknownNamePaintsNothing) {
     QImage image = Icons::pixmap("no.such.symbol", 16, Qt::black).toImage();
     for (int y = 0; y < image.height(); ++y)

@@ -3,33 +3,18 @@
 
 #include "Explorer/FreedesktopServices.h"
 #include "TestSupport/PrivateSessionBus.h"
+#include "TestSupport/RecordingFileManager.h"
 #include "TestSupport/TempTree.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace brevanto {
 namespace {
 
-/// Answers every call to its path and keeps the URIs of each ShowItems call.
-class RecordingFileManager final : public QDBusVirtualObject {
-public:
-    std::vector<QStringList> shown;
-
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.interface() == FreedesktopServices::fileManagerInterface &&
-            message.member() == "ShowItems" && !message.arguments().isEmpty())
-            shown.push_back(message.arguments().front().toStringList());
-        connection.send(message.createReply());
-        return true;
-    }
-};
-
+using test::RecordingFileManager;
 using PrivateBus = test::PrivateBusTest;
 
 TEST_F(PrivateBus, RevealIsOneShowItemsCallWithTheEncodedURLs) {

@@ -1,11 +1,11 @@
 // The live scan view on progress records written by hand: what the header says, which
 // root is listed, the order and texts of the rows, and the placeholder.
 
+#include "Design/ElidedLine.h"
 #include "Design/Metric.h"
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
 #include "LiveScanFixture.h"
-#include "Overview/ElidedLine.h"
 #include "Overview/LiveEntriesModel.h"
 
 #include <QHeaderView>

@@ -12,7 +12,9 @@
 #include "Cleanup/CleanupSettings.h"
 #include "Cleanup/CleanupSheet.h"
 #include "Cleanup/DuplicatesView.h"
+#include "Design/Banner.h"
 #include "Design/EmptyState.h"
+#include "Design/PlainButton.h"
 #include "Design/ScanToolbarButton.h"
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
@@ -28,7 +30,9 @@
 #include "Shell/SettingsWindow.h"
 #include "Shell/Sheet.h"
 #include "ShellFixture.h"
+#include "SmartCleanup/CleanupPageParts.h"
 #include "SmartCleanup/SmartCleanupModel.h"
+#include "SmartCleanup/SmartCleanupView.h"
 #include "TestSupport/FakeDesktopServices.h"
 #include "TestSupport/FakeStorageIndex.h"
 #include "TestSupport/ScopedEnvironment.h"
@@ -43,6 +47,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -182,6 +187,57 @@ TEST(ApplicationViewsOfCleanup, TheOverviewCardAndAddToCleanupListUseTheCleanupP
               (std::vector<SmartCleanupModel::StagedItem>{{RawPath("/data/old.iso"), std::int64_t(500)}}));
     EXPECT_TRUE(smart->selected().contains(RawPath("/data/old.iso")));
     EXPECT_EQ(smart->summary().stagedCount(), 1);
+
+    // Ctrl+4 shows the Cleanup page, its own view, which looks again only when asked.
+    QAction* cleanupPage = shell.window().menus().command(QStringLiteral("Cleanup"));
+    ASSERT_NE(cleanupPage, nullptr);
+    EXPECT_EQ(cleanupPage->shortcut(), QKeySequence(QStringLiteral("Ctrl+4")));
+    cleanupPage->trigger();
+    auto* page = qobject_cast<SmartCleanupView*>(shell.window().content().pageHost()->currentView());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(smart->isDetecting()) << "looked already: only the free space is read again";
+    EXPECT_TRUE(page->staged().isVisibleTo(page));
+    ASSERT_EQ(page->staged().rows().size(), 1u);
+    EXPECT_EQ(page->group(true).rows().size(), 1u);
+    // "Look Again" sits in the window's toolbar, in the page's group.
+    QToolButton* lookAgain = page->lookAgainButton();
+    ASSERT_NE(lookAgain, nullptr);
+    EXPECT_TRUE(shell.window().content().pageToolbarSlot()->isAncestorOf(lookAgain));
+    // The layout shows its new items at the next turn of the event loop.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(lookAgain->isVisible() && lookAgain->isEnabled());
+    const Date looked = *smart->detectedAt();
+    shell.models.clock->advance(60);
+    lookAgain->click();
+    EXPECT_TRUE(smart->isDetecting());
+    EXPECT_FALSE(lookAgain->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !smart->isDetecting(); }, 30'000));
+    EXPECT_GT(smart->detectedAt()->secondsSince1970, looked.secondsSince1970);
+    EXPECT_TRUE(lookAgain->isEnabled());
+
+    // Safe mode (a fresh store): "Open Settings…" opens the settings window.
+    ASSERT_TRUE(page->safeModeBanner().isVisibleTo(page));
+    page->safeModeBanner().actionButton()->click();
+    bool settingsShown = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        settingsShown =
+            settingsShown || (window->objectName() == QStringLiteral("settings") && window->isVisible());
+    EXPECT_TRUE(settingsShown);
+
+    // "Review Selection…" opens the review of what is ticked, in safe mode too.
+    page->summary().reviewButton().click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.window().content().cleanupSheet() != nullptr; }, 30'000));
+    auto* cleanup = qobject_cast<CleanupModel*>(&shell.model->cleanup());
+    ASSERT_NE(cleanup, nullptr);
+    ASSERT_TRUE(cleanup->session());
+    EXPECT_EQ(cleanup->session()->plan.title,
+              "Clean up " + std::to_string(smart->selected().size()) + " items");
+    cleanup->dismiss();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window().content().cleanupSheet(); }, 30'000));
+
+    // "History & Restore" shows the cleanup history.
+    page->historyButton().click();
+    EXPECT_EQ(shell.model->page(), Page::history);
 }
 
 TEST(ApplicationViewsOfCleanup, TheSheetAndTheSettingsTabAreTheCleanupPagesOwn) {

@@ -106,6 +106,37 @@ public:
             .has_value();
     }
 
+    /// Clicks at (x, y) of the window `id`.
+    bool click(const QByteArray& id, int x, int y) const {
+        return client(tool("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                       QString::fromLatin1(id), QString::number(x), QString::number(y),
+                       QStringLiteral("click"), QStringLiteral("1")})
+            .has_value();
+    }
+
+    /// A visible window of the process `pid` other than `other`, waited for.
+    std::optional<QByteArray> windowBesides(const QByteArray& other, qint64 pid) const {
+        std::optional<QByteArray> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                std::optional<QByteArray> ids =
+                    client(tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(pid)});
+                for (const QByteArray& id : ids ? ids->trimmed().split('\n') : QList<QByteArray>{})
+                    if (!id.isEmpty() && id != other)
+                        found = id;
+                return found.has_value();
+            },
+            waitLimit);
+        return found;
+    }
+
+    /// Presses `keys` where the keyboard is now.
+    bool pressFocused(const QString& keys) const {
+        return client(tool("xdotool"), {QStringLiteral("key"), keys}).has_value();
+    }
+
     /// A screenshot of the window `id`.
     QImage shoot(const QByteArray& id) const {
         std::optional<QByteArray> png = client(
@@ -259,6 +290,113 @@ TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
     EXPECT_EQ(app->process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app->process().exitCode(), 0);
+#endif
+}
+
+// Opened on the Cleanup page, the window looks in the home folder by itself: its
+// thumbnails are found and listed under "Safe to clear", whose title is green.
+TEST_F(RealWindow, TheCleanupPageLooksInTheHomeFolderWhenItOpens) {
+    ::mkdir(tree.path("index").c_str(), 0700);
+    for (const char* name : {"a.png", "b.png"})
+        tree.writeFile(std::string("home/.cache/thumbnails/normal/") + name, std::string(20'000, 'p'));
+    QImage shot =
+        run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
+             QStringLiteral("-BrevantoOpenPage"), QStringLiteral("cleanup"),
+             QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+            QStringLiteral("real-window-cleanup"));
+    ASSERT_TRUE(window);
+    int green = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = ContentView::sidebarMaximum; x < shot.width(); ++x) {
+            QColor c = shot.pixelColor(x, y);
+            green += c.green() >= c.red() + 40 && c.green() >= c.blue() + 20 ? 1 : 0;
+        }
+    EXPECT_GT(green, 40) << "the group \"Safe to clear\" is listed";
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
+}
+
+// Two files added from the Explorer (Ctrl+Shift+L) and the thumbnails the page finds go
+// to the Trash together after one review: trash-list lists exactly those three.
+TEST_F(RealWindow, ItemsAddedFromTheExplorerAreReviewedWithTheFindingsAndMoved) {
+#ifndef BREVANTO_SCAN_BENCHMARK
+    GTEST_SKIP() << "built without the benchmarks, whose scan fills the index";
+#else
+    if (tool("trash-list").isEmpty())
+        GTEST_SKIP() << "trash-list is not installed";
+    const std::string thumbnails = tree.makeDirectory("home/.cache/thumbnails/normal");
+    tree.writeFile("home/.cache/thumbnails/normal/a.png", std::string(20'000, 'p'));
+    const std::string one = tree.writeFile("home/project/one.bin", std::string(300'000, 'a'));
+    const std::string two = tree.writeFile("home/project/two.bin", std::string(200'000, 'b'));
+    tree.writeFile("config/Brevanto/Brevanto.ini", "[General]\nCleanupAllowMovingToTrash=true\n");
+    std::string index = tree.path("index/index.sqlite");
+    ::mkdir(tree.path("index").c_str(), 0700);
+    QProcess scan;
+    scan.start(QStringLiteral(BREVANTO_SCAN_BENCHMARK),
+               {QString::fromStdString(tree.path("home/project")), QString::fromStdString(index)});
+    ASSERT_TRUE(scan.waitForFinished(waitLimit));
+    ASSERT_EQ(scan.exitCode(), 0) << scan.readAllStandardError().toStdString();
+
+    run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index),
+         QStringLiteral("-BrevantoSelectFolder"), QString::fromStdString(tree.path("home/project")),
+         QStringLiteral("-BrevantoOpenPage"), QStringLiteral("explorer"),
+         QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+        QStringLiteral("real-window-explorer"));
+    ASSERT_TRUE(window);
+    // A click on the first row gives the list the keyboard; Ctrl+A takes both files.
+    ASSERT_TRUE(x->click(*window, 600, 200));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+shift+l")));
+    test::Pictures::save(x->settled(*window), QStringLiteral("real-window-staged"));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+4")));
+    QImage page = x->settled(*window);
+    test::Pictures::save(page, QStringLiteral("real-window-cleanup-staged"));
+    // "Review Selection…" heads the side column: the first band of the accent's fill there.
+    std::optional<int> buttonY;
+    const QColor accent(0x2D, 0x3A, 0x8C);
+    for (int y = 0; y < page.height() && !buttonY; ++y) {
+        int filled = 0;
+        for (int x = page.width() - 270; x < page.width(); ++x)
+            filled += test::near(page.pixelColor(x, y), accent, 6) ? 1 : 0;
+        if (filled > 150)
+            buttonY = y + 10;
+    }
+    ASSERT_TRUE(buttonY) << "no \"Review Selection…\" button";
+    ASSERT_TRUE(x->click(*window, page.width() - 137, *buttonY));
+    std::optional<QByteArray> sheet = x->windowBesides(*window, app->process().processId());
+    if (!sheet)
+        test::Pictures::save(x->settled(*window), QStringLiteral("real-window-no-sheet"));
+    ASSERT_TRUE(sheet) << "the review sheet, below " << *buttonY;
+    test::Pictures::save(x->settled(*sheet), QStringLiteral("real-window-review"));
+    ASSERT_TRUE(x->pressFocused(QStringLiteral("Return")));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(tree.path("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(tree.path("data")));
+    QStringList trashed;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QProcess list;
+            list.setProcessEnvironment(environment);
+            list.start(tool("trash-list"), {});
+            list.waitForFinished(waitLimit);
+            trashed.clear();
+            for (const QString& line :
+                 QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                trashed << line.section(QLatin1Char(' '), 2);
+            return trashed.size() >= 3;
+        },
+        waitLimit));
+    trashed.sort();
+    QStringList expected{QString::fromStdString(thumbnails), QString::fromStdString(one),
+                         QString::fromStdString(two)};
+    expected.sort();
+    EXPECT_EQ(trashed, expected);
+    test::Pictures::save(x->settled(*sheet), QStringLiteral("real-window-moved"));
+    // Done: the page no longer lists the items the user added.
+    ASSERT_TRUE(x->pressFocused(QStringLiteral("Return")));
+    test::Pictures::save(x->settled(*window), QStringLiteral("real-window-after-move"));
 #endif
 }
 

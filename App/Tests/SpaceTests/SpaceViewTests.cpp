@@ -3,13 +3,13 @@
 // locations with their two loads.
 
 #include "Design/Banner.h"
+#include "Design/ElidedLine.h"
 #include "Design/EmptyState.h"
 #include "Design/Metric.h"
 #include "Design/PlainButton.h"
 #include "Design/StatRow.h"
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
-#include "Overview/ElidedLine.h"
 #include "Space/CategoryLocationsView.h"
 #include "Space/SpaceBreakdownModel.h"
 #include "Space/SpaceGuidanceBar.h"

@@ -1,4 +1,4 @@
-#include "Overview/ElidedLine.h"
+#include "Design/ElidedLine.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
