@@ -1,3 +1,4 @@
+#include "ScannerTests/FakeVolumePlatform.h"
 #include "SystemDataInspector/SystemDataInspector.h"
 #include "SystemDataInspectorTests/FakeSystemDataPlatform.h"
 #include "TestSupport/TempTree.h"
@@ -14,11 +15,7 @@ using SystemDataInspector::ScanBasis;
 namespace {
 
 MountEntry mount(const char* source, const char* path, const char* type) {
-    MountEntry entry;
-    entry.deviceNode = source;
-    entry.mountPath = RawPath(path);
-    entry.filesystemType = type;
-    return entry;
+    return mountEntry({path, type, source});
 }
 
 VolumeUsageMeasurement reading(const char* path, const char* node, std::int64_t size, std::int64_t free) {
