@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,10 @@ TEST(SystemDataInspector, ARealPassAgreesWithDfSwaponAndLsof) {
     RunningProgram sleeper({"/bin/sleep", "300"}, {}, false, {{3, file}});
     ASSERT_TRUE(sleeper.started());
     ASSERT_EQ(::unlink(file.c_str()), 0);
+    // A memory file holds no disk space: it is never among the deleted files.
+    const int memory = ::memfd_create("sd-memory-probe", 0);
+    ASSERT_GE(memory, 0);
+    ASSERT_EQ(::ftruncate(memory, 1 << 20), 0);
 
     SystemDataInspector::Options options;
     options.advanced = true;
@@ -88,6 +93,15 @@ TEST(SystemDataInspector, ARealPassAgreesWithDfSwaponAndLsof) {
             return p.starts_with("lsof lists ") && p.ends_with("none is added to any total.");
         }));
     }
+    const SystemDataItem* deletedFiles = findItem(report.groups, "group:unlinked");
+    ASSERT_NE(deletedFiles, nullptr);
+    const auto namesMemory = [](auto& self, const SystemDataItem& item) -> bool {
+        return item.title.find("sd-memory-probe") != std::string::npos ||
+               std::ranges::any_of(item.children,
+                                   [&](const SystemDataItem& child) { return self(self, child); });
+    };
+    EXPECT_FALSE(namesMemory(namesMemory, *deletedFiles));
+    ::close(memory);
     ASSERT_TRUE(report.extentAnalysis);
     EXPECT_TRUE(report.extentAnalysis->files.empty());
 }
