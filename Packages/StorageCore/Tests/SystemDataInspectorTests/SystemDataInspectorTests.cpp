@@ -162,7 +162,6 @@ TEST(SystemDataInspector, SixHundredLeftoversGiveFiveHundredMeasureCalls) {
         os->owned.leftovers.push_back(leftover);
     }
     ScanBasis b = basis();
-    b.leftoverMeasurements[RawPath("/leftover/0")] = LocationMeasurement{.allocatedBytes = 1};
     int calls = 0;
     std::set<int> asked;
     const SystemDataInspector::Measure measure =
@@ -179,6 +178,13 @@ TEST(SystemDataInspector, SixHundredLeftoversGiveFiveHundredMeasureCalls) {
         return std::nullopt;
     };
     TempTree home;
+    Inspector{RawPath(home.root()), os}.inputs(b, Options{}, nullptr, measure);
+    EXPECT_EQ(calls, 500);
+    EXPECT_EQ(*asked.rbegin(), 499);
+
+    calls = 0;
+    asked.clear();
+    b.leftoverMeasurements[RawPath("/leftover/0")] = LocationMeasurement{.allocatedBytes = 1};
     const SystemDataInputs in = Inspector{RawPath(home.root()), os}.inputs(b, Options{}, nullptr, measure);
     EXPECT_EQ(calls, 499);
     EXPECT_EQ(*asked.begin(), 1);
