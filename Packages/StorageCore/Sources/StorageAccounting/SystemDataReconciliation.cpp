@@ -16,15 +16,15 @@ namespace {
 std::string agreementNote(const VolumeUsageMeasurement& reading, std::int64_t reported) {
     auto [difference, relative] = VolumeUsageAgreement::compare(reading.usedBytes, reported);
     if (difference == 0)
-        return "The volume's own attributes report the same consumption as diskutil.";
+        return "The volume's own attributes report the same consumption as " +
+               std::string(layoutSource.shown()) + ".";
     std::string note = "The volume's own attributes report " + std::string(difference > 0 ? "+" : "") +
                        std::to_string(difference) + " bytes";
     // Against a figure of 0 no share can be given; "0.0000%" would call any difference none.
     if (reported != 0)
         note += " (" + NumberText::fixed(relative * 100, 4) + "%)";
-    return note +
-           " compared with diskutil; they were read at different moments. The figures are compared, never "
-           "added.";
+    return note + " compared with " + std::string(layoutSource.shown()) +
+           "; they were read at different moments. The figures are compared, never added.";
 }
 
 std::string share(std::int64_t part, std::int64_t whole) {
@@ -57,8 +57,8 @@ PhysicalLedger ledger(const APFSVolume& volume, bool isStartupData, Date observe
     std::int64_t reported = volume.capacityInUse;
 
     if (!reading) {
-        result.notes.push_back(
-            "The volume's own attributes could not be read; diskutil's figure stands alone.");
+        result.notes.push_back("The volume's own attributes could not be read; " +
+                               std::string(layoutSourceFigure.shown()) + " stands alone.");
     } else {
         result.independentReportedBytes = reading->usedBytes;
         result.volumeSizeBytes = reading->sizeBytes;

@@ -4,6 +4,7 @@
 // side, with the residual the scan did not find and notes on how far each figure can be
 // trusted. The figures are compared, never added.
 
+#include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/Date.h"
 #include "StorageDomain/ScanModels.h"
 #include "StorageDomain/StorageLayout.h"
@@ -12,6 +13,11 @@
 #include <optional>
 
 namespace brevanto::SystemDataReconciliation {
+
+/// Where the volume's reported consumption comes from, as the notes name it: the disk
+/// tool on macOS; on Linux the disk layout's record of the file system's own figures.
+inline constexpr PlatformText layoutSource{"diskutil", "the disk layout"};
+inline constexpr PlatformText layoutSourceFigure{"diskutil's figure", "the disk layout's figure"};
 
 /// Scan figures further than this from the layout's reading get a note.
 inline constexpr double readingDistanceNoteSeconds = 600;

@@ -33,6 +33,10 @@ struct SystemDataInputs {
     StorageLayout layout{};
     /// The volume identifier of the startup data volume.
     std::optional<std::string> startupDataVolume{};
+    /// The volumes whose records the pass made from the file system's own figures (on
+    /// Linux "/" and a separate /home): their scanned usage joins the startup data
+    /// volume's in the file groups, and their containers report no overhead.
+    std::vector<std::string> startupGroup{};
     std::vector<VolumeUsageMeasurement> volumeUsage{};
     std::optional<MeasuredScan> scan{};
     std::optional<std::int64_t> scanID{};

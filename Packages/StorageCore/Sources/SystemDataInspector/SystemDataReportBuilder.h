@@ -25,6 +25,20 @@ inline constexpr std::size_t maxLeftovers = 500;
 
 using Texts = SystemDataReportTexts;
 
+/// The report of one pass's inputs: the ledgers, the groups in their fixed order, the
+/// unexplained remainder of the startup data volume and the pass's other figures.
+SystemDataReport build(const SystemDataInputs& inputs, const Texts& texts = Texts::platform());
+/// The scan's usage per volume identifier, a snapshot mount counted with its volume.
+std::map<std::string, VolumeUsage> measuredUsage(const std::optional<MeasuredScan>& scan);
+/// One ledger per volume the scan covered whole and for the startup data volume, the
+/// sealed system volume left out; startup data first, then by identifier.
+std::vector<PhysicalLedger> makeLedgers(const SystemDataInputs& inputs,
+                                        const std::map<std::string, VolumeUsage>& measuredByVolume);
+/// The scanned usage the file groups explain: the startup data volume's, with that of
+/// the rest of its startup group.
+std::optional<VolumeUsage> dataUsage(const SystemDataInputs& inputs,
+                                     const std::map<std::string, VolumeUsage>& measuredByVolume);
+
 /// One group per file category that has bytes, catalogue items or unreadable folders.
 std::vector<SystemDataItem> fileGroups(const SystemDataInputs& inputs,
                                        const std::optional<VolumeUsage>& dataUsage,

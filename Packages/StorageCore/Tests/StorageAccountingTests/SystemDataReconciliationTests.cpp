@@ -27,7 +27,9 @@ VolumeUsageMeasurement reading(std::int64_t used, std::int64_t size, std::int64_
     return m;
 }
 
-const std::string sameNote = "The volume's own attributes report the same consumption as diskutil.";
+// The layout's figure as this platform names it ("diskutil" on macOS).
+const std::string source(SystemDataReconciliation::layoutSource.shown());
+const std::string sameNote = "The volume's own attributes report the same consumption as " + source + ".";
 const std::string noScanNote = "No scan covers this volume yet; scan the startup disk to measure its files.";
 
 } // namespace
@@ -42,29 +44,28 @@ TEST(SystemDataReconciliation, AgreementWithTheIndependentReading) {
         {"no reading",
          1'000'000,
          std::nullopt,
-         {"The volume's own attributes could not be read; diskutil's figure stands alone.", noScanNote}},
+         {"The volume's own attributes could not be read; " +
+              std::string(SystemDataReconciliation::layoutSourceFigure.shown()) + " stands alone.",
+          noScanNote}},
         {"same", 1'000'000, reading(1'000'000, 0), {sameNote, noScanNote}},
         {"above",
          1'000'000,
          reading(1'001'000, 2'000'000, 500'000),
-         {"The volume's own attributes report +1000 bytes (0.1000%) compared with diskutil; they were read "
-          "at "
-          "different moments. The figures are compared, never added.",
+         {"The volume's own attributes report +1000 bytes (0.1000%) compared with " + source +
+              "; they were read at different moments. The figures are compared, never added.",
           "Independent reading: 50.05% of the volume's size in use, 25.00% free.", noScanNote}},
         {"below",
          1'000'000,
          reading(999'500, 0),
-         {"The volume's own attributes report -500 bytes (-0.0500%) compared with diskutil; they were read "
-          "at "
-          "different moments. The figures are compared, never added.",
+         {"The volume's own attributes report -500 bytes (-0.0500%) compared with " + source +
+              "; they were read at different moments. The figures are compared, never added.",
           noScanNote}},
         // Against a reported 0 there is no share to give.
         {"against nothing",
          0,
          reading(1000, 0),
-         {"The volume's own attributes report +1000 bytes compared with diskutil; they were read at "
-          "different "
-          "moments. The figures are compared, never added.",
+         {"The volume's own attributes report +1000 bytes compared with " + source +
+              "; they were read at different moments. The figures are compared, never added.",
           noScanNote}},
     };
     for (const auto& e : examples) {

@@ -1,0 +1,321 @@
+#include "ScannerTests/FakeVolumePlatform.h"
+#include "SystemDataInspector/SystemDataInspector.h"
+#include "SystemDataInspectorTests/FakeSystemDataPlatform.h"
+#include "TestSupport/TempTree.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace brevanto;
+using namespace brevanto::test;
+using SystemDataInspector::Inspector;
+using SystemDataInspector::Options;
+using SystemDataInspector::ScanBasis;
+
+namespace {
+
+MountEntry mount(const char* source, const char* path, const char* type) {
+    return mountEntry({path, type, source});
+}
+
+VolumeUsageMeasurement reading(const char* path, const char* node, std::int64_t size, std::int64_t free) {
+    VolumeUsageMeasurement m;
+    m.mountPath = RawPath(path);
+    m.deviceNode = node;
+    m.sizeBytes = size;
+    m.freeBytes = free;
+    m.availableBytes = free;
+    m.usedBytes = size - free;
+    return m;
+}
+
+// A Linux-shaped machine: "/" on vda1 with its one-volume record, /boot beside it.
+std::shared_ptr<FakeSystemDataPlatform> machine() {
+    auto os = std::make_shared<FakeSystemDataPlatform>();
+    os->mountList = {mount("/dev/vda1", "/", "ext4"), mount("/dev/vda15", "/boot/efi", "vfat")};
+    APFSVolume volume;
+    volume.deviceIdentifier = "vda1";
+    volume.roles = {"Data"};
+    volume.capacityInUse = 600;
+    APFSContainer container;
+    container.reference = "vda1";
+    container.capacityCeiling = 1000;
+    container.capacityFree = 400;
+    container.volumes = {volume};
+    os->passLayout.layout.containers = {container};
+    os->passLayout.madeVolumes = {"vda1"};
+    os->readings["/"] = reading("/", "/dev/vda1", 1000, 400);
+    os->swapUsage = SwapUsage{};
+    return os;
+}
+
+ScanBasis basis() {
+    ScanBasis b;
+    b.scanID = 9;
+    b.measured.isComplete = true;
+    return b;
+}
+
+SystemDataInspector::Measure nothingMeasured() {
+    return [](const RawPath&) { return std::optional<LocationMeasurement>(); };
+}
+
+} // namespace
+
+// The pass asks the platform in its fixed order: permission, mounts, layout, the root's
+// snapshots, the volume's figures, protected volumes and their walk, ownership, gaps,
+// open deleted files, lsof and the extents (advanced only), swap, then capacity.
+TEST(SystemDataInspector, AFullAdvancedPassAsksThePlatformInItsOrder) {
+    auto os = machine();
+    TempTree home;
+    Options options;
+    options.advanced = true;
+    options.extentCandidates = {RawPath("/x/a"), RawPath("/x/b")};
+    Inspector{RawPath(home.root()), os}.inputs(basis(), options, nullptr, nothingMeasured());
+    EXPECT_EQ(os->calls(),
+              (std::vector<std::string>{"fullDiskAccess", "mounts", "layout", "rootSnapshots:vda1",
+                                        "volumeUsage", "protectedVolumes", "protectedContents", "ownership",
+                                        "coverageGaps:0", "openDeletedFiles", "lsof", "extents:/x/a",
+                                        "extents:/x/b", "swap", "capacity:/"}));
+
+    auto plain = machine();
+    options.advanced = false;
+    const SystemDataInputs in =
+        Inspector{RawPath(home.root()), plain}.inputs(basis(), options, nullptr, nothingMeasured());
+    EXPECT_FALSE(in.extentAnalysis);
+    for (const std::string& call : plain->calls())
+        EXPECT_FALSE(call == "lsof" || call.starts_with("extents:")) << call;
+}
+
+// Problems: the volume failures first, then lsof's texts, then swap; the layout's own
+// problems lead the report's list. lsof's files add nothing to any figure.
+TEST(SystemDataInspector, ProblemsComeInTheOrderVolumeLsofSwap) {
+    auto os = machine();
+    os->readings.clear();
+    os->swapUsage.reset();
+    os->passLayout.layout.problems = {"sysfs: unreadable"};
+    os->lsofReport.problem = "lsof exited with status 1";
+    os->lsofReport.files = {UnlinkedFile{10, "a", "4", 100, "x"}, UnlinkedFile{11, "b", "5", 200, "y"},
+                            UnlinkedFile{12, "c", "txt", 300, "z"}};
+    TempTree home;
+    Options options;
+    options.advanced = true;
+    const Inspector inspector{RawPath(home.root()), os};
+    const SystemDataInputs in = inspector.inputs(std::nullopt, options, nullptr, nothingMeasured());
+    const std::vector<std::string> expected{
+        "/: implausible volume figures: none set",
+        "lsof: lsof exited with status 1",
+        "lsof lists 3 deleted-file references, including memory-mapped files that hold no descriptor and "
+        "repeats "
+        "of the files above; none is added to any total.",
+        "Swap usage could not be read.",
+    };
+    EXPECT_EQ(in.problems, expected);
+    EXPECT_FALSE(in.unlinked->files.size());
+
+    const SystemDataReport report = inspector.collect(std::nullopt, options, nullptr, nothingMeasured());
+    ASSERT_EQ(report.problems.size(), 5u);
+    EXPECT_EQ(report.problems[0], "sysfs: unreadable");
+    EXPECT_EQ(std::vector<std::string>(report.problems.begin() + 1, report.problems.end()), expected);
+}
+
+// A quick pass neither walks protected volumes nor reads ownership, whatever the two
+// switches say; a full pass does what they say.
+TEST(SystemDataInspector, QuickPassReadsNoOwnershipAndWalksNothing) {
+    struct Case {
+        bool quick, inventory, contents;
+        bool ownershipRead, walked;
+    };
+    const Case cases[] = {
+        {true, true, true, false, false},  {true, false, false, false, false},
+        {false, true, true, true, true},   {false, false, true, false, true},
+        {false, true, false, true, false},
+    };
+    TempTree home;
+    for (const Case& c : cases) {
+        auto os = machine();
+        os->owned.runningBundleIdentifiers = {"firefox"};
+        Options options;
+        options.quick = c.quick;
+        options.includeApplicationInventory = c.inventory;
+        options.includeProtectedVolumeContents = c.contents;
+        const SystemDataInputs in =
+            Inspector{RawPath(home.root()), os}.inputs(basis(), options, nullptr, nothingMeasured());
+        const std::vector<std::string> calls = os->calls();
+        const auto made = [&](const char* name) { return std::ranges::find(calls, name) != calls.end(); };
+        SCOPED_TRACE(testing::Message() << c.quick << c.inventory << c.contents);
+        EXPECT_EQ(made("ownership"), c.ownershipRead);
+        EXPECT_EQ(made("protectedContents"), c.walked);
+        EXPECT_EQ(in.appOwnership.has_value(), c.ownershipRead);
+        // Without ownership and without a caller's list, nothing counts as running.
+        EXPECT_EQ(in.activeBundleIdentifiers.size(), c.ownershipRead ? 1u : 0u);
+    }
+}
+
+// Of 600 leftovers only the first 500 are visited; one the basis measured already is not
+// asked again, and absent or unreadable answers store nothing.
+TEST(SystemDataInspector, SixHundredLeftoversGiveFiveHundredMeasureCalls) {
+    auto os = machine();
+    for (int i = 0; i < 600; ++i) {
+        OrphanCandidate leftover;
+        leftover.path = RawPath("/leftover/" + std::to_string(i));
+        os->owned.leftovers.push_back(leftover);
+    }
+    ScanBasis b = basis();
+    int calls = 0;
+    std::set<int> asked;
+    const SystemDataInspector::Measure measure =
+        [&](const RawPath& path) -> std::optional<LocationMeasurement> {
+        if (!path.bytes().starts_with("/leftover/"))
+            return std::nullopt;
+        ++calls;
+        const int i = std::stoi(path.bytes().substr(10));
+        asked.insert(i);
+        if (i % 3 == 0)
+            return LocationMeasurement{.allocatedBytes = 5, .isUnreadable = true};
+        if (i % 3 == 1)
+            return LocationMeasurement{.allocatedBytes = 7};
+        return std::nullopt;
+    };
+    TempTree home;
+    Inspector{RawPath(home.root()), os}.inputs(b, Options{}, nullptr, measure);
+    EXPECT_EQ(calls, 500);
+    EXPECT_EQ(*asked.rbegin(), 499);
+
+    calls = 0;
+    asked.clear();
+    b.leftoverMeasurements[RawPath("/leftover/0")] = LocationMeasurement{.allocatedBytes = 1};
+    const SystemDataInputs in = Inspector{RawPath(home.root()), os}.inputs(b, Options{}, nullptr, measure);
+    EXPECT_EQ(calls, 499);
+    EXPECT_EQ(*asked.begin(), 1);
+    EXPECT_EQ(*asked.rbegin(), 499);
+    std::size_t expected = 1; // the basis's own
+    for (int i = 1; i < 500; ++i)
+        expected += i % 3 == 1;
+    EXPECT_EQ(in.leftoverMeasurements.size(), expected);
+    EXPECT_EQ(in.leftoverMeasurements.at(RawPath("/leftover/0")).allocatedBytes, 1);
+    EXPECT_FALSE(in.leftoverMeasurements.contains(RawPath("/leftover/3")));
+
+    // Without a basis nothing is measured at all.
+    calls = 0;
+    Inspector{RawPath(home.root()), machine()}.inputs(std::nullopt, Options{}, nullptr, measure);
+    EXPECT_EQ(calls, 0);
+}
+
+// The catalogue: a location that is a folder is listed, one that is missing, a link or a
+// special file is not; with a basis its value is the scan's answer; a token cancelled
+// before the pass leaves the map empty.
+TEST(SystemDataInspector, CatalogueLocationsAndCancellation) {
+    TempTree home;
+    home.makeDirectory(".cache");
+    home.makeSymlink(".config", ".cache");
+    ASSERT_EQ(::mkfifo(home.path("Downloads").c_str(), 0600), 0);
+    const RawPath cache(home.path(".cache"));
+    const Inspector inspector{RawPath(home.root()), machine()};
+
+    int asked = 0;
+    const SystemDataInspector::Measure measure =
+        [&](const RawPath& path) -> std::optional<LocationMeasurement> {
+        ++asked;
+        if (path == cache)
+            return LocationMeasurement{.allocatedBytes = 42};
+        return std::nullopt;
+    };
+    const SystemDataInputs in = inspector.inputs(basis(), Options{}, nullptr, measure);
+    ASSERT_TRUE(in.locations.contains(cache));
+    EXPECT_EQ(in.locations.at(cache)->allocatedBytes, 42);
+    EXPECT_FALSE(in.locations.contains(RawPath(home.path(".config"))));
+    EXPECT_FALSE(in.locations.contains(RawPath(home.path("Downloads"))));
+    EXPECT_FALSE(in.locations.contains(RawPath(home.path(".local/share"))));
+    EXPECT_EQ(asked, static_cast<int>(in.locations.size()));
+
+    const SystemDataInputs unscanned = inspector.inputs(std::nullopt, Options{}, nullptr, measure);
+    ASSERT_TRUE(unscanned.locations.contains(cache));
+    EXPECT_FALSE(unscanned.locations.at(cache));
+    EXPECT_EQ(asked, static_cast<int>(in.locations.size()));
+    EXPECT_FALSE(unscanned.scan);
+    EXPECT_FALSE(unscanned.scanID);
+    EXPECT_EQ(unscanned.droppedCoverageGaps, 0);
+    EXPECT_FALSE(unscanned.coverageComparison);
+    EXPECT_FALSE(unscanned.scannedPurgeableBytes);
+
+    ScanCancellation cancelled;
+    cancelled.cancel();
+    const SystemDataReport report = inspector.collect(basis(), Options{}, &cancelled, measure);
+    EXPECT_TRUE(inspector.inputs(basis(), Options{}, &cancelled, measure).locations.empty());
+    EXPECT_FALSE(report.groups.empty()); // still a whole report: at least the remainder
+}
+
+// The root's snapshot listing: asked with the device name less "/dev/" (a name without
+// it unchanged) and stored under its key, unless the layout holds one for it already.
+TEST(SystemDataInspector, RootSnapshotListingIsAskedOnlyWhenTheLayoutLacksIt) {
+    TempTree home;
+    const RawPath root(home.root());
+    auto os = machine();
+    os->rootListing = SnapshotListing::unavailable("not listed");
+    SystemDataInputs in = Inspector{root, os}.inputs(std::nullopt, Options{}, nullptr, nothingMeasured());
+    EXPECT_EQ(in.layout.snapshots.at("vda1"), SnapshotListing::unavailable("not listed"));
+
+    auto held = machine();
+    held->passLayout.layout.snapshots["vda1"] = SnapshotListing::listed({});
+    held->rootListing = SnapshotListing::unavailable("not listed");
+    in = Inspector{root, held}.inputs(std::nullopt, Options{}, nullptr, nothingMeasured());
+    EXPECT_EQ(in.layout.snapshots.at("vda1"), SnapshotListing::listed({}));
+    for (const std::string& call : held->calls())
+        EXPECT_FALSE(call.starts_with("rootSnapshots")) << call;
+
+    auto bare = machine();
+    bare->mountList = {mount("rootfs", "/", "ext4")};
+    in = Inspector{root, bare}.inputs(std::nullopt, Options{}, nullptr, nothingMeasured());
+    const std::vector<std::string> calls = bare->calls();
+    EXPECT_NE(std::ranges::find(calls, "rootSnapshots:rootfs"), calls.end());
+    EXPECT_TRUE(in.layout.snapshots.empty()); // no answer stores nothing
+}
+
+// A volume mounted twice is read once, at its first mount; a mount outside the startup
+// data volume's container is not read; without a data mount nothing is and capacity is
+// read at "/".
+TEST(SystemDataInspector, VolumeFiguresAreReadOnceAtTheFirstMount) {
+    TempTree home;
+    const RawPath root(home.root());
+    auto os = machine();
+    os->mountList.push_back(mount("/dev/vda1", "/srv/again", "ext4"));
+    os->mountList.push_back(mount("/dev/vdb1", "/home", "ext4"));
+    SystemDataInputs in = Inspector{root, os}.inputs(std::nullopt, Options{}, nullptr, nothingMeasured());
+    EXPECT_EQ(os->readPaths(), std::vector<std::string>{"/"});
+    ASSERT_EQ(in.volumeUsage.size(), 1u);
+    EXPECT_EQ(in.startupDataVolume, "vda1");
+    EXPECT_EQ(in.startupGroup, std::vector<std::string>{"vda1"});
+
+    auto elsewhere = machine();
+    elsewhere->dataMount = RawPath("/System/Volumes/Data");
+    in = Inspector{root, elsewhere}.inputs(std::nullopt, Options{}, nullptr, nothingMeasured());
+    EXPECT_FALSE(in.startupDataVolume);
+    EXPECT_TRUE(elsewhere->readPaths().empty());
+    EXPECT_TRUE(in.snapshots.empty());
+    EXPECT_EQ(elsewhere->calls().back(), "capacity:/");
+}
+
+// The coverage comparison needs a previous scan; the newer gap count is the dropped
+// issues plus the gap paths, and skipped places are no gaps.
+TEST(SystemDataInspector, CoverageComparisonOnlyWithAPreviousScan) {
+    TempTree home;
+    ScanBasis b = basis();
+    b.issues = {CoverageIssue{CoverageIssueKind::permissionDenied, RawPath("/a")},
+                CoverageIssue{CoverageIssueKind::mountPointSkipped, RawPath("/b")},
+                CoverageIssue{CoverageIssueKind::timedOut, RawPath("/c")}};
+    b.droppedIssues = 4;
+    const Inspector inspector{RawPath(home.root()), machine()};
+    EXPECT_FALSE(inspector.inputs(b, Options{}, nullptr, nothingMeasured()).coverageComparison);
+
+    b.previousScanID = 8;
+    b.previousGapCount = 1;
+    b.previousIssues = {CoverageIssue{CoverageIssueKind::permissionDenied, RawPath("/a")}};
+    const SystemDataInputs in = inspector.inputs(b, Options{}, nullptr, nothingMeasured());
+    ASSERT_TRUE(in.coverageComparison);
+    EXPECT_EQ(in.coverageComparison->olderScanID, 8);
+    EXPECT_EQ(in.coverageComparison->newerScanID, 9);
+    EXPECT_EQ(in.coverageComparison->newerGapCount, 6);
+    EXPECT_EQ(SystemDataInspector::gapPaths(b.issues), (std::vector<RawPath>{RawPath("/a"), RawPath("/c")}));
+    EXPECT_EQ(in.droppedCoverageGaps, 4);
+}

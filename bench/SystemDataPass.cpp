@@ -1,0 +1,221 @@
+// What the System Data page does over the newest finished scan of an index, step by step
+// with the time each took:
+//
+//   systemdata-pass INDEX [--home DIR] [--advanced]
+//
+// The scan's basis, a quick pass then a full pass of the inspector (each stored size
+// looked up in the index, one path at a time), the managed-storage provider pass (sizes
+// from the index first, then bounded walks of the rest) and the temporary folders at 200
+// entries each. Prints one JSON object: seconds per step, the index lookups' p50 and p99,
+// peak resident memory, the ledgers and the bytes of each group. Compare the "/" ledger
+// with `df -B1 --output=used,size /`.
+
+#include "CleanupEngine/RunningApplications.h"
+#include "Scanner/VolumeInventory.h"
+#include "StorageDomain/Json.h"
+#include "StorageIndex/StorageIndex.h"
+#include "SystemDataInspector/ManagedStorageProviderRegistry.h"
+#include "SystemDataInspector/ProviderBoundedMeasurement.h"
+#include "SystemDataInspector/ProviderPaths.h"
+#include "SystemDataInspector/ProviderProcessRunner.h"
+#include "SystemDataInspector/SystemDataIndexSource.h"
+#include "SystemDataInspector/SystemDataInspector.h"
+#include "SystemDataInspector/TemporaryStorageInspector.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace brevanto;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty())
+        return 0;
+    std::ranges::sort(values);
+    const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+Json optionalNumber(const std::optional<std::int64_t>& value) {
+    return value ? Json(*value) : Json();
+}
+
+Json ledgers(const SystemDataReport& report) {
+    Json out = Json::array();
+    for (const PhysicalLedger& l : report.ledgers)
+        out.push_back(
+            {{"volume", l.deviceIdentifier},
+             {"name", l.volumeName},
+             {"startup", l.isStartupData},
+             {"reported_bytes", l.reportedBytes},
+             {"size_bytes", optionalNumber(l.volumeSizeBytes)},
+             {"independent_reported_bytes", optionalNumber(l.independentReportedBytes)},
+             {"measured_lower_bytes", optionalNumber(l.measuredLowerBytes)},
+             {"measured_upper_bytes", optionalNumber(l.measuredUpperBytes)},
+             {"residual",
+              l.residualRange ? Json::array({l.residualRange->lower, l.residualRange->upper}) : Json()},
+             {"notes", l.notes}});
+    return out;
+}
+
+Json groups(const SystemDataReport& report) {
+    Json out = Json::object();
+    for (const SystemDataItem& group : report.groups)
+        out[group.id] = optionalNumber(group.allocatedBytes);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::string> indexPath;
+    const char* homeText = std::getenv("HOME");
+    bool advanced = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--advanced")
+            advanced = true;
+        else if (arg == "--home" && i + 1 < argc)
+            homeText = argv[++i];
+        else if (!indexPath && !arg.starts_with("--"))
+            indexPath = arg;
+        else
+            indexPath.reset(), i = argc;
+    }
+    if (!indexPath || !homeText || homeText[0] != '/') {
+        std::fprintf(stderr, "usage: systemdata-pass INDEX [--home DIR] [--advanced]\n");
+        return 2;
+    }
+    const RawPath home{std::string(homeText)};
+    auto opened = StorageIndex::open(RawPath(*indexPath));
+    if (!opened) {
+        std::fprintf(stderr, "systemdata-pass: cannot open the index %s\n", indexPath->c_str());
+        return 1;
+    }
+    StorageIndex& index = **opened;
+    auto scans = index.scans(50);
+    if (!scans) {
+        std::fprintf(stderr, "systemdata-pass: the index cannot be read\n");
+        return 1;
+    }
+    auto finished =
+        std::ranges::find_if(*scans, [](const ScanSession& s) { return s.state == ScanState::completed; });
+    if (finished == scans->end()) {
+        std::fprintf(stderr, "systemdata-pass: the index holds no finished scan\n");
+        return 1;
+    }
+    const SystemDataIndexSource source(index, *finished);
+    Json steps = Json::object();
+
+    auto start = Clock::now();
+    const std::vector<Volume> volumes = VolumeInventory().mountedVolumes().value_or(std::vector<Volume>{});
+    auto basis = source.basis(volumes, home);
+    steps["basis"] = since(start);
+    if (!basis) {
+        std::fprintf(stderr, "systemdata-pass: %s\n", basis.error().text().c_str());
+        return 1;
+    }
+
+    std::vector<double> lookups;
+    const SystemDataInspector::Measure measure = [&](const RawPath& path) {
+        const auto asked = Clock::now();
+        std::optional<LocationMeasurement> found = source.measure(path);
+        lookups.push_back(since(asked));
+        return found;
+    };
+    SystemDataInspector::Options options;
+    options.advanced = advanced;
+    options.extentLimits = {100'000, std::chrono::seconds(2)};
+    if (advanced && *basis)
+        for (const auto& file : (*basis)->discoveredFiles)
+            options.extentCandidates.push_back(file.path);
+    options.runningBundleIdentifiers = runningExecutableNames(RawPath("/proc"), ::getuid());
+    const SystemDataInspector::Inspector inspector{home, SystemDataPlatform::current()};
+
+    options.quick = true;
+    start = Clock::now();
+    inspector.collect(*basis, options, nullptr, measure);
+    steps["quick_pass"] = since(start);
+    options.quick = false;
+    start = Clock::now();
+    const SystemDataReport report = inspector.collect(*basis, options, nullptr, measure);
+    steps["full_pass"] = since(start);
+
+    const std::vector<RawPath> candidates = ProviderPaths::candidatePaths(home);
+    start = Clock::now();
+    const std::map<RawPath, std::int64_t> sizes = providerSizes(
+        candidates,
+        [&](const RawPath& path) -> std::optional<std::int64_t> {
+            if (auto m = source.measure(path); m && !m->isUnreadable && !m->isIncomplete)
+                return m->allocatedBytes;
+            return std::nullopt;
+        },
+        ProviderBoundedMeasurement());
+    steps["provider_sizes"] = since(start);
+    ProviderEnvironment environment;
+    environment.home = home;
+    environment.measure = ProviderEnvironment::lookup(sizes);
+    environment.runner = std::make_shared<ProviderProcessRunner>();
+    environment.runningBundleIDs = options.runningBundleIdentifiers.value_or(std::set<std::string>{});
+    environment.dockerExecutable = ProviderEnvironment::defaultDockerExecutable();
+    environment.now = Date::now();
+    start = Clock::now();
+    const std::vector<ProviderStorageReport> providers =
+        ManagedStorageProviderRegistry(environment).reports();
+    steps["provider_reports"] = since(start);
+
+    start = Clock::now();
+    const TemporaryStorageInspector::Report temporary = TemporaryStorageInspector::inspect(
+        TemporaryStorageInspector::deduplicate(TemporaryStorageInspector::currentUserTemporaryRoots()),
+        Date::now(), 200, {}, [&](const RawPath& path) -> std::optional<std::int64_t> {
+            if (auto m = source.measure(path))
+                return m->allocatedBytes;
+            return std::nullopt;
+        });
+    steps["temporary"] = since(start);
+
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::size_t temporaryEntries = 0;
+    for (const auto& root : temporary.roots)
+        temporaryEntries += root.entries.size();
+
+    Json result = Json::object();
+    result["scan"] = finished->id;
+    result["has_basis"] = basis->has_value();
+    result["seconds"] = steps;
+    result["measure_calls"] = lookups.size();
+    result["measure_p50_ms"] = percentile(lookups, 0.5) * 1000;
+    result["measure_p99_ms"] = percentile(lookups, 0.99) * 1000;
+    result["peak_rss_kb"] = usage.ru_maxrss;
+    result["ledgers"] = ledgers(report);
+    result["groups"] = groups(report);
+    result["problems"] = report.problems;
+    result["provider_candidates"] = candidates.size();
+    result["provider_sized"] = sizes.size();
+    result["provider_reports"] = providers.size();
+    result["temporary_entries"] = temporaryEntries;
+    if (report.extentAnalysis) {
+        Json states = Json::array();
+        for (const auto& file : report.extentAnalysis->files)
+            states.push_back(file.state);
+        result["extents"] = {{"files", report.extentAnalysis->files.size()},
+                             {"states", states},
+                             {"separate_bytes", report.extentAnalysis->separateBytes},
+                             {"combined_bytes", report.extentAnalysis->combinedBytes},
+                             {"incomplete", report.extentAnalysis->incompleteFiles}};
+    }
+    std::printf("%s\n", result.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+    return 0;
+}
