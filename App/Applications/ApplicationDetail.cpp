@@ -35,10 +35,7 @@ ApplicationDetail::ApplicationDetail(ApplicationsModel& model, CleanupModelInter
     , cleanup_(cleanup)
     , desktop_(std::move(desktop))
     , unitStyle_(unitStyle) {
-    setObjectName(QStringLiteral("applications.detail"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPane(*this, QStringLiteral("applications.detail"));
     for (auto changed : {&ApplicationsModel::snapshotChanged, &ApplicationsModel::measurementsChanged,
                          &ApplicationsModel::measuringChanged, &ApplicationsModel::lastUsedChanged,
                          &ApplicationsModel::iconsChanged})
@@ -97,7 +94,6 @@ void ApplicationDetail::rebuild() {
     if (rebuilding_)
         return;
     rebuilding_ = true;
-    const int scrolled = verticalScrollBar()->value();
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(inset, inset, inset, inset);
@@ -114,14 +110,7 @@ void ApplicationDetail::rebuild() {
             column->addWidget(makePreview(*plan, footprint));
     }
     column->addStretch(1);
-    // The pane drawn before goes once control returns to the event loop: a button of it
-    // may be the one whose press drew this one.
-    if (QWidget* old = takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    setWidget(content);
-    verticalScrollBar()->setValue(scrolled);
+    replaceContent(*this, content);
     updateEnabled();
     rebuilding_ = false;
     // Measuring publishes into the model, which draws the pane again: ask once drawn.

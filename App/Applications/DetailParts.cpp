@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace brevanto::DetailParts {
@@ -56,6 +58,23 @@ QVBoxLayout* stack(QWidget* owner, int spacing) {
 
 QString text(std::string_view t) {
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+void setUpPane(QScrollArea& pane, const QString& name) {
+    pane.setObjectName(name);
+    pane.setWidgetResizable(true);
+    pane.setFrameShape(QFrame::NoFrame);
+    pane.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void replaceContent(QScrollArea& pane, QWidget* content) {
+    const int scrolled = pane.verticalScrollBar()->value();
+    if (QWidget* old = pane.takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    pane.setWidget(content);
+    pane.verticalScrollBar()->setValue(scrolled);
 }
 
 QString renderedName(const RawPath& path) {

@@ -16,6 +16,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QScrollArea;
 
 namespace brevanto {
 class DesktopServices;
@@ -29,6 +30,13 @@ inline constexpr const char* reviewButtonProperty = "brevantoReviewButton";
 inline constexpr const char* pathProperty = "brevantoPath";
 
 QString text(std::string_view text);
+
+/// A detail pane: scrolling vertically, frameless, its content as wide as it is.
+void setUpPane(QScrollArea& pane, const QString& name);
+/// Puts `content` in the pane at the same scroll position. The content drawn before goes
+/// once control returns to the event loop: a button of it may be the one whose press
+/// drew this one.
+void replaceContent(QScrollArea& pane, QWidget* content);
 /// The path's last component as `DisplayName::render` writes it.
 QString renderedName(const RawPath& path);
 

@@ -27,10 +27,7 @@ LeftoverDetail::LeftoverDetail(ApplicationsModel& model, CleanupModelInterface& 
     , cleanup_(cleanup)
     , desktop_(std::move(desktop))
     , unitStyle_(unitStyle) {
-    setObjectName(QStringLiteral("applications.leftoverDetail"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpPane(*this, QStringLiteral("applications.leftoverDetail"));
     for (auto changed : {&ApplicationsModel::snapshotChanged, &ApplicationsModel::measurementsChanged,
                          &ApplicationsModel::measuringChanged})
         connect(&model_, changed, this, &LeftoverDetail::rebuild);
@@ -96,7 +93,6 @@ void LeftoverDetail::rebuild() {
     if (rebuilding_)
         return;
     rebuilding_ = true;
-    const int scrolled = verticalScrollBar()->value();
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
@@ -148,12 +144,7 @@ void LeftoverDetail::rebuild() {
             new WrappedText(text(footer), Typography::font(TextStyle::caption), TextColor::secondary()));
     }
     column->addStretch(1);
-    if (QWidget* old = takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    setWidget(content);
-    verticalScrollBar()->setValue(scrolled);
+    replaceContent(*this, content);
     rebuilding_ = false;
 }
 

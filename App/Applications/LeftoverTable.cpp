@@ -4,14 +4,11 @@
 #include "Applications/ApplicationSortModel.h"
 #include "Applications/DetailParts.h"
 #include "Applications/FootprintTexts.h"
-#include "Design/FittedColumns.h"
 #include "Design/Icons.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Overview/TableCells.h"
 
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <array>
@@ -186,52 +183,23 @@ QVariant LeftoverRows::headerData(int section, Qt::Orientation orientation, int 
 }
 
 LeftoverTable::LeftoverTable(ApplicationsModel& model, ByteUnitStyle unitStyle, QWidget* parent)
-    : QTableView(parent)
+    : PathTable(new LeftoverRows(model, unitStyle),
+                new ApplicationSortModel({{LeftoverRows::confidence, Qt::DescendingOrder}},
+                                         LeftoverRows::item, LeftoverRows::keyRole),
+                LeftoverRows::pathRole, columnWidths, LeftoverRows::item, LeftoverCell::rowHeight(),
+                DetailParts::text(emptyText),
+                {[&model] { return model.selectedLeftover(); },
+                 [&model](std::optional<RawPath> path) { model.setSelectedLeftover(std::move(path)); }},
+                parent)
     , model_(model) {
+    rows_ = static_cast<LeftoverRows*>(sorted()->sourceModel());
     setObjectName(QStringLiteral("applications.leftovers"));
     setAccessibleName(QStringLiteral("Leftovers"));
-    rows_ = new LeftoverRows(model_, unitStyle, this);
-    sorted_ = new ApplicationSortModel({{LeftoverRows::confidence, Qt::DescendingOrder}}, LeftoverRows::item,
-                                       LeftoverRows::keyRole, this);
-    sorted_->setSourceModel(rows_);
-    setModel(sorted_);
     setItemDelegate(new LeftoverCell(this));
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    TableCells::setUp(*this, LeftoverCell::rowHeight(), {});
-
-    QHeaderView* header = horizontalHeader();
-    std::vector<FittedColumn> columns;
-    for (const TableCells::ColumnWidth& width : columnWidths)
-        columns.push_back({width.minimum, width.ideal, width.maximum});
-    header->setMinimumSectionSize(columnWidths[2].minimum);
-    fitted_ = new FittedColumns(*header, std::move(columns), LeftoverRows::item);
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(LeftoverRows::confidence, Qt::DescendingOrder);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-        sorted_->sortBy(column);
-        const ApplicationSortModel::Key& first = sorted_->keys().front();
-        horizontalHeader()->setSortIndicator(first.column, first.order);
-        restoreSelection();
-    });
-
-    connect(rows_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { restoring_ = true; });
-    connect(sorted_, &QAbstractItemModel::modelReset, this, &LeftoverTable::restoreSelection);
-    connect(sorted_, &QAbstractItemModel::layoutChanged, this, &LeftoverTable::restoreSelection);
     connect(&model_, &ApplicationsModel::selectedLeftoverChanged, this, &LeftoverTable::restoreSelection);
     connect(&model_, &ApplicationsModel::snapshotChanged, this, [this] {
         if (isVisible())
             measureIfNew();
-    });
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (restoring_)
-            return;
-        QModelIndexList picked = selectionModel()->selectedRows();
-        model_.setSelectedLeftover(
-            picked.isEmpty() ? std::nullopt
-                             : std::optional(RawPath(
-                                   picked.front().data(LeftoverRows::pathRole).toByteArray().toStdString())));
     });
     restoreSelection();
 }
@@ -240,13 +208,6 @@ LeftoverTable::~LeftoverTable() = default;
 
 void LeftoverTable::setUnitStyle(ByteUnitStyle style) {
     rows_->setUnitStyle(style);
-}
-
-std::vector<RawPath> LeftoverTable::shownPaths() const {
-    std::vector<RawPath> paths;
-    for (int row = 0; row < sorted_->rowCount(); ++row)
-        paths.emplace_back(sorted_->index(row, 0).data(LeftoverRows::pathRole).toByteArray().toStdString());
-    return paths;
 }
 
 void LeftoverTable::measureIfNew() {
@@ -263,39 +224,9 @@ void LeftoverTable::measureIfNew() {
         model_.measure(paths);
 }
 
-void LeftoverTable::restoreSelection() {
-    restoring_ = true;
-    const std::optional<RawPath>& selected = model_.selectedLeftover();
-    QModelIndex found;
-    if (selected) {
-        const QByteArray wanted = QByteArray::fromStdString(selected->bytes());
-        for (int row = 0; row < sorted_->rowCount() && !found.isValid(); ++row)
-            if (QModelIndex index = sorted_->index(row, 0);
-                index.data(LeftoverRows::pathRole).toByteArray() == wanted)
-                found = index;
-    }
-    if (found.isValid()) {
-        selectionModel()->select(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        selectionModel()->setCurrentIndex(found, QItemSelectionModel::NoUpdate);
-    } else {
-        selectionModel()->clearSelection();
-    }
-    restoring_ = false;
-}
-
 void LeftoverTable::showEvent(QShowEvent* event) {
     QTableView::showEvent(event);
     measureIfNew();
-}
-
-void LeftoverTable::paintEvent(QPaintEvent* event) {
-    QTableView::paintEvent(event);
-    if (sorted_->rowCount() > 0)
-        return;
-    QPainter painter(viewport());
-    painter.setFont(Typography::font(TextStyle::body));
-    painter.setPen(Foreground::secondary());
-    painter.drawText(viewport()->rect(), Qt::AlignCenter, DetailParts::text(emptyText));
 }
 
 } // namespace brevanto

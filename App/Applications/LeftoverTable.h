@@ -7,18 +7,15 @@
 // the filter alone changes. "No leftovers found." over an empty list.
 
 #include "Applications/ApplicationsModel.h"
+#include "Applications/PathTable.h"
 #include "StorageDomain/ByteFormatting.h"
 
 #include <QAbstractTableModel>
-#include <QTableView>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace brevanto {
-
-class ApplicationSortModel;
-class FittedColumns;
 
 struct LeftoverRow {
     OrphanCandidate leftover;
@@ -65,7 +62,7 @@ private:
     std::vector<LeftoverRow> rows_;
 };
 
-class LeftoverTable final : public QTableView {
+class LeftoverTable final : public PathTable {
     Q_OBJECT
 
 public:
@@ -76,23 +73,15 @@ public:
 
     void setUnitStyle(ByteUnitStyle style);
     LeftoverRows* rows() const { return rows_; }
-    ApplicationSortModel* sorted() const { return sorted_; }
-    /// The leftover paths in the order shown.
-    std::vector<RawPath> shownPaths() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void restoreSelection();
     void measureIfNew();
 
     ApplicationsModel& model_;
     LeftoverRows* rows_ = nullptr;
-    ApplicationSortModel* sorted_ = nullptr;
-    FittedColumns* fitted_ = nullptr;
-    bool restoring_ = false;
     /// The snapshot time the listed leftovers were last measured for (absent: no snapshot).
     std::optional<std::optional<double>> measured_;
 };
