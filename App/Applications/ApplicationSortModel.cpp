@@ -8,8 +8,15 @@
 namespace brevanto {
 
 ApplicationSortModel::ApplicationSortModel(QObject* parent)
+    : ApplicationSortModel({{ApplicationRows::size, Qt::DescendingOrder}}, ApplicationRows::name,
+                           ApplicationRows::sizeKeyRole, parent) {}
+
+ApplicationSortModel::ApplicationSortModel(std::vector<Key> keys, int nameColumn, int keyRole,
+                                           QObject* parent)
     : QSortFilterProxyModel(parent)
-    , keys_{{ApplicationRows::size, Qt::DescendingOrder}} {
+    , keys_(std::move(keys))
+    , nameColumn_(nameColumn)
+    , keyRole_(keyRole) {
     // The C locale has no collation of its own, and Qt then compares plainly: names
     // are ordered as in English there.
     if (QLocale().language() == QLocale::C)
@@ -40,11 +47,11 @@ void ApplicationSortModel::sortBy(int column) {
 }
 
 int ApplicationSortModel::compare(int column, const QModelIndex& left, const QModelIndex& right) const {
-    if (column == ApplicationRows::name)
+    if (column == nameColumn_)
         return collator_.compare(left.data(Qt::DisplayRole).toString(),
                                  right.data(Qt::DisplayRole).toString());
-    const qlonglong a = left.data(ApplicationRows::sizeKeyRole).toLongLong();
-    const qlonglong b = right.data(ApplicationRows::sizeKeyRole).toLongLong();
+    const qlonglong a = left.data(keyRole_).toLongLong();
+    const qlonglong b = right.data(keyRole_).toLongLong();
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The application table's order: its sort keys in turn (the first decides, each later
-// one only breaks the ties left), each ascending or descending, then the model's own
-// order, so rows equal under every key keep it. Name compares as a file manager orders
-// names (case-insensitive, digit runs by value, in the user's locale); Size by the
-// bundle's bytes, unmeasured (−1) below every measured one.
+// The order of the application table and of the leftovers: its sort keys in turn (the
+// first decides, each later one only breaks the ties left), each ascending or
+// descending, then the model's own order, so rows equal under every key keep it. The
+// name column compares as a file manager orders names (case-insensitive, digit runs by
+// value, in the user's locale); every other column by the number its rows give under
+// the key role (a size: unmeasured −1 below every measured one).
 
 #include <QCollator>
 #include <QSortFilterProxyModel>
@@ -21,7 +22,9 @@ public:
         bool operator==(const Key&) const = default;
     };
 
+    /// The application table's: largest first.
     explicit ApplicationSortModel(QObject* parent = nullptr);
+    ApplicationSortModel(std::vector<Key> keys, int nameColumn, int keyRole, QObject* parent = nullptr);
 
     const std::vector<Key>& keys() const { return keys_; }
     void setKeys(std::vector<Key> keys);
@@ -36,6 +39,8 @@ private:
     int compare(int column, const QModelIndex& left, const QModelIndex& right) const;
 
     std::vector<Key> keys_;
+    int nameColumn_;
+    int keyRole_;
     QCollator collator_;
 };
 

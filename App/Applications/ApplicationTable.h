@@ -5,17 +5,14 @@
 // the rows. "No applications match." over an empty list.
 
 #include "Applications/ApplicationsModel.h"
+#include "Applications/PathTable.h"
 #include "StorageDomain/ByteFormatting.h"
-
-#include <QTableView>
 
 namespace brevanto {
 
 class ApplicationRows;
-class ApplicationSortModel;
-class FittedColumns;
 
-class ApplicationTable final : public QTableView {
+class ApplicationTable final : public PathTable {
     Q_OBJECT
 
 public:
@@ -27,21 +24,9 @@ public:
     void setUnitStyle(ByteUnitStyle style);
 
     ApplicationRows* rows() const { return rows_; }
-    ApplicationSortModel* sorted() const { return sorted_; }
-    /// The bundle paths in the order shown.
-    std::vector<RawPath> shownPaths() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void restoreSelection();
-
-    ApplicationsModel& model_;
     ApplicationRows* rows_ = nullptr;
-    ApplicationSortModel* sorted_ = nullptr;
-    FittedColumns* fitted_ = nullptr;
-    bool restoring_ = false;
 };
 
 } // namespace brevanto

@@ -30,9 +30,5 @@ inline constexpr PlatformText selectAppHelp{
     "See its files and review what an uninstall would move to the Trash."};
 inline constexpr PlatformText selectItem{"Select an Item"};
 inline constexpr PlatformText selectItemHelp{"See why this item may belong to an app you removed."};
-// What this build does not show yet says so.
-inline constexpr PlatformText detailNotBuilt{
-    "Its files, installer receipts and uninstall preview are not part of this build yet."};
-inline constexpr PlatformText leftoversNotBuilt{"The list of leftovers is not part of this build yet."};
 
 } // namespace brevanto::ApplicationsTexts

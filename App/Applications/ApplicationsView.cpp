@@ -1,7 +1,10 @@
 #include "Applications/ApplicationsView.h"
 
+#include "Applications/ApplicationDetail.h"
 #include "Applications/ApplicationTable.h"
 #include "Applications/ApplicationsTexts.h"
+#include "Applications/LeftoverDetail.h"
+#include "Applications/LeftoverTable.h"
 #include "Design/Divider.h"
 #include "Design/EmptyState.h"
 #include "Design/PageBar.h"
@@ -42,7 +45,8 @@ int ApplicationsView::leftWidth(int width) {
     return std::max(0, width - detailWidth(width) - 1);
 }
 
-ApplicationsView::ApplicationsView(AppModel& app, ApplicationsModel& model, QWidget* parent)
+ApplicationsView::ApplicationsView(AppModel& app, ApplicationsModel& model,
+                                   std::shared_ptr<DesktopServices> desktop, QWidget* parent)
     : QWidget(parent)
     , app_(app)
     , model_(model) {
@@ -72,7 +76,7 @@ ApplicationsView::ApplicationsView(AppModel& app, ApplicationsModel& model, QWid
     row->addWidget(new Divider(Qt::Vertical));
 
     detail_ = new QWidget();
-    detail_->setObjectName(QStringLiteral("applications.detail"));
+    detail_->setObjectName(QStringLiteral("applications.detailPane"));
     detail_->setAutoFillBackground(true);
     QPalette palette = detail_->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::AlternateBase));
@@ -84,9 +88,10 @@ ApplicationsView::ApplicationsView(AppModel& app, ApplicationsModel& model, QWid
                             shown(ApplicationsTexts::selectAppHelp));
     noItem_ = new EmptyState("folder", shown(ApplicationsTexts::selectItem),
                              shown(ApplicationsTexts::selectItemHelp));
-    chosenApp_ = new EmptyState("app", QString(), shown(ApplicationsTexts::detailNotBuilt));
-    for (EmptyState* state : {noApp_, noItem_, chosenApp_})
-        detailStack_->addWidget(state);
+    appDetail_ = new ApplicationDetail(model_, app_.cleanup(), desktop, app_.unitStyle());
+    leftoverDetail_ = new LeftoverDetail(model_, app_.cleanup(), desktop, app_.unitStyle());
+    for (QWidget* pane : std::initializer_list<QWidget*>{noApp_, noItem_, appDetail_, leftoverDetail_})
+        detailStack_->addWidget(pane);
     detailColumn->addWidget(detailStack_);
     row->addWidget(detail_);
 
@@ -96,7 +101,12 @@ ApplicationsView::ApplicationsView(AppModel& app, ApplicationsModel& model, QWid
         connect(&model_, changed, this, &ApplicationsView::refreshState);
     connect(&model_, &ApplicationsModel::selectedAppChanged, this, &ApplicationsView::refreshDetail);
     connect(&model_, &ApplicationsModel::selectedLeftoverChanged, this, &ApplicationsView::refreshDetail);
-    connect(&app_, &AppModel::unitStyleChanged, this, [this] { table_->setUnitStyle(app_.unitStyle()); });
+    connect(&app_, &AppModel::unitStyleChanged, this, [this] {
+        table_->setUnitStyle(app_.unitStyle());
+        leftovers_->setUnitStyle(app_.unitStyle());
+        appDetail_->setUnitStyle(app_.unitStyle());
+        leftoverDetail_->setUnitStyle(app_.unitStyle());
+    });
     refreshState();
 }
 
@@ -188,8 +198,7 @@ QWidget* ApplicationsView::makeContent() {
     column->addStretch(1);
     content_->addWidget(unread_);
 
-    leftovers_ = new EmptyState("folder", shown(ApplicationsTexts::sectionLeftovers),
-                                shown(ApplicationsTexts::leftoversNotBuilt));
+    leftovers_ = new LeftoverTable(model_, app_.unitStyle());
     content_->addWidget(leftovers_);
 
     table_ = new ApplicationTable(model_, app_.unitStyle());
@@ -212,8 +221,8 @@ QString ApplicationsView::windowSubtitle() const {
         .arg(snapshot->orphans.size());
 }
 
-EmptyState* ApplicationsView::shownDetail() const {
-    return static_cast<EmptyState*>(detailStack_->currentWidget());
+QWidget* ApplicationsView::shownDetail() const {
+    return detailStack_->currentWidget();
 }
 
 void ApplicationsView::refreshState() {
@@ -239,11 +248,6 @@ void ApplicationsView::refreshState() {
     } else if (applications) {
         content_->setCurrentWidget(table_);
     } else {
-        if (QString count =
-                QStringLiteral("%1 possible leftovers were found.").arg(model_.snapshot()->orphans.size());
-            leftovers_->messageText())
-            leftovers_->messageText()->setText(shown(ApplicationsTexts::leftoversNotBuilt) +
-                                               QLatin1Char(' ') + count);
         content_->setCurrentWidget(leftovers_);
     }
     subtitle_->setText(windowSubtitle());
@@ -253,14 +257,20 @@ void ApplicationsView::refreshState() {
 
 void ApplicationsView::refreshDetail() {
     if (model_.section() == ApplicationsModel::Section::leftovers) {
-        // Leftover details are not part of this build: the pane keeps its placeholder.
-        detailStack_->setCurrentWidget(noItem_);
+        const std::optional<RawPath>& selected = model_.selectedLeftover();
+        const bool listed = selected && model_.snapshot() &&
+                            std::ranges::any_of(model_.snapshot()->orphans, [&](const OrphanCandidate& o) {
+                                return o.path == *selected;
+                            });
+        leftoverDetail_->setLeftover(listed ? selected : std::nullopt);
+        detailStack_->setCurrentWidget(listed ? static_cast<QWidget*>(leftoverDetail_) : noItem_);
         return;
     }
     if (std::optional<InstalledApplication> app = model_.application(model_.selectedApp())) {
-        chosenApp_->titleText()->setText(QString::fromStdString(app->name));
-        detailStack_->setCurrentWidget(chosenApp_);
+        appDetail_->setApplication(app->path);
+        detailStack_->setCurrentWidget(appDetail_);
     } else {
+        appDetail_->setApplication(std::nullopt);
         detailStack_->setCurrentWidget(noApp_);
     }
 }

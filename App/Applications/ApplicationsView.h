@@ -1,6 +1,7 @@
 #pragma once
 // The Applications page: on the left a header with the section and scope pickers above
-// the application table (or the leftovers), on the right a pane for the selected one,
+// the application table (or the leftovers table), on the right the detail of the
+// selected application (or leftover),
 // 36 % of the width within 230 and 340 points. It reads the inventory the first time
 // it is shown, offers Refresh in the page's toolbar group and shows the reading and
 // measuring progress of the page's model. All its state is the model's.
@@ -8,6 +9,7 @@
 #include "Applications/ApplicationsModel.h"
 
 #include <QWidget>
+#include <memory>
 
 class QButtonGroup;
 class QComboBox;
@@ -18,8 +20,12 @@ namespace brevanto {
 
 class ActivitySpinner;
 class AppModel;
+class ApplicationDetail;
 class ApplicationTable;
+class DesktopServices;
 class EmptyState;
+class LeftoverDetail;
+class LeftoverTable;
 class StyledButton;
 class WrappedText;
 
@@ -40,7 +46,9 @@ public:
     /// The left column's: what the pane and its divider leave.
     static int leftWidth(int width);
 
-    ApplicationsView(AppModel& app, ApplicationsModel& model, QWidget* parent = nullptr);
+    /// `desktop` shows items in the file manager; without it Show in File Manager does nothing.
+    ApplicationsView(AppModel& app, ApplicationsModel& model,
+                     std::shared_ptr<DesktopServices> desktop = nullptr, QWidget* parent = nullptr);
     ~ApplicationsView() override;
 
     /// Puts Refresh into the window toolbar's group for this page; without one it stays
@@ -53,12 +61,15 @@ public:
     QButtonGroup* sectionPicker() const { return sections_; }
     QComboBox* scopePicker() const { return scope_; }
     ApplicationTable* table() const { return table_; }
+    LeftoverTable* leftoverTable() const { return leftovers_; }
+    ApplicationDetail* applicationDetail() const { return appDetail_; }
+    LeftoverDetail* leftoverDetail() const { return leftoverDetail_; }
     WrappedText* measuringLine() const { return measuring_; }
     WrappedText* subtitleText() const { return subtitle_; }
     QWidget* leftColumn() const { return left_; }
     QWidget* detailPane() const { return detail_; }
-    /// What the detail pane shows now.
-    EmptyState* shownDetail() const;
+    /// What the detail pane shows now: a placeholder or one of the two details.
+    QWidget* shownDetail() const;
 
 signals:
     void windowSubtitleChanged();
@@ -88,12 +99,13 @@ private:
     QWidget* unread_ = nullptr;
     QWidget* readingRow_ = nullptr;
     WrappedText* notRead_ = nullptr;
-    EmptyState* leftovers_ = nullptr;
+    LeftoverTable* leftovers_ = nullptr;
     ApplicationTable* table_ = nullptr;
     QStackedWidget* detailStack_ = nullptr;
     EmptyState* noApp_ = nullptr;
     EmptyState* noItem_ = nullptr;
-    EmptyState* chosenApp_ = nullptr;
+    ApplicationDetail* appDetail_ = nullptr;
+    LeftoverDetail* leftoverDetail_ = nullptr;
 };
 
 } // namespace brevanto

@@ -140,10 +140,10 @@ public:
     QFuture<void> review(CleanupReview review);
     QFuture<void> reviewManualSelection(std::vector<RawPath> paths) override;
     /// Nothing happens unless the plan is reviewable.
-    QFuture<void> reviewUninstall(const UninstallPlan& plan);
-    QFuture<void> reviewLeftover(const OrphanCandidate& candidate);
+    QFuture<void> reviewUninstall(const UninstallPlan& plan) override;
+    QFuture<void> reviewLeftover(const OrphanCandidate& candidate) override;
     QFuture<void> reviewCaches(const InstalledApplication& application,
-                               const ApplicationFootprint& footprint);
+                               const ApplicationFootprint& footprint) override;
 
     /// Leaves the item out, or takes it back in; only while reviewing.
     void toggle(const CleanupItem& item);

@@ -5,6 +5,7 @@
 
 #include "Model/CleanupReceiptSummary.h"
 #include "Model/CleanupRequestList.h"
+#include "StorageDomain/AppInventoryRecords.h"
 #include "StorageDomain/CleanupRecords.h"
 #include "StorageDomain/RawPath.h"
 #include "StorageDomain/Uuid.h"
@@ -64,6 +65,14 @@ public:
                                  QStringList guidance, bool closesWhenDone) = 0;
     /// Opens the review of moving the paths the user picked to the Trash.
     virtual QFuture<void> reviewManualSelection(std::vector<RawPath> paths) = 0;
+    /// Opens the review of removing the application as the plan says; nothing happens
+    /// unless the plan is reviewable.
+    virtual QFuture<void> reviewUninstall(const UninstallPlan& plan) = 0;
+    /// Opens the review of moving one leftover of a removed application to the Trash.
+    virtual QFuture<void> reviewLeftover(const OrphanCandidate& candidate) = 0;
+    /// Opens the review of the rebuildable caches that belong to the application alone.
+    virtual QFuture<void> reviewCaches(const InstalledApplication& application,
+                                       const ApplicationFootprint& footprint) = 0;
 
     /// The stage of the session; absent when there is none (the sheet is closed).
     virtual std::optional<Stage> sessionStage() const = 0;

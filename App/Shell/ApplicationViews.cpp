@@ -89,13 +89,13 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
         view->placeToolbarItems(context.pageToolbar());
         return view;
     };
-    views.pages[Page::applications] = [](ViewContext& context) -> QWidget* {
+    views.pages[Page::applications] = [desktop](ViewContext& context) -> QWidget* {
         AppModel& model = context.model();
         // The application's page models make the real one; a test's may not.
         auto* applications = qobject_cast<ApplicationsModel*>(&model.applications());
         if (!applications)
             return nullptr;
-        auto* view = new ApplicationsView(model, *applications);
+        auto* view = new ApplicationsView(model, *applications, desktop);
         view->placeToolbarItems(context.pageToolbar());
         return view;
     };

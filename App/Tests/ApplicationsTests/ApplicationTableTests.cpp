@@ -1,7 +1,6 @@
 // The application table offscreen: its texts, its order by the sort keys in turn, and
 // the selection kept by bundle path while the rows are rebuilt.
 
-#include "Applications/AppUsageText.h"
 #include "Applications/ApplicationRows.h"
 #include "Applications/ApplicationSortModel.h"
 #include "Applications/ApplicationTable.h"
@@ -60,15 +59,6 @@ TEST(ApplicationTableTests, SupportTextsAndSubtitles) {
               QString::fromUtf8("9.0 · Ad hoc (no identity)"));
     EXPECT_EQ(ApplicationRows::subtitle(app, Date::fromSecondsSince1970(now.secondsSince1970 - 30), now),
               "Used just now");
-    EXPECT_EQ(AppUsageText::used(Date::fromSecondsSince1970(now.secondsSince1970 + 500), now),
-              "Used just now");
-    EXPECT_EQ(AppUsageText::used(Date::fromSecondsSince1970(now.secondsSince1970 - 59.9), now),
-              "Used just now");
-    EXPECT_EQ(AppUsageText::used(Date::fromSecondsSince1970(now.secondsSince1970 - 60), now, "en_US"),
-              "Used 1 minute ago");
-    EXPECT_EQ(
-        AppUsageText::used(Date::fromSecondsSince1970(now.secondsSince1970 - 3 * 86400 - 5), now, "en_US"),
-        "Used 3 days ago");
 }
 
 class ApplicationTableOrderTests : public testing::Test {

@@ -2,14 +2,19 @@
 // triggered and disabled while reading, the subtitle and measuring line, and pictures
 // of it light and dark (kept with BREVANTO_KEEP_PICTURES=1).
 
+#include "Applications/ApplicationDetail.h"
 #include "Applications/ApplicationTable.h"
 #include "Applications/ApplicationsView.h"
+#include "Applications/LeftoverDetail.h"
+#include "Applications/LeftoverTable.h"
 #include "ApplicationsFixture.h"
 #include "Design/EmptyState.h"
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
 #include "DesignTests/Pictures.h"
 #include "TestSupport/AppModelFixture.h"
+#include "TestSupport/FakeDesktopServices.h"
+#include "TestSupport/RecordingPageModels.h"
 #include "TestSupport/ViewTestScope.h"
 
 #include <QButtonGroup>
@@ -111,14 +116,14 @@ TEST_F(ApplicationsPage, MeasuringLineScopeAndDetail) {
     t.model->setSection(ApplicationsModel::Section::leftovers);
     EXPECT_FALSE(view->measuringLine()->isVisible());
     EXPECT_FALSE(view->scopePicker()->isVisible());
-    EXPECT_EQ(view->shownDetail()->titleText()->text(), "Select an Item");
+    EXPECT_EQ(static_cast<EmptyState*>(view->shownDetail())->titleText()->text(), "Select an Item");
     view->sectionPicker()->button(static_cast<int>(ApplicationsModel::Section::applications))->click();
     EXPECT_EQ(t.model->section(), ApplicationsModel::Section::applications);
     EXPECT_TRUE(view->scopePicker()->isVisible());
 
     t.source->releaseMeasure();
     EXPECT_FALSE(view->measuringLine()->isVisible());
-    EXPECT_EQ(view->shownDetail()->titleText()->text(), "Select an App");
+    EXPECT_EQ(static_cast<EmptyState*>(view->shownDetail())->titleText()->text(), "Select an App");
 
     // The Linux wording of the protected scope; choosing it filters the table.
     ASSERT_EQ(view->scopePicker()->count(), 3);
@@ -133,7 +138,43 @@ TEST_F(ApplicationsPage, MeasuringLineScopeAndDetail) {
     view->table()->selectRow(0);
     t.model->setFilterText("zzz");
     EXPECT_EQ(view->table()->model()->rowCount(), 0);
-    EXPECT_EQ(view->shownDetail()->titleText()->text(), "Calculator");
+    EXPECT_EQ(view->shownDetail(), view->applicationDetail());
+    EXPECT_EQ(view->applicationDetail()->application(), t.source->inventory.applications[1].path);
+}
+
+TEST_F(ApplicationsPage, TheDetailsInThePaneAskTheAppsCleanupModel) {
+    auto desktop = std::make_shared<FakeDesktopServices>();
+    auto view = std::make_unique<ApplicationsView>(*app, *t.model, desktop);
+    view->resize(900, 420);
+    view->show();
+    RecordingCleanupModel& cleanup = *fixture.pages->cleanup;
+
+    view->table()->selectRow(0); // Calculator, the largest
+    ASSERT_EQ(view->shownDetail(), view->applicationDetail());
+    auto* uninstall = view->applicationDetail()->widget()->findChild<QAbstractButton*>(
+        QStringLiteral("applications.uninstallCompletely"));
+    ASSERT_NE(uninstall, nullptr);
+    uninstall->click();
+    ASSERT_EQ(cleanup.uninstalls.size(), 1u);
+    EXPECT_EQ(cleanup.uninstalls[0].application.name, "Calculator");
+
+    t.model->setSection(ApplicationsModel::Section::leftovers);
+    ASSERT_TRUE(view->leftoverTable()->isVisible());
+    EXPECT_EQ(static_cast<EmptyState*>(view->shownDetail())->titleText()->text(), "Select an Item");
+    view->leftoverTable()->selectRow(0);
+    ASSERT_EQ(view->shownDetail(), view->leftoverDetail());
+    auto* trash = view->leftoverDetail()->widget()->findChild<QAbstractButton*>(
+        QStringLiteral("applications.leftoverTrash"));
+    ASSERT_NE(trash, nullptr);
+    trash->click();
+    ASSERT_EQ(cleanup.leftovers.size(), 1u);
+    EXPECT_EQ(cleanup.leftovers[0].path, RawPath("/home/u/.config/Slack"));
+    view->leftoverDetail()
+        ->widget()
+        ->findChild<QAbstractButton*>(QStringLiteral("applications.reveal"))
+        ->click();
+    ASSERT_EQ(desktop->reveals.size(), 1u);
+    EXPECT_EQ(desktop->reveals[0], QList<QUrl>{fileURL(RawPath("/home/u/.config/Slack"))});
 }
 
 TEST_F(ApplicationsPage, PicturesLightAndDark) {
@@ -150,6 +191,13 @@ TEST_F(ApplicationsPage, PicturesLightAndDark) {
         QCoreApplication::processEvents();
         QImage image = Pictures::grab(*view, dark ? "applications-dark" : "applications-light");
         EXPECT_FALSE(image.isNull());
+        t.model->setSection(ApplicationsModel::Section::leftovers);
+        view->leftoverTable()->selectRow(0);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(
+            Pictures::grab(*view, dark ? "applications-leftovers-dark" : "applications-leftovers-light")
+                .isNull());
+        t.model->setSection(ApplicationsModel::Section::applications);
         EXPECT_EQ(view->detailPane()->width(), 324);
     }
 }

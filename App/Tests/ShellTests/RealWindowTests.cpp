@@ -440,6 +440,38 @@ TEST_F(RealWindow, TheApplicationsPageReadsAndMeasuresThisMachinesApplications) 
     EXPECT_EQ(app->process().exitCode(), 0);
 }
 
+// An application of the temporary home that runs, and a leftover beside it: the page
+// selects it by the launch key and its detail shows it running, its footprint and the
+// uninstall button; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows it.
+TEST_F(RealWindow, TheApplicationDetailShowsARunningAppOfTheHome) {
+    tree.makeDirectory("home/Applications");
+    tree.makeDirectory("home/.var/app/org.gone.App/data");
+    tree.writeFile("home/.var/app/org.gone.App/data/state", std::string(40'000, 's'));
+    const std::string sleeper = tree.path("home/Applications/Sleeper.AppImage");
+    ASSERT_TRUE(QFile::copy(tool("sleep"), QString::fromStdString(sleeper)));
+    ASSERT_EQ(::chmod(sleeper.c_str(), 0755), 0);
+    QProcess running;
+    running.start(QString::fromStdString(sleeper), {QStringLiteral("600")});
+    ASSERT_TRUE(running.waitForStarted(waitLimit));
+    struct Stop {
+        QProcess& process;
+        ~Stop() {
+            process.kill();
+            process.waitForFinished(waitLimit);
+        }
+    } stop{running};
+    ::mkdir(tree.path("index").c_str(), 0700);
+    run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
+         QStringLiteral("-BrevantoOpenPage"), QStringLiteral("applications"),
+         QStringLiteral("-BrevantoSelectApp"), QStringLiteral("Sleeper"),
+         QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+        QStringLiteral("real-window-application-detail"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
+}
+
 TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {
     tree.writeFile("regular", "a file where the index's folder would be");
     QImage shot =

@@ -235,6 +235,22 @@ public:
         manualSelections.push_back(std::move(paths));
         return readyFuture();
     }
+    std::vector<UninstallPlan> uninstalls;
+    std::vector<OrphanCandidate> leftovers;
+    std::vector<std::pair<InstalledApplication, ApplicationFootprint>> cacheCleanups;
+    QFuture<void> reviewUninstall(const UninstallPlan& plan) override {
+        uninstalls.push_back(plan);
+        return readyFuture();
+    }
+    QFuture<void> reviewLeftover(const OrphanCandidate& candidate) override {
+        leftovers.push_back(candidate);
+        return readyFuture();
+    }
+    QFuture<void> reviewCaches(const InstalledApplication& application,
+                               const ApplicationFootprint& footprint) override {
+        cacheCleanups.emplace_back(application, footprint);
+        return readyFuture();
+    }
     QFuture<void> restore(Uuid job, std::optional<std::vector<int64_t>> items) override {
         restores.push_back({job, std::move(items)});
         return restoreCall();
