@@ -1,5 +1,5 @@
 #pragma once
-// The card every section of the Activity page sits in: the design system's card with 16
+// The card every section of the Activity page sits in: the shared `Card` with 16
 // pixels of padding, its title in the headline style and, when given, a subtitle of up to
 // two lines in the secondary caption style above the content.
 
