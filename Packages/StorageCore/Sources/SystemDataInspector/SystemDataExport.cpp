@@ -382,7 +382,7 @@ Json reportJson(const SystemDataReport& report, const Redactor& r) {
     json::put(j, "scanStartedAt", report.scanStartedAt);
     json::put(j, "scanFinishedAt", report.scanFinishedAt);
     json::put(j, "isScanComplete", report.isScanComplete);
-    json::put(j, "fullDiskAccess", report.fullDiskAccess);
+    json::put(j, "fullDiskAccess", r.text(report.fullDiskAccess));
     Json ledgers = Json::array();
     for (const PhysicalLedger& ledger : report.ledgers)
         ledgers.push_back(ledgerJson(ledger, r));
