@@ -157,10 +157,6 @@ std::expected<std::string, ExportError> write(const std::function<Json()>& make)
 
 namespace {
 
-Json rangeJson(const Int64Range& range) {
-    return Json::array({range.lower, range.upper});
-}
-
 Json ledgerJson(const PhysicalLedger& l, const Redactor& r) {
     Json j = Json::object();
     json::put(j, "deviceIdentifier", r.text(l.deviceIdentifier));
@@ -184,8 +180,7 @@ Json ledgerJson(const PhysicalLedger& l, const Redactor& r) {
     }
     json::put(j, "measuredLowerBytes", l.measuredLowerBytes);
     json::put(j, "measuredUpperBytes", l.measuredUpperBytes);
-    if (l.residualRange)
-        j["residualRange"] = rangeJson(*l.residualRange);
+    json::put(j, "residualRange", l.residualRange);
     json::put(j, "overcountBytes", l.overcountBytes);
     json::put(j, "unreadableItems", l.unreadableItems);
     Json notes = Json::array();
@@ -226,8 +221,7 @@ Json itemFields(const SystemDataItem& i, const Redactor& r) {
     json::put(j, "owner", r.optionalText(i.ownerDisplayName));
     json::put(j, "ownerBundleIdentifier", r.optionalText(i.ownerBundleIdentifier));
     json::put(j, "allocatedBytes", i.allocatedBytes);
-    if (i.allocatedRange)
-        j["allocatedRange"] = rangeJson(*i.allocatedRange);
+    json::put(j, "allocatedRange", i.allocatedRange);
     json::put(j, "logicalBytes", i.logicalBytes);
     json::put(j, "estimatedReclaimableBytes", i.estimatedReclaimableBytes);
     json::put(j, "isProtected", i.isProtected);

@@ -4,6 +4,7 @@
 
 #include "SystemDataInspector/ExportFile.h"
 #include "TestSupport/TempTree.h"
+#include "TestSupport/UmaskScope.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -16,17 +17,6 @@
 
 namespace brevanto {
 namespace {
-
-/// Sets the process's umask for one test.
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask)
-        : previous_(::umask(mask)) {}
-    ~UmaskScope() { ::umask(previous_); }
-
-private:
-    mode_t previous_;
-};
 
 std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,7 +43,7 @@ mode_t modeOf(const std::string& path) {
 }
 
 TEST(ExportFile, ANewFileIsTheUsersAloneWhateverTheUmask) {
-    const UmaskScope open(0);
+    const test::UmaskScope open(0);
     test::TempTree tree;
     const std::string target = tree.path("report.json");
     ASSERT_EQ(ExportFile::write(RawPath(target), "{}\n"), std::nullopt);
