@@ -379,5 +379,28 @@ TEST(ExportDocuments, ARedactedDocumentNamesNeitherTheLoginNorTheHome) {
     }
 }
 
+TEST(ExportDocuments, TheRunningAccountAndAHomeBehindALinkLeaveBothDocuments) {
+    test::TempTree tree;
+    const std::string real = tree.makeDirectory("real/home-w73");
+    const std::string home = tree.makeSymlink("link-home", real);
+    const std::string login = SystemDataExport::Account::current(RawPath(home)).loginName;
+    ASSERT_FALSE(login.empty());
+    const std::string tell = home + "/a " + real + "/b runtime-" + login;
+    const test::ExportFixture f = test::exportFixture([&](std::string_view) { return tell; });
+    const auto report = SystemDataExport::json(f.report, RawPath(home), true);
+    const auto findings =
+        RecoveryExport::json(RecoveryExport::build(f.report, f.providers, f.temporary, RawPath(home), true));
+    ASSERT_TRUE(report && findings);
+    for (const std::string* document : {&*report, &*findings}) {
+        EXPECT_EQ(document->find(tree.root()), std::string::npos);
+        EXPECT_EQ(document->find("home-w73"), std::string::npos);
+        EXPECT_EQ(document->find("runtime-" + login), std::string::npos);
+        EXPECT_NE(document->find("~/a ~/b runtime-<user>"), std::string::npos);
+    }
+    const auto plainReport = SystemDataExport::json(f.report, RawPath(home), false);
+    ASSERT_TRUE(plainReport.has_value());
+    EXPECT_NE(plainReport->find(tell), std::string::npos);
+}
+
 } // namespace
 } // namespace brevanto
