@@ -266,6 +266,12 @@ TEST(ReportExport, AValueWithoutAJsonFormFailsTheWholeDocument) {
     EXPECT_FALSE(SystemDataExport::json(report, Redactor("", false)).has_value());
 }
 
+TEST(ReportExport, ATextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    SystemDataReport report = minimalReport();
+    report.problems = {std::string("cannot read /tmp/caf\xe9")};
+    EXPECT_EQ(exported(report)["problems"][0], "cannot read /tmp/caf\xef\xbf\xbd");
+}
+
 // MARK: - Golden documents
 
 std::optional<std::string> programOnPath(std::string_view name) {
