@@ -66,7 +66,7 @@ CleanupSettings::CleanupSettings(CleanupModel& cleanup, QWidget* parent)
     records_ = selectableValue(qtText(cleanup_.journal().directory.displayString()));
     records_->setObjectName(QStringLiteral("settings.cleanupRecords"));
     addRow(CleanupViewTexts::shown(CleanupViewTexts::recordsLabel), records_);
-    // The automatic-cleanup sections are added here, at the end of the form.
+    // The automatic-cleanup sections, which the shell adds, go below these.
     finish();
 
     connect(allowMoving_, &QCheckBox::clicked, this, [this](bool on) {

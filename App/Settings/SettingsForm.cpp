@@ -22,23 +22,35 @@ SettingsForm::SettingsForm(QWidget* parent)
     setWidget(content);
 }
 
-QVBoxLayout* SettingsForm::addSection(const QString& header, const QString& footer) {
-    if (sections_->count() > 0)
-        sections_->addSpacing(12);
+QVBoxLayout* SettingsForm::addSection(const QString& header, const QString& footer,
+                                      WrappedText** footerText) {
+    // The first section has nothing above it to keep apart from.
+    if (sections_->count() > (finished_ ? 1 : 0))
+        sections_->insertSpacing(finished_ ? sections_->count() - 1 : -1, 12);
     auto* group = new QGroupBox(header);
     auto* rows = new QVBoxLayout(group);
     rows->setSpacing(8);
-    sections_->addWidget(group);
+    append(group);
+    WrappedText* text = nullptr;
     if (!footer.isEmpty()) {
-        WrappedText* text = caption(footer, TextColor::secondary());
+        text = caption(footer, TextColor::secondary());
         text->setObjectName(QStringLiteral("footer"));
-        sections_->addWidget(text);
+        append(text);
     }
+    if (footerText)
+        *footerText = text;
     return rows;
 }
 
+void SettingsForm::append(QWidget* widget) {
+    sections_->insertWidget(finished_ ? sections_->count() - 1 : -1, widget);
+}
+
 void SettingsForm::finish() {
+    if (finished_)
+        return;
     sections_->addStretch(1);
+    finished_ = true;
 }
 
 WrappedText* SettingsForm::caption(const QString& text, TextColor color, QWidget* parent) {

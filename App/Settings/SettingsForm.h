@@ -22,9 +22,13 @@ class SettingsForm : public QScrollArea {
 public:
     explicit SettingsForm(QWidget* parent = nullptr);
 
-    /// A new section at the bottom; its rows go into the returned layout.
-    QVBoxLayout* addSection(const QString& header, const QString& footer = {});
-    /// Ends the form: the sections keep to the top.
+    /// A new section at the bottom (above the end of a finished form); its rows go into
+    /// the returned layout. `footerText`, when given, receives the footer's line (null
+    /// without a footer), for a pane whose footer follows its state.
+    QVBoxLayout* addSection(const QString& header, const QString& footer = {},
+                            WrappedText** footerText = nullptr);
+    /// Ends the form: the sections keep to the top. Sections added later still go below
+    /// the others, so one pane may append its sections to another's form.
     void finish();
 
     /// A caption line: caption font in `color`, wrapping.
@@ -40,7 +44,11 @@ public:
     static QLabel* selectableValue(const QString& text, QWidget* parent = nullptr);
 
 private:
+    /// Adds at the bottom, before the end once the form is finished.
+    void append(QWidget* widget);
+
     QVBoxLayout* sections_;
+    bool finished_ = false;
 };
 
 } // namespace brevanto

@@ -29,6 +29,7 @@
 #include "Sidebar/SidebarView.h"
 #include "Sidebar/WorkspaceBar.h"
 #include "SmartCleanup/SmartCleanupModel.h"
+#include "SmartCleanup/SmartCleanupSettings.h"
 #include "SmartCleanup/SmartCleanupView.h"
 #include "Space/SpaceModel.h"
 #include "Space/SpaceRequests.h"
@@ -155,10 +156,17 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
         return new SettingsView(model, {.panels = std::make_shared<FileDialogPanel>(),
                                         .trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
                                         .cleanupSettings = [&model]() -> QWidget* {
-                                            // The application's page models make the real one; a test's may
+                                            // The application's page models make the real ones; a test's may
                                             // not.
                                             auto* cleanup = qobject_cast<CleanupModel*>(&model.cleanup());
-                                            return cleanup ? new CleanupSettings(*cleanup) : nullptr;
+                                            if (!cleanup)
+                                                return nullptr;
+                                            auto* pane = new CleanupSettings(*cleanup);
+                                            // The automatic-cleanup sections follow the tab's own.
+                                            if (auto* smart =
+                                                    qobject_cast<SmartCleanupModel*>(&model.smartCleanup()))
+                                                new SmartCleanupSettings(*smart, *pane);
+                                            return pane;
                                         }});
     };
     views.cleanupSheet = [](ViewContext& context) -> QWidget* {

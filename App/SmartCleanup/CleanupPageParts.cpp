@@ -74,32 +74,6 @@ QHBoxLayout* row(QWidget* owner, int spacing) {
     return layout;
 }
 
-/// The chevron of a rule row, a quarter turn clockwise when open.
-class Chevron final : public QWidget, public AccessibleElement {
-public:
-    Chevron(std::function<double()> turn, QWidget* parent)
-        : QWidget(parent)
-        , turn_(std::move(turn)) {
-        Accessibility::install();
-        setFixedSize(12, 12);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    bool accessibleHidden() const override { return true; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.rotate(90 * turn_());
-        painter.translate(-width() / 2.0, -height() / 2.0);
-        Icons::paint(painter, QRectF(rect()), "chevron.right", TextColor::secondary().resolve());
-    }
-
-private:
-    std::function<double()> turn_;
-};
-
 } // namespace
 
 // MARK: Texts
@@ -125,6 +99,25 @@ QString CleanupPageTexts::more(std::int64_t count) {
 
 QString CleanupPageTexts::name(const RawPath& path) {
     return qtText(DisplayName::render(path.lastComponent()));
+}
+
+// MARK: DisclosureChevron
+
+DisclosureChevron::DisclosureChevron(std::function<double()> turn, QWidget* parent)
+    : QWidget(parent)
+    , turn_(std::move(turn)) {
+    Accessibility::install();
+    setFixedSize(12, 12);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void DisclosureChevron::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.rotate(90 * turn_());
+    painter.translate(-width() / 2.0, -height() / 2.0);
+    Icons::paint(painter, QRectF(rect()), "chevron.right", TextColor::secondary().resolve());
 }
 
 // MARK: CheckBox
@@ -284,7 +277,7 @@ RuleRow::RuleRow(SmartCleanupModel& smart, AppModel& app, CleanupRuleResult resu
     size_->setTextAlignment(Qt::AlignRight);
     size_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     disclosure_->addWidget(size_);
-    chevron_ = new Chevron([this] { return turn_->value(); }, disclosure_);
+    chevron_ = new DisclosureChevron([this] { return turn_->value(); }, disclosure_);
     disclosure_->addWidget(chevron_);
     turn_ = new AnimatedValue(0, this, [this] { chevron_->update(); });
     line->addWidget(disclosure_, 1);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,22 @@ QString more(std::int64_t count);
 /// A path's last component as a name to show, "\x" escapes for bytes that are no text.
 QString name(const RawPath& path);
 } // namespace CleanupPageTexts
+
+/// The chevron of a row that opens and closes, turned a quarter clockwise (`turn` 1)
+/// when open; `turn` is read each time it paints. It takes no clicks: its row does.
+class DisclosureChevron final : public QWidget, public AccessibleElement {
+    Q_OBJECT
+
+public:
+    DisclosureChevron(std::function<double()> turn, QWidget* parent = nullptr);
+    bool accessibleHidden() const override { return true; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::function<double()> turn_;
+};
 
 /// A square tick box: on, off, or mixed (absent) when some but not all of a group is
 /// ticked. It reports clicks and never changes its state itself.

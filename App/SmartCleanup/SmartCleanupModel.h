@@ -94,6 +94,8 @@ public:
     // MARK: State
 
     CleanupModel& cleanup() const { return cleanup_; }
+    /// The time on the model's clock, which its schedule is counted on.
+    Date now() const { return services_.clock->now(); }
     const std::vector<CleanupRule>& rules() const { return rules_; }
     const std::optional<QString>& rulesProblem() const { return rulesProblem_; }
     const std::vector<CleanupRuleResult>& results() const { return results_; }

@@ -13,6 +13,8 @@
 #include "Model/AppModel.h"
 #include "Overview/ActivitySpinner.h"
 #include "SmartCleanup/CleanupPageParts.h"
+#include "SmartCleanup/ScanReviewSection.h"
+#include "SmartCleanup/ScheduleFooter.h"
 #include "SmartCleanup/SmartCleanupModel.h"
 
 #include <QBoxLayout>
@@ -124,6 +126,8 @@ SmartCleanupView::SmartCleanupView(AppModel& app, SmartCleanupModel& smart,
     recommendationErrorRow_ =
         labelled("exclamationmark.triangle", recommendationError_, TextColor::primary(), content);
     column->addWidget(recommendationErrorRow_);
+    scanReview_ = new ScanReviewSection(app_, content);
+    column->addWidget(scanReview_);
 
     notDetected_ = new QWidget(content);
     auto* notDetectedLine = new QHBoxLayout(notDetected_);
@@ -144,6 +148,8 @@ SmartCleanupView::SmartCleanupView(AppModel& app, SmartCleanupModel& smart,
     worthALook_ = new GroupSection(smart_, app_, CleanupRule::Group::worthALook, desktop, content);
     column->addWidget(safe_);
     column->addWidget(worthALook_);
+    schedule_ = new ScheduleFooter(smart_, openSettings_, content);
+    column->addWidget(schedule_);
     column->addStretch(1);
 
     page->addWidget(new Divider(Qt::Vertical, this));
@@ -179,6 +185,7 @@ SmartCleanupView::SmartCleanupView(AppModel& app, SmartCleanupModel& smart,
     connect(&smart_, &SmartCleanupModel::stagedChanged, this, &SmartCleanupView::refresh);
     connect(&smart_.cleanup(), &CleanupModel::isEnabledChanged, this, &SmartCleanupView::refresh);
     connect(&app_, &AppModel::recommendationErrorChanged, this, &SmartCleanupView::refresh);
+    connect(&app_, &AppModel::recommendationsChanged, this, &SmartCleanupView::refresh);
     refresh();
 }
 
@@ -229,6 +236,7 @@ void SmartCleanupView::refresh() {
     staged_->setVisible(!smart_.staged().empty());
     recommendationErrorRow_->setVisible(app_.recommendationError().has_value());
     recommendationError_->setText(app_.recommendationError().value_or(QString()));
+    scanReview_->setVisible(!app_.recommendations().empty());
     notDetected_->setVisible(!detected);
     lookingSpinner_->setVisible(detecting);
     notDetectedText_->setText(

@@ -1,7 +1,8 @@
 #pragma once
 // The Cleanup page: what the cleanup rules found in the home folder, in two groups by how
-// safe it is to remove, with the items the user added from the explorer; beside it the
-// summary card that sends what is ticked to review. Nothing here moves a file: the
+// safe it is to remove, with the items the user added from the explorer, the developer
+// folders of the scan on screen, and at the end the state of automatic cleanup; beside it
+// the summary card that sends what is ticked to review. Nothing here moves a file: the
 // review sheet of the cleanup model does, once the user confirms.
 //
 // The page looks once, when it is first shown with nothing looked at; shown again, it
@@ -22,6 +23,8 @@ class AppModel;
 class Banner;
 class GroupSection;
 class PlainButton;
+class ScanReviewSection;
+class ScheduleFooter;
 class SmartCleanupModel;
 class StagedSection;
 class SummaryCard;
@@ -51,6 +54,9 @@ public:
     GroupSection& group(bool safeToClear) const { return safeToClear ? *safe_ : *worthALook_; }
     StagedSection& staged() const { return *staged_; }
     SummaryCard& summary() const { return *summary_; }
+    /// The scan's developer folders, shown while the scan on screen has any.
+    ScanReviewSection& scanReview() const { return *scanReview_; }
+    ScheduleFooter& schedule() const { return *schedule_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,12 +73,14 @@ private:
     StagedSection* staged_;
     QWidget* recommendationErrorRow_;
     WrappedText* recommendationError_;
+    ScanReviewSection* scanReview_;
     QWidget* notDetected_;
     ActivitySpinner* lookingSpinner_;
     WrappedText* notDetectedText_;
     PlainButton* lookNow_;
     GroupSection* safe_;
     GroupSection* worthALook_;
+    ScheduleFooter* schedule_;
     SummaryCard* summary_;
     PlainButton* history_;
     QToolButton* lookAgain_ = nullptr;

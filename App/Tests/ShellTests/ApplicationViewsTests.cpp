@@ -31,7 +31,9 @@
 #include "Shell/Sheet.h"
 #include "ShellFixture.h"
 #include "SmartCleanup/CleanupPageParts.h"
+#include "SmartCleanup/ScheduleFooter.h"
 #include "SmartCleanup/SmartCleanupModel.h"
+#include "SmartCleanup/SmartCleanupSettings.h"
 #include "SmartCleanup/SmartCleanupView.h"
 #include "TestSupport/FakeDesktopServices.h"
 #include "TestSupport/FakeStorageIndex.h"
@@ -127,6 +129,36 @@ TEST(ApplicationViewsActivity, TheActivityPageOpensCleanupHistoryAndTheSettingsA
     EXPECT_EQ(model.page(), Page::history);
 }
 
+/// The tabs of the settings window on screen; null while none is shown.
+SettingsView* shownSettings() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("settings") && window->isVisible())
+            return window->findChild<SettingsView*>();
+    return nullptr;
+}
+
+/// Has the shell make the Cleanup pages' own models for `home`: the cleanup model, and
+/// the Cleanup page's model from the application's own factory, which is returned (it
+/// must outlive the shell's models). The clock is set at the real time, against which
+/// the rules weigh the files' ages.
+std::unique_ptr<ApplicationPageModels> useCleanupPagesModels(test::ShellFixture& shell,
+                                                             const std::string& home,
+                                                             std::shared_ptr<DesktopServices> desktop) {
+    shell.models.clock = std::make_shared<test::FakeClock>(Date::now());
+    auto factory = std::make_unique<ApplicationPageModels>(*shell.models.work, shell.models.clock,
+                                                           std::move(desktop), nullptr, LaunchKeys{});
+    shell.models.pages->makeCleanupModel = [&shell, home](std::shared_ptr<Preferences> defaults) {
+        return std::make_unique<CleanupModel>(std::move(defaults), *shell.models.work, shell.models.clock,
+                                              CleanupSetup::forRun({}, RawPath(home)));
+    };
+    ApplicationPageModels* made = factory.get();
+    shell.models.pages->makeSmartCleanupModel = [made](CleanupModelInterface& cleanup,
+                                                       std::shared_ptr<Preferences> defaults) {
+        return made->makeSmartCleanup(cleanup, std::move(defaults));
+    };
+    return factory;
+}
+
 TEST(ApplicationViewsOfCleanup, TheOverviewCardAndAddToCleanupListUseTheCleanupPagesModel) {
     test::TempTree tree;
     const std::string home = tree.makeDirectory("home");
@@ -139,19 +171,8 @@ TEST(ApplicationViewsOfCleanup, TheOverviewCardAndAddToCleanupListUseTheCleanupP
     const struct timespec times[2] = {{old, 0}, {old, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, wheel.c_str(), times, 0), 0);
     test::ShellFixture shell;
-    // The rules weigh the files' ages against the clock's time.
-    shell.models.clock = std::make_shared<test::FakeClock>(Date::now());
     auto desktop = std::make_shared<test::FakeDesktopServices>();
-    // The application's own factory makes the Cleanup page's model.
-    ApplicationPageModels factory(*shell.models.work, shell.models.clock, desktop, nullptr, {});
-    shell.models.pages->makeCleanupModel = [&](std::shared_ptr<Preferences> defaults) {
-        return std::make_unique<CleanupModel>(std::move(defaults), *shell.models.work, shell.models.clock,
-                                              CleanupSetup::forRun({}, RawPath(home)));
-    };
-    shell.models.pages->makeSmartCleanupModel = [&](CleanupModelInterface& cleanup,
-                                                    std::shared_ptr<Preferences> defaults) {
-        return factory.makeSmartCleanup(cleanup, std::move(defaults));
-    };
+    auto factory = useCleanupPagesModels(shell, home, desktop);
     shell.make(applicationViews(desktop));
     auto* smart = qobject_cast<SmartCleanupModel*>(&shell.model->smartCleanup());
     ASSERT_NE(smart, nullptr) << "the Cleanup page's own model";
@@ -271,12 +292,7 @@ TEST(ApplicationViewsOfCleanup, TheSheetAndTheSettingsTabAreTheCleanupPagesOwn) 
     shell.model->setSettingsTab(SettingsTab::general);
     ASSERT_TRUE(sheet->openSettingsButton()->isVisibleTo(sheet));
     sheet->openSettingsButton()->click();
-    QWidget* settings = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == QStringLiteral("settings") && window->isVisible())
-            settings = window;
-    ASSERT_NE(settings, nullptr);
-    auto* tabs = settings->findChild<SettingsView*>();
+    SettingsView* tabs = shownSettings();
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(shell.model->settingsTab(), SettingsTab::cleanup);
     auto* pane = qobject_cast<CleanupSettings*>(tabs->currentWidget());
@@ -298,6 +314,41 @@ TEST(ApplicationViewsOfCleanup, TheSheetAndTheSettingsTabAreTheCleanupPagesOwn) 
     EXPECT_TRUE(QTest::qWaitFor([&] { return history->body() == history->splitter(); }, 30'000));
     shell.model->setPage(Page::duplicates);
     EXPECT_NE(qobject_cast<DuplicatesView*>(shell.window().content().pageHost()->currentView()), nullptr);
+}
+
+// The settings window's Cleanup tab carries the automatic-cleanup sections of the Cleanup
+// page's model below its own, and turning the schedule on there shows on the page's card
+// at once, the page still on screen.
+TEST(ApplicationViewsOfCleanup, TheCleanupTabCarriesAutomaticCleanupAndThePageFollowsIt) {
+    test::TempTree tree;
+    const std::string home = tree.makeDirectory("home");
+    test::ScopedEnvironment homeVariable("HOME", home);
+    test::ScopedEnvironment dataVariable("XDG_DATA_HOME", home + "/.local/share");
+    test::ScopedEnvironment cacheVariable("XDG_CACHE_HOME", home + "/.cache");
+    test::ShellFixture shell;
+    shell.models.preferences->setValue(CleanupModel::allowMovingKey, true);
+    auto desktop = std::make_shared<test::FakeDesktopServices>();
+    auto factory = useCleanupPagesModels(shell, home, desktop);
+    shell.make(applicationViews(desktop));
+    shell.window().show();
+    shell.model->setPage(Page::cleanup);
+    auto* page = qobject_cast<SmartCleanupView*>(shell.window().content().pageHost()->currentView());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->schedule().titleText(), QStringLiteral("Automatic cleanup is off"));
+
+    // The card's "Settings…" opens the window on the tab it shows.
+    shell.model->setSettingsTab(SettingsTab::cleanup);
+    page->schedule().settingsButton().click();
+    SettingsView* tabs = shownSettings();
+    ASSERT_NE(tabs, nullptr);
+    auto* pane = qobject_cast<CleanupSettings*>(tabs->currentWidget());
+    ASSERT_NE(pane, nullptr);
+    auto* automatic = pane->findChild<SmartCleanupSettings*>();
+    ASSERT_NE(automatic, nullptr) << "the automatic-cleanup sections are the Cleanup page model's";
+    EXPECT_FALSE(automatic->ruleSwitches().empty());
+    automatic->scheduleSwitch()->click();
+    EXPECT_EQ(shell.model->page(), Page::cleanup);
+    EXPECT_EQ(page->schedule().titleText(), QStringLiteral("Automatic cleanup: weekly, next soon"));
 }
 
 } // namespace

@@ -256,6 +256,21 @@ protected:
         return shot;
     }
 
+#ifdef BREVANTO_SCAN_BENCHMARK
+    /// Fills the index at `index` with a completed scan of `folder`, made by the scan
+    /// benchmark.
+    testing::AssertionResult scanned(const std::string& folder, const std::string& index) {
+        QProcess scan;
+        scan.start(QStringLiteral(BREVANTO_SCAN_BENCHMARK),
+                   {QString::fromStdString(folder), QString::fromStdString(index)});
+        if (!scan.waitForFinished(waitLimit) || scan.exitCode() != 0)
+            return testing::AssertionFailure() << scan.readAllStandardError().toStdString();
+        if (!scan.readAllStandardOutput().contains("\"state\":\"completed\""))
+            return testing::AssertionFailure() << "the scan did not complete";
+        return testing::AssertionSuccess();
+    }
+#endif
+
     test::TempTree tree;
     std::optional<XServer> x;
     std::optional<test::BrevantoProcess> app;
@@ -271,12 +286,7 @@ TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
     tree.writeFile("tree/notes.txt", "notes");
     std::string index = tree.path("index/index.sqlite");
     ::mkdir(tree.path("index").c_str(), 0700);
-    QProcess scan;
-    scan.start(QStringLiteral(BREVANTO_SCAN_BENCHMARK),
-               {QString::fromStdString(tree.path("tree")), QString::fromStdString(index)});
-    ASSERT_TRUE(scan.waitForFinished(waitLimit));
-    ASSERT_EQ(scan.exitCode(), 0) << scan.readAllStandardError().toStdString();
-    ASSERT_TRUE(scan.readAllStandardOutput().contains("\"state\":\"completed\""));
+    ASSERT_TRUE(scanned(tree.path("tree"), index));
 
     QImage shot = run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index),
                        QStringLiteral("-BrevantoSelectFolder"), QString::fromStdString(tree.path("tree")),
@@ -332,11 +342,7 @@ TEST_F(RealWindow, ItemsAddedFromTheExplorerAreReviewedWithTheFindingsAndMoved) 
     tree.writeFile("config/Brevanto/Brevanto.ini", "[General]\nCleanupAllowMovingToTrash=true\n");
     std::string index = tree.path("index/index.sqlite");
     ::mkdir(tree.path("index").c_str(), 0700);
-    QProcess scan;
-    scan.start(QStringLiteral(BREVANTO_SCAN_BENCHMARK),
-               {QString::fromStdString(tree.path("home/project")), QString::fromStdString(index)});
-    ASSERT_TRUE(scan.waitForFinished(waitLimit));
-    ASSERT_EQ(scan.exitCode(), 0) << scan.readAllStandardError().toStdString();
+    ASSERT_TRUE(scanned(tree.path("home/project"), index));
 
     run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index),
          QStringLiteral("-BrevantoSelectFolder"), QString::fromStdString(tree.path("home/project")),
@@ -397,6 +403,150 @@ TEST_F(RealWindow, ItemsAddedFromTheExplorerAreReviewedWithTheFindingsAndMoved) 
     // Done: the page no longer lists the items the user added.
     ASSERT_TRUE(x->pressFocused(QStringLiteral("Return")));
     test::Pictures::save(x->settled(*window), QStringLiteral("real-window-after-move"));
+#endif
+}
+
+/// The first card on the Cleanup page's column (its surface is `Theme::card`, white in
+/// the light appearance, on the canvas): its top row and its left and right edges. The
+/// page starts below the hairline that ends the page bar, whose capsule is white too.
+struct CardBounds {
+    int top = 0;
+    int left = 0;
+    int right = 0;
+};
+std::optional<CardBounds> firstCard(const QImage& shot) {
+    const QColor white = Theme::card.resolve(false);
+    const QColor hairline = Theme::hairline.resolve(false);
+    // The column ends where the side column's 274 pixels begin.
+    const int begin = ContentView::sidebarMaximum;
+    const int end = shot.width() - 280;
+    bool below = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        std::optional<int> left;
+        int right = 0;
+        int whites = 0;
+        int lines = 0;
+        for (int x = begin; x < end; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c == white) {
+                left = left.value_or(x);
+                right = x;
+                ++whites;
+            }
+            lines += c == hairline ? 1 : 0;
+        }
+        if (!below)
+            below = lines > (end - begin) * 9 / 10;
+        else if (whites > 300)
+            return CardBounds{y, *left, right};
+    }
+    return std::nullopt;
+}
+
+/// The first row below `from` where a dark pixel (text) lies between `left` and `right`.
+std::optional<int> firstText(const QImage& shot, int from, int left, int right) {
+    for (int y = from; y < shot.height(); ++y)
+        for (int x = left; x < right; ++x) {
+            QColor c = shot.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < 240)
+                return y;
+        }
+    return std::nullopt;
+}
+
+// A Rust project in the temporary home, scanned: the Cleanup page lists its debug build
+// under "From your scan · 1 folders"; opened, the row's "Inspect" shows the folder in the
+// Explorer's list. Then the settings window's Cleanup tab, with moving allowed, turns
+// automatic cleanup on (written at once), and the page's card says so without the page
+// being left. The pictures are kept with BREVANTO_KEEP_PICTURES=1.
+TEST_F(RealWindow, TheScanReviewOpensARustBuildAndTheScheduleIsSwitchedOnInSettings) {
+#ifndef BREVANTO_SCAN_BENCHMARK
+    GTEST_SKIP() << "built without the benchmarks, whose scan fills the index";
+#else
+    tree.writeFile("home/proj/Cargo.toml", "[package]\nname = \"proj\"\n");
+    tree.writeFile("home/proj/target/.rustc_info.json", "{}");
+    tree.writeFile("home/proj/target/debug/incremental/proj-1/s.bin", std::string(300'000, 'i'));
+    tree.writeFile("home/proj/target/debug/build/proj-2/out.bin", std::string(200'000, 'b'));
+    ::mkdir(tree.path("config").c_str(), 0700);
+    ::mkdir(tree.path("config/Brevanto").c_str(), 0700);
+    const std::string settingsFile =
+        tree.writeFile("config/Brevanto/Brevanto.ini", "[General]\nCleanupAllowMovingToTrash=true\n");
+    std::string index = tree.path("index/index.sqlite");
+    ::mkdir(tree.path("index").c_str(), 0700);
+    ASSERT_TRUE(scanned(tree.path("home/proj"), index));
+
+    QImage page =
+        run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index),
+             QStringLiteral("-BrevantoSelectFolder"), QString::fromStdString(tree.path("home/proj")),
+             QStringLiteral("-BrevantoOpenPage"), QStringLiteral("cleanup"),
+             QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+            QStringLiteral("real-window-scan-review"));
+    ASSERT_TRUE(window);
+    // The scan's folders arrive after the page: the review's card is the first on it.
+    std::optional<CardBounds> card;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            page = x->settled(*window);
+            card = firstCard(page);
+            return card && card->top < 250;
+        },
+        waitLimit))
+        << "no scan review on the page";
+    test::Pictures::save(page, QStringLiteral("real-window-scan-review"));
+    // Its header, left, opens it.
+    SCOPED_TRACE(testing::Message() << "the review's card at " << card->left << "…" << card->right << ", "
+                                    << card->top);
+    ASSERT_TRUE(x->click(*window, card->left + 80, card->top + 20));
+    QImage open = x->settled(*window);
+    test::Pictures::save(open, QStringLiteral("real-window-scan-review-open"));
+    // "Inspect" is the first text at the card's trailing edge below its header.
+    std::optional<int> inspect = firstText(open, card->top + 40, card->right - 60, card->right - 30);
+    ASSERT_TRUE(inspect) << "no \"Inspect\" in the open review";
+    ASSERT_TRUE(x->click(*window, card->right - 45, *inspect + 4));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::optional<QByteArray> title =
+                x->client(tool("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(*window)});
+            return title && !title->startsWith("Cleanup");
+        },
+        waitLimit))
+        << "the Explorer did not come";
+    test::Pictures::save(x->settled(*window), QStringLiteral("real-window-scan-review-explorer"));
+
+    // Back on the Cleanup page, the settings window's Cleanup tab: the first tab takes the
+    // keyboard, two to the right is Cleanup, and three steps into it is the schedule's switch.
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+4")));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+comma")));
+    std::optional<QByteArray> settings = x->windowBesides(*window, app->process().processId());
+    ASSERT_TRUE(settings) << "no settings window";
+    ASSERT_TRUE(x->click(*settings, 30, 13));
+    for (const char* key : {"Right", "Right", "Tab", "Tab", "Tab", "space"})
+        ASSERT_TRUE(x->press(*settings, QString::fromLatin1(key)));
+    QFile stored(QString::fromStdString(settingsFile));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            stored.close();
+            return stored.open(QIODevice::ReadOnly) &&
+                   stored.readAll().contains("CleanupScheduleEnabled=true");
+        },
+        waitLimit))
+        << "the switch is written at once";
+    // Down to the automatic-cleanup sections and the rules.
+    ASSERT_TRUE(
+        x->client(tool("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                    QStringLiteral("--window"), QString::fromLatin1(*settings),
+                                    QStringLiteral("300"), QStringLiteral("300"), QStringLiteral("click"),
+                                    QStringLiteral("--repeat"), QStringLiteral("5"), QStringLiteral("5")}));
+    test::Pictures::save(x->settled(*settings), QStringLiteral("real-window-settings-cleanup"));
+    ASSERT_TRUE(x->client(tool("xdotool"), {QStringLiteral("windowraise"), QString::fromLatin1(*window)}));
+    test::Pictures::save(x->settled(*window), QStringLiteral("real-window-cleanup-schedule-on"));
+    std::optional<QByteArray> title =
+        x->client(tool("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(*window)});
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->startsWith("Cleanup")) << title->toStdString() << ": the page stays";
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
 #endif
 }
 

@@ -6,8 +6,11 @@
 #include "CleanupPageFixture.h"
 #include "Design/Banner.h"
 #include "Design/PlainButton.h"
+#include "Design/StyledButton.h"
 #include "DesignTests/Pictures.h"
 #include "Overview/ActivitySpinner.h"
+#include "SmartCleanup/ScanReviewSection.h"
+#include "SmartCleanup/ScheduleFooter.h"
 #include "SmartCleanup/SmartCleanupView.h"
 
 #include <QHBoxLayout>
@@ -125,6 +128,20 @@ TEST(SmartCleanupView, HistoryAndRestoreShowsTheHistoryAndTheStagedItemsComeFirs
     EXPECT_EQ(page.app->page(), Page::history);
 }
 
+TEST(SmartCleanupView, TheScheduleCardFollowsTheSettingOnThePageAndOpensSettings) {
+    PageView page;
+    SmartCleanupView& view = page.makeView();
+    ASSERT_TRUE(view.schedule().isVisibleTo(&view));
+    EXPECT_EQ(view.schedule().titleText(), QStringLiteral("Automatic cleanup is off"));
+    // As the settings window's switch does, with the page on screen.
+    page.smart->setScheduleEnabled(true);
+    EXPECT_EQ(view.schedule().titleText(), QStringLiteral("Automatic cleanup: weekly, next soon"));
+    const SettingsTab tab = page.app->settingsTab();
+    QTest::mouseClick(&view.schedule().settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(page.settingsOpened, 1);
+    EXPECT_EQ(page.app->settingsTab(), tab) << "the card chooses no tab";
+}
+
 TEST(SmartCleanupView, Pictures) {
     for (bool dark : {false, true}) {
         PageView page;
@@ -135,6 +152,21 @@ TEST(SmartCleanupView, Pictures) {
         page.aged(".cache/thumbnails/normal/a.png", 2, std::string(9'000, 'p'));
         page.partialProject();
         SmartCleanupView& view = page.makeView(/*safeMode=*/true);
+        page.app->setSession(test::storedScan(3));
+        page.app->setRecommendations(
+            {ScanRecommendation{.scanID = 3,
+                                .id = 40,
+                                .path = RawPath(page.homePath("code/engine/target/debug")),
+                                .kind = ScanRecommendation::Kind::rustDebug,
+                                .bytes = 1'900'000'000,
+                                .partial = true},
+             ScanRecommendation{.scanID = 3,
+                                .id = 41,
+                                .path = RawPath(page.homePath(".vscode/extensions")),
+                                .kind = ScanRecommendation::Kind::extensions,
+                                .bytes = 640'000'000,
+                                .versions = {{"ms-python.python", 3, 210'000'000}}}});
+        page.smart->setScheduleEnabled(true);
         page.smart->stage({{RawPath(page.file("Downloads/installer-\xFF.iso")), 2'500'000'000},
                            {RawPath(page.file("Downloads/old-notes.txt")), std::nullopt}});
         QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
@@ -144,9 +176,15 @@ TEST(SmartCleanupView, Pictures) {
             pip->setExpanded(true);
         if (RuleRow* modules = test::CleanupPageFixture::row(view.group(false), "node-modules"))
             modules->setExpanded(true);
-        // The scrolled column lays itself out again on a posted request.
-        view.resize(1100, 1300);
+        view.scanReview().setExpanded(true);
+        // The scrolled column lays itself out again on a posted request, the open scan
+        // review's card once its rows are in, as on screen.
+        view.resize(1100, 1900);
+        view.show();
         QCoreApplication::processEvents();
+        ScanReviewSection& review = view.scanReview();
+        EXPECT_TRUE(
+            test::eventually([&] { return review.height() >= review.heightForWidth(review.width()); }));
         test::Pictures::grab(view, QStringLiteral("cleanup-results") + suffix);
         page.toolbar.resize(page.toolbar.sizeHint());
         test::Pictures::grab(page.toolbar, QStringLiteral("cleanup-toolbar") + suffix);
