@@ -69,7 +69,8 @@ TEST_F(SystemDataFigure, ClearingRemovesOnlyTheSingleFigure) {
     for (std::int64_t bytes : {10, 20, 30})
         model->recordAppleSystemData(bytes);
     QSignalSpy history(model.get(), &SystemDataModel::appleObservationsChanged);
-    for (std::optional<std::int64_t> clearing : {std::optional<std::int64_t>(-1), std::optional<std::int64_t>()}) {
+    for (std::optional<std::int64_t> clearing :
+         {std::optional<std::int64_t>(-1), std::optional<std::int64_t>()}) {
         model->recordAppleSystemData(clearing);
         EXPECT_FALSE(model->appleObservation());
         EXPECT_FALSE(stored(figureKey));

@@ -21,15 +21,14 @@ TEST(SystemDataMeasurement, OnlyTheFirst120UnstoredPathsAreMeasuredFromDisk) {
     }
     auto noneStored = [](const RawPath&) { return std::optional<LocationMeasurement>(); };
     std::map<RawPath, ItemMeasurement> measured =
-        measureItems(paths, noneStored, [](const std::vector<RawPath>& missing) {
-            return measureWithScanner(missing, 3);
-        });
+        measureItems(paths, noneStored,
+                     [](const std::vector<RawPath>& missing) { return measureWithScanner(missing, 3); });
     ASSERT_EQ(measured.size(), 120u);
     EXPECT_FALSE(measured.contains(paths.back()));
     // The figures are those the disk-usage tool gives, in bytes.
     for (std::size_t i = 0; i < 120; ++i) {
-        std::optional<QString> du =
-            toolOutput(QStringLiteral("du"), {QStringLiteral("-sB1"), QString::fromStdString(paths[i].bytes())});
+        std::optional<QString> du = toolOutput(
+            QStringLiteral("du"), {QStringLiteral("-sB1"), QString::fromStdString(paths[i].bytes())});
         ASSERT_TRUE(du);
         ASSERT_TRUE(measured.contains(paths[i]));
         EXPECT_EQ(measured[paths[i]].allocatedBytes, du->section(QLatin1Char('\t'), 0, 0).toLongLong())
@@ -50,9 +49,11 @@ TEST(SystemDataMeasurement, StoredFiguresComeFirstUnlessUnreadable) {
     const RawPath path("/home/tester/.cache/tool");
     const ItemMeasurement disk{.allocatedBytes = 999, .logicalBytes = 900, .files = 9, .isComplete = true};
     const std::vector<StoredCase> cases = {
-        {"stored", LocationMeasurement{.allocatedBytes = 8192, .logicalBytes = 8000, .fileCount = 2}, false, true, 0},
+        {"stored", LocationMeasurement{.allocatedBytes = 8192, .logicalBytes = 8000, .fileCount = 2}, false,
+         true, 0},
         {"stored in part",
-         LocationMeasurement{.allocatedBytes = 8192, .logicalBytes = 8000, .fileCount = 2, .isIncomplete = true},
+         LocationMeasurement{
+             .allocatedBytes = 8192, .logicalBytes = 8000, .fileCount = 2, .isIncomplete = true},
          false, false, 1},
         {"stored unreadable", LocationMeasurement{.allocatedBytes = 0, .isUnreadable = true}, true, true, 0},
         {"not stored", std::nullopt, true, true, 0},

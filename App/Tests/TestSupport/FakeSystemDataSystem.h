@@ -48,10 +48,11 @@ public:
     std::vector<CleanupRuleResult> findings;
     std::function<std::map<RawPath, ItemMeasurement>(const std::vector<RawPath>&)> disk;
 
-    /// Holds every inspection until `release` while set.
-    void hold() {
+    /// Holds every inspection (or only full ones) until `release`.
+    void hold(bool onlyFull = false) {
         std::lock_guard lock(mutex_);
         holding_ = true;
+        onlyFull_ = onlyFull;
     }
     void release() {
         {
@@ -89,7 +90,7 @@ public:
                              const SystemDataInspector::Measure&) override {
         std::unique_lock lock(mutex_);
         inspections_.push_back(options);
-        released_.wait(lock, [this] { return !holding_; });
+        released_.wait(lock, [this, &options] { return !holding_ || (onlyFull_ && options.quick); });
         SystemDataReport report;
         report.scanID = basis ? std::optional(basis->scanID) : std::nullopt;
         report.appleObservation = options.appleObservation;
@@ -148,6 +149,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool holding_ = false;
+    bool onlyFull_ = false;
     std::vector<SystemDataInspector::Options> inspections_;
     std::vector<Thread> background_;
     std::vector<ProviderEnvironment> environments_;
