@@ -47,6 +47,8 @@ public:
     std::vector<ProviderStorageReport> providerReports;
     std::vector<CleanupRuleResult> findings;
     std::function<std::map<RawPath, ItemMeasurement>(const std::vector<RawPath>&)> disk;
+    /// What every inspection starts its report from.
+    SystemDataReport shape;
 
     /// Holds every inspection (or only full ones) until `release`.
     void hold(bool onlyFull = false) {
@@ -91,7 +93,7 @@ public:
         std::unique_lock lock(mutex_);
         inspections_.push_back(options);
         released_.wait(lock, [this, &options] { return !holding_ || (onlyFull_ && options.quick); });
-        SystemDataReport report;
+        SystemDataReport report = shape;
         report.scanID = basis ? std::optional(basis->scanID) : std::nullopt;
         report.appleObservation = options.appleObservation;
         // The rule findings reach the report only through the full pass's callback.
