@@ -33,6 +33,7 @@
 #include "Space/SpaceModel.h"
 #include "Space/SpaceRequests.h"
 #include "Space/SpaceView.h"
+#include "SystemData/SystemDataModel.h"
 #include "Visualization/VisualizationPanes.h"
 
 #include <QSystemTrayIcon>
@@ -45,6 +46,12 @@ namespace {
 CleanupSummarySource* cleanupSummary(AppModel& model) {
     auto* smart = qobject_cast<SmartCleanupModel*>(&model.smartCleanup());
     return smart ? &smart->summary() : nullptr;
+}
+
+/// Its System Data card reads the System Data page's model; without it no card.
+SystemDataSummarySource* systemDataSummary(AppModel& model) {
+    auto* systemData = qobject_cast<SystemDataModel*>(&model.systemData());
+    return systemData ? &systemData->cardSource() : nullptr;
 }
 
 } // namespace
@@ -62,7 +69,7 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
                                       CoverageFlag{[&context] { return context.showCoverage(); },
                                                    [&context](bool show) { context.setShowCoverage(show); }},
                                       OverviewCardSources{.cleanup = cleanupSummary(model),
-                                                          .systemData = nullptr,
+                                                          .systemData = systemDataSummary(model),
                                                           .investigation = investigation});
         view->addToolbarItems(context.pageToolbar());
         return view;
