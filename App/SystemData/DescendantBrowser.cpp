@@ -124,8 +124,10 @@ DescendantModel::DescendantModel(AppModel& model, SystemDataModel& systemData, S
     , root_(std::make_unique<Node>()) {
     root_->item = std::move(root);
     root_->open = true;
-    // A new report may leave no folder with more entries.
-    connect(&systemData_, &SystemDataModel::reportChanged, this, &DescendantModel::refreshTails);
+    // A new report may leave no folder with more entries. The model empties its set of
+    // such folders after telling of the report, so they are looked at once it has.
+    connect(&systemData_, &SystemDataModel::reportChanged, this, &DescendantModel::refreshTails,
+            Qt::QueuedConnection);
     connect(&model_, &AppModel::unitStyleChanged, this, [this] {
         if (rowCount() > 0)
             emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, 0), {SizeRole});
@@ -169,16 +171,25 @@ void DescendantModel::load(Node* target, bool more) {
     }
     QFuture<std::optional<std::vector<SystemDataItem>>> reading =
         systemData_.loadChildren(target->item, index_, scanID_, pageSize, more);
+    std::weak_ptr<int> alive = target->generation;
+    const int generation = *target->generation;
     whenReady(reading, this,
-              [this, target, alive = std::weak_ptr<int>(target->generation), generation = *target->generation,
-               more](std::optional<std::vector<SystemDataItem>> entries) {
-                  std::shared_ptr<int> token = alive.lock();
-                  if (!token || *token != generation || !target->open)
-                      return;
-                  if (!more && !entries)
-                      entries.emplace();
-                  target->loading = false;
-                  apply(target, std::move(entries));
+              [this, target, alive, generation, more](std::optional<std::vector<SystemDataItem>> entries) {
+                  // A page the model had already is ready at once; rows change only from the event
+                  // loop, never inside the view's own layout that asked for them.
+                  QMetaObject::invokeMethod(
+                      this,
+                      [this, target, alive, generation, more, entries = std::move(entries)]() mutable {
+                          std::shared_ptr<int> token = alive.lock();
+                          if (!token || *token != generation || !target->open)
+                              return;
+                          if (!more && !entries)
+                              entries.emplace();
+                          if (!more)
+                              target->loading = false;
+                          apply(target, std::move(entries));
+                      },
+                      Qt::QueuedConnection);
               });
 }
 
@@ -344,8 +355,7 @@ Qt::ItemFlags DescendantModel::flags(const QModelIndex& index) const {
 bool DescendantModel::hasChildren(const QModelIndex& parent) const {
     if (!parent.isValid())
         return !root_->rows.empty();
-    const Node& shown = *node(parent);
-    return opens(shown) && (!shown.open || !shown.rows.empty());
+    return opens(*node(parent));
 }
 
 bool DescendantModel::canFetchMore(const QModelIndex& parent) const {
@@ -360,7 +370,15 @@ void DescendantModel::fetchMore(const QModelIndex& parent) {
         return;
     Node* opened = node(parent);
     opened->open = true;
-    load(opened, false);
+    // The view asks while it lays out its rows: the progress row follows from the loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, opened, alive = std::weak_ptr<int>(opened->generation), generation = *opened->generation] {
+            std::shared_ptr<int> token = alive.lock();
+            if (token && *token == generation && opened->open)
+                load(opened, false);
+        },
+        Qt::QueuedConnection);
 }
 
 DescendantBrowser::DescendantBrowser(AppModel& model, SystemDataModel& systemData, SystemDataItem item,
