@@ -7,6 +7,8 @@
 #include "SheetFixture.h"
 #include "SystemData/SystemDataCoverageSheet.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 
 namespace brevanto {
@@ -189,6 +191,11 @@ TEST_F(CoverageSheetTest, FollowsTheShownReport) {
             " \u00B7 folder object \u2265 4.10 KB | Permission denied \u00B7 owner root, mode 0700")))
         << rows.join(QLatin1Char('\n')).toStdString();
     test::picture(sheet, QStringLiteral("coverage"));
+    // A path row is selected and copied whole.
+    const qsizetype pathRow = rows.indexOf(rows.filter(QStringLiteral("/root |")).value(0));
+    sheet.list()->setCurrentIndex(sheet.list()->rows()->index(static_cast<int>(pathRow)));
+    QTest::keySequence(sheet.list(), QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/root"));
     model->setUnitStyle(ByteUnitStyle::binary);
     EXPECT_TRUE(test::shownRows(*sheet.list()->rows())
                     .join(QLatin1Char('\n'))
