@@ -1,7 +1,7 @@
 #include "SystemData/DescendantBrowser.h"
 
 #include "Coverage/PathText.h"
-#include "Design/Divider.h"
+#include "Design/ElidedLine.h"
 #include "Design/EmptyState.h"
 #include "Design/Icons.h"
 #include "Design/RowButton.h"
@@ -9,6 +9,7 @@
 #include "Design/WrappedText.h"
 #include "Overview/ActivitySpinner.h"
 #include "StorageDomain/ByteFormatting.h"
+#include "SystemData/SheetChrome.h"
 #include "SystemData/SystemDataModel.h"
 #include "SystemData/SystemDataSheetTexts.h"
 
@@ -393,36 +394,19 @@ DescendantBrowser::DescendantBrowser(AppModel& model, SystemDataModel& systemDat
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(16, 16, 16, 16);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    title_ =
-        new WrappedText(QString::fromStdString(item_.title),
-                        Typography::font(TextStyle::title3, QFont::DemiBold), TextColor::primary(), this);
-    title_->setMaximumLines(1);
-    titles->addWidget(title_);
     const QString path = item_.path ? displayText(*item_.path) : QString();
-    path_ =
-        new WrappedText(QFontMetricsF(pathFont(TextStyle::caption)).elidedText(path, Qt::ElideMiddle, 560),
-                        pathFont(TextStyle::caption), TextColor::secondary(), this);
-    path_->setMaximumLines(1);
+    path_ = new ElidedLine(path, pathFont(TextStyle::caption), TextColor::secondary(), this);
     path_->setToolTip(path);
-    titles->addWidget(path_);
-    header->addLayout(titles, 1);
-    done_ = SheetLook::button(QStringLiteral("Done"), this, true);
-    header->addWidget(done_, 0, Qt::AlignVCenter);
-    column->addLayout(header);
-    column->addWidget(new Divider(this));
+    SheetChrome::Header header =
+        SheetChrome::addHeader(*this, *column, QString::fromStdString(item_.title), path_);
+    title_ = header.title;
+    done_ = header.done;
+    SheetChrome::Body body =
+        SheetChrome::addBody(*this, *column, "folder", QStringLiteral("Not in the current scan"),
+                             SystemDataSheetTexts::shown(SystemDataSheetTexts::notInScanDetail), QString());
+    body_ = body.stack;
+    placeholder_ = body.placeholder;
 
-    body_ = new QStackedWidget(this);
-    placeholder_ =
-        new EmptyState("folder", QStringLiteral("Not in the current scan"),
-                       SystemDataSheetTexts::shown(SystemDataSheetTexts::notInScanDetail), nullptr, body_);
-    body_->addWidget(placeholder_);
-    column->addWidget(body_, 1);
-
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
     connect(&model_, &AppModel::indexChanged, this, &DescendantBrowser::refresh);
     connect(&systemData_, &SystemDataModel::basisChanged, this, &DescendantBrowser::refresh);
     refresh();

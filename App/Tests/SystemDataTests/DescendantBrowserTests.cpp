@@ -3,6 +3,7 @@
 // more items" while more exist, folders that open in place from the model's pages, and
 // a new report that leaves no folder with more.
 
+#include "Design/ElidedLine.h"
 #include "Design/EmptyState.h"
 #include "Design/WrappedText.h"
 #include "SheetFixture.h"
