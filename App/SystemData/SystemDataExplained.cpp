@@ -166,6 +166,7 @@ void SystemDataExplained::refresh() {
     while (QLayoutItem* item = sections_->takeAt(0)) {
         if (QWidget* old = item->widget()) {
             old->hide();
+            old->setParent(nullptr);
             old->deleteLater();
         }
         delete item;

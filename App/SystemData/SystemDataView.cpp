@@ -93,8 +93,9 @@ void SystemDataView::showMode() {
         button->setChecked(true);
     if (page_) {
         layout_->removeWidget(page_);
-        page_->deleteLater();
         page_->hide();
+        page_->setParent(nullptr);
+        page_->deleteLater();
     }
     page_ = makeModePage();
     layout_->addWidget(page_, 1);
