@@ -8,6 +8,7 @@
 #include "Design/PlainButton.h"
 #include "Design/SectionLabel.h"
 #include "Design/Shapes.h"
+#include "Design/SheetPresentation.h"
 #include "Design/SkeletonRow.h"
 #include "Design/StackedBar.h"
 #include "Design/StatRow.h"
@@ -101,7 +102,9 @@ SystemDataExplained::SystemDataExplained(AppModel& app, SystemDataModel& model, 
     : QWidget(parent)
     , app_(app)
     , model_(model)
-    , sheets_(std::move(sheets)) {
+    , sheets_(std::move(sheets))
+    , openFiles_(new SheetPresentation(this, sheets_.openFiles))
+    , coverage_(new SheetPresentation(this, sheets_.coverage)) {
     source_ = {.summary = [this] { return model_.summary(); },
                .group = [this](std::string_view id) { return model_.group(id); },
                .reportAccess = [this]() -> std::optional<std::string> {
@@ -132,7 +135,8 @@ SystemDataExplained::SystemDataExplained(AppModel& app, SystemDataModel& model, 
     scroll->setWidget(canvas);
     page->addWidget(scroll);
 
-    for (auto changed : {&SystemDataModel::reportChanged, &SystemDataModel::appleObservationChanged})
+    for (auto changed : {&SystemDataModel::reportChanged, &SystemDataModel::basisChanged,
+                         &SystemDataModel::appleObservationChanged})
         connect(&model_, changed, this, &SystemDataExplained::refresh);
     for (auto changed : {&AppModel::unitStyleChanged, &AppModel::activityChanged, &AppModel::volumesChanged})
         connect(&app_, changed, this, &SystemDataExplained::refresh);
@@ -483,32 +487,17 @@ void SystemDataExplained::runControl(const ExplainedRules::Control& control, con
         }
         return;
     case Kind::seeWhichApps:
-        present(openFilesSheet_, sheets_.openFiles);
+        openFiles_->setPresented(true);
         return;
     case Kind::fullDiskAccess:
         PermissionLinks::openFullDiskAccess();
         return;
     case Kind::coverage:
-        present(coverageSheet_, sheets_.coverage);
+        coverage_->setPresented(true);
         return;
     case Kind::hint:
         return;
     }
-}
-
-void SystemDataExplained::present(QPointer<QDialog>& shownSheet,
-                                  const std::function<QDialog*(QWidget*)>& make) {
-    if (shownSheet || !make)
-        return;
-    QDialog* sheet = make(this);
-    if (!sheet)
-        return;
-    shownSheet = sheet;
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    // Any way of closing it ends the presentation, so the button presents it again.
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-    sheet->open();
 }
 
 } // namespace brevanto

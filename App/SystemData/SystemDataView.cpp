@@ -3,7 +3,9 @@
 #include "Design/Divider.h"
 #include "Design/EmptyState.h"
 #include "Model/AppModel.h"
+#include "OpenFiles/UnlinkedFilesSheet.h"
 #include "Overview/ActivitySpinner.h"
+#include "SystemData/SystemDataCoverageSheet.h"
 #include "SystemData/SystemDataExplained.h"
 #include "SystemData/SystemDataModel.h"
 
@@ -109,7 +111,15 @@ QWidget* SystemDataView::makeModePage() {
     if (model_.mode() == SystemDataModel::Mode::locations)
         return new EmptyState("list.bullet", SystemDataModel::rawValue(SystemDataModel::Mode::locations),
                               QStringLiteral("This page is not part of this build yet."));
-    return new SystemDataExplained(app_, model_, SystemDataExplained::Sheets{});
+    AppModel& app = app_;
+    SystemDataModel& model = model_;
+    return new SystemDataExplained(app_, model_,
+                                   {.openFiles = [&app](QWidget* presenter) -> QDialog* {
+                                        return new UnlinkedFilesSheet(app, presenter);
+                                    },
+                                    .coverage = [&app, &model](QWidget* presenter) -> QDialog* {
+                                        return new SystemDataCoverageSheet(app, model, presenter);
+                                    }});
 }
 
 } // namespace brevanto

@@ -8,6 +8,7 @@
 #include "SystemData/SystemDataModel.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/FakeDesktopServices.h"
+#include "TestSupport/FakeSystemDataSystem.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/ViewTestScope.h"
 
@@ -18,6 +19,13 @@
 namespace brevanto::test {
 
 inline constexpr std::int64_t GB = 1'000'000'000;
+
+/// Lets what was added show and the layouts settle: each nesting level posts its own
+/// layout request, handled at the next turn of the loop.
+inline void settleLayout() {
+    for (int turn = 0; turn < 10; ++turn)
+        QApplication::processEvents();
+}
 
 /// A bucket of `category` with one size and the rest of its fields as a category of that
 /// kind has them.
@@ -83,6 +91,15 @@ struct ExplainedFixture {
     AppModelFixture fixture;
     std::unique_ptr<AppModel> app;
     std::shared_ptr<FakeDesktopServices> desktop = std::make_shared<FakeDesktopServices>();
+    std::shared_ptr<FakeSystemDataSystem> system = std::make_shared<FakeSystemDataSystem>();
+    /// The one rule the page model knows: "rule.caches".
+    std::vector<CleanupRule> rules = [] {
+        CleanupRule rule;
+        rule.id = "rule.caches";
+        rule.title = "Caches";
+        rule.impact = "Rebuilt when needed.";
+        return std::vector<CleanupRule>{rule};
+    }();
     std::unique_ptr<SystemDataModel> model;
     /// What the page is drawn from.
     std::optional<SystemDataSummary> summary;
@@ -93,13 +110,23 @@ struct ExplainedFixture {
         app = fixture.make();
         SystemDataServices services;
         services.work = fixture.work.get();
+        services.system = system;
         services.desktop = desktop;
         services.clock = fixture.clock;
+        services.loadRules = [this] { return std::optional(rules); };
         services.home = RawPath("/home/tester");
         model = std::make_unique<SystemDataModel>(std::make_shared<MemoryPreferences>(), std::move(services));
     }
+    ~ExplainedFixture() { system->release(); }
     ExplainedFixture(const ExplainedFixture&) = delete;
     ExplainedFixture& operator=(const ExplainedFixture&) = delete;
+
+    /// Has the page model publish a report of the fake machine, shaped by `shape`.
+    void publish(std::function<void(SystemDataReport&)> shape) {
+        system->shape = std::move(shape);
+        QFuture<bool> running = model->refresh(nullptr, {}, {}, RawPath("/home/tester"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return running.isFinished() && !model->isLoading(); }, 30'000));
+    }
 
     SystemDataExplained::Source source() {
         return {.summary = [this] { return summary; },
@@ -116,7 +143,7 @@ struct ExplainedFixture {
         view->setSource(source());
         view->resize(1000, 900);
         view->show();
-        QApplication::processEvents();
+        settleLayout();
         return view;
     }
 };

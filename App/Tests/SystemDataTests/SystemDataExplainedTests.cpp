@@ -4,12 +4,14 @@
 // change the application model, and pictures of it light and dark (kept with
 // BREVANTO_KEEP_PICTURES=1).
 
+#include "CleanupEngine/CleanupPlanner.h"
 #include "Design/Card.h"
 #include "Design/EmptyState.h"
 #include "Design/Pill.h"
 #include "Design/PlainButton.h"
 #include "Design/RowButton.h"
 #include "Design/SectionLabel.h"
+#include "Design/SheetPresentation.h"
 #include "Design/SizeBar.h"
 #include "Design/SkeletonRow.h"
 #include "Design/StackedBar.h"
@@ -20,6 +22,7 @@
 #include "ExplainedFixture.h"
 #include "SystemData/BucketRow.h"
 
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -73,7 +76,7 @@ WrappedText* findText(QWidget& root, const QString& text) {
 /// Draws the page again and lets the new content show.
 void redraw(SystemDataExplained& page) {
     page.refresh();
-    QApplication::processEvents();
+    settleLayout();
 }
 
 TEST(SystemDataExplained, WithoutAReportOneCardOfFivePlaceholders) {
@@ -250,7 +253,7 @@ TEST(SystemDataExplained, LargestLocationsAndTheirShowButton) {
     EXPECT_FALSE(page->row("logs")->bar()->fraction()) << "a 0-byte category has no bar";
     EXPECT_DOUBLE_EQ(*page->row("virtualMachines")->bar()->fraction(), 1.0);
     page->toggle("virtualMachines");
-    QApplication::processEvents();
+    settleLayout();
     QWidget* open = page->row("virtualMachines")->openPart();
     ASSERT_NE(open, nullptr);
     QList<PlainButton*> shows = open->findChildren<PlainButton*>("systemData.showLocation");
@@ -271,7 +274,7 @@ TEST(SystemDataExplained, ActionControls) {
     auto page = t.page();
     for (const char* id : {"applicationData", "unidentified", "appLeftovers", "unlinkedOpenFiles"})
         page->toggle(id);
-    QApplication::processEvents();
+    settleLayout();
 
     // Without locations a review is only a hint.
     QWidget* review = page->row("applicationData")->openPart();
@@ -295,6 +298,97 @@ TEST(SystemDataExplained, ActionControls) {
     QTest::mouseClick(inApps, Qt::LeftButton);
     EXPECT_EQ(sections.count(), 1);
     EXPECT_EQ(pages.count(), 1);
+}
+
+TEST(SystemDataExplained, DrawsThePageModelsReportAndHandsItsActionsOver) {
+    ExplainedFixture t;
+    SystemDataExplained page(*t.app, *t.model,
+                             {.openFiles = [](QWidget* presenter) { return new QDialog(presenter); },
+                              .coverage = [](QWidget* presenter) { return new QDialog(presenter); }});
+    page.resize(1000, 900);
+    page.show();
+    EXPECT_EQ(page.findChildren<SkeletonRow*>().size(), 5) << "no report yet";
+
+    const RawPath cache("/home/tester/.cache/thumbnails");
+    t.publish([&](SystemDataReport& report) {
+        SystemDataItem group;
+        group.id = "group:caches";
+        group.category = SystemDataCategory::caches;
+        SystemDataItem location;
+        location.id = "loc:thumbnails";
+        location.title = "thumbnails";
+        location.path = cache;
+        location.allocatedBytes = 2 * GB;
+        group.children = {location};
+        report.groups = {group};
+        RecoveryOpportunity opportunity;
+        opportunity.id = "opportunity:caches";
+        opportunity.category = SystemDataCategory::caches;
+        opportunity.cleanupRuleID = "rule.caches";
+        opportunity.paths = {cache};
+        report.opportunities = {opportunity};
+    });
+    settleLayout();
+    ASSERT_TRUE(t.model->report());
+    EXPECT_TRUE(page.findChildren<SkeletonRow*>().isEmpty()) << "the report's summary is drawn";
+    EXPECT_NE(page.findChild<StyledButton*>("systemData.scanMac"), nullptr) << "a report without a scan";
+
+    // The summary drawn from here on names the report's opportunity and group.
+    SystemDataExplained::Source source = t.source();
+    source.group = [&t](std::string_view id) { return t.model->group(id); };
+    t.summary = scannedSummary();
+    SystemDataSummary::Bucket& caches = t.summary->buckets[2];
+    caches.groupID = "group:caches";
+    SystemDataSummary::Bucket review =
+        summaryBucket(SystemDataCategory::logs, GB, Status::review, Action::review);
+    review.groupID = "group:caches";
+    t.summary->buckets.push_back(review);
+    t.summary->buckets.push_back(
+        summaryBucket(SystemDataCategory::unlinkedOpenFiles, GB, Status::managedByApp, Action::quitApps));
+    page.setSource(source);
+    for (const char* id : {"caches", "logs", "unidentified", "unlinkedOpenFiles"})
+        page.toggle(id);
+    settleLayout();
+
+    std::vector<std::vector<RawPath>> reviewed;
+    t.model->setOnReview([&](CleanupRequestList requests) {
+        std::vector<RawPath> paths;
+        if (const auto* list = requests.as<CleanupRequest>())
+            for (const CleanupRequest& request : *list)
+                paths.push_back(request.path);
+        reviewed.push_back(paths);
+    });
+    QTest::mouseClick(page.findChild<StyledButton*>("systemData.reviewSafe"), Qt::LeftButton);
+    auto* cleanUp = page.row("caches")->openPart()->findChild<StyledButton*>("systemData.action");
+    ASSERT_NE(cleanUp, nullptr);
+    EXPECT_EQ(cleanUp->text(), QString::fromUtf8("Clean up 3.20 GB…"));
+    QTest::mouseClick(cleanUp, Qt::LeftButton);
+    EXPECT_EQ(reviewed, (std::vector<std::vector<RawPath>>{{cache}, {cache}}))
+        << "exactly those items, each time";
+
+    // "Open largest in Explore" and "Show": no scan is shown, so the path is revealed.
+    auto* largest = page.row("logs")->openPart()->findChild<StyledButton*>("systemData.action");
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(largest->text(), "Open largest in Explore");
+    QTest::mouseClick(largest, Qt::LeftButton);
+    auto* show = page.row("logs")->openPart()->findChild<PlainButton*>("systemData.showLocation");
+    QTest::mouseClick(show, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.desktop->reveals.size() == 2; }, 30'000));
+    EXPECT_EQ(t.desktop->reveals[0], QList<QUrl>{QUrl::fromLocalFile("/home/tester/.cache/thumbnails")});
+
+    // The sheets: presented by their buttons, and presented again after closing.
+    auto* seeApps = page.row("unlinkedOpenFiles")->openPart()->findChild<StyledButton*>("systemData.action");
+    QTest::mouseClick(seeApps, Qt::LeftButton);
+    ASSERT_TRUE(page.openFilesSheet().isPresented());
+    page.openFilesSheet().dialog()->reject();
+    EXPECT_FALSE(page.openFilesSheet().isPresented());
+    QTest::mouseClick(seeApps, Qt::LeftButton);
+    EXPECT_TRUE(page.openFilesSheet().isPresented());
+    auto* couldNotRead = page.row("unidentified")->openPart()->findChild<StyledButton*>("systemData.action");
+    EXPECT_EQ(couldNotRead->text(), "What Brevanto Couldn't Read");
+    EXPECT_TRUE(couldNotRead->isEnabled());
+    QTest::mouseClick(couldNotRead, Qt::LeftButton);
+    EXPECT_TRUE(page.coverageSheet().isPresented());
 }
 
 TEST(SystemDataExplained, Pictures) {
