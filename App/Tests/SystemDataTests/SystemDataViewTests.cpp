@@ -79,6 +79,18 @@ TEST(SystemDataView, TheModeStripAndThePageOfEachMode) {
     EXPECT_NE(qobject_cast<EmptyState*>(view->modePage()), nullptr);
 }
 
+TEST(SystemDataView, TheSpinnerShowsWhileAPassRuns) {
+    PageFrame t;
+    auto view = t.frame();
+    t.system->hold();
+    QFuture<bool> running = t.model->refresh(nullptr, {}, {}, RawPath("/home/tester"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.model->isLoading(); }, 30'000));
+    EXPECT_TRUE(view->spinner()->isVisibleTo(view.get()));
+    t.system->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isFinished() && !t.model->isLoading(); }, 30'000));
+    EXPECT_FALSE(view->spinner()->isVisibleTo(view.get()));
+}
+
 TEST(SystemDataView, RefreshesFollowThePageTheIndexAttemptAndTheShownScan) {
     PageFrame t;
     t.app->setPage(Page::systemData);
