@@ -121,8 +121,8 @@ struct ExplainedFixture {
     ExplainedFixture(const ExplainedFixture&) = delete;
     ExplainedFixture& operator=(const ExplainedFixture&) = delete;
 
-    /// Has the page model publish a report of the fake machine, shaped by `shape`.
-    void publish(std::function<void(SystemDataReport&)> shape) {
+    /// Has the page model publish a report of the fake machine that starts as `shape`.
+    void publish(SystemDataReport shape) {
         system->shape = std::move(shape);
         QFuture<bool> running = model->refresh(nullptr, {}, {}, RawPath("/home/tester"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return running.isFinished() && !model->isLoading(); }, 30'000));

@@ -79,4 +79,9 @@ T awaited(QFuture<T> future) {
     return future.result();
 }
 
+/// Waits until the future is finished; false when it was not within 30 seconds.
+inline bool finished(const QFuture<void>& future) {
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 30'000);
+}
+
 } // namespace brevanto::test

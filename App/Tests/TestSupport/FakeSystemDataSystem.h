@@ -47,13 +47,14 @@ public:
     std::vector<ProviderStorageReport> providerReports;
     std::vector<CleanupRuleResult> findings;
     std::function<std::map<RawPath, ItemMeasurement>(const std::vector<RawPath>&)> disk;
-    /// Adds to each report what a test needs in it (groups, opportunities).
-    std::function<void(SystemDataReport&)> shape;
+    /// What every inspection starts its report from.
+    SystemDataReport shape;
 
-    /// Holds every inspection until `release` while set.
-    void hold() {
+    /// Holds every inspection (or only full ones) until `release`.
+    void hold(bool onlyFull = false) {
         std::lock_guard lock(mutex_);
         holding_ = true;
+        onlyFull_ = onlyFull;
     }
     void release() {
         {
@@ -91,8 +92,8 @@ public:
                              const SystemDataInspector::Measure&) override {
         std::unique_lock lock(mutex_);
         inspections_.push_back(options);
-        released_.wait(lock, [this] { return !holding_; });
-        SystemDataReport report;
+        released_.wait(lock, [this, &options] { return !holding_ || (onlyFull_ && options.quick); });
+        SystemDataReport report = shape;
         report.scanID = basis ? std::optional(basis->scanID) : std::nullopt;
         report.appleObservation = options.appleObservation;
         // The rule findings reach the report only through the full pass's callback.
@@ -100,8 +101,6 @@ public:
             for (const CleanupRuleResult& result : options.evaluateRules())
                 report.problems.push_back("rule " + result.id());
         report.problems.push_back(options.quick ? "quick" : "full");
-        if (shape)
-            shape(report);
         return report;
     }
     std::set<std::string> runningIdentifiers() override { return running; }
@@ -152,6 +151,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool holding_ = false;
+    bool onlyFull_ = false;
     std::vector<SystemDataInspector::Options> inspections_;
     std::vector<Thread> background_;
     std::vector<ProviderEnvironment> environments_;
