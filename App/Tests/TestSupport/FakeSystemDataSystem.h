@@ -91,7 +91,12 @@ public:
                              const SystemDataInspector::Options& options,
                              const SystemDataInspector::Measure&) override {
         std::unique_lock lock(mutex_);
-        inspections_.push_back(options);
+        // Kept without the rule callback, which holds the system itself; only whether
+        // there was one.
+        SystemDataInspector::Options kept = options;
+        if (kept.evaluateRules)
+            kept.evaluateRules = [] { return std::vector<CleanupRuleResult>(); };
+        inspections_.push_back(std::move(kept));
         released_.wait(lock, [this, &options] { return !holding_ || (onlyFull_ && options.quick); });
         SystemDataReport report = shape;
         report.scanID = basis ? std::optional(basis->scanID) : std::nullopt;
