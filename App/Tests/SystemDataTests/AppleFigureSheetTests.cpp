@@ -106,5 +106,43 @@ TEST_F(AppleFigureSheetTest, AGermanFieldReadsItsDecimalComma) {
     EXPECT_EQ(sheet.field()->text(), QStringLiteral("1.234,5"));
 }
 
+// A recorded figure fills the field; Save without an edit records it again (one more in
+// the history); Clear removes the current figure, keeps the history and closes.
+TEST_F(AppleFigureSheetTest, SaveAndClearRecordThroughThePageModel) {
+    systemData->recordAppleSystemData(25'000'000'000);
+    auto sheet = std::make_unique<AppleFigureSheet>(*model, *systemData);
+    sheet->show();
+    EXPECT_EQ(sheet->field()->text(), QStringLiteral("25"));
+    EXPECT_TRUE(sheet->clearButton()->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    clock->advance(60);
+    sheet->saveButton()->click();
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(systemData->appleObservation());
+    EXPECT_EQ(systemData->appleObservation()->systemDataBytes, 25'000'000'000);
+    EXPECT_EQ(systemData->appleObservations().size(), 2u);
+
+    // Halfway between two bytes: away from zero.
+    sheet = std::make_unique<AppleFigureSheet>(*model, *systemData);
+    sheet->show();
+    sheet->setGigabytes(12.3456789015);
+    sheet->saveButton()->click();
+    EXPECT_EQ(systemData->appleObservation()->systemDataBytes, 12'345'678'902);
+
+    sheet = std::make_unique<AppleFigureSheet>(*model, *systemData);
+    sheet->show();
+    QTest::keyClick(sheet->field(), Qt::Key_Backspace);
+    sheet->cancelButton()->click();
+    EXPECT_EQ(systemData->appleObservation()->systemDataBytes, 12'345'678'902) << "Cancel changes nothing";
+    sheet->show();
+    sheet->clearButton()->click();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(systemData->appleObservation());
+    EXPECT_EQ(systemData->appleObservations().size(), 3u) << "the history stays";
+    sheet->show();
+    EXPECT_FALSE(sheet->clearButton()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->field()->text(), QString());
+}
+
 } // namespace
 } // namespace brevanto

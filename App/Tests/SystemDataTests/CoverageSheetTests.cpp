@@ -7,6 +7,8 @@
 #include "SheetFixture.h"
 #include "SystemData/SystemDataCoverageSheet.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 
 namespace brevanto {
@@ -167,6 +169,41 @@ TEST_F(CoverageSheetTest, WithoutAReport) {
     test::picture(sheet, QStringLiteral("coverage-no-report"));
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// Over the page model: the sheet draws the shown report, again when a newer one is
+// published, and its byte counts in the unit style of the moment.
+TEST_F(CoverageSheetTest, FollowsTheShownReport) {
+    SystemDataCoverageSheet sheet(*model, *systemData);
+    sheet.show();
+    publish(report({gap("/root", CoverageReason::unixPermissions, CoverageAction::noneAvailable, 4'096,
+                        {"Permission denied", "owner root, mode 0700"}),
+                    gap("/var/cache/private", CoverageReason::accessRefused, CoverageAction::scanAgain)},
+                   3));
+    EXPECT_TRUE(sheet.list()->isVisibleTo(&sheet));
+    QStringList rows = test::shownRows(*sheet.list()->rows());
+    EXPECT_EQ(rows.front(),
+              QStringLiteral("# Unreadable folders by reason (2 retained, 3 more not recorded)"));
+    EXPECT_TRUE(rows.contains(
+        QStringLiteral("/root | ") + permissions + QStringLiteral(" \u00B7 ") +
+        QString::fromStdString(std::string(title(CoverageAction::noneAvailable))) +
+        QStringLiteral(
+            " \u00B7 folder object \u2265 4.10 KB | Permission denied \u00B7 owner root, mode 0700")))
+        << rows.join(QLatin1Char('\n')).toStdString();
+    test::picture(sheet, QStringLiteral("coverage"));
+    // A path row is selected and copied whole.
+    const qsizetype pathRow = rows.indexOf(rows.filter(QStringLiteral("/root |")).value(0));
+    sheet.list()->setCurrentIndex(sheet.list()->rows()->index(static_cast<int>(pathRow)));
+    QTest::keySequence(sheet.list(), QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/root"));
+    model->setUnitStyle(ByteUnitStyle::binary);
+    EXPECT_TRUE(test::shownRows(*sheet.list()->rows())
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("\u2265 4.00 KiB")));
+
+    publish(report({gap("/srv", CoverageReason::ioError, CoverageAction::scanAgain)}), 2);
+    EXPECT_EQ(test::shownRows(*sheet.list()->rows()).front(),
+              QStringLiteral("# Unreadable folders by reason (1 retained, 0 more not recorded)"));
 }
 
 } // namespace

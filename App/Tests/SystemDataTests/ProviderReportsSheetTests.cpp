@@ -85,5 +85,20 @@ TEST_F(ProviderReportsSheetTest, NoReportsYet) {
     EXPECT_FALSE(sheet.isVisible());
 }
 
+// The reports a refresh collected replace the placeholder while the sheet is open.
+TEST_F(ProviderReportsSheetTest, ShowsTheReportsARefreshCollected) {
+    ProviderReportsSheet sheet(*model, *systemData);
+    sheet.show();
+    system->providerReports = {
+        provider("Docker", ProviderAvailability::available("24.0.7"),
+                 {resource("images", 8'000'000'000, 3'000'000'000, "/var/lib/docker", "docker image prune")}),
+        provider("Ollama", ProviderAvailability::notInstalled(), {}, {"No models were found."})};
+    publish({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.list()->isVisibleTo(&sheet); }, 30'000));
+    EXPECT_EQ(test::shownRows(*sheet.list()->rows()).front(),
+              QStringLiteral("# [Docker] Available (24.0.7)"));
+    test::picture(sheet, QStringLiteral("providers"));
+}
+
 } // namespace
 } // namespace brevanto

@@ -1,12 +1,12 @@
 #pragma once
-// What the tests of the System Data sheets share: an application model over fakes, a
-// System Data page model of its own over preferences in memory, US English and a light,
-// still desktop; and the texts a sheet's rows show.
+// What the tests of the System Data sheets share: an application model over fakes, the
+// System Data page model over a fake machine, US English and a light, still desktop;
+// and the texts a sheet's rows show.
 
 #include "DesignTests/Pictures.h"
-#include "Model/Preferences.h"
 #include "SystemData/SheetRows.h"
 #include "SystemData/SystemDataModel.h"
+#include "SystemDataFixture.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/ViewTestScope.h"
@@ -18,24 +18,17 @@
 
 namespace brevanto::test {
 
-struct SheetTest : ::testing::Test {
+struct SheetTest : SystemDataFixture {
     ViewTestScope scope;
-    AppModelFixture fixture;
-    std::unique_ptr<AppModel> model = fixture.make();
-    std::shared_ptr<Preferences> defaults = std::make_shared<MemoryPreferences>();
-    std::unique_ptr<SystemDataModel> systemData = makeSystemData();
+    AppModelFixture app;
+    std::unique_ptr<AppModel> model = app.make();
+    std::unique_ptr<SystemDataModel> systemData = make();
 
-    std::unique_ptr<SystemDataModel> makeSystemData() {
-        SystemDataServices services;
-        services.work = fixture.work.get();
-        services.clock = fixture.clock;
-        services.home = RawPath("/home/tester");
-        services.loadRules = [] {
-            return std::optional<std::vector<CleanupRule>>(std::vector<CleanupRule>{});
-        };
-        services.applicationFolders = [] { return std::vector<RawPath>{}; };
-        services.launchEntry = [](const RawPath&) {};
-        return std::make_unique<SystemDataModel>(defaults, std::move(services));
+    /// Publishes a report made from `shape` on scan `scanID`, as a refresh does.
+    void publish(SystemDataReport shape, std::int64_t scanID = 1) {
+        system->shape = std::move(shape);
+        storeScan(scanID);
+        EXPECT_TRUE(refresh(*systemData));
     }
 };
 
