@@ -50,13 +50,19 @@ QFuture<StorageIndexOpener::Opened> StorageExplorerIndex::Opener::open(RawPath u
 
 std::shared_ptr<ExplorerIndex>
 StorageExplorerIndex::Opener::explorerIndex(const std::shared_ptr<StorageIndexInterface>& index) {
+    auto storage = storageIndex(index);
+    return storage ? std::make_shared<StorageExplorerIndex>(std::move(storage), work_) : nullptr;
+}
+
+std::shared_ptr<StorageIndex>
+StorageExplorerIndex::Opener::storageIndex(const std::shared_ptr<StorageIndexInterface>& index) {
     if (!index)
         return nullptr;
     std::lock_guard lock(mutex_);
     for (const Known& known : opened_)
         if (known.adapter.lock() == index)
             if (auto storage = known.index.lock())
-                return std::make_shared<StorageExplorerIndex>(std::move(storage), work_);
+                return storage;
     return nullptr;
 }
 

@@ -34,6 +34,9 @@ public:
 
         /// The explorer's reads of an index this opener opened; nothing for any other.
         std::shared_ptr<ExplorerIndex> explorerIndex(const std::shared_ptr<StorageIndexInterface>& index);
+        /// The index behind an interface this opener opened; null for any other, or once
+        /// it is closed.
+        std::shared_ptr<StorageIndex> storageIndex(const std::shared_ptr<StorageIndexInterface>& index);
 
     private:
         struct Known {

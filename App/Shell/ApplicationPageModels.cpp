@@ -14,6 +14,8 @@
 #include "SmartCleanup/SmartCleanupModel.h"
 #include "Space/SpaceModel.h"
 #include "StorageIndex/HistoryStore.h"
+#include "SystemData/SystemDataModel.h"
+#include "SystemData/SystemDataPlatform.h"
 
 namespace brevanto {
 
@@ -39,6 +41,19 @@ std::unique_ptr<ExplorerModelInterface> ApplicationPageModels::makeExplorer() {
 
 std::unique_ptr<SpaceModelInterface> ApplicationPageModels::makeSpace() {
     return std::make_unique<SpaceModel>(work_);
+}
+
+std::unique_ptr<SystemDataModelInterface>
+ApplicationPageModels::makeSystemData(std::shared_ptr<Preferences> defaults) {
+    std::weak_ptr<StorageExplorerIndex::Opener> indexes = indexes_;
+    SystemDataServices services = systemDataServices(work_);
+    services.system = SystemDataSystem::live([indexes](const std::shared_ptr<StorageIndexInterface>& index) {
+        auto opener = indexes.lock();
+        return opener ? opener->storageIndex(index) : nullptr;
+    });
+    services.desktop = desktop_;
+    services.clock = clock_;
+    return std::make_unique<SystemDataModel>(std::move(defaults), std::move(services));
 }
 
 std::unique_ptr<CleanupModelInterface>

@@ -24,6 +24,9 @@ public:
 
     std::unique_ptr<ExplorerModelInterface> makeExplorer() override;
     std::unique_ptr<SpaceModelInterface> makeSpace() override;
+    /// Inspects the machine on the pool and on threads of its own, reading the indexes
+    /// `indexes` opened; reveals and starts applications through the desktop.
+    std::unique_ptr<SystemDataModelInterface> makeSystemData(std::shared_ptr<Preferences> defaults) override;
     std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override;
     /// The Cleanup page's model over the cleanup model this factory made; it waits for
     /// power-profiles-daemon and heat before an automatic cleanup.
