@@ -1,0 +1,132 @@
+#pragma once
+// The "All locations" mode of the System Data page: a two-pane recovery browser. The
+// left column holds the header of figures and banners, the section bar and the list of
+// the chosen section (the outline of locations, the opportunities, the temporary folders
+// or the snapshots); the right column is the detail of the selected item, 36 % of the
+// width within 260 and 360 points. It reads everything from the page model, never
+// touches a file, and hands every cleanup to the Cleanup page's review.
+
+#include "StorageDomain/RawPath.h"
+#include "SystemData/DisksTool.h"
+#include "SystemData/SystemDataModel.h"
+
+#include <QWidget>
+#include <optional>
+#include <set>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTreeView;
+
+namespace brevanto {
+
+class AppModel;
+class EmptyState;
+class LocationsHeader;
+class OpportunitiesList;
+class PageBar;
+class SnapshotList;
+class SortMenuButton;
+class StyledButton;
+class SystemDataDetail;
+class SystemDataOutlineModel;
+class TemporaryList;
+
+class SystemDataLocationsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// "Size", "Guidance", "Owner", "Last modified".
+    static QString sortTitle(SystemDataModel::SortKey key);
+    /// Whether the section shows the outline's sort menu.
+    static bool sortsSection(SystemDataModel::RecoverySection section);
+    /// The top-level categories a section's outline keeps; absent: all of them.
+    static std::optional<std::set<SystemDataCategory>>
+    sectionCategories(SystemDataModel::RecoverySection section);
+    /// The groups the outline shows for the model's section.
+    static std::vector<SystemDataItem> filteredGroups(const SystemDataModel& model,
+                                                      const SystemDataReport& report);
+
+    /// `home` is the user's home folder, handed to the eligibility check.
+    SystemDataLocationsView(AppModel& app, SystemDataModel& model, RawPath home,
+                            DisksTool disks = DisksTool::system(), QWidget* parent = nullptr);
+    ~SystemDataLocationsView() override;
+
+    QString subtitle() const;
+    const std::optional<std::string>& selectedID() const { return selectedID_; }
+
+    // The parts.
+    PageBar* pageBar() const { return bar_; }
+    StyledButton* refreshButton() const { return refresh_; }
+    StyledButton* coverageButton() const { return coverage_; }
+    StyledButton* providersButton() const { return providers_; }
+    QComboBox* sectionPicker() const { return sectionPicker_; }
+    SortMenuButton* sortMenu() const { return sortMenu_; }
+    QPushButton* reviewEligibleButton() const { return reviewEligible_; }
+    QLabel* totalLabel() const { return total_; }
+    LocationsHeader* header() const { return header_; }
+    QTreeView* outline() const { return outline_; }
+    SystemDataOutlineModel* outlineModel() const { return outlineModel_; }
+    EmptyState* outlineEmptyState() const { return outlineEmpty_; }
+    EmptyState* readingState() const { return reading_; }
+    OpportunitiesList* opportunitiesList() const { return opportunities_; }
+    TemporaryList* temporaryList() const { return temporary_; }
+    SnapshotList* snapshotList() const { return snapshots_; }
+    QStackedWidget* listPane() const { return listPane_; }
+    QWidget* leftColumn() const { return left_; }
+    SystemDataDetail* detail() const { return detail_; }
+
+    /// Selects the outline row of this id (none clears the selection).
+    void select(const std::optional<std::string>& id);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* makeSectionBar();
+    QWidget* makeListPane();
+    void refreshAll();
+    void refreshToolbar();
+    void refreshSectionBar();
+    void refreshHeader();
+    void refreshList();
+    void refreshOutline();
+    void refreshDetail();
+    void restoreOutlineState();
+
+    AppModel& app_;
+    SystemDataModel& model_;
+    RawPath home_;
+    DisksTool disks_;
+    std::optional<std::string> selectedID_;
+    std::set<std::string> expandedIDs_;
+    bool restoring_ = false;
+
+    PageBar* bar_ = nullptr;
+    StyledButton* refresh_ = nullptr;
+    StyledButton* coverage_ = nullptr;
+    StyledButton* providers_ = nullptr;
+    QWidget* left_ = nullptr;
+    QWidget* detailColumn_ = nullptr;
+    LocationsHeader* header_ = nullptr;
+    QComboBox* sectionPicker_ = nullptr;
+    SortMenuButton* sortMenu_ = nullptr;
+    QPushButton* reviewEligible_ = nullptr;
+    QLabel* total_ = nullptr;
+    QStackedWidget* listPane_ = nullptr;
+    EmptyState* reading_ = nullptr;
+    QWidget* outlinePage_ = nullptr;
+    QStackedWidget* outlineStack_ = nullptr;
+    QTreeView* outline_ = nullptr;
+    SystemDataOutlineModel* outlineModel_ = nullptr;
+    EmptyState* outlineEmpty_ = nullptr;
+    OpportunitiesList* opportunities_ = nullptr;
+    TemporaryList* temporary_ = nullptr;
+    SnapshotList* snapshots_ = nullptr;
+    SystemDataDetail* detail_ = nullptr;
+};
+
+} // namespace brevanto
