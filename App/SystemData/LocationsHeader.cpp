@@ -52,8 +52,12 @@ LocationsHeader::LocationsHeader(QWidget* parent)
 
 void LocationsHeader::show(const SystemDataReport* report, ByteUnitStyle style,
                            const std::vector<Volume>& volumes, bool scanIdle) {
-    if (shown_)
+    if (shown_) {
+        // A button of the old block may be the one whose press led here.
+        shown_->hide();
+        column_->removeWidget(shown_);
         shown_->deleteLater();
+    }
     tiles_.clear();
     reading_ = nullptr;
     scanBanner_ = nullptr;

@@ -265,6 +265,7 @@ QWidget* SystemDataLocationsView::makeListPane() {
     outline_->setObjectName(QStringLiteral("systemData.outline"));
     outline_->setModel(outlineModel_);
     outline_->setItemDelegate(new SystemDataRow(*outlineModel_, outline_));
+    applySelectionColors(*outline_);
     outline_->setHeaderHidden(true);
     outline_->setFrameShape(QFrame::NoFrame);
     outline_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,5 +1,6 @@
 #include "SystemData/SystemDataRow.h"
 
+#include "Design/Appearance.h"
 #include "Design/Icons.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
@@ -133,6 +134,19 @@ bool SystemDataRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const 
             return true;
         }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+void applySelectionColors(QAbstractItemView& view) {
+    auto apply = [target = &view] {
+        QPalette palette = target->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, Theme::wash.color());
+            palette.setColor(group, QPalette::HighlightedText, Foreground::primary());
+        }
+        target->setPalette(palette);
+    };
+    apply();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, &view, apply);
 }
 
 } // namespace brevanto

@@ -56,4 +56,8 @@ private:
     const SystemDataOutlineModel& model_;
 };
 
+/// Gives a tree of such rows the selection colour the rows paint themselves, so the
+/// indentation and disclosure area of a selected row match it, in light and dark.
+void applySelectionColors(QAbstractItemView& view);
+
 } // namespace brevanto
