@@ -30,7 +30,6 @@ class ApplicationsModel final : public ApplicationsModelInterface {
     Q_OBJECT
 
 public:
-    enum class Section { applications, leftovers };
     /// `system` holds the applications the system protects.
     enum class Scope { all, installed, system };
 
@@ -78,8 +77,8 @@ public:
     const std::map<RawPath, Date>& lastUsed() const { return lastUsed_; }
     Date now() const { return clock_->now(); }
 
-    Section section() const { return section_; }
-    void setSection(Section section);
+    Section section() const override { return section_; }
+    void setSection(Section section) override;
     Scope scope() const { return scope_; }
     void setScope(Scope scope);
     const std::optional<RawPath>& selectedApp() const { return selectedApp_; }
@@ -114,7 +113,6 @@ signals:
     void measuringChanged();
     void bundleProgressChanged();
     void lastUsedChanged();
-    void sectionChanged();
     void scopeChanged();
     void selectedAppChanged();
     void selectedLeftoverChanged();

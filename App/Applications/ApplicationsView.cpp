@@ -96,9 +96,9 @@ ApplicationsView::ApplicationsView(AppModel& app, ApplicationsModel& model,
     row->addWidget(detail_);
 
     for (auto changed : {&ApplicationsModel::snapshotChanged, &ApplicationsModel::loadingChanged,
-                         &ApplicationsModel::bundleProgressChanged, &ApplicationsModel::sectionChanged,
-                         &ApplicationsModel::scopeChanged})
+                         &ApplicationsModel::bundleProgressChanged, &ApplicationsModel::scopeChanged})
         connect(&model_, changed, this, &ApplicationsView::refreshState);
+    connect(&model_, &ApplicationsModelInterface::sectionChanged, this, &ApplicationsView::refreshState);
     connect(&model_, &ApplicationsModel::selectedAppChanged, this, &ApplicationsView::refreshDetail);
     connect(&model_, &ApplicationsModel::selectedLeftoverChanged, this, &ApplicationsView::refreshDetail);
     connect(&app_, &AppModel::unitStyleChanged, this, [this] {

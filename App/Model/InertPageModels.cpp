@@ -95,6 +95,13 @@ QFuture<void> InertApplicationsModel::refresh() {
     return readyFuture();
 }
 
+void InertApplicationsModel::setSection(Section section) {
+    if (section == section_)
+        return;
+    section_ = section;
+    emit sectionChanged();
+}
+
 InertTrackingModel::InertTrackingModel(RawPath defaultFolder, TrackingSystem system, QObject* parent)
     : TrackingModelInterface(parent)
     , system_(std::move(system))

@@ -112,9 +112,12 @@ public:
     QString filterText() const override { return filterText_; }
     void setFilterText(const QString& text) override;
     QFuture<void> refresh() override;
+    Section section() const override { return section_; }
+    void setSection(Section section) override;
 
 protected:
     QString filterText_;
+    Section section_ = Section::applications;
 };
 
 class InertUpdaterModel : public UpdaterModelInterface {

@@ -33,6 +33,8 @@
 #include "Space/SpaceModel.h"
 #include "Space/SpaceRequests.h"
 #include "Space/SpaceView.h"
+#include "SystemData/SystemDataModel.h"
+#include "SystemData/SystemDataView.h"
 #include "Visualization/VisualizationPanes.h"
 
 #include <QSystemTrayIcon>
@@ -88,6 +90,12 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
         auto* view = new SpaceView(model, *space, std::make_shared<ModelSpaceRequests<AppModel>>(model));
         view->placeToolbarItems(context.pageToolbar());
         return view;
+    };
+    views.pages[Page::systemData] = [](ViewContext& context) -> QWidget* {
+        AppModel& model = context.model();
+        // The application's page models make the real one; a test's may not.
+        auto* systemData = qobject_cast<SystemDataModel*>(&model.systemData());
+        return systemData ? new SystemDataView(model, *systemData) : nullptr;
     };
     views.pages[Page::applications] = [desktop](ViewContext& context) -> QWidget* {
         AppModel& model = context.model();

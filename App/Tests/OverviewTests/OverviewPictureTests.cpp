@@ -122,9 +122,16 @@ TEST_F(OverviewPictures, StartupDiskHero) {
     summary.diskSizeBytes = 500'000'000'000;
     summary.derivedSystemDataBytes = 140'000'000'000;
     summary.explainedSystemDataBytes = 90'000'000'000;
-    summary.buckets = {
-        {"caches", SystemDataCategory::caches, "Caches", 50'000'000'000, std::nullopt, true, true},
-        {"logs", SystemDataCategory::logs, "Logs", 20'000'000'000, std::nullopt, false, true}};
+    summary.buckets = {{.category = SystemDataCategory::caches,
+                        .title = "Caches",
+                        .lowerBytes = 50'000'000'000,
+                        .isLowerBound = true,
+                        .countsAsSystemData = true},
+                       {.category = SystemDataCategory::logs,
+                        .title = "Logs",
+                        .lowerBytes = 20'000'000'000,
+                        .isLowerBound = false,
+                        .countsAsSystemData = true}};
     systemData.shown = summary;
     systemData.publish();
     cleanup.detected = Date::fromSecondsSince1970(1);

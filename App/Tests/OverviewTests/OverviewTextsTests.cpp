@@ -339,7 +339,8 @@ TEST_F(OverviewTexts, LeadingSystemDataBuckets) {
     SystemDataSummary summary;
     auto bucket = [](std::string title, SystemDataCategory category, std::optional<std::int64_t> lower,
                      bool counts) {
-        return Bucket{title, category, title, lower, std::nullopt, false, counts};
+        return Bucket{
+            .category = category, .title = title, .lowerBytes = lower, .countsAsSystemData = counts};
     };
     summary.buckets = {bucket("unidentified", SystemDataCategory::unidentified, 900, true),
                        bucket("caches", SystemDataCategory::caches, 800, true),

@@ -405,9 +405,16 @@ TEST_F(OverviewPage, HeroSystemData) {
                              {Kind::free, "Free", 120'000'000'000}};
     summary.derivedSystemDataBytes = 30'000'000'000;
     summary.explainedSystemDataBytes = 18'000'000'000;
-    summary.buckets = {
-        {"caches", SystemDataCategory::caches, "Caches", 9'000'000'000, std::nullopt, true, true},
-        {"logs", SystemDataCategory::logs, "Logs", 1'000'000'000, std::nullopt, false, true}};
+    summary.buckets = {{.category = SystemDataCategory::caches,
+                        .title = "Caches",
+                        .lowerBytes = 9'000'000'000,
+                        .isLowerBound = true,
+                        .countsAsSystemData = true},
+                       {.category = SystemDataCategory::logs,
+                        .title = "Logs",
+                        .lowerBytes = 1'000'000'000,
+                        .isLowerBound = false,
+                        .countsAsSystemData = true}};
     source.shown = summary;
     source.loading = false;
     source.publish();

@@ -1,0 +1,229 @@
+#include "SystemData/ExplainedRules.h"
+
+#include "Design/ByteRange.h"
+#include "Overview/OverviewHero.h"
+#include "Overview/StatusCards.h"
+#include "StorageDomain/SaturatingArithmetic.h"
+
+#include <algorithm>
+
+namespace brevanto::ExplainedTexts {
+
+QString shown(const PlatformText& text) {
+    return shown(text.shown());
+}
+
+QString shown(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace brevanto::ExplainedTexts
+
+namespace brevanto::ExplainedRules {
+
+using Bucket = SystemDataSummary::Bucket;
+using Status = SystemDataSummary::Status;
+using Action = SystemDataSummary::Action;
+
+std::optional<Volume> startupVolume(const std::vector<Volume>& volumes) {
+    for (const Volume& volume : volumes)
+        if (volume.roles.contains(VolumeRole::systemSealed))
+            return volume;
+    // No Linux volume is sealed: the root file system, the startup data volume at "/",
+    // is the startup disk.
+    for (const Volume& volume : volumes)
+        if (volume.roles.contains(VolumeRole::startupData) && volume.mountPath == RawPath("/"))
+            return volume;
+    return std::nullopt;
+}
+
+QString bytes(std::int64_t value, ByteUnitStyle style) {
+    return QString::fromStdString(ByteFormatting::string(value, style));
+}
+
+QString bytes(std::optional<std::int64_t> value, ByteUnitStyle style) {
+    return value ? bytes(*value, style) : ExplainedTexts::shown(ExplainedTexts::unknown);
+}
+
+std::optional<QString> usedOfSize(const SystemDataSummary& summary, ByteUnitStyle style) {
+    if (!summary.diskUsedBytes || !summary.diskSizeBytes)
+        return std::nullopt;
+    return QStringLiteral("%1 of %2 used")
+        .arg(bytes(*summary.diskUsedBytes, style), bytes(*summary.diskSizeBytes, style));
+}
+
+std::vector<StackSegment> segments(const SystemDataSummary& summary) {
+    return OverviewHero::storageSegments(summary);
+}
+
+std::int64_t barTotal(const SystemDataSummary& summary) {
+    if (summary.diskSizeBytes)
+        return *summary.diskSizeBytes;
+    std::int64_t total = 0;
+    for (const SystemDataSummary::AppleSegment& segment : summary.appleSegments)
+        total = saturatingAdd(total, segment.bytes);
+    return total;
+}
+
+std::vector<Bucket> systemDataBuckets(const SystemDataSummary& summary) {
+    std::vector<Bucket> kept;
+    std::ranges::copy_if(summary.buckets, std::back_inserter(kept), &Bucket::countsAsSystemData);
+    return kept;
+}
+
+std::vector<Bucket> otherBuckets(const SystemDataSummary& summary) {
+    std::vector<Bucket> kept;
+    std::ranges::copy_if(summary.buckets, std::back_inserter(kept), [](const Bucket& bucket) {
+        return !bucket.countsAsSystemData && bucket.sortBytes() > 0;
+    });
+    return kept;
+}
+
+std::int64_t largest(const std::vector<Bucket>& buckets) {
+    std::int64_t most = 1;
+    for (const Bucket& bucket : buckets)
+        most = std::max(most, bucket.sortBytes());
+    return most;
+}
+
+std::optional<double> barFraction(const Bucket& bucket, std::int64_t largest) {
+    if (bucket.sortBytes() < 1)
+        return std::nullopt;
+    return static_cast<double>(bucket.sortBytes()) / static_cast<double>(std::max<std::int64_t>(largest, 1));
+}
+
+QString sizeText(const Bucket& bucket, ByteUnitStyle style) {
+    if (!bucket.lowerBytes && !bucket.upperBytes)
+        return bucket.note ? QString::fromStdString(*bucket.note) : QStringLiteral("\u2014");
+    QString range =
+        QString::fromStdString(ByteFormatting::range(bucket.lowerBytes, bucket.upperBytes, style));
+    // A range already says where the figure may lie; only a single value needs the sign.
+    if (bucket.isLowerBound && !range.contains(QChar(0x2013)))
+        return QStringLiteral("\u2265 ") + range;
+    return range;
+}
+
+QString locationSize(const SystemDataItem& item, ByteUnitStyle style) {
+    if (!item.allocatedBytes)
+        return QStringLiteral("\u2014");
+    return (item.isPartial ? QStringLiteral("\u2265 ") : QString()) + bytes(*item.allocatedBytes, style);
+}
+
+std::vector<SystemDataItem> topLocations(const std::optional<SystemDataItem>& group) {
+    if (!group)
+        return {};
+    std::vector<SystemDataItem> sized;
+    for (const SystemDataItem& child : group->children)
+        if (child.allocatedBytes && *child.allocatedBytes > 0)
+            sized.push_back(child);
+    std::ranges::stable_sort(sized, std::ranges::greater(),
+                             [](const SystemDataItem& item) { return *item.allocatedBytes; });
+    if (sized.size() > 5)
+        sized.resize(5);
+    return sized;
+}
+
+DynamicColor tone(Status status) {
+    switch (status) {
+    case Status::safeToClean:
+        return Theme::safe;
+    case Status::review:
+        return Theme::accent;
+    case Status::managedByApp:
+        return Theme::seriesColor(6);
+    case Status::managedByMacOS:
+    case Status::protected_:
+        return Theme::neutral;
+    case Status::unknown:
+        return Theme::caution;
+    }
+    return Theme::caution;
+}
+
+PillLook pill(Status status) {
+    QString text = ExplainedTexts::shown(title(status));
+    switch (status) {
+    case Status::safeToClean:
+        return {text, "checkmark.circle", Pill::Tone::safe};
+    case Status::review:
+        return {text, "eye", Pill::Tone::accent};
+    case Status::managedByApp:
+        return {text, "app", Pill::Tone::neutral};
+    case Status::managedByMacOS:
+        return {text, "gearshape", Pill::Tone::neutral};
+    case Status::protected_:
+        return {text, "lock", Pill::Tone::neutral};
+    case Status::unknown:
+        return {text, "questionmark.circle", Pill::Tone::caution};
+    }
+    return {text, "questionmark.circle", Pill::Tone::caution};
+}
+
+ActionContext runningContext(std::optional<std::string> reportAccess) {
+#ifdef __linux__
+    constexpr bool darwin = false;
+#else
+    constexpr bool darwin = true;
+#endif
+    return {.fullDiskAccessSettings = PermissionLinks::available(),
+            .deviceBackupFolder = darwin,
+            .reportAccess = std::move(reportAccess)};
+}
+
+std::vector<Control> controls(const Bucket& bucket, const std::vector<SystemDataItem>& locations,
+                              const ActionContext& context, ByteUnitStyle style) {
+    using Kind = Control::Kind;
+    using ExplainedTexts::shown;
+    auto hint = [](QString text) { return Control{Kind::hint, std::move(text), std::nullopt}; };
+    switch (bucket.action) {
+    case Action::cleanUp:
+        return {{Kind::cleanUp,
+                 QStringLiteral("Clean up %1\u2026").arg(bytes(bucket.verifiedReclaimableBytes, style)),
+                 std::nullopt}};
+    case Action::review:
+        if (locations.empty())
+            return {hint(shown(ExplainedTexts::scanToLocate))};
+        return {{Kind::openLargest, shown(ExplainedTexts::openLargest), 0}};
+    case Action::reviewLeftovers:
+        return {{Kind::reviewInApps, shown(ExplainedTexts::reviewInApps), std::nullopt}};
+    case Action::openOwningApp:
+        for (std::size_t i = 0; i < locations.size(); ++i) {
+            const SystemDataItem& location = locations[i];
+            std::optional<QString> name;
+            if (location.ownerDisplayName)
+                name = QString::fromStdString(*location.ownerDisplayName);
+            else if (location.ownerBundleIdentifier)
+                name = shown(ExplainedTexts::theApp);
+            if (name)
+                return {{Kind::openOwner, QStringLiteral("Open ") + *name, i},
+                        hint(shown(ExplainedTexts::ownerHint))};
+        }
+        return {hint(shown(ExplainedTexts::noOwnerHint))};
+    case Action::showInFinder:
+        if (!locations.empty() && locations.front().path)
+            return {{Kind::showBackups, shown(ExplainedTexts::showBackups), 0}};
+        // Without a location the device backups' own folder is shown where the system has one.
+        if (context.deviceBackupFolder)
+            return {{Kind::showBackups, shown(ExplainedTexts::showBackups), std::nullopt}};
+        return {};
+    case Action::timeMachineSettings:
+        // No backup settings pane to open here (Linux suggests another action for snapshots).
+        return {};
+    case Action::quitApps:
+        return {{Kind::seeWhichApps, shown(ExplainedTexts::seeWhichApps), std::nullopt}};
+    case Action::investigate: {
+        std::vector<Control> shownControls;
+        const bool granted = context.reportAccess && *context.reportAccess == "granted";
+        if (context.fullDiskAccessSettings && (bucket.category == SystemDataCategory::restricted || !granted))
+            shownControls.push_back(
+                {Kind::fullDiskAccess, shown(ExplainedTexts::giveFullDiskAccess), std::nullopt});
+        shownControls.push_back({Kind::coverage, shown(ExplainedTexts::whatCouldNotBeRead), std::nullopt});
+        return shownControls;
+    }
+    case Action::none:
+        return {hint(shown(ExplainedTexts::nothingToDo))};
+    }
+    return {};
+}
+
+} // namespace brevanto::ExplainedRules

@@ -1,0 +1,513 @@
+#include "SystemData/SystemDataExplained.h"
+
+#include "Design/Card.h"
+#include "Design/Divider.h"
+#include "Design/EmptyState.h"
+#include "Design/IconTile.h"
+#include "Design/Pill.h"
+#include "Design/PlainButton.h"
+#include "Design/SectionLabel.h"
+#include "Design/Shapes.h"
+#include "Design/SkeletonRow.h"
+#include "Design/StackedBar.h"
+#include "Design/StatRow.h"
+#include "Design/StyledButton.h"
+#include "Design/SymbolImage.h"
+#include "Design/Typography.h"
+#include "Design/WrappedText.h"
+#include "Model/AppModel.h"
+#include "Overview/StatusCards.h"
+#include "SystemData/BucketRow.h"
+#include "SystemData/SystemDataModel.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QPainter>
+#include <QScrollArea>
+
+namespace brevanto {
+
+namespace {
+
+using Bucket = SystemDataSummary::Bucket;
+using ExplainedTexts::shown;
+
+/// A plain area on one of the theme's surfaces, optionally rounded and outlined.
+class Surface final : public QWidget {
+public:
+    Surface(DynamicColor color, double radius = 0, std::optional<DynamicColor> border = std::nullopt,
+            QWidget* parent = nullptr)
+        : QWidget(parent)
+        , color_(color)
+        , radius_(radius)
+        , border_(border) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (radius_ <= 0) {
+            painter.fillRect(rect(), color_.color());
+            return;
+        }
+        Shapes::fill(painter, QRectF(rect()), radius_, color_.color());
+        if (border_)
+            Shapes::strokeInside(painter, QRectF(rect()), radius_, border_->color());
+    }
+
+private:
+    DynamicColor color_;
+    double radius_;
+    std::optional<DynamicColor> border_;
+};
+
+QHBoxLayout* across(int spacing) {
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QVBoxLayout* stack(int spacing) {
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+WrappedText* text(const QString& shownText, QFont font, TextColor color = TextColor::primary()) {
+    return new WrappedText(shownText, std::move(font), color);
+}
+
+/// A symbol beside a wrapping text, centred on each other.
+QHBoxLayout* captioned(std::string symbol, TextColor symbolColor, WrappedText* caption, int spacing = 8) {
+    auto* line = across(spacing);
+    line->addWidget(new SymbolImage(std::move(symbol), Typography::pixels(caption->font()) + 4, symbolColor),
+                    0, Qt::AlignVCenter);
+    line->addWidget(caption, 1, Qt::AlignVCenter);
+    return line;
+}
+
+QWidget* holding(QLayout* layout) {
+    auto* widget = new QWidget;
+    widget->setLayout(layout);
+    return widget;
+}
+
+} // namespace
+
+SystemDataExplained::SystemDataExplained(AppModel& app, SystemDataModel& model, Sheets sheets,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+    , model_(model)
+    , sheets_(std::move(sheets)) {
+    source_ = {.summary = [this] { return model_.summary(); },
+               .group = [this](std::string_view id) { return model_.group(id); },
+               .reportAccess = [this]() -> std::optional<std::string> {
+                   if (!model_.report())
+                       return std::nullopt;
+                   return model_.report()->fullDiskAccess;
+               }};
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+
+    // The column, at most `columnWidth` wide and centred, on the page's canvas.
+    auto* canvas = new Surface(Theme::canvas);
+    auto* centring = new QHBoxLayout(canvas);
+    centring->setContentsMargins(0, 0, 0, 0);
+    column_ = new QWidget(canvas);
+    column_->setObjectName(QStringLiteral("systemData.explained"));
+    column_->setMaximumWidth(columnWidth);
+    centring->addWidget(column_, 1);
+    sections_ = new QVBoxLayout(column_);
+    sections_->setContentsMargins(columnPadding, columnPadding, columnPadding, columnPadding);
+    sections_->setSpacing(sectionSpacing);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setWidget(canvas);
+    page->addWidget(scroll);
+
+    for (auto changed : {&SystemDataModel::reportChanged, &SystemDataModel::appleObservationChanged})
+        connect(&model_, changed, this, &SystemDataExplained::refresh);
+    for (auto changed : {&AppModel::unitStyleChanged, &AppModel::activityChanged, &AppModel::volumesChanged})
+        connect(&app_, changed, this, &SystemDataExplained::refresh);
+    refresh();
+}
+
+void SystemDataExplained::setSource(Source source) {
+    source_ = std::move(source);
+    refresh();
+}
+
+BucketRow* SystemDataExplained::row(std::string_view id) const {
+    for (BucketRow* shownRow : rows_)
+        if (shownRow->bucket().id() == id)
+            return shownRow;
+    return nullptr;
+}
+
+void SystemDataExplained::toggle(const std::string& id) {
+    const bool open = !expanded_.contains(id);
+    if (open)
+        expanded_.insert(id);
+    else
+        expanded_.erase(id);
+    if (BucketRow* shownRow = row(id))
+        shownRow->setOpen(open);
+}
+
+void SystemDataExplained::refresh() {
+    // A button of the old content may be the one being clicked: it goes once that is over.
+    while (QLayoutItem* item = sections_->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    rows_.clear();
+
+    std::optional<SystemDataSummary> summary = source_.summary ? source_.summary() : std::nullopt;
+    if (!summary) {
+        auto* card = new Card(16, false);
+        card->setObjectName(QStringLiteral("systemData.loading"));
+        for (int i = 0; i < 5; ++i)
+            card->addWidget(new SkeletonRow());
+        sections_->addWidget(card);
+        sections_->addStretch(1);
+        return;
+    }
+    const SystemDataSummary& s = *summary;
+    const ByteUnitStyle style = app_.unitStyle();
+
+    auto* top = new Card(24, false);
+    top->setObjectName(s.hasScan ? QStringLiteral("systemData.hero") : QStringLiteral("systemData.prompt"));
+    top->addWidget(s.hasScan ? hero(s) : scanPrompt());
+    sections_->addWidget(top);
+
+    if (s.verifiedReclaimableBytes > 0) {
+        auto* card = new Card(16, false);
+        card->setObjectName(QStringLiteral("systemData.freeUp"));
+        card->addWidget(freeUpNow(s));
+        sections_->addWidget(card);
+    }
+
+    if (s.hasScan) {
+        std::vector<Bucket> counted = ExplainedRules::systemDataBuckets(s);
+        std::optional<QString> trailing;
+        if (s.derivedSystemDataBytes)
+            trailing = ExplainedRules::bytes(*s.derivedSystemDataBytes, style);
+        sections_->addWidget(bucketSection(shown(ExplainedTexts::whatsInSystemData), trailing, counted));
+        std::vector<Bucket> others = ExplainedRules::otherBuckets(s);
+        if (!counted.empty() && !others.empty())
+            sections_->addWidget(
+                bucketSection(shown(ExplainedTexts::countedElsewhere), std::nullopt, others));
+    } else if (std::vector<Bucket> known = s.knownWithoutScan(); !known.empty()) {
+        sections_->addWidget(bucketSection(shown(ExplainedTexts::knownRightNow), std::nullopt, known));
+    }
+
+    sections_->addWidget(footnote(s));
+    sections_->addStretch(1);
+}
+
+QWidget* SystemDataExplained::hero(const SystemDataSummary& s) {
+    const ByteUnitStyle style = app_.unitStyle();
+    auto* layout = stack(12);
+
+    auto* titleRow = across(8);
+    std::optional<Volume> startup = ExplainedRules::startupVolume(app_.volumes());
+    titleRow->addWidget(
+        text(startup ? QString::fromStdString(startup->name) : shown(ExplainedTexts::startupDisk),
+             Typography::font(TextStyle::headline)),
+        1, Qt::AlignBottom);
+    if (std::optional<QString> used = ExplainedRules::usedOfSize(s, style)) {
+        auto* usedText = text(*used, Typography::font(TextStyle::body, true), TextColor::secondary());
+        usedText->setObjectName(QStringLiteral("systemData.used"));
+        usedText->setTextAlignment(Qt::AlignRight);
+        titleRow->addWidget(usedText, 0, Qt::AlignBottom);
+    }
+    layout->addLayout(titleRow);
+
+    auto* bar = new StackedBar(ExplainedRules::segments(s), ExplainedRules::barTotal(s), style, 26, true);
+    bar->setObjectName(QStringLiteral("systemData.storageBar"));
+    layout->addWidget(bar);
+    layout->addWidget(new Divider());
+
+    auto* figures = across(24);
+    auto* left = stack(2);
+    left->addWidget(text(shown(ExplainedTexts::systemData), Typography::font(TextStyle::subheadline),
+                         TextColor::secondary()));
+    QFont big = Typography::font(34 * Typography::scale(), QFont::DemiBold, true);
+    auto* figure = text(ExplainedRules::bytes(s.derivedSystemDataBytes, style), big);
+    figure->setObjectName(QStringLiteral("systemData.figure"));
+    left->addWidget(figure);
+    if (s.appleSystemDataBytes)
+        left->addWidget(text(QStringLiteral("System Settings showed %1")
+                                 .arg(ExplainedRules::bytes(*s.appleSystemDataBytes, style)),
+                             Typography::font(TextStyle::callout), TextColor::secondary()));
+    left->addStretch(1);
+    figures->addLayout(left, 1);
+    auto* stats = holding(stack(8));
+    stats->setMaximumWidth(300);
+    stats->setObjectName(QStringLiteral("systemData.figures"));
+    std::optional<std::int64_t> notTied = s.unexplainedBytes();
+    stats->layout()->addWidget(new StatRow(shown(ExplainedTexts::explainedBelow),
+                                           ExplainedRules::bytes(s.explainedSystemDataBytes, style)));
+    stats->layout()->addWidget(
+        new StatRow(shown(ExplainedTexts::notTied), ExplainedRules::bytes(notTied, style)));
+    stats->layout()->addWidget(new StatRow(shown(ExplainedTexts::safeToClean),
+                                           ExplainedRules::bytes(s.verifiedReclaimableBytes, style),
+                                           Theme::safe));
+    figures->addWidget(stats, 1, Qt::AlignTop);
+    layout->addLayout(figures);
+
+    // How the figure is made. Linux desktops show no System Data figure to compare with,
+    // and grant no Full Disk Access: the link to record that figure and the advice about
+    // the access are left out.
+    auto* method =
+        text(shown(ExplainedTexts::method), Typography::font(TextStyle::caption), TextColor::secondary());
+    method->setObjectName(QStringLiteral("systemData.method"));
+    layout->addLayout(captioned("info.circle", TextColor::secondary(), method));
+    return holding(layout);
+}
+
+QWidget* SystemDataExplained::scanPrompt() {
+    const bool busy = app_.activity() != AppModel::Activity::idle;
+    auto* button =
+        new StyledButton(busy ? shown(ExplainedTexts::scanning) : shown(ExplainedTexts::scanButton),
+                         "internaldrive", PrimaryButtonStyle{.fullWidth = false, .tint = Theme::ink});
+    button->setObjectName(QStringLiteral("systemData.scanMac"));
+    button->setEnabled(!busy && ExplainedRules::startupVolume(app_.volumes()).has_value());
+    connect(button, &QAbstractButton::clicked, this, &SystemDataExplained::scanStartupDisk);
+    auto* actions = new QWidget;
+    auto* actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->addWidget(button, 0, Qt::AlignHCenter);
+    return new EmptyState("magnifyingglass", shown(ExplainedTexts::scanTitle),
+                          shown(ExplainedTexts::scanMessage), actions);
+}
+
+void SystemDataExplained::scanStartupDisk() {
+    std::optional<Volume> startup = ExplainedRules::startupVolume(app_.volumes());
+    if (!startup)
+        return;
+    AppModel* app = &app_;
+    QFuture<void> selecting = app_.select(ScanTarget::volume(*startup), Page::systemData);
+    whenReady(selecting, app, [app] { app->requestScan(); });
+}
+
+QWidget* SystemDataExplained::freeUpNow(const SystemDataSummary& s) {
+    const QString v = ExplainedRules::bytes(s.verifiedReclaimableBytes, app_.unitStyle());
+    auto* layout = across(12);
+    layout->addWidget(new IconTile("sparkles", Theme::safe, 40), 0, Qt::AlignVCenter);
+    auto* words = stack(2);
+    words->addWidget(
+        text(QStringLiteral("Up to %1 can be cleaned safely").arg(v), Typography::font(TextStyle::headline)));
+    words->addWidget(text(shown(ExplainedTexts::freeUpDetail), Typography::font(TextStyle::callout),
+                          TextColor::secondary()));
+    layout->addLayout(words, 1);
+    auto* review = new StyledButton(QStringLiteral("Review %1").arg(v),
+                                    PrimaryButtonStyle{.fullWidth = false, .tint = Theme::ink});
+    review->setObjectName(QStringLiteral("systemData.reviewSafe"));
+    const std::vector<std::string> ids = s.verifiedOpportunityIDs;
+    connect(review, &QAbstractButton::clicked, this,
+            [this, ids] { model_.reviewOpportunities(model_.opportunities(ids)); });
+    layout->addWidget(review, 0, Qt::AlignVCenter);
+    return holding(layout);
+}
+
+QWidget* SystemDataExplained::footnote(const SystemDataSummary& s) {
+    auto* caption =
+        text(shown(ExplainedTexts::footnote), Typography::font(TextStyle::caption), TextColor::secondary());
+    auto* layout = captioned("lock.shield", TextColor::secondary(), caption);
+    if (s.hasScan && !s.isScanComplete) {
+        auto* partial =
+            new Pill(shown(ExplainedTexts::partialScan), "exclamationmark.triangle", Pill::Tone::caution);
+        partial->setObjectName(QStringLiteral("systemData.partialScan"));
+        layout->addWidget(partial, 0, Qt::AlignVCenter);
+    }
+    auto* shownFootnote = holding(layout);
+    shownFootnote->setObjectName(QStringLiteral("systemData.footnote"));
+    return shownFootnote;
+}
+
+QWidget* SystemDataExplained::bucketSection(const QString& title, std::optional<QString> trailing,
+                                            const std::vector<Bucket>& buckets) {
+    auto* layout = stack(8);
+    layout->addWidget(new SectionLabel(title, std::move(trailing)));
+    auto* box = new Surface(Theme::card, 12, Theme::hairline);
+    box->setObjectName(QStringLiteral("systemData.list"));
+    auto* rowsLayout = new QVBoxLayout(box);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    const std::int64_t most = ExplainedRules::largest(buckets);
+    for (const Bucket& bucket : buckets) {
+        if (rowsLayout->count() > 0) {
+            auto* divider = across(0);
+            divider->setContentsMargins(60, 0, 0, 0);
+            divider->addWidget(new Divider());
+            rowsLayout->addLayout(divider);
+        }
+        const std::string id = bucket.id();
+        auto* bucketRow = new BucketRow(bucket, most, app_.unitStyle(), expanded_.contains(id),
+                                        [this, bucket] { return openContent(bucket); });
+        connect(bucketRow, &BucketRow::toggleRequested, this, [this, id] { toggle(id); });
+        rows_.push_back(bucketRow);
+        rowsLayout->addWidget(bucketRow);
+    }
+    layout->addWidget(box);
+    auto* section = holding(layout);
+    section->setObjectName(QStringLiteral("systemData.section"));
+    section->setAccessibleName(title);
+    return section;
+}
+
+QWidget* SystemDataExplained::openContent(const Bucket& bucket) {
+    auto* layout = stack(12);
+    layout->addWidget(text(QString::fromStdString(bucket.whyItGrows), Typography::font(TextStyle::callout)));
+    std::vector<SystemDataItem> locations =
+        ExplainedRules::topLocations(source_.group ? source_.group(bucket.groupID) : std::nullopt);
+    if (!locations.empty()) {
+        auto* box = new Surface(Theme::canvas, 8);
+        box->setObjectName(QStringLiteral("systemData.locations"));
+        auto* list = new QVBoxLayout(box);
+        list->setContentsMargins(8, 8, 8, 8);
+        list->setSpacing(4);
+        for (const SystemDataItem& item : locations)
+            list->addWidget(locationRow(item));
+        layout->addWidget(box);
+    }
+    layout->addWidget(actionControls(bucket, locations));
+    return holding(layout);
+}
+
+QWidget* SystemDataExplained::locationRow(const SystemDataItem& item) {
+    const QFont callout = Typography::font(TextStyle::callout);
+    auto* layout = across(8);
+    layout->addWidget(new SymbolImage("folder", Typography::pixels(callout) + 2, TextColor::secondary()), 0,
+                      Qt::AlignVCenter);
+    auto* names = stack(0);
+    auto* title = text(QString::fromStdString(item.title), callout);
+    title->setMaximumLines(1);
+    names->addWidget(title);
+    if (item.ownerDisplayName)
+        names->addWidget(text(QString::fromStdString(*item.ownerDisplayName),
+                              Typography::font(TextStyle::caption), TextColor::secondary()));
+    layout->addLayout(names, 1);
+    auto* size = text(ExplainedRules::locationSize(item, app_.unitStyle()),
+                      Typography::font(TextStyle::callout, true), TextColor::secondary());
+    size->setTextAlignment(Qt::AlignRight);
+    layout->addWidget(size, 0, Qt::AlignVCenter);
+    auto* showButton =
+        new PlainButton(shown(ExplainedTexts::show), std::nullopt, callout, TextColor::role(Theme::accent));
+    showButton->setObjectName(QStringLiteral("systemData.showLocation"));
+    showButton->setEnabled(item.path.has_value());
+    connect(showButton, &QAbstractButton::clicked, this, [this, item] { model_.openInExplorer(item, app_); });
+    layout->addWidget(showButton, 0, Qt::AlignVCenter);
+    auto* shownRow = holding(layout);
+    shownRow->setAccessibleName(QString::fromStdString(item.title));
+    return shownRow;
+}
+
+QWidget* SystemDataExplained::actionControls(const Bucket& bucket,
+                                             const std::vector<SystemDataItem>& locations) {
+    using Kind = ExplainedRules::Control::Kind;
+    auto* layout = across(8);
+    const ExplainedRules::ActionContext context =
+        ExplainedRules::runningContext(source_.reportAccess ? source_.reportAccess() : std::nullopt);
+    for (const ExplainedRules::Control& control :
+         ExplainedRules::controls(bucket, locations, context, app_.unitStyle())) {
+        if (control.kind == Kind::hint) {
+            auto* hint = text(control.text, Typography::font(TextStyle::caption), TextColor::secondary());
+            hint->setObjectName(QStringLiteral("systemData.actionHint"));
+            layout->addWidget(hint, 1, Qt::AlignVCenter);
+            continue;
+        }
+        StyledButton::Style look = SecondaryButtonStyle{};
+        if (control.kind == Kind::cleanUp)
+            look = PrimaryButtonStyle{.fullWidth = false, .tint = Theme::ink};
+        auto* button = new StyledButton(control.text, look);
+        button->setObjectName(QStringLiteral("systemData.action"));
+        const std::function<QDialog*(QWidget*)>* sheet = control.kind == Kind::seeWhichApps
+                                                             ? &sheets_.openFiles
+                                                         : control.kind == Kind::coverage ? &sheets_.coverage
+                                                                                          : nullptr;
+        if (sheet && !*sheet) {
+            button->setEnabled(false);
+            button->setToolTip(shown(ExplainedTexts::sheetNotBuilt));
+        }
+        connect(button, &QAbstractButton::clicked, this,
+                [this, control, bucket, locations] { runControl(control, bucket, locations); });
+        layout->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    layout->addStretch(1);
+    auto* controls = holding(layout);
+    controls->setObjectName(QStringLiteral("systemData.actions"));
+    return controls;
+}
+
+void SystemDataExplained::runControl(const ExplainedRules::Control& control, const Bucket& bucket,
+                                     const std::vector<SystemDataItem>& locations) {
+    using Kind = ExplainedRules::Control::Kind;
+    const SystemDataItem* location =
+        control.location && *control.location < locations.size() ? &locations[*control.location] : nullptr;
+    switch (control.kind) {
+    case Kind::cleanUp:
+        model_.reviewOpportunities(model_.opportunities(bucket.verifiedOpportunityIDs));
+        return;
+    case Kind::openLargest:
+        if (location)
+            model_.openInExplorer(*location, app_);
+        return;
+    case Kind::reviewInApps:
+        if (app_.applications().section() != ApplicationsModelInterface::Section::leftovers)
+            app_.applications().setSection(ApplicationsModelInterface::Section::leftovers);
+        if (app_.page() != Page::applications)
+            app_.setPage(Page::applications);
+        return;
+    case Kind::openOwner:
+        if (location)
+            model_.openOwningApplication(*location);
+        return;
+    case Kind::showBackups:
+        if (location && location->path) {
+            model_.reveal(*location->path);
+        } else if (model_.home()) {
+            model_.reveal(model_.home()->appending("Library/Application Support/MobileSync/Backup"));
+        }
+        return;
+    case Kind::seeWhichApps:
+        present(openFilesSheet_, sheets_.openFiles);
+        return;
+    case Kind::fullDiskAccess:
+        PermissionLinks::openFullDiskAccess();
+        return;
+    case Kind::coverage:
+        present(coverageSheet_, sheets_.coverage);
+        return;
+    case Kind::hint:
+        return;
+    }
+}
+
+void SystemDataExplained::present(QPointer<QDialog>& shownSheet,
+                                  const std::function<QDialog*(QWidget*)>& make) {
+    if (shownSheet || !make)
+        return;
+    QDialog* sheet = make(this);
+    if (!sheet)
+        return;
+    shownSheet = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    // Any way of closing it ends the presentation, so the button presents it again.
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    sheet->open();
+}
+
+} // namespace brevanto

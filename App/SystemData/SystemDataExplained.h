@@ -1,0 +1,109 @@
+#pragma once
+// The Explained mode of the System Data page: one scrolling column, at most 940 wide and
+// centred, that says how the startup disk is used, how large System Data is and how much
+// of it the latest inspection explained, what can be cleaned safely now, what each
+// category is and what to do about it, and that nothing is ever deleted directly.
+// Everything comes from the page model's summary and a few facts of the application
+// model; cleanups go to the page model, which opens the cleanup review.
+//
+// The page keeps only its own state: the open rows and the sheets it presents. It is
+// drawn again whenever the summary, the unit style, the scan activity or the volumes
+// change.
+
+#include "StorageDomain/SystemDataItem.h"
+#include "SystemData/ExplainedRules.h"
+#include "SystemDataInspector/SystemDataSummary.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+class QVBoxLayout;
+
+namespace brevanto {
+
+class AppModel;
+class BucketRow;
+class StyledButton;
+class SystemDataModel;
+
+class SystemDataExplained final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int columnWidth = 940;
+    static constexpr int columnPadding = 24;
+    static constexpr int sectionSpacing = 16;
+
+    /// What the page is drawn from; the page model's own unless a test gives another.
+    struct Source {
+        std::function<std::optional<SystemDataSummary>()> summary;
+        /// The report's top-level group with an identifier.
+        std::function<std::optional<SystemDataItem>(std::string_view)> group;
+        /// The report's `fullDiskAccess`; absent without a report.
+        std::function<std::optional<std::string>()> reportAccess;
+    };
+
+    /// The sheets the page presents: each made for the page, window-modal; a missing
+    /// one is not built here.
+    struct Sheets {
+        std::function<QDialog*(QWidget* presenter)> openFiles;
+        std::function<QDialog*(QWidget* presenter)> coverage;
+    };
+
+    SystemDataExplained(AppModel& app, SystemDataModel& model, Sheets sheets, QWidget* parent = nullptr);
+
+    /// Draws from `source` from now on.
+    void setSource(Source source);
+    /// Draws the page again from its source.
+    void refresh();
+
+    /// The column of cards and sections inside the scroll area.
+    QWidget* column() const { return column_; }
+    const std::set<std::string>& expanded() const { return expanded_; }
+    /// The row of the bucket with this identifier; null when none is drawn.
+    BucketRow* row(std::string_view id) const;
+    /// Opens or closes a row, as its header does.
+    void toggle(const std::string& id);
+
+    /// The sheets shown now; null while none.
+    QDialog* openFilesSheet() const { return openFilesSheet_; }
+    QDialog* coverageSheet() const { return coverageSheet_; }
+
+    /// The scan prompt's action: makes the startup volume the target, shows this page
+    /// and starts a scan of it. Nothing without a startup volume.
+    void scanStartupDisk();
+
+private:
+    QWidget* hero(const SystemDataSummary& summary);
+    QWidget* scanPrompt();
+    QWidget* freeUpNow(const SystemDataSummary& summary);
+    QWidget* footnote(const SystemDataSummary& summary);
+    QWidget* bucketSection(const QString& title, std::optional<QString> trailing,
+                           const std::vector<SystemDataSummary::Bucket>& buckets);
+    QWidget* openContent(const SystemDataSummary::Bucket& bucket);
+    QWidget* locationRow(const SystemDataItem& item);
+    QWidget* actionControls(const SystemDataSummary::Bucket& bucket,
+                            const std::vector<SystemDataItem>& locations);
+    void runControl(const ExplainedRules::Control& control, const SystemDataSummary::Bucket& bucket,
+                    const std::vector<SystemDataItem>& locations);
+    void present(QPointer<QDialog>& shown, const std::function<QDialog*(QWidget*)>& make);
+
+    AppModel& app_;
+    SystemDataModel& model_;
+    Sheets sheets_;
+    Source source_;
+    QWidget* column_;
+    QVBoxLayout* sections_;
+    std::set<std::string> expanded_;
+    std::vector<BucketRow*> rows_;
+    QPointer<QDialog> openFilesSheet_;
+    QPointer<QDialog> coverageSheet_;
+};
+
+} // namespace brevanto
