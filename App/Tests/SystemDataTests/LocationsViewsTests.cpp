@@ -16,11 +16,13 @@
 #include "SystemData/SystemDataLocationsView.h"
 #include "SystemData/SystemDataOutlineModel.h"
 #include "SystemData/SystemDataRow.h"
+#include "SystemData/SystemDataView.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/RecordingPageModels.h"
 #include "TestSupport/ViewTestScope.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -467,6 +469,29 @@ TEST_F(LocationsViewFixture, RefreshAsksTheApplicationModel) {
     EXPECT_TRUE(view->refreshButton()->isEnabled());
     EXPECT_FALSE(view->coverageButton()->isEnabled());
     EXPECT_TRUE(view->coverageButton()->toolTip().contains(QStringLiteral("not part of this build yet")));
+}
+
+} // namespace
+} // namespace brevanto
+
+namespace brevanto {
+namespace {
+
+TEST_F(LocationsViewFixture, AllLocationsModeShowsTheBrowser) {
+    SystemDataView page(*app, model);
+    ASSERT_EQ(page.modePicker()->buttons().size(), 2);
+    page.modePicker()->buttons().at(1)->click();
+    EXPECT_EQ(model.mode(), SystemDataModel::Mode::locations);
+    auto* browser = qobject_cast<SystemDataLocationsView*>(page.modePage());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->subtitle(), QStringLiteral("Reading…"));
+    // Each entry starts afresh: nothing selected.
+    browser->select(std::string("gone"));
+    page.modePicker()->buttons().at(0)->click();
+    page.modePicker()->buttons().at(1)->click();
+    browser = qobject_cast<SystemDataLocationsView*>(page.modePage());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(browser->selectedID());
 }
 
 } // namespace
