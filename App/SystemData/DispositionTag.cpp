@@ -1,6 +1,7 @@
 #include "SystemData/DispositionTag.h"
 
 #include "Design/Typography.h"
+#include "SystemData/LocationsTexts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -9,8 +10,7 @@
 namespace brevanto::DispositionTag {
 
 QString text(CleanupDisposition disposition) {
-    const std::string_view words = title(disposition);
-    return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
+    return LocationsTexts::text(title(disposition));
 }
 
 std::optional<DynamicColor> tint(CleanupDisposition disposition) {

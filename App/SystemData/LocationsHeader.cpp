@@ -16,9 +16,7 @@ namespace brevanto {
 
 namespace {
 
-QString text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+using LocationsTexts::text;
 
 constexpr PlatformText separateNote{"These are separate measurements and are not added together. Brevanto "
                                     "cannot read Apple's own System Data "

@@ -24,13 +24,9 @@ namespace {
 
 enum Roles { idRole = Qt::UserRole + 1 };
 
-QString text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+using LocationsTexts::text;
 
-QString bytes(std::int64_t count, ByteUnitStyle style) {
-    return QString::fromStdString(ByteFormatting::string(count, style));
-}
+using LocationsTexts::bytes;
 
 constexpr PlatformText temporaryCaption{"These are the current user's own temporary folders under "
                                         "/private/var/folders. macOS clears them; Brevanto "

@@ -9,8 +9,6 @@
 
 namespace brevanto::LocationsTexts {
 
-namespace {
-
 QString text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -18,6 +16,8 @@ QString text(std::string_view utf8) {
 QString bytes(std::int64_t count, ByteUnitStyle style) {
     return QString::fromStdString(ByteFormatting::string(count, style));
 }
+
+namespace {
 
 QString shown(const PlatformText& platformText) {
     return text(platformText.shown());

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brevanto::LocationsTexts {
@@ -23,6 +24,11 @@ inline constexpr int detailMinimum = 260;
 inline constexpr int detailMaximum = 360;
 /// Entries of one temporary folder shown; the rest are left out.
 inline constexpr std::size_t temporaryEntriesShown = 60;
+
+/// A UTF-8 text of the core as the widgets take it.
+QString text(std::string_view utf8);
+/// A byte count in the unit style.
+QString bytes(std::int64_t count, ByteUnitStyle style);
 
 /// The detail pane's width in a browser `width` wide: 36 % rounded half away from zero,
 /// within 260 and 360.

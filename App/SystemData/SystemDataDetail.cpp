@@ -23,9 +23,7 @@ namespace brevanto {
 
 namespace {
 
-QString text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+using LocationsTexts::text;
 
 constexpr PlatformText revealTitle{"Reveal in Finder", "Show in File Manager"};
 constexpr PlatformText disksTitle{"Open Disk Utility", "Open Disks"};
@@ -347,9 +345,8 @@ void SystemDataDetail::addEvidence(QVBoxLayout& column, const SystemDataItem& it
         entry->addWidget(
             note(QString::fromStdString(evidence.summary), TextStyle::caption, TextColor::secondary()));
         if (evidence.bytes)
-            entry->addWidget(new WrappedText(
-                QString::fromStdString(ByteFormatting::string(*evidence.bytes, context_.unitStyle)),
-                Typography::font(TextStyle::caption, true)));
+            entry->addWidget(new WrappedText(LocationsTexts::bytes(*evidence.bytes, context_.unitStyle),
+                                             Typography::font(TextStyle::caption, true)));
         if (evidence.observedAt)
             entry->addWidget(note(DateFormatting::dateTime(*evidence.observedAt), TextStyle::caption2,
                                   TextColor::tertiary()));

@@ -358,12 +358,8 @@ void SystemDataLocationsView::refreshList() {
     }
     switch (model_.section()) {
     case Section::cleanupOpportunities: {
-        const auto& session = app_.session();
-        const auto& basis = model_.basis();
-        const bool sameScan =
-            session.has_value() == basis.has_value() && (!session || session->id == basis->id);
         opportunities_->show(&*report, model_.groupedOpportunities(), app_.unitStyle(),
-                             sameScan ? static_cast<std::int64_t>(app_.recommendations().size()) : 0);
+                             isBasisShown() ? static_cast<std::int64_t>(app_.recommendations().size()) : 0);
         listPane_->setCurrentIndex(opportunitiesPage);
         break;
     }
@@ -430,14 +426,19 @@ void SystemDataLocationsView::select(const std::optional<std::string>& id) {
     refreshDetail();
 }
 
+bool SystemDataLocationsView::isBasisShown() const {
+    // Two absent scans count as the same.
+    const auto& session = app_.session();
+    const auto& basis = model_.basis();
+    return session.has_value() == basis.has_value() && (!session || session->id == basis->id);
+}
+
 void SystemDataLocationsView::refreshDetail() {
     SystemDataDetail::Context context;
     context.unitStyle = app_.unitStyle();
     context.rules = model_.rules();
     context.runningBundleIDs = model_.runningBundleIDs();
-    const auto& session = app_.session();
-    const auto& basis = model_.basis();
-    context.isBasisShown = session.has_value() == basis.has_value() && (!session || session->id == basis->id);
+    context.isBasisShown = isBasisShown();
     context.hasReceipts = !app_.cleanup().receipts().empty();
     detail_->setContext(std::move(context));
     const std::optional<SystemDataReport>& report = model_.report();

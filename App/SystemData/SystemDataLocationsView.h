@@ -96,6 +96,8 @@ private:
     void refreshOutline();
     void refreshDetail();
     void restoreOutlineState();
+    /// The scan on screen is the one the report was built from.
+    bool isBasisShown() const;
 
     AppModel& app_;
     SystemDataModel& model_;
