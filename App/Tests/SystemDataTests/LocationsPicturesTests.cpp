@@ -73,8 +73,13 @@ SystemDataReport sampleReport() {
     return report;
 }
 
-TEST(LocationsPictures, HeaderOutlineAndDetail) {
+class LocationsPictures : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LocationsPictures, HeaderOutlineAndDetail) {
     test::ViewTestScope scope;
+    const bool dark = GetParam();
+    if (dark)
+        scope.desktop.dark();
     const SystemDataReport report = sampleReport();
     QWidget window;
     auto* panes = new QHBoxLayout(&window);
@@ -105,7 +110,8 @@ TEST(LocationsPictures, HeaderOutlineAndDetail) {
     detail->setFixedWidth(360);
     panes->addWidget(detail);
     window.resize(1000, 700);
-    const QImage picture = test::Pictures::grab(window, QStringLiteral("system-data-locations"));
+    const QImage picture = test::Pictures::grab(window, dark ? QStringLiteral("system-data-locations-dark")
+                                                             : QStringLiteral("system-data-locations"));
 
     // The first row's tag is drawn in its green at the tag's opacity.
     const QRect row = outline->visualRect(model.indexOfID("group:caches"));
@@ -118,6 +124,8 @@ TEST(LocationsPictures, HeaderOutlineAndDetail) {
     EXPECT_GT(fill.green(), fill.red()) << fill.name().toStdString();
     EXPECT_FALSE(test::near(fill, green, 10)) << "the fill is a tint, not the full colour";
 }
+
+INSTANTIATE_TEST_SUITE_P(Appearances, LocationsPictures, ::testing::Bool());
 
 } // namespace
 } // namespace brevanto
