@@ -12,10 +12,9 @@
 #include "Model/CleanupModelInterface.h"
 #include "SystemData/LocationsHeader.h"
 #include "SystemData/LocationsLists.h"
+#include "SystemData/LocationsOutline.h"
 #include "SystemData/LocationsTexts.h"
 #include "SystemData/SystemDataDetail.h"
-#include "SystemData/SystemDataOutlineModel.h"
-#include "SystemData/SystemDataRow.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -35,7 +34,6 @@ using Section = SystemDataModel::RecoverySection;
 using SortKey = SystemDataModel::SortKey;
 
 enum ListPage { readingPage, outlinePage, opportunitiesPage, temporaryPage, snapshotsPage };
-enum OutlinePage { treePage, emptyPage };
 
 StyledButton* toolbarButton(const QString& title, std::string symbol, const QString& help) {
     auto* button = new StyledButton(title, std::move(symbol), SecondaryButtonStyle{});
@@ -259,38 +257,9 @@ QWidget* SystemDataLocationsView::makeListPane() {
                        "files. Nothing is changed."));
     listPane_->insertWidget(readingPage, reading_);
 
-    outlineStack_ = new QStackedWidget;
-    outlineModel_ = new SystemDataOutlineModel(this);
-    outline_ = new QTreeView;
-    outline_->setObjectName(QStringLiteral("systemData.outline"));
-    outline_->setModel(outlineModel_);
-    outline_->setItemDelegate(new SystemDataRow(*outlineModel_, outline_));
-    applySelectionColors(*outline_);
-    outline_->setHeaderHidden(true);
-    outline_->setFrameShape(QFrame::NoFrame);
-    outline_->setSelectionMode(QAbstractItemView::SingleSelection);
-    outline_->setUniformRowHeights(true);
-    outline_->setMouseTracking(true);
-    connect(outline_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        if (const SystemDataItem* item = outlineModel_->item(index); item && !restoring_)
-            expandedIDs_.insert(item->id);
-    });
-    connect(outline_, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
-        if (const SystemDataItem* item = outlineModel_->item(index); item && !restoring_)
-            expandedIDs_.erase(item->id);
-    });
-    connect(outline_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (restoring_)
-                    return;
-                if (const SystemDataItem* item = outlineModel_->item(current))
-                    selectedID_ = item->id;
-                refreshDetail();
-            });
-    outlineStack_->insertWidget(treePage, outline_);
-    outlineEmpty_ = new EmptyState("tray", QStringLiteral("No Items"), QString());
-    outlineStack_->insertWidget(emptyPage, outlineEmpty_);
-    listPane_->insertWidget(outlinePage, outlineStack_);
+    outline_ = new LocationsOutline;
+    connect(outline_, &LocationsOutline::selectionChanged, this, &SystemDataLocationsView::refreshDetail);
+    listPane_->insertWidget(outlinePage, outline_);
 
     opportunities_ = new OpportunitiesList;
     listPane_->insertWidget(opportunitiesPage, opportunities_);
@@ -382,48 +351,17 @@ void SystemDataLocationsView::refreshList() {
 
 void SystemDataLocationsView::refreshOutline() {
     const std::optional<SystemDataReport>& report = model_.report();
-    std::vector<SystemDataItem> groups =
-        report ? filteredGroups(model_, *report) : std::vector<SystemDataItem>{};
-    const bool empty = groups.empty();
-    outlineModel_->setUnitStyle(app_.unitStyle());
-    if (groups != outlineModel_->groups()) {
-        outlineModel_->setGroups(std::move(groups));
-        restoreOutlineState();
-    }
-    if (empty) {
-        const QString filter = model_.filter();
-        outlineEmpty_->titleText()->setText(filter.isEmpty()
-                                                ? QStringLiteral("No Items")
-                                                : QStringLiteral("No Results for “%1”").arg(filter));
-    }
-    outlineStack_->setCurrentIndex(empty ? emptyPage : treePage);
-}
-
-void SystemDataLocationsView::restoreOutlineState() {
-    restoring_ = true;
-    for (const std::string& id : expandedIDs_)
-        if (QModelIndex index = outlineModel_->indexOfID(id); index.isValid())
-            outline_->expand(index);
-    select(selectedID_);
-    restoring_ = false;
+    outline_->show(report ? filteredGroups(model_, *report) : std::vector<SystemDataItem>{}, model_.filter(),
+                   app_.unitStyle());
 }
 
 void SystemDataLocationsView::select(const std::optional<std::string>& id) {
-    const bool wasRestoring = restoring_;
-    restoring_ = true;
-    const QModelIndex index = id ? outlineModel_->indexOfID(*id) : QModelIndex();
-    if (index.isValid()) {
-        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
-            outline_->expand(up);
-        outline_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        outline_->scrollTo(index);
-    } else {
-        outline_->selectionModel()->clearSelection();
-    }
-    restoring_ = wasRestoring;
-    // A refresh that drops the item keeps its id: a later report holding it shows it again.
-    selectedID_ = id;
+    outline_->select(id);
     refreshDetail();
+}
+
+const std::optional<std::string>& SystemDataLocationsView::selectedID() const {
+    return outline_->selectedID();
 }
 
 bool SystemDataLocationsView::isBasisShown() const {
@@ -442,7 +380,8 @@ void SystemDataLocationsView::refreshDetail() {
     context.hasReceipts = !app_.cleanup().receipts().empty();
     detail_->setContext(std::move(context));
     const std::optional<SystemDataReport>& report = model_.report();
-    detail_->setItem(report && selectedID_ ? report->item(*selectedID_) : std::nullopt);
+    const std::optional<std::string>& id = outline_->selectedID();
+    detail_->setItem(report && id ? report->item(*id) : std::nullopt);
 }
 
 } // namespace brevanto

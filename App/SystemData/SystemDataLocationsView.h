@@ -19,20 +19,19 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QTreeView;
 
 namespace brevanto {
 
 class AppModel;
 class EmptyState;
 class LocationsHeader;
+class LocationsOutline;
 class OpportunitiesList;
 class PageBar;
 class SnapshotList;
 class SortMenuButton;
 class StyledButton;
 class SystemDataDetail;
-class SystemDataOutlineModel;
 class TemporaryList;
 
 class SystemDataLocationsView final : public QWidget {
@@ -56,7 +55,7 @@ public:
     ~SystemDataLocationsView() override;
 
     QString subtitle() const;
-    const std::optional<std::string>& selectedID() const { return selectedID_; }
+    const std::optional<std::string>& selectedID() const;
 
     // The parts.
     PageBar* pageBar() const { return bar_; }
@@ -68,9 +67,7 @@ public:
     QPushButton* reviewEligibleButton() const { return reviewEligible_; }
     QLabel* totalLabel() const { return total_; }
     LocationsHeader* header() const { return header_; }
-    QTreeView* outline() const { return outline_; }
-    SystemDataOutlineModel* outlineModel() const { return outlineModel_; }
-    EmptyState* outlineEmptyState() const { return outlineEmpty_; }
+    LocationsOutline* outline() const { return outline_; }
     EmptyState* readingState() const { return reading_; }
     OpportunitiesList* opportunitiesList() const { return opportunities_; }
     TemporaryList* temporaryList() const { return temporary_; }
@@ -95,7 +92,6 @@ private:
     void refreshList();
     void refreshOutline();
     void refreshDetail();
-    void restoreOutlineState();
     /// The scan on screen is the one the report was built from.
     bool isBasisShown() const;
 
@@ -103,9 +99,6 @@ private:
     SystemDataModel& model_;
     RawPath home_;
     DisksTool disks_;
-    std::optional<std::string> selectedID_;
-    std::set<std::string> expandedIDs_;
-    bool restoring_ = false;
 
     PageBar* bar_ = nullptr;
     StyledButton* refresh_ = nullptr;
@@ -120,11 +113,7 @@ private:
     QLabel* total_ = nullptr;
     QStackedWidget* listPane_ = nullptr;
     EmptyState* reading_ = nullptr;
-    QWidget* outlinePage_ = nullptr;
-    QStackedWidget* outlineStack_ = nullptr;
-    QTreeView* outline_ = nullptr;
-    SystemDataOutlineModel* outlineModel_ = nullptr;
-    EmptyState* outlineEmpty_ = nullptr;
+    LocationsOutline* outline_ = nullptr;
     OpportunitiesList* opportunities_ = nullptr;
     TemporaryList* temporary_ = nullptr;
     SnapshotList* snapshots_ = nullptr;

@@ -12,6 +12,7 @@
 #include "SystemData/DisksTool.h"
 #include "SystemData/LocationsHeader.h"
 #include "SystemData/LocationsLists.h"
+#include "SystemData/LocationsOutline.h"
 #include "SystemData/SystemDataDetail.h"
 #include "SystemData/SystemDataLocationsView.h"
 #include "SystemData/SystemDataOutlineModel.h"
@@ -492,6 +493,79 @@ TEST_F(LocationsViewFixture, AllLocationsModeShowsTheBrowser) {
     browser = qobject_cast<SystemDataLocationsView*>(page.modePage());
     ASSERT_NE(browser, nullptr);
     EXPECT_FALSE(browser->selectedID());
+}
+
+} // namespace
+} // namespace brevanto
+
+namespace brevanto {
+namespace {
+
+TEST(LocationsOutline, SelectionAndOpenRowsSurviveARefreshById) {
+    test::ViewTestScope scope;
+    LocationsOutline outline;
+    auto groups = [](std::int64_t size) {
+        SystemDataItem caches = item(
+            "group:caches", SystemDataCategory::caches,
+            {item("loc:/a", SystemDataCategory::caches, {item("loc:/a/b", SystemDataCategory::caches)})});
+        caches.allocatedBytes = size;
+        return std::vector<SystemDataItem>{item("group:developer", SystemDataCategory::developer), caches};
+    };
+    int changes = 0;
+    QObject::connect(&outline, &LocationsOutline::selectionChanged, [&] { ++changes; });
+    outline.show(groups(1), QString(), ByteUnitStyle::decimal);
+    QTreeView& tree = *outline.tree();
+    tree.expand(outline.model()->indexOfID("group:caches"));
+    tree.setCurrentIndex(outline.model()->indexOfID("loc:/a"));
+    EXPECT_EQ(outline.selectedID(), "loc:/a");
+    EXPECT_EQ(changes, 1);
+
+    // A new report with the item in another place of the tree keeps it selected.
+    std::vector<SystemDataItem> moved = groups(2);
+    std::swap(moved[0], moved[1]);
+    outline.show(moved, QString(), ByteUnitStyle::decimal);
+    EXPECT_EQ(outline.model()->item(tree.currentIndex())->id, "loc:/a");
+    EXPECT_TRUE(tree.isExpanded(outline.model()->indexOfID("group:caches")));
+    EXPECT_EQ(changes, 1);
+
+    // A report without it keeps the id, and a later one holding it selects it again.
+    outline.show({item("group:developer", SystemDataCategory::developer)}, QString(), ByteUnitStyle::decimal);
+    EXPECT_EQ(outline.selectedID(), "loc:/a");
+    EXPECT_FALSE(tree.selectionModel()->hasSelection());
+    outline.show(groups(3), QString(), ByteUnitStyle::decimal);
+    EXPECT_TRUE(tree.selectionModel()->isSelected(outline.model()->indexOfID("loc:/a")));
+}
+
+TEST(LocationsOutline, EmptyStateNamesTheSearch) {
+    test::ViewTestScope scope;
+    LocationsOutline outline;
+    outline.show({}, QString(), ByteUnitStyle::decimal);
+    EXPECT_TRUE(outline.showsEmptyState());
+    EXPECT_EQ(outline.emptyState()->titleText()->text(), QStringLiteral("No Items"));
+    outline.show({}, QStringLiteral("docker"), ByteUnitStyle::decimal);
+    EXPECT_EQ(outline.emptyState()->titleText()->text(), QStringLiteral("No Results for “docker”"));
+    outline.show({item("group:developer", SystemDataCategory::developer)}, QStringLiteral("docker"),
+                 ByteUnitStyle::decimal);
+    EXPECT_FALSE(outline.showsEmptyState());
+}
+
+TEST(SystemDataLocationsView, SectionsKeepTheirCategories) {
+    using Section = SystemDataModel::RecoverySection;
+    using C = SystemDataCategory;
+    EXPECT_FALSE(SystemDataLocationsView::sectionCategories(Section::overview));
+    EXPECT_FALSE(SystemDataLocationsView::sectionCategories(Section::allSystemData));
+    EXPECT_EQ(SystemDataLocationsView::sectionCategories(Section::developerStorage),
+              (std::set<C>{C::developer, C::aiModels}));
+    EXPECT_TRUE(
+        SystemDataLocationsView::sectionCategories(Section::protectedStorage)->contains(C::snapshots));
+    EXPECT_TRUE(
+        SystemDataLocationsView::sectionCategories(Section::protectedStorage)->contains(C::restricted));
+    EXPECT_TRUE(
+        SystemDataLocationsView::sectionCategories(Section::unidentifiedStorage)->contains(C::restricted));
+    for (Section section : SystemDataModel::allSections)
+        EXPECT_EQ(SystemDataLocationsView::sortsSection(section), section != Section::cleanupOpportunities &&
+                                                                      section != Section::temporaryFiles &&
+                                                                      section != Section::snapshots);
 }
 
 } // namespace
