@@ -2,6 +2,7 @@
 // The setter rule of every observed field of a model: store the new value and tell
 // observers only when it differs from the old one.
 
+#include <QObject> // emit
 #include <utility>
 
 namespace brevanto {

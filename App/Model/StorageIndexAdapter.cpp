@@ -194,6 +194,16 @@ StorageIndexAdapter::rootNodes(int64_t scanID) {
     });
 }
 
+QFuture<StorageIndexInterface::Result<StorageIndexInterface::NodeList>>
+StorageIndexAdapter::children(int64_t scanID, int64_t parentID, SizeMetric metric, int64_t limit,
+                              int64_t offset) {
+    return work_.run([index = index_, scanID, parentID, metric, limit, offset] {
+        return index->withConnection([&](const SQLiteConnection& connection) {
+            return IndexTreeQueries(connection).children(scanID, parentID, metric, limit, offset);
+        });
+    });
+}
+
 QFuture<StorageIndexInterface::Result<std::optional<ScanSession>>> StorageIndexAdapter::scan(int64_t scanID) {
     return work_.run([index = index_, scanID] { return index->scan(scanID); });
 }

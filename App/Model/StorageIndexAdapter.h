@@ -30,6 +30,8 @@ public:
     RawPath url() const override;
     QFuture<Result<int64_t>> beginScan(const ScanOptions& options,
                                        const std::optional<Volume>& volume) override;
+    QFuture<Result<NodeList>> children(int64_t scanID, int64_t parentID, SizeMetric metric, int64_t limit,
+                                       int64_t offset) override;
     QFuture<Result<std::unordered_map<int64_t, int64_t>>> cloneDuplicateBytes(int64_t scanID) override;
     QFuture<std::expected<ScanCoverage, IndexFailure>> coverage(int64_t scanID, int64_t sampleLimit) override;
     QFuture<QueryResult<std::vector<FileTypeTotal>>> fileTypeTotals(int64_t scanID,

@@ -56,6 +56,10 @@ public:
 
     virtual QFuture<Result<int64_t>> beginScan(const ScanOptions& options,
                                                const std::optional<Volume>& volume) = 0;
+    /// One page of a node's stored children, hidden ones included: at most `limit`,
+    /// after the first `offset`, largest first by `metric` with the index's tie-breaks.
+    virtual QFuture<Result<NodeList>> children(int64_t scanID, int64_t parentID, SizeMetric metric,
+                                               int64_t limit, int64_t offset) = 0;
     /// The bytes of clone duplicates, summed onto their depth-1 ancestors.
     virtual QFuture<Result<std::unordered_map<int64_t, int64_t>>> cloneDuplicateBytes(int64_t scanID) = 0;
     virtual QFuture<std::expected<ScanCoverage, IndexFailure>> coverage(int64_t scanID,

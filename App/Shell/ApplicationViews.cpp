@@ -49,6 +49,12 @@ CleanupSummarySource* cleanupSummary(AppModel& model) {
     return smart ? &smart->summary() : nullptr;
 }
 
+/// Its System Data card reads the System Data page's model; without it no card.
+SystemDataSummarySource* systemDataSummary(AppModel& model) {
+    auto* systemData = qobject_cast<SystemDataModel*>(&model.systemData());
+    return systemData ? &systemData->cardSource() : nullptr;
+}
+
 } // namespace
 
 ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
@@ -64,7 +70,7 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
                                       CoverageFlag{[&context] { return context.showCoverage(); },
                                                    [&context](bool show) { context.setShowCoverage(show); }},
                                       OverviewCardSources{.cleanup = cleanupSummary(model),
-                                                          .systemData = nullptr,
+                                                          .systemData = systemDataSummary(model),
                                                           .investigation = investigation});
         view->addToolbarItems(context.pageToolbar());
         return view;

@@ -1,6 +1,8 @@
 #include "SystemData/SystemDataModel.h"
 
 #include "Model/Observed.h"
+#include "StorageDomain/Json.h"
+#include "SystemDataInspector/SystemDataSummaryBuilder.h"
 
 #include <utility>
 
@@ -122,7 +124,16 @@ SystemDataModel::SystemDataModel(std::shared_ptr<Preferences> defaults, SystemDa
     : SystemDataModelInterface(parent)
     , defaults_(std::move(defaults))
     , services_(std::move(services))
-    , cardSource_(std::make_unique<SystemDataCardSource>(*this)) {}
+    , cardSource_(std::make_unique<SystemDataCardSource>(*this)) {
+    restoreFigure();
+    if (services_.loadRules)
+        if (auto rules = services_.loadRules())
+            rules_ = std::move(*rules);
+    // The card shows the summary and whether a pass runs.
+    for (auto changed : {&SystemDataModel::reportChanged, &SystemDataModel::basisChanged,
+                         &SystemDataModel::appleObservationChanged, &SystemDataModel::isLoadingChanged})
+        connect(this, changed, cardSource_.get(), &SystemDataSummarySource::changed);
+}
 
 SystemDataModel::~SystemDataModel() = default;
 
@@ -177,61 +188,90 @@ bool SystemDataModel::searchesLocations() const {
            section_ != RecoverySection::temporaryFiles && section_ != RecoverySection::snapshots;
 }
 
-// Not built yet: the passes, the figure, the children and the hand-offs follow.
+// The recorded System Settings figure and the page summary.
 
-QFuture<bool> SystemDataModel::refresh(std::shared_ptr<StorageIndexInterface>, std::vector<ScanRoot>,
-                                       std::vector<Volume>, RawPath) {
-    return readyFuture(false);
+namespace {
+
+const QString singleFigureKey = QString::fromLatin1(appleObservationPreferencesKey);
+const QString historyKey = QString::fromLatin1(appleObservationsPreferencesKey);
+
+/// The stored value under `key`; absent when there is none or it does not decode.
+template <class T>
+std::optional<T> storedJson(const Preferences& store, const QString& key) {
+    std::optional<QByteArray> data = store.data(key);
+    if (!data)
+        return std::nullopt;
+    auto decoded = decodeJson<T>(std::string_view(data->constData(), static_cast<std::size_t>(data->size())));
+    if (!decoded)
+        return std::nullopt;
+    return std::move(*decoded);
 }
 
-void SystemDataModel::recordAppleSystemData(std::optional<std::int64_t>) {}
+/// Stores the JSON form of `value`, or removes the key when it has none: stale data never
+/// stays behind.
+template <class T>
+void storeJson(Preferences& store, const QString& key, const T& value) {
+    auto encoded = tryEncodeJson(value);
+    if (!encoded) {
+        store.remove(key);
+        return;
+    }
+    store.setValue(key, QByteArray(encoded->data(), static_cast<qsizetype>(encoded->size())));
+}
+
+} // namespace
+
+void SystemDataModel::restoreFigure() {
+    if (!defaults_)
+        return;
+    appleObservation_ = storedJson<AppleStorageObservation>(*defaults_, singleFigureKey);
+    appleObservations_ = storedJson<std::vector<AppleStorageObservation>>(*defaults_, historyKey)
+                             .value_or(std::vector<AppleStorageObservation>());
+}
+
+Date SystemDataModel::now() const {
+    return services_.clock ? services_.clock->now() : Date::now();
+}
+
+void SystemDataModel::recordAppleSystemData(std::optional<std::int64_t> bytes) {
+    if (!bytes || *bytes < 0) {
+        // Clearing leaves the history as it is.
+        assignObserved(this, appleObservation_, std::optional<AppleStorageObservation>(),
+                       &SystemDataModel::appleObservationChanged);
+        if (defaults_)
+            defaults_->remove(singleFigureKey);
+    } else {
+        AppleStorageObservation observation{*bytes, now(), MeasurementSource::manualEntry};
+        assignObserved(this, appleObservation_, std::optional(observation),
+                       &SystemDataModel::appleObservationChanged);
+        if (defaults_)
+            storeJson(*defaults_, singleFigureKey, observation);
+        std::vector<AppleStorageObservation> history = appleObservations_;
+        history.push_back(observation);
+        if (history.size() > maximumStoredAppleObservations)
+            history.erase(history.begin(),
+                          history.end() - static_cast<std::ptrdiff_t>(maximumStoredAppleObservations));
+        assignObserved(this, appleObservations_, std::move(history),
+                       &SystemDataModel::appleObservationsChanged);
+        if (defaults_)
+            storeJson(*defaults_, historyKey, appleObservations_);
+    }
+    // The shown report reflects the change at once, without a new inspection.
+    if (report_) {
+        report_->appleObservation = appleObservation_;
+        emit reportChanged();
+    }
+}
 
 std::optional<SystemDataSummary> SystemDataModel::summary() const {
-    return std::nullopt;
+    if (!report_)
+        return std::nullopt;
+    SystemDataSummary summary =
+        SystemDataSummaryBuilder::build(*report_, basis_ ? basis_->volumeUsage : std::nullopt);
+    // The figure the user recorded last, even when the report was built with an older one.
+    summary.appleSystemDataBytes =
+        appleObservation_ ? std::optional(appleObservation_->systemDataBytes) : std::nullopt;
+    return summary;
 }
-
-QFuture<std::optional<std::vector<SystemDataItem>>>
-SystemDataModel::loadChildren(SystemDataItem, std::shared_ptr<StorageIndexInterface>, std::int64_t,
-                              std::int64_t, bool) {
-    return readyFuture(std::optional<std::vector<SystemDataItem>>());
-}
-
-std::vector<RecoveryOpportunity> SystemDataModel::opportunities(const std::vector<std::string>&) const {
-    return {};
-}
-
-std::vector<SystemDataModel::OpportunityGroup> SystemDataModel::groupedOpportunities() const {
-    return {};
-}
-
-void SystemDataModel::reviewOpportunities(const std::vector<RecoveryOpportunity>&) {}
-
-std::optional<std::string> SystemDataModel::ruleTitle(std::string_view) const {
-    return std::nullopt;
-}
-
-std::optional<SystemDataItem> SystemDataModel::group(std::string_view) const {
-    return std::nullopt;
-}
-
-std::vector<SystemDataItem> SystemDataModel::offerableItems(const RawPath&) const {
-    return {};
-}
-
-std::vector<SystemDataItem> SystemDataModel::visibleGroups(const SystemDataReport&) const {
-    return {};
-}
-
-bool SystemDataModel::compare(const SystemDataItem&, const SystemDataItem&) const {
-    return false;
-}
-
-QFuture<void> SystemDataModel::openInExplorer(const SystemDataItem&, AppModel&) {
-    return readyFuture();
-}
-
-void SystemDataModel::openOwningApplication(const SystemDataItem&) {}
-
-void SystemDataModel::reveal(const RawPath&) {}
 
 } // namespace brevanto

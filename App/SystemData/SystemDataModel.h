@@ -15,6 +15,7 @@
 // Nothing here changes a file: cleanup leaves only through `onReview` and `onManual`,
 // which open the cleanup review, where nothing moves before the user confirms.
 
+#include "CleanupEngine/ApplicationRegistry.h"
 #include "Model/AsyncWork.h"
 #include "Model/CleanupRequestList.h"
 #include "Model/Clock.h"
@@ -69,6 +70,8 @@ struct SystemDataServices {
     std::function<std::vector<RawPath>()> applicationFolders;
     /// Starts the application of a desktop entry file (`gio launch <entry>`).
     std::function<void(const RawPath& entry)> launchEntry;
+    /// Where applications are found by identifier, for "must not run" of a cleanup.
+    std::shared_ptr<const ApplicationRegistry> applications = ApplicationRegistry::live();
 };
 
 /// The System Data card's source on the Overview; the model keeps one and tells it when
@@ -270,7 +273,17 @@ private:
     Task<bool> pass(std::shared_ptr<StorageIndexInterface> index, std::vector<ScanRoot> startupRoots,
                     std::vector<Volume> volumes, RawPath home);
     void setIsLoading(bool loading);
-    void publish(std::optional<ScanSession> basis, SystemDataReport report, bool full);
+    void restoreFigure();
+    Task<void> openOwner(SystemDataItem item);
+    Date now() const;
+    void publish(std::optional<ScanSession> basis, SystemDataReport report);
+    Task<std::optional<std::vector<SystemDataItem>>>
+    readChildren(SystemDataItem parent, std::shared_ptr<StorageIndexInterface> index, std::int64_t scanID,
+                 std::int64_t limit);
+    /// The item of one indexed child of `parent`.
+    static SystemDataItem childItem(const FileNode& node, const SystemDataItem& parent,
+                                    const std::optional<RawPath>& home,
+                                    const std::vector<CleanupRule>& rules);
 
     std::shared_ptr<Preferences> defaults_;
     SystemDataServices services_;

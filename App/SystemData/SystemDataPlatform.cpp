@@ -1,47 +1,14 @@
 #include "SystemData/SystemDataPlatform.h"
 
+#include "AppInventory/DesktopApplicationDiscovery.h"
 #include "CleanupEngine/CleanupRuleSet.h"
 #include "Model/UserFolders.h"
+#include "StorageIndex/XdgFolders.h"
 
 #include <QProcess>
 #include <QStringList>
-#include <cstdlib>
 
 namespace brevanto {
-
-namespace {
-
-std::optional<std::string> environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value)
-        return std::nullopt;
-    return std::string(value);
-}
-
-} // namespace
-
-std::vector<RawPath> desktopEntryFolders(const std::optional<std::string>& dataHome,
-                                         const std::optional<std::string>& dataDirs,
-                                         const std::optional<RawPath>& home) {
-    std::vector<RawPath> folders;
-    if (dataHome && !dataHome->empty() && dataHome->front() == '/')
-        folders.push_back(RawPath(*dataHome).appending("applications"));
-    else if (home && !home->bytes().empty())
-        folders.push_back(home->appending(".local").appending("share").appending("applications"));
-    std::string dirs =
-        dataDirs && !dataDirs->empty() ? *dataDirs : std::string("/usr/local/share:/usr/share");
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (!dir.empty() && dir.front() == '/')
-            folders.push_back(RawPath(dir).appending("applications"));
-        start = end + 1;
-    }
-    return folders;
-}
 
 SystemDataServices systemDataServices(AsyncWork& work) {
     SystemDataServices services;
@@ -54,8 +21,16 @@ SystemDataServices systemDataServices(AsyncWork& work) {
         return std::move(*rules);
     };
     services.applicationFolders = [home = services.home] {
-        return desktopEntryFolders(environmentValue("XDG_DATA_HOME"), environmentValue("XDG_DATA_DIRS"),
-                                   home);
+        // The entry folders as the application inventory reads them, the first first;
+        // without a home folder only the system's.
+        auto locations = DesktopApplicationDiscovery::Locations::forHome(home.value_or(RawPath()),
+                                                                         XdgFolders::processEnvironment());
+        std::vector<RawPath> folders;
+        if (home)
+            folders.push_back(locations.dataHome.appending("applications"));
+        for (const RawPath& dir : locations.dataDirs)
+            folders.push_back(dir.appending("applications"));
+        return folders;
     };
     services.launchEntry = [](const RawPath& entry) {
         // An argument vector, never a shell; the application keeps the session's

@@ -5,6 +5,8 @@
 #include "Model/StorageIndexInterface.h"
 #include "TestSupport/FakeCall.h"
 
+#include <tuple>
+
 namespace brevanto::test {
 
 class FakeStorageIndex final : public StorageIndexInterface {
@@ -13,6 +15,7 @@ public:
         : url_(std::move(url)) {}
 
     FakeCall<Result<int64_t>> beginScanCall;
+    FakeCall<Result<NodeList>> childrenCall;
     FakeCall<Result<std::unordered_map<int64_t, int64_t>>> cloneDuplicateBytesCall;
     FakeCall<std::expected<ScanCoverage, IndexFailure>> coverageCall;
     FakeCall<QueryResult<std::vector<FileTypeTotal>>> fileTypeTotalsCall;
@@ -42,12 +45,15 @@ public:
     /// What the last `makeWriter` was given (on the thread that runs the scan).
     std::optional<IndexSpacePolicy> writerSpace;
     std::optional<RawPath> lastHome;
+    /// The parent, limit and offset of the last `children`.
+    std::optional<std::tuple<int64_t, int64_t, int64_t>> lastChildren;
     std::vector<std::pair<std::string, StorageSnapshot::Source>> snapshotsMade; // title and source
     std::function<void(const std::string&)> writerFailureHandler;
 
     /// Cancels every held call: a task waiting for one would keep this index alive.
     void dropHeld() {
         beginScanCall.drop();
+        childrenCall.drop();
         cloneDuplicateBytesCall.drop();
         coverageCall.drop();
         fileTypeTotalsCall.drop();
@@ -74,6 +80,12 @@ public:
         lastRoots = options.roots;
         begun.emplace_back(options, volume);
         return beginScanCall();
+    }
+    QFuture<Result<NodeList>> children(int64_t scanID, int64_t parentID, SizeMetric, int64_t limit,
+                                       int64_t offset) override {
+        lastScanID = scanID;
+        lastChildren = std::tuple(parentID, limit, offset);
+        return childrenCall();
     }
     QFuture<Result<std::unordered_map<int64_t, int64_t>>> cloneDuplicateBytes(int64_t scanID) override {
         lastScanID = scanID;
