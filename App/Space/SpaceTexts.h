@@ -24,6 +24,8 @@ inline constexpr PlatformText scanOf{"Scan of "};
 inline constexpr PlatformText unfinishedScan{"unfinished scan"};
 inline constexpr PlatformText refresh{"Refresh"};
 inline constexpr PlatformText refreshHelp{"Read the disk layout again"};
+inline constexpr PlatformText openFiles{"Open Files"};
+inline constexpr PlatformText openFilesHelp{"Inspect deleted files still held open by your processes"};
 inline constexpr PlatformText unknown{"Unknown"};
 
 // The four figures of the header.

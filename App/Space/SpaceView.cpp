@@ -5,11 +5,13 @@
 #include "Design/EmptyState.h"
 #include "Design/Metric.h"
 #include "Design/PageBar.h"
+#include "Design/SheetPresentation.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Model/Task.h"
+#include "OpenFiles/UnlinkedFilesSheet.h"
 #include "Overview/ActivitySpinner.h"
 #include "Space/SpaceBreakdownModel.h"
 #include "Space/SpaceGuidanceBar.h"
@@ -134,12 +136,18 @@ QWidget* SpaceView::makeBar() {
     auto* bar = new PageBar(windowTitle());
     subtitle_ = bar->subtitleText();
 
-    // The other platform's page also inspects deleted files still held open; that sheet
-    // is not part of this application yet.
     refresh_ = new StyledButton(shown(SpaceTexts::refresh), "arrow.clockwise", SecondaryButtonStyle{});
     refresh_->setToolTip(shown(SpaceTexts::refreshHelp));
     connect(refresh_, &QAbstractButton::clicked, this, [this] { requests_->refreshSpace(); });
     bar->addControl(refresh_);
+
+    openFiles_ = new StyledButton(shown(SpaceTexts::openFiles), "doc.badge.clock", SecondaryButtonStyle{});
+    openFiles_->setObjectName(QStringLiteral("space.openFiles"));
+    openFiles_->setToolTip(shown(SpaceTexts::openFilesHelp));
+    connect(openFiles_, &QAbstractButton::clicked, this, [this] { setShowingOpenFiles(true); });
+    bar->addControl(openFiles_);
+    openFilesSheet_ = new SheetPresentation(
+        this, [this](QWidget* presenter) { return new UnlinkedFilesSheet(model_, presenter); });
     return bar;
 }
 
@@ -308,9 +316,19 @@ QWidget* SpaceView::makeTree() {
 }
 
 void SpaceView::placeToolbarItems(QWidget* toolbar) {
-    if (!toolbar || !toolbar->layout() || !refresh_)
+    if (!toolbar || !toolbar->layout())
         return;
-    toolbar->layout()->addWidget(refresh_);
+    for (StyledButton* item : {refresh_.data(), openFiles_.data()})
+        if (item)
+            toolbar->layout()->addWidget(item);
+}
+
+bool SpaceView::showingOpenFiles() const {
+    return openFilesSheet_->isPresented();
+}
+
+void SpaceView::setShowingOpenFiles(bool showing) {
+    openFilesSheet_->setPresented(showing);
 }
 
 QString SpaceView::windowSubtitle() const {

@@ -2,14 +2,15 @@
 // The Space page, "Where Space Goes": how the startup disk is divided into disks,
 // partitions, containers and volumes as the system reports them, reconciled with the
 // newest scan of the startup disk, line by line with the source of every figure. A bar
-// with the title, the scan the figures rest on and Refresh; a header with the startup
+// with the title, the scan the figures rest on, Refresh and Open Files (the sheet of
+// deleted files still held open); a header with the startup
 // volume's figures, notes on what the figures rest on and on what the scan could not
 // read, the guidance filter with the totals by guidance, and the layout's problems; the
 // tree of lines; and beside it the detail of the selected line.
 //
 // The page keeps only its view state (the selected line, the open lines, the guidance
-// filter), made afresh with the page; the figures are the Space model's, which it asks
-// the application to refresh each time it is shown. It never changes anything on disk.
+// filter, whether the open-files sheet is shown), made afresh with the page; the figures are the Space
+// model's, which it asks the application to refresh each time it is shown. It never changes anything on disk.
 
 #include "Design/StyledButton.h"
 #include "Model/AppModel.h"
@@ -35,6 +36,7 @@ class Metric;
 class SpaceBreakdownModel;
 class SpaceGuidanceBar;
 class SpaceLineDetail;
+class SheetPresentation;
 class SpaceRequests;
 class StyledButton;
 class WrappedText;
@@ -58,7 +60,7 @@ public:
               QWidget* parent = nullptr);
     ~SpaceView() override;
 
-    /// Moves the page's toolbar items (Refresh) into the layout of `toolbar`, the
+    /// Moves the page's toolbar items (Refresh, Open Files) into the layout of `toolbar`, the
     /// window's group for the page on screen. Until then they sit in the page's own bar.
     void placeToolbarItems(QWidget* toolbar);
 
@@ -73,9 +75,15 @@ public:
     void setGuidance(std::optional<SpaceCategoryPolicy> guidance);
     /// Opens the lines that start open, closing every other.
     void expandDefaults();
+    /// The sheet of deleted files still in use is on screen.
+    bool showingOpenFiles() const;
+    void setShowingOpenFiles(bool showing);
+    /// The presentation of that sheet (its dialog while shown).
+    SheetPresentation* openFilesSheet() const { return openFilesSheet_; }
 
     // The parts.
     StyledButton* refreshButton() const { return refresh_.data(); }
+    StyledButton* openFilesButton() const { return openFiles_.data(); }
     WrappedText* subtitleText() const { return subtitle_; }
     QWidget* figuresRow() const { return figures_; }
     const std::vector<Metric*>& figureViews() const { return figureViews_; }
@@ -133,6 +141,8 @@ private:
     WrappedText* subtitle_ = nullptr;
     /// In the window's toolbar once placed there, which may go before the page.
     QPointer<StyledButton> refresh_;
+    QPointer<StyledButton> openFiles_;
+    SheetPresentation* openFilesSheet_ = nullptr;
     QWidget* figures_ = nullptr;
     std::vector<Metric*> figureViews_;
     QWidget* reading_ = nullptr;

@@ -221,6 +221,9 @@ public:
     QFuture<std::optional<std::vector<SystemDataItem>>>
     loadChildren(SystemDataItem parent, std::shared_ptr<StorageIndexInterface> index, std::int64_t scanID,
                  std::int64_t limit, bool more);
+    /// The items whose last page of children was full, so that more may follow; emptied
+    /// with the cache at every publication of a report.
+    const std::set<std::string>& remaining() const { return remaining_; }
 
     // Opportunities, locations and hand-offs; none changes the model.
 

@@ -1,0 +1,306 @@
+// The sheet of deleted files still in use, offscreen: a real process holding a deleted
+// file and a memory-only one, as lsof lists them; the tool's failures as the sheet words
+// them; one inspection at a time off the GUI thread; results of a closed sheet dropped;
+// the rows' texts; and its keys.
+
+#include "Design/EmptyState.h"
+#include "Design/SheetPresentation.h"
+#include "Design/WrappedText.h"
+#include "DesignTests/Pictures.h"
+#include "HeldRunner.h"
+#include "OpenFiles/UnlinkedFilesModel.h"
+#include "OpenFiles/UnlinkedFilesSheet.h"
+#include "Scanner/MemoryFileSystems.h"
+#include "Scanner/MountTable.h"
+#include "TestSupport/AppModelFixture.h"
+#include "TestSupport/QtPrinters.h"
+#include "TestSupport/TempTree.h"
+#include "TestSupport/ViewTestScope.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace brevanto {
+namespace {
+
+using test::HeldRunner;
+using test::lsofFields;
+using test::lsofOutput;
+
+constexpr int waitLimit = 30'000;
+
+struct UnlinkedFilesSheetTest : ::testing::Test {
+    test::ViewTestScope scope;
+    test::AppModelFixture fixture;
+    std::unique_ptr<AppModel> model = fixture.make();
+
+    /// A sheet over `runner`, shown, with its first inspection finished.
+    std::unique_ptr<UnlinkedFilesSheet> shown(std::shared_ptr<const SystemCommandRunning> runner) {
+        auto sheet = std::make_unique<UnlinkedFilesSheet>(*model, std::move(runner));
+        sheet->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->report().has_value(); }, waitLimit));
+        return sheet;
+    }
+    /// The texts of the rows on screen, one "title | detail | size | name" each.
+    static QStringList rows(const UnlinkedFilesSheet& sheet) {
+        QStringList texts;
+        const UnlinkedFilesModel& files = *sheet.files();
+        for (int row = 0; row < files.rowCount(); ++row) {
+            QModelIndex index = files.index(row);
+            texts << QStringList{index.data(UnlinkedFilesModel::TitleRole).toString(),
+                                 index.data(UnlinkedFilesModel::DetailRole).toString(),
+                                 index.data(UnlinkedFilesModel::SizeRole).toString(),
+                                 index.data(UnlinkedFilesModel::NameRole).toString()}
+                         .join(QStringLiteral(" | "));
+        }
+        return texts;
+    }
+};
+
+// A process of this user holds a deleted 10 MB file on descriptor 3 and a memory-only
+// file: the sheet lists the first as lsof does, and leaves out the second.
+TEST_F(UnlinkedFilesSheetTest, ListsTheDeletedFileAProcessHolds) {
+    if (::access("/usr/bin/lsof", X_OK) != 0)
+        GTEST_SKIP() << "lsof is not installed";
+    test::TempTree tree;
+    if (const MountEntry* mount = MountTable::current(FirmlinkMap::empty()).mount(RawPath(tree.root()));
+        mount && isMemoryOnlyFileSystem(mount->filesystemType))
+        GTEST_SKIP() << "the temporary folder holds no disk space here";
+    QProcess holder;
+    holder.start(QStringLiteral(BREVANTO_OPEN_FILE_HOLDER), {QString::fromStdString(tree.root())});
+    ASSERT_TRUE(holder.waitForStarted(waitLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.canReadLine(); }, waitLimit))
+        << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.readLine().trimmed(), "ready");
+    const QString pid = QString::number(holder.processId());
+
+    auto sheet = shown(UnlinkedFileInspector::standardRunner());
+    QStringList held;
+    for (const QString& row : rows(*sheet))
+        if (row.contains(QStringLiteral("PID ") + pid + QStringLiteral(" ")))
+            held << row;
+    ASSERT_EQ(held.size(), 1) << held.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(held.front(),
+              QStringLiteral("open-file-holde | PID %1 \u00B7 Descriptor 3 \u00B7 Logical size | "
+                             "10.0 MB | %2/held.bin (deleted)")
+                  .arg(pid, QString::fromStdString(tree.root())));
+    EXPECT_EQ(sheet->body(), sheet->reportPage());
+    EXPECT_EQ(sheet->list()->isVisibleTo(sheet.get()), true);
+
+    // lsof's own listing of that process: the size column of descriptor 3, and the
+    // memfd that the sheet leaves out.
+    QProcess lsof;
+    lsof.start(QStringLiteral("/usr/bin/lsof"),
+               {QStringLiteral("-nP"), QStringLiteral("-a"), QStringLiteral("-u"),
+                QString::number(::getuid()), QStringLiteral("+L1")});
+    ASSERT_TRUE(lsof.waitForFinished(waitLimit));
+    QStringList listed;
+    for (const QString& line : QString::fromUtf8(lsof.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.simplified().section(QLatin1Char(' '), 1, 1) == pid)
+            listed << line.simplified();
+    ASSERT_EQ(listed.size(), 2) << listed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(listed.filter(QStringLiteral(" 3u REG ")).value(0).contains(QStringLiteral(" 10000000 ")))
+        << listed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(listed.filter(QStringLiteral("memfd:brevanto-held")).size() == 1);
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(waitLimit));
+}
+
+// What the tool's failures give: the report's problem above "No visible matches", and
+// the rows found when lsof ends with a non-zero status.
+TEST_F(UnlinkedFilesSheetTest, TheToolsFailuresAreWordedAboveTheList) {
+    const std::string statusOne =
+        "lsof returned status 1. No matches or incomplete access are possible; absence is not verified.";
+    struct Case {
+        const char* label;
+        HeldRunner::Answer answer;
+        std::string problem;
+        int rows;
+    };
+    SystemCommandOutput timedOut;
+    timedOut.timedOut = true;
+    SystemCommandOutput cut;
+    cut.truncated = true;
+    const std::vector<Case> cases{
+        {"status 1, nothing listed", lsofOutput({}, 1), statusOne, 0},
+        {"status 1 with a file", lsofOutput(lsofFields({"p812|cvim", "f27|tREG|k0|s4096|n/home/a/x.swp"}), 1),
+         statusOne, 1},
+        {"not started", std::unexpected(SystemCommandError{ENOENT, "posix_spawn"}),
+         "Open-file inspection failed: No such file or directory", 0},
+        {"timed out", timedOut, "Open-file inspection timed out.", 0},
+        {"too much output", cut, "Open-file output exceeded its limit.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto sheet = shown(std::make_shared<HeldRunner>(c.answer));
+        ASSERT_TRUE(sheet->report());
+        EXPECT_TRUE(sheet->problemText()->isVisibleTo(sheet.get()));
+        EXPECT_EQ(sheet->problemText()->text().toStdString(), c.problem);
+        EXPECT_EQ(sheet->files()->rowCount(), c.rows);
+        EXPECT_EQ(sheet->emptyState()->isVisibleTo(sheet.get()), c.rows == 0);
+        EXPECT_EQ(sheet->list()->isVisibleTo(sheet.get()), c.rows > 0);
+        EXPECT_EQ(sheet->emptyState()->titleText()->text(), QStringLiteral("No visible matches"));
+        EXPECT_TRUE(sheet->captionText()->isVisibleTo(sheet.get()));
+    }
+}
+
+// The rows: one per descriptor in the report's order, "Process <pid>" without a
+// command, "Unknown" without a size, no path line without a name; the size follows the
+// unit style.
+TEST_F(UnlinkedFilesSheetTest, RowsPerDescriptor) {
+    auto runner = std::make_shared<HeldRunner>(lsofOutput(lsofFields({
+        "p812|cvim",
+        "f27|tREG|k0|s2048|n/home/a/x.swp",
+        "f28|tREG|k0|s2048|n/home/a/x.swp",
+        "p901",
+        "f4|tREG|k0|s1500000000",
+        "f5|tREG|k0|n/home/a/unsized",
+    })));
+    auto sheet = shown(runner);
+    EXPECT_FALSE(sheet->problemText()->isVisibleTo(sheet.get()));
+    const QString dot = QStringLiteral(" \u00B7 ");
+    EXPECT_EQ(rows(*sheet), (QStringList{
+                                QStringLiteral("Process 901 | PID 901") + dot + "Descriptor 4" + dot +
+                                    "Logical size | 1.50 GB | ",
+                                QStringLiteral("vim | PID 812") + dot + "Descriptor 27" + dot +
+                                    "Logical size | 2.05 KB | /home/a/x.swp",
+                                QStringLiteral("vim | PID 812") + dot + "Descriptor 28" + dot +
+                                    "Logical size | 2.05 KB | /home/a/x.swp",
+                                QStringLiteral("Process 901 | PID 901") + dot + "Descriptor 5" + dot +
+                                    "Logical size | Unknown | /home/a/unsized",
+                            }));
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 500, 0);
+    QAbstractItemDelegate* rowDrawer = sheet->list()->itemDelegate();
+    EXPECT_LT(rowDrawer->sizeHint(option, sheet->files()->index(0)).height(),
+              rowDrawer->sizeHint(option, sheet->files()->index(1)).height())
+        << "a row without a path has two lines";
+
+    model->setUnitStyle(ByteUnitStyle::binary);
+    EXPECT_EQ(sheet->files()->index(0).data(UnlinkedFilesModel::SizeRole).toString(),
+              QString::fromStdString(ByteFormatting::string(1'500'000'000, ByteUnitStyle::binary)));
+    test::Pictures::grab(*sheet, QStringLiteral("open-files-rows"));
+}
+
+// lsof runs on the pool: while it runs the GUI thread turns, the progress shows,
+// "Inspect Again" is disabled and a second inspection is not started; the report then
+// replaces the progress, and "Inspect Again" runs it anew.
+TEST_F(UnlinkedFilesSheetTest, OneInspectionAtATimeOffTheGuiThread) {
+    auto runner = std::make_shared<HeldRunner>(lsofOutput(lsofFields({"p812|cvim", "f3|tREG|k0|s10|n/a"})));
+    runner->hold();
+    UnlinkedFilesSheet sheet(*model, runner);
+    EXPECT_NE(sheet.body(), sheet.progress()) << "nothing before it is shown";
+    EXPECT_NE(sheet.body(), sheet.reportPage());
+    EXPECT_FALSE(sheet.report());
+    sheet.show();
+    EXPECT_TRUE(sheet.loading());
+    EXPECT_EQ(sheet.body(), sheet.progress());
+    EXPECT_FALSE(sheet.inspectAgainButton()->isEnabled());
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 5 && runner->runs == 1; }, waitLimit));
+    sheet.inspectAgainButton()->click();
+    sheet.inspect();
+    EXPECT_TRUE(sheet.loading());
+    runner->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.loading(); }, waitLimit));
+    EXPECT_EQ(runner->runs, 1);
+    EXPECT_EQ(sheet.body(), sheet.reportPage());
+    EXPECT_EQ(sheet.files()->rowCount(), 1);
+    EXPECT_TRUE(sheet.inspectAgainButton()->isEnabled());
+
+    sheet.inspectAgainButton()->click();
+    EXPECT_TRUE(sheet.loading());
+    EXPECT_EQ(sheet.body(), sheet.progress()) << "an earlier report is not shown meanwhile";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.loading(); }, waitLimit));
+    EXPECT_EQ(runner->runs, 2);
+    EXPECT_EQ(sheet.files()->rowCount(), 1);
+}
+
+// A sheet closed while lsof runs: its result goes nowhere, and the sheet shown again
+// starts from nothing and inspects anew; a sheet deleted meanwhile is not reached.
+TEST_F(UnlinkedFilesSheetTest, AResultForAClosedSheetIsDropped) {
+    auto runner = std::make_shared<HeldRunner>(lsofOutput(lsofFields({"p812|cvim", "f3|tREG|k0|s10|n/a"})));
+    runner->hold();
+    QWidget page;
+    SheetPresentation presentation(
+        &page, [&](QWidget* presenter) { return new UnlinkedFilesSheet(*model, runner, presenter); });
+    page.show();
+    presentation.setPresented(true);
+    auto* sheet = qobject_cast<UnlinkedFilesSheet*>(presentation.dialog());
+    ASSERT_TRUE(sheet);
+    QPointer<UnlinkedFilesSheet> guard(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runner->runs == 1; }, waitLimit));
+    sheet->doneButton()->click();
+    EXPECT_FALSE(presentation.isPresented());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, waitLimit)) << "deleted once closed";
+    runner->release();
+    // The pool's answer arrives and finds nobody.
+    fixture.work->pool().waitForDone(waitLimit);
+    QCoreApplication::processEvents();
+
+    runner->hold();
+    UnlinkedFilesSheet kept(*model, runner);
+    kept.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runner->runs == 2; }, waitLimit));
+    kept.hide();
+    EXPECT_FALSE(kept.loading());
+    runner->release();
+    fixture.work->pool().waitForDone(waitLimit);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(kept.report()) << "the result of the closed showing is dropped";
+    kept.show();
+    EXPECT_TRUE(kept.loading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept.report().has_value(); }, waitLimit));
+    EXPECT_EQ(runner->runs, 3);
+}
+
+// Return is "Done", whichever control has the keyboard, Escape closes too; both clear
+// the page's flag. Copying in the list takes the selected row's path.
+TEST_F(UnlinkedFilesSheetTest, KeysAndCopying) {
+    auto runner =
+        std::make_shared<HeldRunner>(lsofOutput(lsofFields({"p812|cvim", "f3|tREG|k0|s10|n/home/a/x.swp"})));
+    QWidget page;
+    SheetPresentation presentation(
+        &page, [&](QWidget* presenter) { return new UnlinkedFilesSheet(*model, runner, presenter); });
+    page.show();
+    std::vector<bool> flags;
+    QObject::connect(&presentation, &SheetPresentation::presentedChanged,
+                     [&](bool shown) { flags.push_back(shown); });
+
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        presentation.setPresented(true);
+        auto* sheet = qobject_cast<UnlinkedFilesSheet*>(presentation.dialog());
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Deleted files still in use"));
+        EXPECT_GE(sheet->width(), UnlinkedFilesSheet::leastSize.width());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->report().has_value(); }, waitLimit));
+        if (key == Qt::Key_Return) {
+            sheet->list()->setCurrentIndex(sheet->files()->index(0));
+            sheet->list()->setFocus();
+            QTest::keySequence(sheet->list(), QKeySequence::Copy);
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/home/a/x.swp"));
+            sheet->inspectAgainButton()->setFocus();
+            QTest::keyClick(sheet->inspectAgainButton(), key);
+        } else {
+            QTest::keyClick(sheet, key);
+        }
+        EXPECT_FALSE(presentation.isPresented());
+    }
+    EXPECT_EQ(flags, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(runner->runs, 2) << "Return pressed \"Done\", not \"Inspect Again\"";
+}
+
+} // namespace
+} // namespace brevanto
