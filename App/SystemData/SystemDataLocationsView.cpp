@@ -3,6 +3,7 @@
 #include "Design/Divider.h"
 #include "Design/EmptyState.h"
 #include "Design/PageBar.h"
+#include "Design/SheetPresentation.h"
 #include "Design/SortMenu.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
@@ -10,10 +11,14 @@
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
 #include "Model/CleanupModelInterface.h"
+#include "SystemData/BatchReviewSheet.h"
+#include "SystemData/DescendantBrowser.h"
 #include "SystemData/LocationsHeader.h"
 #include "SystemData/LocationsLists.h"
 #include "SystemData/LocationsOutline.h"
 #include "SystemData/LocationsTexts.h"
+#include "SystemData/ProviderReportsSheet.h"
+#include "SystemData/SystemDataCoverageSheet.h"
 #include "SystemData/SystemDataDetail.h"
 
 #include <QComboBox>
@@ -154,7 +159,12 @@ SystemDataLocationsView::SystemDataLocationsView(AppModel& app, SystemDataModel&
     panes->addWidget(detailColumn_);
     page->addLayout(panes, 1);
 
+    makeSheets();
+    connect(providers_, &QAbstractButton::clicked, this, [this] { providersSheet_->setPresented(true); });
+    connect(reviewEligible_, &QAbstractButton::clicked, this, [this] { batchReviewSheet_->setPresented(true); });
+
     SystemDataDetail::Actions actions;
+    actions.inspect = [this](const SystemDataItem& item) { inspect(item); };
     actions.openInExplorer = [this](const SystemDataItem& item) { model_.openInExplorer(item, app_); };
     actions.reveal = [this](const RawPath& path) { model_.reveal(path); };
     actions.openOwner = [this](const SystemDataItem& item) { model_.openOwningApplication(item); };
@@ -204,6 +214,50 @@ SystemDataLocationsView::SystemDataLocationsView(AppModel& app, SystemDataModel&
 
 SystemDataLocationsView::~SystemDataLocationsView() = default;
 
+void SystemDataLocationsView::makeSheets() {
+    providersSheet_ = new SheetPresentation(
+        this, [this](QWidget* presenter) { return new ProviderReportsSheet(app_, model_, presenter); });
+    coverageSheet_ = new SheetPresentation(
+        this, [this](QWidget* presenter) { return new SystemDataCoverageSheet(app_, model_, presenter); });
+    // Other parts of the page open the coverage sheet too: it follows the page model's flag.
+    connect(&model_, &SystemDataModel::showingCoverageChanged, this,
+            [this] { coverageSheet_->setPresented(model_.showingCoverage()); });
+    connect(coverageSheet_, &SheetPresentation::presentedChanged, this, [this](bool presented) {
+        if (!presented)
+            model_.setShowingCoverage(false);
+    });
+    descendantsSheet_ = new SheetPresentation(this, [this](QWidget* presenter) -> QDialog* {
+        if (!inspectingItem_)
+            return nullptr;
+        return new DescendantBrowser(app_, model_, *inspectingItem_, presenter);
+    });
+    connect(descendantsSheet_, &SheetPresentation::presentedChanged, this, [this](bool presented) {
+        if (!presented)
+            inspectingItem_.reset();
+    });
+    batchReviewSheet_ = new SheetPresentation(this, [this](QWidget* presenter) {
+        return new BatchReviewSheet(
+            app_, model_.offerableItems(home_),
+            [this](std::vector<SystemDataItem> chosen) {
+                std::vector<RawPath> paths;
+                for (const SystemDataItem& item : chosen)
+                    if (item.path)
+                        paths.push_back(*item.path);
+                batchReviewSheet_->setPresented(false);
+                app_.cleanup().reviewManualSelection(std::move(paths));
+            },
+            presenter);
+    });
+    if (model_.showingCoverage())
+        coverageSheet_->setPresented(true);
+}
+
+void SystemDataLocationsView::inspect(const SystemDataItem& item) {
+    descendantsSheet_->setPresented(false);
+    inspectingItem_ = item;
+    descendantsSheet_->setPresented(true);
+}
+
 QWidget* SystemDataLocationsView::makeSectionBar() {
     auto* bar = new QWidget;
     auto* row = new QHBoxLayout(bar);
@@ -236,9 +290,8 @@ QWidget* SystemDataLocationsView::makeSectionBar() {
     row->addStretch(1);
 
     reviewEligible_ = new QPushButton;
-    // The batch review sheet is not part of this build yet.
-    reviewEligible_->setToolTip(QStringLiteral("Review Eligible is not part of this build yet"));
-    reviewEligible_->setEnabled(false);
+    reviewEligible_->setToolTip(QStringLiteral("Choose eligible items to review in one cleanup review. Nothing moves "
+                                               "until you confirm there."));
     row->addWidget(reviewEligible_);
     total_ = new QLabel;
     total_->setFont(Typography::font(TextStyle::caption, true));
@@ -291,11 +344,8 @@ void SystemDataLocationsView::refreshAll() {
 void SystemDataLocationsView::refreshToolbar() {
     const bool enabled = !model_.isLoading();
     refresh_->setEnabled(enabled);
-    coverage_->setEnabled(false);
-    providers_->setEnabled(false);
-    // The coverage and app-managed storage sheets are not part of this build yet.
-    coverage_->setToolTip(QStringLiteral("Scan Coverage is not part of this build yet"));
-    providers_->setToolTip(QStringLiteral("App-Managed Storage is not part of this build yet"));
+    coverage_->setEnabled(enabled);
+    providers_->setEnabled(enabled);
 }
 
 void SystemDataLocationsView::refreshSectionBar() {

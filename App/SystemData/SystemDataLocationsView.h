@@ -28,6 +28,7 @@ class LocationsHeader;
 class LocationsOutline;
 class OpportunitiesList;
 class PageBar;
+class SheetPresentation;
 class SnapshotList;
 class SortMenuButton;
 class StyledButton;
@@ -76,6 +77,16 @@ public:
     QWidget* leftColumn() const { return left_; }
     SystemDataDetail* detail() const { return detail_; }
 
+    // The sheets: each on screen while its flag is set; closing one clears its flag.
+    SheetPresentation* providersSheet() const { return providersSheet_; }
+    SheetPresentation* coverageSheet() const { return coverageSheet_; }
+    SheetPresentation* descendantsSheet() const { return descendantsSheet_; }
+    SheetPresentation* batchReviewSheet() const { return batchReviewSheet_; }
+    /// The item the descendant browser shows; absent while it is closed.
+    const std::optional<SystemDataItem>& inspectingItem() const { return inspectingItem_; }
+    /// What the detail pane's "Inspect Files…" does.
+    void inspect(const SystemDataItem& item);
+
     /// Selects the outline row of this id (none clears the selection).
     void select(const std::optional<std::string>& id);
 
@@ -85,6 +96,7 @@ protected:
 private:
     QWidget* makeSectionBar();
     QWidget* makeListPane();
+    void makeSheets();
     void refreshAll();
     void refreshToolbar();
     void refreshSectionBar();
@@ -118,6 +130,11 @@ private:
     TemporaryList* temporary_ = nullptr;
     SnapshotList* snapshots_ = nullptr;
     SystemDataDetail* detail_ = nullptr;
+    std::optional<SystemDataItem> inspectingItem_;
+    SheetPresentation* providersSheet_ = nullptr;
+    SheetPresentation* coverageSheet_ = nullptr;
+    SheetPresentation* descendantsSheet_ = nullptr;
+    SheetPresentation* batchReviewSheet_ = nullptr;
 };
 
 } // namespace brevanto

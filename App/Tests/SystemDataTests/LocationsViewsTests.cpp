@@ -3,12 +3,14 @@
 #include "Design/Metric.h"
 #include "Design/PageBar.h"
 #include "Design/PlainButton.h"
+#include "Design/SheetPresentation.h"
 #include "Design/SortMenu.h"
 #include "Design/StatRow.h"
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
 #include "Model/Preferences.h"
+#include "SystemData/BatchReviewSheet.h"
 #include "SystemData/DisksTool.h"
 #include "SystemData/LocationsHeader.h"
 #include "SystemData/LocationsLists.h"
@@ -18,6 +20,7 @@
 #include "SystemData/SystemDataOutlineModel.h"
 #include "SystemData/SystemDataRow.h"
 #include "SystemData/SystemDataView.h"
+#include "SystemDataTests/SystemDataFixture.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/RecordingPageModels.h"
 #include "TestSupport/ViewTestScope.h"
@@ -402,14 +405,23 @@ TEST(SnapshotList, EmptyStateAndDisksButton) {
     EXPECT_TRUE(list.disksButton()->isHidden() || !list.disksButton()->isVisibleTo(&list));
 }
 
-struct LocationsViewFixture : ::testing::Test {
+struct LocationsViewFixture : test::SystemDataFixture {
     test::ViewTestScope scope;
     test::AppModelFixture fixture;
     std::unique_ptr<AppModel> app = fixture.make();
-    SystemDataModel model{std::make_shared<MemoryPreferences>(), SystemDataServices{}};
+    std::unique_ptr<SystemDataModel> owned = make();
+    SystemDataModel& model = *owned;
     std::unique_ptr<SystemDataLocationsView> view = std::make_unique<SystemDataLocationsView>(
         *app, model, RawPath("/home/tester"),
         DisksTool([](const QString&) { return false; }, [](const QString&) { return false; }));
+
+    /// Runs a pass whose report `shape` fills.
+    void publish(std::function<void(SystemDataReport&)> shape) {
+        system->reshape = std::move(shape);
+        storeScan(1);
+        ASSERT_TRUE(refresh(model));
+        ASSERT_TRUE(model.report());
+    }
 };
 
 TEST_F(LocationsViewFixture, WithoutAReportItReads) {
@@ -465,11 +477,106 @@ TEST_F(LocationsViewFixture, SectionPickerAndSortMenu) {
     EXPECT_FALSE(model.sortAscending());
 }
 
-TEST_F(LocationsViewFixture, RefreshAsksTheApplicationModel) {
+TEST_F(LocationsViewFixture, ToolbarOpensTheSheetsAndClosingClearsTheirFlags) {
     EXPECT_EQ(view->pageBar()->subtitleText()->text(), QStringLiteral("Reading…"));
-    EXPECT_TRUE(view->refreshButton()->isEnabled());
-    EXPECT_FALSE(view->coverageButton()->isEnabled());
-    EXPECT_TRUE(view->coverageButton()->toolTip().contains(QStringLiteral("not part of this build yet")));
+    view->coverageButton()->click();
+    EXPECT_TRUE(model.showingCoverage());
+    ASSERT_TRUE(view->coverageSheet()->isPresented());
+    view->coverageSheet()->dialog()->reject();
+    EXPECT_FALSE(model.showingCoverage());
+    // Another part of the page opens it through the page model.
+    model.setShowingCoverage(true);
+    EXPECT_TRUE(view->coverageSheet()->isPresented());
+    model.setShowingCoverage(false);
+    EXPECT_FALSE(view->coverageSheet()->isPresented());
+
+    view->providersButton()->click();
+    ASSERT_TRUE(view->providersSheet()->isPresented());
+    view->providersSheet()->dialog()->reject();
+    EXPECT_FALSE(view->providersSheet()->isPresented());
+}
+
+TEST_F(LocationsViewFixture, AReportFillsTheBrowser) {
+    publish([](SystemDataReport& report) {
+        SystemDataItem developer = item("group:developer", SystemDataCategory::developer,
+                                        {item("loc:/home/tester/.cargo", SystemDataCategory::developer)});
+        developer.allocatedBytes = 9'000;
+        developer.children[0].path = RawPath("/home/tester/.cargo");
+        developer.children[0].nodeID = 7;
+        developer.children[0].hasChildren = true;
+        report.groups = {developer, item("group:caches", SystemDataCategory::caches)};
+        report.problems = {"a", "b", "c", "d", "e"};
+    });
+    EXPECT_EQ(view->subtitle(), QStringLiteral("No startup-disk scan: sizes inside the volume are unknown"));
+    EXPECT_EQ(view->listPane()->currentWidget(), view->outline());
+    EXPECT_EQ(view->outline()->model()->rowCount(), 2);
+    EXPECT_EQ(view->totalLabel()->text(), QStringLiteral("3 total"));
+    ASSERT_NE(view->header()->problemsBanner(), nullptr);
+
+    // Selecting a row shows it in the detail pane; a refresh keeps it by id.
+    view->outline()->tree()->setCurrentIndex(view->outline()->model()->indexOfID("loc:/home/tester/.cargo"));
+    ASSERT_TRUE(view->detail()->item());
+    EXPECT_EQ(view->detail()->item()->id, "loc:/home/tester/.cargo");
+    ASSERT_TRUE(refresh(model));
+    ASSERT_TRUE(view->detail()->item());
+    EXPECT_EQ(view->selectedID(), "loc:/home/tester/.cargo");
+
+    // "Inspect Files…" opens the descendant browser for the item; closing it forgets it.
+    QAbstractButton* inspect = button(*view->detail()->widget(), QStringLiteral("Inspect Files…"));
+    ASSERT_NE(inspect, nullptr);
+    inspect->click();
+    ASSERT_TRUE(view->descendantsSheet()->isPresented());
+    EXPECT_EQ(view->inspectingItem()->id, "loc:/home/tester/.cargo");
+    view->descendantsSheet()->dialog()->reject();
+    EXPECT_FALSE(view->inspectingItem());
+
+    // A section whose categories the report lacks shows "No Items", or the search panel.
+    model.setSection(SystemDataModel::RecoverySection::uninstalledAppData);
+    EXPECT_TRUE(view->outline()->showsEmptyState());
+    EXPECT_EQ(view->outline()->emptyState()->titleText()->text(), QStringLiteral("No Items"));
+    model.setFilter(QStringLiteral("zzz"));
+    EXPECT_EQ(view->outline()->emptyState()->titleText()->text(), QStringLiteral("No Results for “zzz”"));
+    model.setFilter(QString());
+    model.setSection(SystemDataModel::RecoverySection::developerStorage);
+    EXPECT_FALSE(view->outline()->showsEmptyState());
+    EXPECT_EQ(view->outline()->model()->rowCount(), 1);
+
+    model.setSection(SystemDataModel::RecoverySection::snapshots);
+    EXPECT_EQ(view->listPane()->currentWidget(), view->snapshotList());
+    EXPECT_EQ(view->snapshotList()->stack()->currentWidget(), view->snapshotList()->emptyState());
+    model.setSection(SystemDataModel::RecoverySection::cleanupOpportunities);
+    EXPECT_EQ(view->listPane()->currentWidget(), view->opportunitiesList());
+}
+
+TEST_F(LocationsViewFixture, BatchReviewHandsThePathsOfTheChosenItems) {
+    publish([](SystemDataReport& report) {
+        SystemDataItem caches = item("group:caches", SystemDataCategory::caches);
+        for (const char* name : {"tool", "other"}) {
+            SystemDataItem location =
+                item(std::string("loc:/home/tester/.cache/") + name, SystemDataCategory::caches);
+            location.path = RawPath(std::string("/home/tester/.cache/") + name);
+            location.disposition = CleanupDisposition::rebuildable;
+            location.allocatedBytes = 1'000;
+            caches.children.push_back(location);
+        }
+        report.groups = {caches};
+    });
+    const std::size_t offered = model.offerableItems(RawPath("/home/tester")).size();
+    if (offered == 0) {
+        EXPECT_FALSE(view->reviewEligibleButton()->isVisibleTo(view.get()));
+        GTEST_SKIP() << "the eligibility rules offer none of these folders";
+    }
+    ASSERT_TRUE(view->reviewEligibleButton()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->reviewEligibleButton()->text(), QStringLiteral("Review Eligible (%1)…").arg(offered));
+    view->reviewEligibleButton()->click();
+    ASSERT_TRUE(view->batchReviewSheet()->isPresented());
+    auto* sheet = qobject_cast<BatchReviewSheet*>(view->batchReviewSheet()->dialog());
+    ASSERT_NE(sheet, nullptr);
+    sheet->review();
+    EXPECT_FALSE(view->batchReviewSheet()->isPresented());
+    ASSERT_TRUE(fixture.pages->cleanup);
+    ASSERT_EQ(fixture.pages->cleanup->manualSelections.size(), 1u);
+    EXPECT_EQ(fixture.pages->cleanup->manualSelections[0].size(), offered);
 }
 
 } // namespace

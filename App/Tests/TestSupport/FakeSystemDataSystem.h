@@ -47,6 +47,8 @@ public:
     std::vector<ProviderStorageReport> providerReports;
     std::vector<CleanupRuleResult> findings;
     std::function<std::map<RawPath, ItemMeasurement>(const std::vector<RawPath>&)> disk;
+    /// Gives each inspected report the groups, ledgers or problems a test needs.
+    std::function<void(SystemDataReport&)> reshape;
 
     /// Holds every inspection until `release` while set.
     void hold() {
@@ -98,6 +100,8 @@ public:
             for (const CleanupRuleResult& result : options.evaluateRules())
                 report.problems.push_back("rule " + result.id());
         report.problems.push_back(options.quick ? "quick" : "full");
+        if (reshape)
+            reshape(report);
         return report;
     }
     std::set<std::string> runningIdentifiers() override { return running; }
