@@ -36,6 +36,7 @@ struct SystemDataFixture : ::testing::Test {
     ~SystemDataFixture() override {
         system->release();
         index->dropHeld();
+        system->forgetInspections();
     }
 
     std::unique_ptr<SystemDataModel> make() {

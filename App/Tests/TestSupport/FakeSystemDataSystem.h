@@ -62,6 +62,12 @@ public:
         }
         released_.notify_all();
     }
+    /// Drops the recorded options: a full pass's rule callback holds this system, so
+    /// keeping it would keep the system alive after the test.
+    void forgetInspections() {
+        std::lock_guard lock(mutex_);
+        inspections_.clear();
+    }
     /// The options of each inspection, in order.
     std::vector<SystemDataInspector::Options> inspections() const {
         std::lock_guard lock(mutex_);
