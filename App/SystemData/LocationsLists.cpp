@@ -10,13 +10,18 @@
 #include "StorageAccounting/PlatformText.h"
 #include "SystemData/LocationsTexts.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace brevanto {
 
@@ -48,6 +53,80 @@ constexpr PlatformText noSnapshotsMessage{
     "retention."};
 constexpr PlatformText disksTitle{"Open Disk Utility", "Open Disks"};
 
+// Draws a row's first line in the body font and the lines after it as captions in the
+// secondary colour, each cut in the middle, with the row's checkbox and symbol first.
+class LinesDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static constexpr int padding = 4;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        // The option's text has its line breaks turned into separators: read the item's own.
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (index.column() != 0 || !text.contains(QLatin1Char('\n'))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        painter->save();
+        double x = opt.rect.left() + padding;
+        if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
+            QStyleOptionViewItem check = opt;
+            check.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, opt.widget);
+            check.state = check.state & ~QStyle::State_HasFocus;
+            check.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, opt.widget);
+            x = check.rect.right() + padding * 2;
+        }
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        const QFont first = opt.font;
+        const QFont rest = Typography::font(TextStyle::caption);
+        const double height =
+            QFontMetricsF(first).height() + (lines.size() - 1) * QFontMetricsF(rest).height();
+        double y = opt.rect.center().y() - height / 2;
+        if (!opt.icon.isNull()) {
+            const int edge = 16;
+            opt.icon.paint(painter, QRect(static_cast<int>(x), static_cast<int>(y), edge, edge));
+            x += edge + padding * 2;
+        }
+        const bool enabled = opt.state & QStyle::State_Enabled;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QFont& font = i == 0 ? first : rest;
+            const QFontMetricsF metrics(font);
+            const double width = std::max(0.0, opt.rect.right() - x - padding);
+            painter->setFont(font);
+            QColor color = i == 0 ? Foreground::primary() : Foreground::secondary();
+            if (!enabled)
+                color.setAlphaF(0.5f);
+            painter->setPen(color);
+            painter->drawText(QRectF(x, y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              metrics.elidedText(lines[i], Qt::ElideMiddle, width));
+            y += metrics.height();
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (index.column() != 0 || !text.contains(QLatin1Char('\n')))
+            return size;
+        const qsizetype lines = text.count(QLatin1Char('\n'));
+        QFont first = option.font;
+        if (const QVariant font = index.data(Qt::FontRole); font.isValid())
+            first = font.value<QFont>();
+        const double height =
+            QFontMetricsF(first).height() +
+            static_cast<double>(lines) * QFontMetricsF(Typography::font(TextStyle::caption)).height();
+        size.setHeight(static_cast<int>(std::ceil(height)) + 2 * padding);
+        return size;
+    }
+};
+
 QTreeView* makeTree(QStandardItemModel* model, QWidget* parent) {
     auto* tree = new QTreeView(parent);
     tree->setModel(model);
@@ -60,10 +139,11 @@ QTreeView* makeTree(QStandardItemModel* model, QWidget* parent) {
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setFocusPolicy(Qt::NoFocus);
     tree->setIndentation(12);
+    tree->setItemDelegate(new LinesDelegate(tree));
     return tree;
 }
 
-QStandardItem* caption(const QString& words) {
+QStandardItem* captionItem(const QString& words) {
     auto* item = new QStandardItem(words);
     item->setFont(Typography::font(TextStyle::caption));
     item->setForeground(Foreground::secondary());
@@ -84,6 +164,19 @@ QStandardItem* figure(const QString& words, TextStyle style = TextStyle::caption
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     item->setFlags(Qt::ItemIsEnabled);
     return item;
+}
+
+WrappedText* captionText(const QString& words) {
+    return new WrappedText(words, Typography::font(TextStyle::caption), TextColor::secondary());
+}
+
+/// The caption inset from the list's edges.
+QWidget* inset(QWidget* content) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->addWidget(content);
+    return box;
 }
 
 void fitColumns(QTreeView* tree) {
@@ -245,10 +338,17 @@ TemporaryList::TemporaryList(QWidget* parent)
     reading_ =
         new EmptyState("clock.arrow.circlepath", QStringLiteral("Reading temporary folders"), QString());
     stack_->addWidget(reading_);
+    auto* listed = new QWidget;
+    auto* listColumn = new QVBoxLayout(listed);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    caption_ = captionText(text(temporaryCaption.shown()));
+    listColumn->addWidget(inset(caption_));
     rows_ = new QStandardItemModel(this);
-    tree_ = makeTree(rows_, nullptr);
+    tree_ = makeTree(rows_, listed);
     tree_->setObjectName(QStringLiteral("systemData.temporary"));
-    stack_->addWidget(tree_);
+    listColumn->addWidget(tree_, 1);
+    stack_->addWidget(listed);
     column->addWidget(stack_);
 }
 
@@ -259,11 +359,10 @@ void TemporaryList::show(const std::optional<TemporaryStorageInspector::Report>&
     if (!report)
         return;
     rows_->setColumnCount(2);
-    rows_->appendRow({caption(text(temporaryCaption.shown())), new QStandardItem});
     for (const TemporaryStorageInspector::Root& root : report->roots) {
         QStandardItem* section = heading(QString::fromStdString(root.path.displayString()));
         if (root.note)
-            section->appendRow({caption(QString::fromStdString(*root.note)), new QStandardItem});
+            section->appendRow({captionItem(QString::fromStdString(*root.note)), new QStandardItem});
         for (std::size_t i = 0; i < root.entries.size() && i < LocationsTexts::temporaryEntriesShown; ++i) {
             const TemporaryStorageInspector::Entry& entry = root.entries[i];
             auto* name = new QStandardItem(QString::fromStdString(entry.name) + QLatin1Char('\n') +
@@ -281,7 +380,7 @@ void TemporaryList::show(const std::optional<TemporaryStorageInspector::Report>&
     if (!report->notes.empty()) {
         QStandardItem* notes = heading(QStringLiteral("Notes"));
         for (const std::string& line : report->notes)
-            notes->appendRow({caption(QString::fromStdString(line)), new QStandardItem});
+            notes->appendRow({captionItem(QString::fromStdString(line)), new QStandardItem});
         rows_->appendRow({notes, new QStandardItem});
     }
     tree_->expandAll();
@@ -305,6 +404,8 @@ SnapshotList::SnapshotList(QWidget* parent)
     auto* listed = new QWidget;
     auto* listColumn = new QVBoxLayout(listed);
     listColumn->setContentsMargins(0, 0, 0, 0);
+    caption_ = captionText(text(snapshotsCaption.shown()));
+    listColumn->addWidget(inset(caption_));
     rows_ = new QStandardItemModel(this);
     tree_ = makeTree(rows_, listed);
     tree_->setObjectName(QStringLiteral("systemData.snapshots"));
@@ -337,7 +438,6 @@ void SnapshotList::show(const std::vector<SnapshotMeasurement>& snapshots, ByteU
     if (snapshots.empty())
         return;
     rows_->setColumnCount(2);
-    rows_->appendRow({caption(text(snapshotsCaption.shown())), new QStandardItem});
     for (const SnapshotMeasurement& snapshot : snapshots) {
         const QString lines = QString::fromStdString(snapshot.name) + QLatin1Char('\n') +
                               LocationsTexts::snapshotVolumeLine(snapshot) + QLatin1Char('\n') +
@@ -351,7 +451,6 @@ void SnapshotList::show(const std::vector<SnapshotMeasurement>& snapshots, ByteU
         rows_->appendRow({row, size});
     }
     fitColumns(tree_);
-    tree_->setFirstColumnSpanned(0, {}, true);
 }
 
 } // namespace brevanto

@@ -80,10 +80,12 @@ public:
     QStandardItemModel* rows() const { return rows_; }
     EmptyState* readingState() const { return reading_; }
     QStackedWidget* stack() const { return stack_; }
+    WrappedText* caption() const { return caption_; }
 
 private:
     QStackedWidget* stack_ = nullptr;
     EmptyState* reading_ = nullptr;
+    WrappedText* caption_ = nullptr;
     QTreeView* tree_ = nullptr;
     QStandardItemModel* rows_ = nullptr;
 };
@@ -103,9 +105,11 @@ public:
     EmptyState* emptyState() const { return empty_; }
     QStackedWidget* stack() const { return stack_; }
     QPushButton* disksButton() const { return disks_; }
+    WrappedText* caption() const { return caption_; }
 
 private:
     std::function<void()> openDisks_;
+    WrappedText* caption_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     EmptyState* empty_ = nullptr;
     QTreeView* tree_ = nullptr;

@@ -161,7 +161,8 @@ SystemDataLocationsView::SystemDataLocationsView(AppModel& app, SystemDataModel&
 
     makeSheets();
     connect(providers_, &QAbstractButton::clicked, this, [this] { providersSheet_->setPresented(true); });
-    connect(reviewEligible_, &QAbstractButton::clicked, this, [this] { batchReviewSheet_->setPresented(true); });
+    connect(reviewEligible_, &QAbstractButton::clicked, this,
+            [this] { batchReviewSheet_->setPresented(true); });
 
     SystemDataDetail::Actions actions;
     actions.inspect = [this](const SystemDataItem& item) { inspect(item); };
@@ -290,8 +291,9 @@ QWidget* SystemDataLocationsView::makeSectionBar() {
     row->addStretch(1);
 
     reviewEligible_ = new QPushButton;
-    reviewEligible_->setToolTip(QStringLiteral("Choose eligible items to review in one cleanup review. Nothing moves "
-                                               "until you confirm there."));
+    reviewEligible_->setToolTip(
+        QStringLiteral("Choose eligible items to review in one cleanup review. Nothing moves "
+                       "until you confirm there."));
     row->addWidget(reviewEligible_);
     total_ = new QLabel;
     total_->setFont(Typography::font(TextStyle::caption, true));

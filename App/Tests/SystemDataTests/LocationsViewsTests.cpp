@@ -369,10 +369,11 @@ TEST(TemporaryList, ShowsTheFirstSixtyEntriesOfARoot) {
     }
     report.roots = {root};
     list.show(report, ByteUnitStyle::decimal);
-    EXPECT_EQ(list.stack()->currentWidget(), list.tree());
-    ASSERT_EQ(list.rows()->rowCount(), 2); // the caption and the root, no notes
-    EXPECT_FALSE(list.rows()->item(0)->text().contains(QStringLiteral("/private/var/folders")));
-    QStandardItem* section = list.rows()->item(1);
+    EXPECT_EQ(list.stack()->currentWidget(), list.tree()->parentWidget());
+    ASSERT_EQ(list.rows()->rowCount(), 1); // the root, no notes
+    EXPECT_FALSE(list.caption()->text().contains(QStringLiteral("/private/var/folders")));
+    EXPECT_TRUE(list.caption()->text().contains(QStringLiteral("The system clears them")));
+    QStandardItem* section = list.rows()->item(0);
     EXPECT_EQ(section->text(), QStringLiteral("/tmp"));
     ASSERT_EQ(section->rowCount(), 61); // the note and 60 entries
     EXPECT_EQ(section->child(0)->text(), QStringLiteral("Some entries could not be read."));
@@ -380,8 +381,8 @@ TEST(TemporaryList, ShowsTheFirstSixtyEntriesOfARoot) {
 
     report.notes = {"One root was skipped."};
     list.show(report, ByteUnitStyle::decimal);
-    ASSERT_EQ(list.rows()->rowCount(), 3);
-    EXPECT_EQ(list.rows()->item(2)->text(), QStringLiteral("Notes"));
+    ASSERT_EQ(list.rows()->rowCount(), 2);
+    EXPECT_EQ(list.rows()->item(1)->text(), QStringLiteral("Notes"));
 }
 
 TEST(SnapshotList, EmptyStateAndDisksButton) {
@@ -396,9 +397,9 @@ TEST(SnapshotList, EmptyStateAndDisksButton) {
     snapshot.name = "daily";
     int opened = 0;
     list.show({snapshot}, ByteUnitStyle::decimal, [&] { ++opened; });
-    ASSERT_EQ(list.rows()->rowCount(), 2);
-    EXPECT_TRUE(list.rows()->item(1)->text().contains(QStringLiteral("Volume sda2\n")));
-    EXPECT_TRUE(list.rows()->item(1, 1)->text().isEmpty());
+    ASSERT_EQ(list.rows()->rowCount(), 1);
+    EXPECT_TRUE(list.rows()->item(0)->text().contains(QStringLiteral("Volume sda2\n")));
+    EXPECT_TRUE(list.rows()->item(0, 1)->text().isEmpty());
     list.disksButton()->click();
     EXPECT_EQ(opened, 1);
     list.show({snapshot}, ByteUnitStyle::decimal, {});
