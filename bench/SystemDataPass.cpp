@@ -1,25 +1,31 @@
 // What the System Data page does over the newest finished scan of an index, step by step
 // with the time each took:
 //
-//   systemdata-pass INDEX [--home DIR] [--advanced]
+//   systemdata-pass [INDEX] [--home DIR] [--advanced] [--export DIR [--no-redact]]
 //
 // The scan's basis, a quick pass then a full pass of the inspector (each stored size
 // looked up in the index, one path at a time), the managed-storage provider pass (sizes
 // from the index first, then bounded walks of the rest) and the temporary folders at 200
-// entries each. Prints one JSON object: seconds per step, the index lookups' p50 and p99,
-// peak resident memory, the ledgers and the bytes of each group. Compare the "/" ledger
-// with `df -B1 --output=used,size /`.
+// entries each. Without INDEX the passes rest on no scan. Prints one JSON object:
+// seconds per step, the index lookups' p50 and p99, peak resident memory, the ledgers,
+// the bytes of each group and the summary's disk figures. Compare the "/" ledger with
+// `df -B1 --output=used,size /`. `--export DIR` also writes the report export and the
+// recovery findings export into DIR, redacted unless `--no-redact`.
 
 #include "CleanupEngine/RunningApplications.h"
 #include "Scanner/VolumeInventory.h"
 #include "StorageDomain/Json.h"
 #include "StorageIndex/StorageIndex.h"
+#include "SystemDataInspector/ExportFile.h"
 #include "SystemDataInspector/ManagedStorageProviderRegistry.h"
 #include "SystemDataInspector/ProviderBoundedMeasurement.h"
 #include "SystemDataInspector/ProviderPaths.h"
 #include "SystemDataInspector/ProviderProcessRunner.h"
+#include "SystemDataInspector/RecoveryExport.h"
+#include "SystemDataInspector/SystemDataExport.h"
 #include "SystemDataInspector/SystemDataIndexSource.h"
 #include "SystemDataInspector/SystemDataInspector.h"
+#include "SystemDataInspector/SystemDataSummaryBuilder.h"
 #include "SystemDataInspector/TemporaryStorageInspector.h"
 
 #include <algorithm>
@@ -76,80 +82,140 @@ Json groups(const SystemDataReport& report) {
     return out;
 }
 
+/// Writes both export documents into `folder`; their paths, or why one failed.
+Json writeExports(const std::string& folder, const SystemDataReport& report,
+                  const std::vector<ProviderStorageReport>& providers,
+                  const TemporaryStorageInspector::Report& temporary, const RawPath& home, bool redact) {
+    Json out = Json::object();
+    auto put = [&](const char* name,
+                   const std::expected<std::string, SystemDataExport::ExportError>& document) {
+        const RawPath target{folder + "/" + name};
+        if (!document) {
+            out[name] = "not written: " + document.error().message;
+            return false;
+        }
+        if (std::optional<ExportFile::WriteError> failure = ExportFile::write(target, *document)) {
+            out[name] = "not written: " + failure->description(target);
+            return false;
+        }
+        out[name] = target.displayString();
+        return true;
+    };
+    const bool first = put("system-data-report.json", SystemDataExport::json(report, home, redact));
+    const bool second =
+        put("recovery-findings.json",
+            RecoveryExport::json(RecoveryExport::build(report, providers, temporary, home, redact)));
+    out["written"] = first && second;
+    out["redacted"] = redact;
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::optional<std::string> indexPath;
     const char* homeText = std::getenv("HOME");
     bool advanced = false;
+    bool usage = false;
+    std::optional<std::string> exportFolder;
+    bool redact = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--advanced")
             advanced = true;
         else if (arg == "--home" && i + 1 < argc)
             homeText = argv[++i];
+        else if (arg == "--export" && i + 1 < argc)
+            exportFolder = argv[++i];
+        else if (arg == "--no-redact")
+            redact = false;
         else if (!indexPath && !arg.starts_with("--"))
             indexPath = arg;
         else
-            indexPath.reset(), i = argc;
+            usage = true;
     }
-    if (!indexPath || !homeText || homeText[0] != '/') {
-        std::fprintf(stderr, "usage: systemdata-pass INDEX [--home DIR] [--advanced]\n");
+    if (usage || !homeText || homeText[0] != '/' || (!exportFolder && !redact)) {
+        std::fprintf(
+            stderr,
+            "usage: systemdata-pass [INDEX] [--home DIR] [--advanced] [--export DIR [--no-redact]]\n");
         return 2;
     }
+    if (exportFolder && !exportFolder->starts_with("/")) {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd) {
+            std::perror("systemdata-pass: getcwd");
+            return 1;
+        }
+        exportFolder = std::string(cwd) + "/" + *exportFolder;
+        std::free(cwd);
+    }
     const RawPath home{std::string(homeText)};
-    auto opened = StorageIndex::open(RawPath(*indexPath));
-    if (!opened) {
-        std::fprintf(stderr, "systemdata-pass: cannot open the index %s\n", indexPath->c_str());
-        return 1;
+    std::unique_ptr<StorageIndex> index;
+    std::optional<ScanSession> finished;
+    if (indexPath) {
+        auto opened = StorageIndex::open(RawPath(*indexPath));
+        if (!opened) {
+            std::fprintf(stderr, "systemdata-pass: cannot open the index %s\n", indexPath->c_str());
+            return 1;
+        }
+        index = std::move(*opened);
+        auto scans = index->scans(50);
+        if (!scans) {
+            std::fprintf(stderr, "systemdata-pass: the index cannot be read\n");
+            return 1;
+        }
+        auto found = std::ranges::find_if(
+            *scans, [](const ScanSession& s) { return s.state == ScanState::completed; });
+        if (found == scans->end()) {
+            std::fprintf(stderr, "systemdata-pass: the index holds no finished scan\n");
+            return 1;
+        }
+        finished = *found;
     }
-    StorageIndex& index = **opened;
-    auto scans = index.scans(50);
-    if (!scans) {
-        std::fprintf(stderr, "systemdata-pass: the index cannot be read\n");
-        return 1;
-    }
-    auto finished =
-        std::ranges::find_if(*scans, [](const ScanSession& s) { return s.state == ScanState::completed; });
-    if (finished == scans->end()) {
-        std::fprintf(stderr, "systemdata-pass: the index holds no finished scan\n");
-        return 1;
-    }
-    const SystemDataIndexSource source(index, *finished);
+    std::optional<SystemDataIndexSource> source;
+    if (index)
+        source.emplace(*index, *finished);
     Json steps = Json::object();
 
     auto start = Clock::now();
     const std::vector<Volume> volumes = VolumeInventory().mountedVolumes().value_or(std::vector<Volume>{});
-    auto basis = source.basis(volumes, home);
-    steps["basis"] = since(start);
-    if (!basis) {
-        std::fprintf(stderr, "systemdata-pass: %s\n", basis.error().text().c_str());
-        return 1;
+    std::optional<SystemDataInspector::ScanBasis> scanBasis;
+    if (source) {
+        auto basis = source->basis(volumes, home);
+        if (!basis) {
+            std::fprintf(stderr, "systemdata-pass: %s\n", basis.error().text().c_str());
+            return 1;
+        }
+        scanBasis = std::move(*basis);
     }
+    steps["basis"] = since(start);
 
     std::vector<double> lookups;
-    const SystemDataInspector::Measure measure = [&](const RawPath& path) {
+    const SystemDataInspector::Measure measure =
+        [&](const RawPath& path) -> std::optional<LocationMeasurement> {
+        if (!source)
+            return std::nullopt;
         const auto asked = Clock::now();
-        std::optional<LocationMeasurement> found = source.measure(path);
+        std::optional<LocationMeasurement> found = source->measure(path);
         lookups.push_back(since(asked));
         return found;
     };
     SystemDataInspector::Options options;
     options.advanced = advanced;
     options.extentLimits = {100'000, std::chrono::seconds(2)};
-    if (advanced && *basis)
-        for (const auto& file : (*basis)->discoveredFiles)
+    if (advanced && scanBasis)
+        for (const auto& file : scanBasis->discoveredFiles)
             options.extentCandidates.push_back(file.path);
     options.runningBundleIdentifiers = runningExecutableNames(RawPath("/proc"), ::getuid());
     const SystemDataInspector::Inspector inspector{home, SystemDataPlatform::current()};
 
     options.quick = true;
     start = Clock::now();
-    inspector.collect(*basis, options, nullptr, measure);
+    inspector.collect(scanBasis, options, nullptr, measure);
     steps["quick_pass"] = since(start);
     options.quick = false;
     start = Clock::now();
-    const SystemDataReport report = inspector.collect(*basis, options, nullptr, measure);
+    const SystemDataReport report = inspector.collect(scanBasis, options, nullptr, measure);
     steps["full_pass"] = since(start);
 
     const std::vector<RawPath> candidates = ProviderPaths::candidatePaths(home);
@@ -157,7 +223,7 @@ int main(int argc, char** argv) {
     const std::map<RawPath, std::int64_t> sizes = providerSizes(
         candidates,
         [&](const RawPath& path) -> std::optional<std::int64_t> {
-            if (auto m = source.measure(path); m && !m->isUnreadable && !m->isIncomplete)
+            if (auto m = measure(path); m && !m->isUnreadable && !m->isIncomplete)
                 return m->allocatedBytes;
             return std::nullopt;
         },
@@ -179,28 +245,46 @@ int main(int argc, char** argv) {
     const TemporaryStorageInspector::Report temporary = TemporaryStorageInspector::inspect(
         TemporaryStorageInspector::deduplicate(TemporaryStorageInspector::currentUserTemporaryRoots()),
         Date::now(), 200, {}, [&](const RawPath& path) -> std::optional<std::int64_t> {
-            if (auto m = source.measure(path))
+            if (auto m = measure(path))
                 return m->allocatedBytes;
             return std::nullopt;
         });
     steps["temporary"] = since(start);
 
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
+    Json exports;
+    if (exportFolder) {
+        start = Clock::now();
+        exports = writeExports(*exportFolder, report, providers, temporary, home, redact);
+        steps["exports"] = since(start);
+    }
+    const SystemDataSummary summary = SystemDataSummaryBuilder::build(
+        report, finished ? finished->volumeUsage : std::optional<std::vector<VolumeUsage>>{});
+
+    rusage resources{};
+    ::getrusage(RUSAGE_SELF, &resources);
     std::size_t temporaryEntries = 0;
     for (const auto& root : temporary.roots)
         temporaryEntries += root.entries.size();
 
     Json result = Json::object();
-    result["scan"] = finished->id;
-    result["has_basis"] = basis->has_value();
+    result["scan"] = finished ? Json(finished->id) : Json();
+    result["has_basis"] = scanBasis.has_value();
     result["seconds"] = steps;
     result["measure_calls"] = lookups.size();
     result["measure_p50_ms"] = percentile(lookups, 0.5) * 1000;
     result["measure_p99_ms"] = percentile(lookups, 0.99) * 1000;
-    result["peak_rss_kb"] = usage.ru_maxrss;
+    result["peak_rss_kb"] = resources.ru_maxrss;
     result["ledgers"] = ledgers(report);
     result["groups"] = groups(report);
+    result["summary"] = {{"disk_used_bytes", optionalNumber(summary.diskUsedBytes)},
+                         {"disk_size_bytes", optionalNumber(summary.diskSizeBytes)},
+                         {"derived_system_data_bytes", optionalNumber(summary.derivedSystemDataBytes)},
+                         {"measured_system_data_bytes", optionalNumber(summary.measuredSystemDataBytes)},
+                         {"explained_system_data_bytes", optionalNumber(summary.explainedSystemDataBytes)},
+                         {"unexplained_bytes", optionalNumber(summary.unexplainedBytes())},
+                         {"buckets", summary.buckets.size()}};
+    if (exportFolder)
+        result["exports"] = exports;
     result["problems"] = report.problems;
     result["provider_candidates"] = candidates.size();
     result["provider_sized"] = sizes.size();
@@ -217,5 +301,5 @@ int main(int argc, char** argv) {
                              {"incomplete", report.extentAnalysis->incompleteFiles}};
     }
     std::printf("%s\n", result.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
-    return 0;
+    return exportFolder && !exports.value("written", false) ? 1 : 0;
 }

@@ -44,7 +44,8 @@ bool titleBefore(const std::string& first, const std::string& second) {
         made.setNumericMode(true);
         return made;
     }();
-    return collator.compare(text(first), text(second)) < 0;
+    // Folded first: the C locale's collation keeps case otherwise.
+    return collator.compare(text(first).toCaseFolded(), text(second).toCaseFolded()) < 0;
 }
 
 /// What the outline's search looks through: title, path, owner name and identifier.

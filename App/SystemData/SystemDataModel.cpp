@@ -100,23 +100,8 @@ QString SystemDataModel::title(RecoverySection section) {
 }
 
 QString SystemDataModel::dispositionLabel(CleanupDisposition disposition) {
-    switch (disposition) {
-    case CleanupDisposition::rebuildable:
-        return QStringLiteral("Usually rebuildable");
-    case CleanupDisposition::reviewRequired:
-        return QStringLiteral("Review required");
-    case CleanupDisposition::appManaged:
-        return QStringLiteral("Managed by its app");
-    case CleanupDisposition::systemManaged:
-        return QStringLiteral("Managed by the system");
-    case CleanupDisposition::blockedByPermissions:
-        return QStringLiteral("Not readable");
-    case CleanupDisposition::protected_:
-        return QStringLiteral("Protected");
-    case CleanupDisposition::unknown:
-        return QStringLiteral("Unknown");
-    }
-    return QStringLiteral("Unknown");
+    std::string_view label = brevanto::title(disposition);
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
 SystemDataModel::SystemDataModel(std::shared_ptr<Preferences> defaults, SystemDataServices services,

@@ -472,6 +472,19 @@ TEST_F(RealWindow, TheApplicationDetailShowsARunningAppOfTheHome) {
     EXPECT_EQ(app->process().exitCode(), 0);
 }
 
+// The startup volume's Overview places the System Data card, which asks the page's model
+// for a report of this machine; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows it.
+TEST_F(RealWindow, TheStartupVolumesOverviewShowsTheSystemDataCard) {
+    ::mkdir(tree.path("index").c_str(), 0700);
+    run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
+         QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+        QStringLiteral("real-window-overview-system-data"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
+}
+
 TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {
     tree.writeFile("regular", "a file where the index's folder would be");
     QImage shot =

@@ -417,8 +417,10 @@ struct LocationsViewFixture : test::SystemDataFixture {
         DisksTool([](const QString&) { return false; }, [](const QString&) { return false; }));
 
     /// Runs a pass whose report `shape` fills.
-    void publish(std::function<void(SystemDataReport&)> shape) {
-        system->reshape = std::move(shape);
+    void publish(const std::function<void(SystemDataReport&)>& fill) {
+        SystemDataReport shape;
+        fill(shape);
+        system->shape = shape;
         storeScan(1);
         ASSERT_TRUE(refresh(model));
         ASSERT_TRUE(model.report());

@@ -36,7 +36,6 @@ struct SystemDataFixture : ::testing::Test {
     ~SystemDataFixture() override {
         system->release();
         index->dropHeld();
-        system->forgetInspections();
     }
 
     std::unique_ptr<SystemDataModel> make() {
@@ -78,6 +77,11 @@ template <class T>
 T awaited(QFuture<T> future) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30'000));
     return future.result();
+}
+
+/// Waits until the future is finished; false when it was not within 30 seconds.
+inline bool finished(const QFuture<void>& future) {
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 30'000);
 }
 
 } // namespace brevanto::test

@@ -1,3 +1,4 @@
+#include "SystemData/SystemDataPlatform.h"
 #include "SystemDataFixture.h"
 
 #include <QSignalSpy>
@@ -283,6 +284,33 @@ TEST_F(SystemDataRefresh, TheCardFollowsTheModel) {
     EXPECT_TRUE(card.hasReport());
     ASSERT_TRUE(card.summary());
     EXPECT_GT(changed.count(), 2);
+}
+
+} // namespace
+} // namespace brevanto::test
+
+namespace brevanto::test {
+namespace {
+
+// The machine this runs on, without a stored scan: the pass always ends with a report,
+// the temporary folders listed and the providers asked.
+TEST(SystemDataLiveMachine, APassOverThisMachineEndsWithAReport) {
+    AsyncWork work;
+    SystemDataServices services = systemDataServices(work);
+    services.system = SystemDataSystem::live({});
+    services.clock = std::make_shared<FakeClock>();
+    RawPath home = services.home.value_or(RawPath());
+    SystemDataModel model(std::make_shared<MemoryPreferences>(), std::move(services));
+    EXPECT_FALSE(model.rules().empty());
+    QFuture<bool> running = model.refresh(nullptr, {}, {}, home);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isFinished(); }, 240'000));
+    EXPECT_TRUE(running.result());
+    ASSERT_TRUE(model.report());
+    EXPECT_FALSE(model.basis());
+    EXPECT_FALSE(model.report()->ledgers.empty());
+    ASSERT_TRUE(model.temporary());
+    EXPECT_FALSE(model.temporary()->roots.empty());
+    EXPECT_TRUE(model.summary());
 }
 
 } // namespace

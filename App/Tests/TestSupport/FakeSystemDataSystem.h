@@ -47,13 +47,14 @@ public:
     std::vector<ProviderStorageReport> providerReports;
     std::vector<CleanupRuleResult> findings;
     std::function<std::map<RawPath, ItemMeasurement>(const std::vector<RawPath>&)> disk;
-    /// Gives each inspected report the groups, ledgers or problems a test needs.
-    std::function<void(SystemDataReport&)> reshape;
+    /// What every inspection starts its report from.
+    SystemDataReport shape;
 
-    /// Holds every inspection until `release` while set.
-    void hold() {
+    /// Holds every inspection (or only full ones) until `release`.
+    void hold(bool onlyFull = false) {
         std::lock_guard lock(mutex_);
         holding_ = true;
+        onlyFull_ = onlyFull;
     }
     void release() {
         {
@@ -61,12 +62,6 @@ public:
             holding_ = false;
         }
         released_.notify_all();
-    }
-    /// Drops the recorded options: a full pass's rule callback holds this system, so
-    /// keeping it would keep the system alive after the test.
-    void forgetInspections() {
-        std::lock_guard lock(mutex_);
-        inspections_.clear();
     }
     /// The options of each inspection, in order.
     std::vector<SystemDataInspector::Options> inspections() const {
@@ -96,9 +91,14 @@ public:
                              const SystemDataInspector::Options& options,
                              const SystemDataInspector::Measure&) override {
         std::unique_lock lock(mutex_);
-        inspections_.push_back(options);
-        released_.wait(lock, [this] { return !holding_; });
-        SystemDataReport report;
+        // Kept without the rule callback, which holds the system itself; only whether
+        // there was one.
+        SystemDataInspector::Options kept = options;
+        if (kept.evaluateRules)
+            kept.evaluateRules = [] { return std::vector<CleanupRuleResult>(); };
+        inspections_.push_back(std::move(kept));
+        released_.wait(lock, [this, &options] { return !holding_ || (onlyFull_ && options.quick); });
+        SystemDataReport report = shape;
         report.scanID = basis ? std::optional(basis->scanID) : std::nullopt;
         report.appleObservation = options.appleObservation;
         // The rule findings reach the report only through the full pass's callback.
@@ -106,8 +106,6 @@ public:
             for (const CleanupRuleResult& result : options.evaluateRules())
                 report.problems.push_back("rule " + result.id());
         report.problems.push_back(options.quick ? "quick" : "full");
-        if (reshape)
-            reshape(report);
         return report;
     }
     std::set<std::string> runningIdentifiers() override { return running; }
@@ -158,6 +156,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool holding_ = false;
+    bool onlyFull_ = false;
     std::vector<SystemDataInspector::Options> inspections_;
     std::vector<Thread> background_;
     std::vector<ProviderEnvironment> environments_;

@@ -24,20 +24,6 @@ const PlatformText& statusTitle(SystemDataSummary::Status status) {
     return row != statusTitles.end() ? row->second : statusTitles.back().second;
 }
 
-bool needsNoScan(SystemDataCategory category) {
-    switch (category) {
-    case SystemDataCategory::snapshots:
-    case SystemDataCategory::virtualMemory:
-    case SystemDataCategory::protectedVolumes:
-    case SystemDataCategory::unlinkedOpenFiles:
-    case SystemDataCategory::restricted:
-    case SystemDataCategory::unidentified:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 std::string SystemDataSummary::Bucket::id() const {
@@ -64,7 +50,8 @@ std::optional<std::int64_t> SystemDataSummary::unexplainedBytes() const {
 std::vector<SystemDataSummary::Bucket> SystemDataSummary::knownWithoutScan() const {
     std::vector<Bucket> kept;
     for (const Bucket& bucket : buckets)
-        if (needsNoScan(bucket.category) && (bucket.lowerBytes || bucket.note))
+        // The categories whose figures need no scan are those of allocation evidence.
+        if (isAllocationEvidence(bucket.category) && (bucket.lowerBytes || bucket.note))
             kept.push_back(bucket);
     return kept;
 }

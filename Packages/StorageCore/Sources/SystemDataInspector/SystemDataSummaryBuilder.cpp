@@ -135,20 +135,6 @@ std::string_view either(std::string_view linuxText, std::string_view darwinText,
     return platform == Platform::linux_ && !linuxText.empty() ? linuxText : darwinText;
 }
 
-bool needsNoScan(SystemDataCategory category) {
-    switch (category) {
-    case SystemDataCategory::snapshots:
-    case SystemDataCategory::virtualMemory:
-    case SystemDataCategory::protectedVolumes:
-    case SystemDataCategory::unlinkedOpenFiles:
-    case SystemDataCategory::restricted:
-    case SystemDataCategory::unidentified:
-        return true;
-    default:
-        return false;
-    }
-}
-
 Action actionOf(SystemDataCategory category, Platform platform) {
     switch (category) {
     case SystemDataCategory::virtualMachines:
@@ -285,7 +271,9 @@ SystemDataSummary::Bucket bucket(const SystemDataItem& item, const SystemDataRep
         bucket.lowerBytes = item.allocatedRange->lower;
         bucket.upperBytes = item.allocatedRange->upper;
     }
-    if (!hasScan && !needsNoScan(item.category)) {
+    // Evidence of allocated space (snapshots, swap, volumes, open files, unreadable
+    // folders, the remainder) is measured without a scan; everything else rests on one.
+    if (!hasScan && !isAllocationEvidence(item.category)) {
         bucket.lowerBytes.reset();
         bucket.upperBytes.reset();
     }

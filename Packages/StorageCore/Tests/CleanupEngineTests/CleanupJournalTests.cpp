@@ -1,6 +1,7 @@
 #include "CleanupEngine/CleanupJournal.h"
 #include "FakeFileOperations.h"
 #include "TestSupport/TempTree.h"
+#include "TestSupport/UmaskScope.h"
 
 #include <cerrno>
 #include <cmath>
@@ -44,15 +45,7 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask)
-        : previous_(::umask(mask)) {}
-    ~UmaskScope() { ::umask(previous_); }
-
-private:
-    mode_t previous_;
-};
+using test::UmaskScope;
 
 CleanupItem item(std::int64_t id, std::string name) {
     CleanupItem i;

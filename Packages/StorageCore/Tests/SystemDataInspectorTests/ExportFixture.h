@@ -1,0 +1,255 @@
+#pragma once
+// One System Data report with every member the exports write filled in, with the
+// provider reports and temporary folders beside it, for the export tests. Every free
+// text and path text goes through `text`, so a test can give each the same tell-tale
+// text; `text` receives what the field would ordinarily hold.
+
+#include "StorageDomain/ProviderStorageReport.h"
+#include "StorageDomain/SystemDataReport.h"
+#include "SystemDataInspector/TemporaryStorageInspector.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brevanto::test {
+
+using FixtureText = std::function<std::string(std::string_view)>;
+
+inline std::string asGiven(std::string_view text) {
+    return std::string(text);
+}
+
+struct ExportFixture {
+    SystemDataReport report;
+    std::vector<ProviderStorageReport> providers;
+    TemporaryStorageInspector::Report temporary;
+};
+
+inline ExportFixture exportFixture(const FixtureText& text = asGiven) {
+    auto path = [&](std::string_view p) { return RawPath(text(p)); };
+    const Date at = Date::fromIso8601("2026-12-29T10:00:00Z").value();
+    ExportFixture f;
+    SystemDataReport& r = f.report;
+    r.id = Uuid::parse("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d").value();
+    r.createdAt = at;
+    r.scanID = 42;
+    r.scanStartedAt = at.adding(-600);
+    r.scanFinishedAt = at.adding(-60);
+    r.isScanComplete = true;
+    r.fullDiskAccess = text("unknown");
+
+    PhysicalLedger root;
+    root.deviceIdentifier = text("nvme0n1p2");
+    root.volumeUUID = "5B1D2C3E-0000-4000-8000-00000000AB01";
+    root.volumeName = text("/");
+    root.isStartupData = true;
+    root.reportedBytes = 60'000;
+    root.independentReportedBytes = 60'000;
+    root.volumeSizeBytes = 240'000;
+    root.independentFreeBytes = 180'000;
+    root.measuredLowerBytes = 50'000;
+    root.measuredUpperBytes = 52'000;
+    root.residualRange = Int64Range{8'000, 10'000};
+    root.unreadableItems = 3;
+    root.notes = {text("The scan of /home/alice covered the whole volume.")};
+    PhysicalLedger media;
+    media.deviceIdentifier = text("sdb1");
+    media.volumeUUID = "5B1D2C3E-0000-4000-8000-00000000AB02";
+    media.volumeName = text("/media/alice/USB");
+    media.reportedBytes = 1'000;
+    media.notes = {text("No scan measured /media/alice/USB.")};
+    r.ledgers = {root, media};
+
+    VolumeUsageMeasurement rootVolume;
+    rootVolume.mountPath = path("/");
+    rootVolume.uuid = "5B1D2C3E-0000-4000-8000-00000000AB01";
+    rootVolume.deviceNode = text("/dev/nvme0n1p2");
+    rootVolume.sizeBytes = 240'000;
+    rootVolume.freeBytes = 180'000;
+    rootVolume.usedBytes = 60'000;
+    VolumeUsageMeasurement mediaVolume;
+    mediaVolume.mountPath = path("/media/alice/USB");
+    mediaVolume.deviceNode = text("/dev/sdb1");
+    mediaVolume.sizeBytes = 4'000;
+    mediaVolume.freeBytes = 3'000;
+    mediaVolume.usedBytes = 1'000;
+    r.volumeUsage = {rootVolume, mediaVolume};
+
+    SystemDataItem cache;
+    cache.id = text("loc:/home/alice/.cache/thumbnails");
+    cache.title = text("Thumbnails");
+    cache.category = SystemDataCategory::caches;
+    cache.path = path("/home/alice/.cache/thumbnails");
+    cache.ownerDisplayName = text("Files of alice");
+    cache.ownerBundleIdentifier = text("nautilus");
+    cache.allocatedBytes = 4'096;
+    cache.logicalBytes = 3'000;
+    cache.isInUse = false;
+    cache.parentID = text("group:caches");
+    cache.nodeID = 17;
+    cache.disposition = CleanupDisposition::rebuildable;
+    cache.cleanupRuleID = "thumbnails";
+    cache.appleCategory = AppleCategoryHint::systemData;
+    cache.evidence = {{MeasurementSource::scan, EvidenceConfidence::measured,
+                       text("Measured under /home/alice/.cache"), 4'096, at}};
+    cache.explanation = text("Pictures of files in /home/alice, made again when needed.");
+    cache.removalConsequences = text("The file manager of alice draws them again.");
+    cache.recommendedAction = text("Review /home/alice/.cache/thumbnails.");
+    SystemDataItem caches;
+    caches.id = text("group:caches");
+    caches.title = text("Caches");
+    caches.category = SystemDataCategory::caches;
+    caches.allocatedRange = Int64Range{4'096, 8'192};
+    caches.isPartial = true;
+    caches.disposition = CleanupDisposition::rebuildable;
+    caches.appleCategory = AppleCategoryHint::systemData;
+    caches.explanation = text("Copies apps keep so they open faster.");
+    caches.children = {cache};
+    SystemDataItem open;
+    open.id = text("unlinked-process:812");
+    open.title = text("runtime-alice (812)");
+    open.category = SystemDataCategory::unlinkedOpenFiles;
+    open.processID = 812;
+    open.descriptorCount = 2;
+    open.isProtected = true;
+    open.disposition = CleanupDisposition::systemManaged;
+    open.explanation = text("Deleted files under /run/user/1000/runtime-alice still held open.");
+    SystemDataItem unlinked;
+    unlinked.id = text("group:unlinked");
+    unlinked.title = text("Deleted files still in use");
+    unlinked.category = SystemDataCategory::unlinkedOpenFiles;
+    unlinked.allocatedBytes = 2'048;
+    unlinked.disposition = CleanupDisposition::appManaged;
+    unlinked.explanation = text("The space returns when the holding app quits.");
+    unlinked.children = {open};
+    r.groups = {caches, unlinked};
+
+    StorageCoverageGap denied;
+    denied.path = path("/home/bob/private");
+    denied.kind = CoverageIssueKind::permissionDenied;
+    denied.errorCode = 13;
+    denied.reason = CoverageReason::otherUser;
+    denied.confidence = EvidenceConfidence::bounded;
+    denied.measuredDirectoryBytes = 4'096;
+    denied.suggestedAction = CoverageAction::noneAvailable;
+    denied.category = SpaceCategory::homeOther;
+    denied.evidence = {text("Owned by bob, not by alice")};
+    denied.nodeID = 99;
+    StorageCoverageGap skipped;
+    skipped.path = path("/media/alice/USB");
+    skipped.kind = CoverageIssueKind::excluded;
+    skipped.reason = CoverageReason::userExcluded;
+    skipped.suggestedAction = CoverageAction::reviewExclusions;
+    r.coverageGaps = {denied, skipped};
+    r.droppedCoverageGaps = 5;
+
+    SnapshotMeasurement snapshot;
+    snapshot.volumeIdentifier = text("nvme0n1p2");
+    snapshot.snapshotUUID = "5B1D2C3E-0000-4000-8000-00000000AB03";
+    snapshot.name = text("timeshift-alice-2026-12-28");
+    snapshot.kind = SnapshotKind::thirdPartyBackup;
+    snapshot.source = MeasurementSource::derived;
+    snapshot.observedAt = at;
+    snapshot.sizeNote = text("Size unknown");
+    r.snapshots = {snapshot};
+    r.swap = SwapUsage{8'192, 1'024, 7'168, false, at};
+    CapacityEstimate capacity;
+    capacity.availableBytes = 170'000;
+    capacity.availableForImportantUsage = 175'000;
+    r.capacity = capacity;
+    UnlinkedOpenFileReport unlinkedReport;
+    UnlinkedOpenFile file;
+    file.inode = 5;
+    file.allocatedBytes = 2'048;
+    unlinkedReport.files = {file};
+    r.unlinkedFiles = unlinkedReport;
+    r.appleObservation = AppleStorageObservation{30'000, at, MeasurementSource::manualEntry};
+    ExtentAnalysisSummary extents;
+    extents.files = {{path("/home/alice/vm.img"), 8'192, 8'192, 4'096, text("complete")}};
+    extents.separateBytes = 8'192;
+    extents.combinedBytes = 4'096;
+    extents.elapsedSeconds = 0.25;
+    extents.observedAt = at;
+    r.extentAnalysis = extents;
+    r.problems = {text("lsof: cannot read /home/alice/.gvfs")};
+    CoverageComparison comparison;
+    comparison.olderScanID = 41;
+    comparison.newerScanID = 42;
+    comparison.newerFinishedAt = at.adding(-60);
+    comparison.olderGapCount = 2;
+    comparison.newerGapCount = 1;
+    comparison.resolvedCount = 1;
+    comparison.persistingCount = 1;
+    comparison.resolvedSamples = {path("/home/alice/Projects/locked")};
+    comparison.notes = {text("Fewer unreadable folders under /home/alice.")};
+    r.coverageComparison = comparison;
+    r.scannedPurgeableBytes = 0;
+    r.scannedPurgeableFiles = 0;
+
+    DiscoveredDirectory directory;
+    directory.nodeID = 300;
+    directory.path = path("/home/alice/Downloads/isos");
+    directory.title = text("isos");
+    directory.allocatedBytes = 12'288;
+    directory.attribution.ownerDisplayName = text("alice");
+    directory.attribution.storageType = StorageContentType::personalDocument;
+    directory.attribution.ownershipConfidence = AttributionConfidence::weak;
+    r.discovery.directories = {directory};
+    DiscoveredFile largest;
+    largest.nodeID = 301;
+    largest.path = path("/home/alice/Downloads/isos/debian.iso");
+    largest.allocatedBytes = 12'288;
+    r.discovery.largestFiles = {largest};
+
+    RecoveryOpportunity opportunity;
+    opportunity.id = text("rule:thumbnails:/home/alice/.cache/thumbnails");
+    opportunity.title = text("Thumbnails of alice");
+    opportunity.category = SystemDataCategory::caches;
+    opportunity.paths = {path("/home/alice/.cache/thumbnails")};
+    opportunity.estimatedRecovery.minimumRecoverableBytes = 0;
+    opportunity.estimatedRecovery.maximumRecoverableBytes = 4'096;
+    opportunity.estimatedRecovery.confidence = EvidenceConfidence::estimated;
+    opportunity.disposition = CleanupDisposition::rebuildable;
+    opportunity.confidence = EvidenceConfidence::measured;
+    opportunity.explanation = text("Made again by the file manager in /home/alice.");
+    opportunity.removalConsequences = text("Folders of alice show plain icons for a moment.");
+    opportunity.cleanupRuleID = "thumbnails";
+    opportunity.cleanupRuleVersion = 2;
+    r.opportunities = {opportunity};
+
+    ProviderStorageReport docker;
+    docker.providerID = "docker";
+    docker.title = text("Docker");
+    docker.availability = ProviderAvailability::blocked(text("docker: permission denied for alice"));
+    docker.notes = {text("Asked as alice")};
+    docker.observedAt = at;
+    ManagedStorageResource volume;
+    volume.id = text("docker:volume:alice-data");
+    volume.providerID = "docker";
+    volume.title = text("alice-data");
+    volume.resourceType = "volume";
+    volume.path = path("/home/alice/.local/share/docker/volumes/alice-data");
+    volume.reportedSize = 2'048;
+    volume.isInUse = true;
+    volume.removalConsequences = text("The data of alice in it is lost.");
+    volume.supportedManagementAction = text("docker volume rm alice-data");
+    docker.resources = {volume};
+    f.providers = {docker};
+
+    f.temporary.observedAt = at;
+    TemporaryStorageInspector::Root tmp;
+    tmp.path = path("/tmp");
+    tmp.isReadable = true;
+    TemporaryStorageInspector::Entry entry;
+    entry.name = text("runtime-alice");
+    entry.allocatedBytes = 512;
+    entry.disposition = TemporaryStorageInspector::TemporaryDisposition::inUse;
+    tmp.entries = {entry};
+    f.temporary.roots = {tmp};
+    f.temporary.notes = {text("/var/tmp of alice was not readable")};
+    return f;
+}
+
+} // namespace brevanto::test

@@ -1,0 +1,412 @@
+// The redactor and the report export: which texts lose the home folder and account
+// names, the written form of the document, the golden documents of both exports read
+// back by python3's json.tool, and a report whose every text would leak the account.
+
+#include "ExportFixture.h"
+#include "SystemDataInspector/RecoveryExport.h"
+#include "SystemDataInspector/SystemDataExport.h"
+#include "TestSupport/Programs.h"
+#include "TestSupport/TempTree.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+#include <unistd.h>
+
+namespace brevanto {
+namespace {
+
+using SystemDataExport::Account;
+using SystemDataExport::Redactor;
+using SystemDataSummaryBuilder::Platform;
+
+// MARK: - The redactor
+
+struct RedactionCase {
+    const char* input;
+    const char* expected;
+};
+
+void expectRedactions(const Redactor& redactor, std::initializer_list<RedactionCase> cases) {
+    for (const RedactionCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string once = redactor.text(c.input);
+        EXPECT_EQ(once, c.expected);
+        EXPECT_EQ(redactor.text(once), once) << "a second pass changed the text";
+    }
+}
+
+TEST(ExportRedactor, MacOSHomeAndAccountsAsTheUsersFolderHasThem) {
+    const Redactor redactor("/Users/alice", true, {}, Platform::darwin);
+    expectRedactions(redactor,
+                     {
+                         {"/Users/alice", "~"},
+                         {"/Users/alice/Library/Caches", "~/Library/Caches"},
+                         {"/Users/alice x", "~ x"},
+                         {"\"/Users/alice\"", "\"~\""},
+                         {"'/Users/alice'", "'~'"},
+                         {"/Users/alice,", "~,"},
+                         {"/Users/alice;", "~;"},
+                         {"/Users/alice:", "~:"},
+                         {"(/Users/alice)", "(~)"},
+                         {"/Users/alice\tnext", "~\tnext"},
+                         {"/Users/alice\nnext", "~\nnext"},
+                         // Followed by anything else it is another name.
+                         {"/Users/alice.old/x", "/Users/<user>/x"},
+                         {"/Users/alice2/x", "/Users/<user>/x"},
+                         {"/Users/alice(1)", "/Users/<user>)"},
+                         {"Moved /Users/alice/a and /Users/alice/b.", "Moved ~/a and ~/b."},
+                         {"/Users/bob/Desktop", "/Users/<user>/Desktop"},
+                         {"/Users/Shared/x", "/Users/Shared/x"},
+                         {"/Users/", "/Users/"},
+                         {"/Users//x", "/Users//x"},
+                         {"/System/Volumes/Data/Users/bob/x", "/System/Volumes/Data/Users/<user>/x"},
+                         {"/Users/<user>/x", "/Users/<user>/x"},
+                         {"", ""},
+                         // Linux folders are not macOS users' folders.
+                         {"/home/bob/x", "/home/bob/x"},
+                     });
+}
+
+TEST(ExportRedactor, OffItChangesNothingAndWithoutAHomeOnlyAccountsChange) {
+    const Redactor off("/Users/alice", false, {"alice", "/private/alice"}, Platform::darwin);
+    for (const char* text : {"/Users/alice/x", "/Users/bob", "runtime-alice", ""})
+        EXPECT_EQ(off.text(text), text);
+    for (const char* home : {"", "/"}) {
+        SCOPED_TRACE(home);
+        expectRedactions(Redactor(home, true, {}, Platform::darwin),
+                         {{"/Users/alice/x", "/Users/<user>/x"}, {"/tmp/x", "/tmp/x"}, {"/", "/"}});
+    }
+}
+
+TEST(ExportRedactor, LinuxHomeUsersFoldersMediaAndTheLoginName) {
+    const Redactor redactor("/home/alice", true, {"alice", std::nullopt}, Platform::linux_);
+    expectRedactions(redactor, {
+                                   {"/home/alice/x", "~/x"},
+                                   {"/home/alice", "~"},
+                                   {"/home/bob/x", "/home/<user>/x"},
+                                   {"/home/alice.bak/x", "/home/<user>/x"},
+                                   {"/media/alice/USB", "/media/<user>/USB"},
+                                   {"/media/bob/USB", "/media/<user>/USB"},
+                                   {"/run/media/alice/USB", "/run/media/<user>/USB"},
+                                   {"/run/user/1000/runtime-alice", "/run/user/1000/runtime-<user>"},
+                                   {"alice@laptop:/srv", "<user>@laptop:/srv"},
+                                   {"/tmp/alice.log", "/tmp/<user>.log"},
+                                   {"/tmp/w-alice_1", "/tmp/w-<user>_1"},
+                                   {"Held by alice (812)", "Held by <user> (812)"},
+                                   {"malice and alice2 and Alice", "malice and alice2 and Alice"},
+                                   {"/home/Shared/x", "/home/Shared/x"},
+                                   {"/Users/alice/x", "/Users/<user>/x"},
+                               });
+}
+
+TEST(ExportRedactor, LinuxHomesOutsideHomeAndBehindLinks) {
+    expectRedactions(Redactor("/srv/users/alice", true, {"alice", std::nullopt}, Platform::linux_),
+                     {{"/srv/users/alice/x", "~/x"}, {"/srv/users/bob/x", "/srv/users/<user>/x"}});
+    // The home's parent is the root: it never makes every top folder an account.
+    expectRedactions(Redactor("/alice", true, {}, Platform::linux_),
+                     {{"/alice/x", "~/x"}, {"/etc/fstab", "/etc/fstab"}, {"/bob/x", "/bob/x"}});
+    // The resolved home is matched whole, never cut by the shorter spelling.
+    const Redactor linked("/home/alice", true, {"alice", "/data/home/alice"}, Platform::linux_);
+    expectRedactions(linked, {{"/data/home/alice/x", "~/x"},
+                              {"/home/alice/x", "~/x"},
+                              {"/data/home/bob/x", "/data/home/<user>/x"}});
+    // A temporary home whose last component is no account name.
+    expectRedactions(Redactor("/tmp/t.Xk2/home-w73", true, {"root", std::nullopt}, Platform::linux_),
+                     {{"/tmp/t.Xk2/home-w73/.cache", "~/.cache"}, {"/root/x", "/<user>/x"}});
+}
+
+TEST(ExportRedactor, TheAccountOfThisProcess) {
+    test::TempTree tree;
+    const std::string real = tree.makeDirectory("real-home");
+    const std::string link = tree.makeSymlink("linked-home", real);
+    const Account account = Account::current(RawPath(link));
+    EXPECT_EQ(account.resolvedHome, real);
+    EXPECT_FALSE(account.loginName.empty());
+    EXPECT_EQ(Account::current(RawPath(real)).resolvedHome, std::nullopt);
+}
+
+// MARK: - The report export's written form
+
+SystemDataReport minimalReport() {
+    SystemDataReport report;
+    report.id = Uuid::parse("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d").value();
+    report.createdAt = Date::fromIso8601("2026-12-29T10:00:00Z").value();
+    return report;
+}
+
+Json exported(const SystemDataReport& report, bool redact = false) {
+    auto bytes = SystemDataExport::json(report, Redactor("/home/alice", redact, {}, Platform::linux_));
+    EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error().message);
+    return bytes ? Json::parse(*bytes) : Json();
+}
+
+TEST(ReportExport, AnEmptyReportWritesItsListsAndLeavesAbsentMembersOut) {
+    const Json j = exported(minimalReport());
+    EXPECT_EQ(j["reportID"], "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+    EXPECT_EQ(j["createdAt"], "2026-12-29T10:00:00Z");
+    EXPECT_EQ(j["schemaVersion"], 1);
+    for (const char* list : {"ledgers", "volumes", "groups", "coverageGaps", "snapshots", "problems"})
+        EXPECT_EQ(j[list], Json::array()) << list;
+    for (const char* absent :
+         {"scanID", "scanStartedAt", "scanFinishedAt", "identifiedSystemDataBytes", "appleSystemData",
+          "containerOverheadBytes", "swap", "capacity", "extentAnalysis", "coverageComparison",
+          "scannedPurgeableBytes", "scannedPurgeableFiles", "unlinkedFiles", "discovery", "opportunities"})
+        EXPECT_FALSE(j.contains(absent)) << absent;
+}
+
+TEST(ReportExport, LedgerFractionsOnlyOfAPositiveSize) {
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> size;
+        std::optional<std::int64_t> free;
+        std::vector<const char*> present;
+    };
+    const Case cases[] = {
+        {"no size", std::nullopt, 10, {}},
+        {"a size of 0", 0, 10, {}},
+        {"a negative size", -4, 10, {}},
+        {"a size without free bytes", 100, std::nullopt, {"reportedFraction"}},
+        {"a size with free bytes", 100, 10, {"reportedFraction", "independentFreeFraction"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SystemDataReport report = minimalReport();
+        PhysicalLedger ledger;
+        ledger.reportedBytes = 25;
+        ledger.volumeSizeBytes = c.size;
+        ledger.independentFreeBytes = c.free;
+        report.ledgers = {ledger};
+        const Json l = exported(report)["ledgers"][0];
+        for (const char* key :
+             {"reportedFraction", "independentFreeFraction", "independentAvailableFraction"})
+            EXPECT_EQ(l.contains(key), std::ranges::find_if(c.present,
+                                                            [&](const char* k) {
+                                                                return std::string_view(k) == key;
+                                                            }) != c.present.end())
+                << key;
+        if (l.contains("reportedFraction")) {
+            EXPECT_DOUBLE_EQ(l["reportedFraction"].get<double>(), 0.25);
+        }
+    }
+}
+
+TEST(ReportExport, CapacityMembersAreAlwaysWrittenWithNullForAnAbsentFigure) {
+    SystemDataReport report = minimalReport();
+    CapacityEstimate capacity;
+    capacity.freeBytes = 500;
+    capacity.availableForImportantUsage = 300;
+    capacity.availableBytes = 400;
+    report.capacity = capacity;
+    Json c = exported(report)["capacity"];
+    EXPECT_EQ(c["estimatedPurgeableBytes"], 0);
+    EXPECT_TRUE(c["availableForOpportunisticUsage"].is_null());
+    EXPECT_EQ(c.size(), 5u);
+
+    report.capacity->freeBytes.reset();
+    c = exported(report)["capacity"];
+    EXPECT_TRUE(c["freeBytes"].is_null());
+    EXPECT_TRUE(c["estimatedPurgeableBytes"].is_null());
+    EXPECT_EQ(c["availableBytes"], 400);
+    EXPECT_EQ(c["availableForImportantUsage"], 300);
+
+    report.capacity->freeBytes = 100;
+    EXPECT_EQ(exported(report)["capacity"]["estimatedPurgeableBytes"], 200);
+}
+
+TEST(ReportExport, ItemsWithoutPathOrChildrenAndRangesAsTwoIntegers) {
+    SystemDataReport report = minimalReport();
+    SystemDataItem group;
+    group.id = "group:logs";
+    group.allocatedRange = Int64Range{10, 20};
+    report.groups = {group};
+    const Json item = exported(report)["groups"][0];
+    EXPECT_FALSE(item.contains("path"));
+    EXPECT_EQ(item["children"], Json::array());
+    EXPECT_EQ(item["allocatedRange"], Json::array({10, 20}));
+    EXPECT_EQ(item["evidence"], Json::array());
+    EXPECT_EQ(item["category"], "unidentified");
+    EXPECT_EQ(item["disposition"], "unknown");
+}
+
+TEST(ReportExport, ADeepTreeIsWrittenWhole) {
+    SystemDataReport report = minimalReport();
+    SystemDataItem root;
+    root.id = "0";
+    SystemDataItem* at = &root;
+    for (int depth = 1; depth < SystemDataItem::maximumDecodingDepth; ++depth) {
+        at->children.push_back(SystemDataItem{});
+        at = &at->children.back();
+        at->id = std::to_string(depth);
+    }
+    report.groups = {root};
+    const Json j = exported(report);
+    const Json* node = &j["groups"][0];
+    int depth = 0;
+    while (!(*node)["children"].empty()) {
+        node = &(*node)["children"][0];
+        ++depth;
+    }
+    EXPECT_EQ(depth, SystemDataItem::maximumDecodingDepth - 1);
+    EXPECT_EQ((*node)["id"], std::to_string(depth));
+}
+
+TEST(ReportExport, AValueWithoutAJsonFormFailsTheWholeDocument) {
+    for (double seconds : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        SystemDataReport report = minimalReport();
+        report.extentAnalysis = ExtentAnalysisSummary{};
+        report.extentAnalysis->elapsedSeconds = seconds;
+        EXPECT_FALSE(SystemDataExport::json(report, Redactor("", false)).has_value());
+    }
+    SystemDataReport report = minimalReport();
+    report.createdAt = Date::fromSecondsSince1970(1e15);
+    EXPECT_FALSE(SystemDataExport::json(report, Redactor("", false)).has_value());
+}
+
+TEST(ReportExport, ATextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    SystemDataReport report = minimalReport();
+    report.problems = {std::string("cannot read /tmp/caf\xe9")};
+    EXPECT_EQ(exported(report)["problems"][0], "cannot read /tmp/caf\xef\xbf\xbd");
+}
+
+// MARK: - Golden documents
+
+std::optional<std::string> programOnPath(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/" + std::string(name);
+        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+TEST(ExportDocuments, BothExportsOfOneReportMatchTheirGoldenDocuments) {
+    const test::ExportFixture f = test::exportFixture();
+    const Redactor redactor("/home/alice", true, {"alice", std::nullopt}, Platform::linux_);
+    const auto report = SystemDataExport::json(f.report, redactor);
+    const auto findings =
+        RecoveryExport::json(RecoveryExport::build(f.report, f.providers, f.temporary, redactor));
+    ASSERT_TRUE(report.has_value());
+    ASSERT_TRUE(findings.has_value());
+    const std::string folder = BREVANTO_EXPORT_GOLDEN_DIR;
+    const std::pair<const char*, const std::string*> documents[] = {{"system-data-report.json", &*report},
+                                                                    {"recovery-findings.json", &*findings}};
+    test::TempTree tree;
+    for (const auto& [name, bytes] : documents) {
+        SCOPED_TRACE(name);
+        if (std::getenv("BREVANTO_UPDATE_GOLDEN"))
+            std::ofstream(folder + "/" + name, std::ios::binary) << *bytes;
+        EXPECT_EQ(*bytes, readFile(folder + "/" + name));
+        EXPECT_EQ(bytes->find("\\/"), std::string::npos);
+        EXPECT_EQ(bytes->find("alice"), std::string::npos);
+
+        const std::string written = tree.writeFile(name, *bytes);
+        const std::optional<std::string> python = programOnPath("python3");
+        if (!python)
+            continue;
+        const auto run = test::runProgram({*python, "-m", "json.tool", written});
+        ASSERT_TRUE(run.has_value());
+        EXPECT_EQ(run->exitStatus, 0);
+        EXPECT_EQ(Json::parse(run->output), Json::parse(*bytes));
+    }
+    // Keys in byte order: a capital letter before a small one.
+    EXPECT_LT(report->find("\"scanStartedAt\""), report->find("\"scannedPurgeableBytes\""));
+    EXPECT_NE(report->find("\"capacity\": {"), std::string::npos);
+    EXPECT_NE(report->find("\"freeBytes\": null"), std::string::npos);
+    EXPECT_EQ(findings->find("null"), std::string::npos);
+}
+
+// MARK: - Leaks
+
+/// Every string of a document with where it stands.
+void strings(const Json& j, const std::string& at, std::map<std::string, std::string>& out) {
+    if (j.is_string()) {
+        out[at] = j.get<std::string>();
+    } else if (j.is_object()) {
+        for (const auto& [key, value] : j.items())
+            strings(value, at + "/" + key, out);
+    } else if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i)
+            strings(j[i], at + "/" + std::to_string(i), out);
+    }
+}
+
+TEST(ExportDocuments, ARedactedDocumentNamesNeitherTheLoginNorTheHome) {
+    const std::string tell = "/home/alice/doc /home/bob/x /media/alice/x runtime-alice";
+    const test::ExportFixture f = test::exportFixture([&](std::string_view) { return tell; });
+    const Account account{"alice", std::nullopt};
+    const Redactor on("/home/alice", true, account, Platform::linux_);
+    const Redactor off("/home/alice", false, account, Platform::linux_);
+    for (const bool redact : {true, false}) {
+        SCOPED_TRACE(redact ? "redacted" : "as it stands");
+        const Redactor& r = redact ? on : off;
+        const auto report = SystemDataExport::json(f.report, r);
+        const auto findings =
+            RecoveryExport::json(RecoveryExport::build(f.report, f.providers, f.temporary, r));
+        ASSERT_TRUE(report && findings);
+        for (const std::string* document : {&*report, &*findings}) {
+            std::map<std::string, std::string> texts;
+            strings(Json::parse(*document), "", texts);
+            std::size_t tells = 0;
+            for (const auto& [at, text] : texts) {
+                SCOPED_TRACE(at);
+                if (redact) {
+                    EXPECT_EQ(text.find("alice"), std::string::npos);
+                    EXPECT_EQ(text.find("/home/alice"), std::string::npos);
+                    EXPECT_EQ(text.find("bob"), std::string::npos);
+                } else {
+                    EXPECT_EQ(text.find("<user>"), std::string::npos);
+                    if (text.find("alice") != std::string::npos) {
+                        EXPECT_TRUE(text == tell || text == "Blocked: " + tell) << text;
+                    }
+                }
+                tells += text.find("alice") != std::string::npos || text.find("<user>") != std::string::npos;
+            }
+            // The tell-tale text reached the document in many places, redacted or not.
+            EXPECT_GT(tells, 10u);
+            if (redact) {
+                EXPECT_EQ(document->find("alice"), std::string::npos);
+                EXPECT_NE(document->find("~/doc /home/<user>/x /media/<user>/x runtime-<user>"),
+                          std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(ExportDocuments, TheRunningAccountAndAHomeBehindALinkLeaveBothDocuments) {
+    test::TempTree tree;
+    const std::string real = tree.makeDirectory("real/home-w73");
+    const std::string home = tree.makeSymlink("link-home", real);
+    const std::string login = SystemDataExport::Account::current(RawPath(home)).loginName;
+    ASSERT_FALSE(login.empty());
+    const std::string tell = home + "/a " + real + "/b runtime-" + login;
+    const test::ExportFixture f = test::exportFixture([&](std::string_view) { return tell; });
+    const auto report = SystemDataExport::json(f.report, RawPath(home), true);
+    const auto findings =
+        RecoveryExport::json(RecoveryExport::build(f.report, f.providers, f.temporary, RawPath(home), true));
+    ASSERT_TRUE(report && findings);
+    for (const std::string* document : {&*report, &*findings}) {
+        EXPECT_EQ(document->find(tree.root()), std::string::npos);
+        EXPECT_EQ(document->find("home-w73"), std::string::npos);
+        EXPECT_EQ(document->find("runtime-" + login), std::string::npos);
+        EXPECT_NE(document->find("~/a ~/b runtime-<user>"), std::string::npos);
+    }
+    const auto plainReport = SystemDataExport::json(f.report, RawPath(home), false);
+    ASSERT_TRUE(plainReport.has_value());
+    EXPECT_NE(plainReport->find(tell), std::string::npos);
+}
+
+} // namespace
+} // namespace brevanto
