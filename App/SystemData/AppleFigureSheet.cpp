@@ -26,7 +26,7 @@ AppleFigureSheet::AppleFigureSheet(AppModel& model, SystemDataModel& systemData,
     setObjectName(QStringLiteral("systemData.appleFigureSheet"));
     setWindowTitle(shown(SystemDataSheetTexts::figureTitle));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(width);
+    setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(spacing);
@@ -109,7 +109,7 @@ void AppleFigureSheet::showEvent(QShowEvent* event) {
     // Filled once per showing; a figure recorded elsewhere meanwhile leaves the field be.
     const std::optional<AppleStorageObservation>& recorded = systemData_.appleObservation();
     setGigabytes(recorded ? std::optional(AppleFigure::gigabytes(recorded->systemDataBytes)) : std::nullopt);
-    adjustSize();
+    fitHeight();
 }
 
 void AppleFigureSheet::changeEvent(QEvent* event) {
@@ -117,6 +117,15 @@ void AppleFigureSheet::changeEvent(QEvent* event) {
     // The field follows the user's locale: the figure is written again in the new one.
     if (event->type() == QEvent::LocaleChange && gigabytes_)
         field_->setText(AppleFigure::text(*gigabytes_, QLocale()));
+    if (event->type() == QEvent::FontChange && isVisible())
+        fitHeight();
+}
+
+void AppleFigureSheet::fitHeight() {
+    // The width is fixed; the height is what the wrapped explanation needs at it.
+    layout()->activate();
+    setFixedHeight(
+        std::max(layout()->totalHeightForWidth(sheetWidth), layout()->totalMinimumSize().height()));
 }
 
 void AppleFigureSheet::refresh() {

@@ -25,7 +25,7 @@ class AppleFigureSheet final : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int width = 460;
+    static constexpr int sheetWidth = 460;
     static constexpr int inset = 20;
     static constexpr int spacing = 12;
     static constexpr int fieldWidth = 120;
@@ -56,6 +56,7 @@ protected:
 
 private:
     void refresh();
+    void fitHeight();
 
     AppModel& model_;
     SystemDataModel& systemData_;

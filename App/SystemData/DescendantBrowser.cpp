@@ -1,7 +1,7 @@
 #include "SystemData/DescendantBrowser.h"
 
 #include "Coverage/PathText.h"
-#include "Design/Divider.h"
+#include "Design/ElidedLine.h"
 #include "Design/EmptyState.h"
 #include "Design/Icons.h"
 #include "Design/RowButton.h"
@@ -9,6 +9,7 @@
 #include "Design/WrappedText.h"
 #include "Overview/ActivitySpinner.h"
 #include "StorageDomain/ByteFormatting.h"
+#include "SystemData/SheetChrome.h"
 #include "SystemData/SystemDataModel.h"
 #include "SystemData/SystemDataSheetTexts.h"
 
@@ -124,8 +125,10 @@ DescendantModel::DescendantModel(AppModel& model, SystemDataModel& systemData, S
     , root_(std::make_unique<Node>()) {
     root_->item = std::move(root);
     root_->open = true;
-    // A new report may leave no folder with more entries.
-    connect(&systemData_, &SystemDataModel::reportChanged, this, &DescendantModel::refreshTails);
+    // A new report may leave no folder with more entries. The model empties its set of
+    // such folders after telling of the report, so they are looked at once it has.
+    connect(&systemData_, &SystemDataModel::reportChanged, this, &DescendantModel::refreshTails,
+            Qt::QueuedConnection);
     connect(&model_, &AppModel::unitStyleChanged, this, [this] {
         if (rowCount() > 0)
             emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, 0), {SizeRole});
@@ -169,16 +172,25 @@ void DescendantModel::load(Node* target, bool more) {
     }
     QFuture<std::optional<std::vector<SystemDataItem>>> reading =
         systemData_.loadChildren(target->item, index_, scanID_, pageSize, more);
+    std::weak_ptr<int> alive = target->generation;
+    const int generation = *target->generation;
     whenReady(reading, this,
-              [this, target, alive = std::weak_ptr<int>(target->generation), generation = *target->generation,
-               more](std::optional<std::vector<SystemDataItem>> entries) {
-                  std::shared_ptr<int> token = alive.lock();
-                  if (!token || *token != generation || !target->open)
-                      return;
-                  if (!more && !entries)
-                      entries.emplace();
-                  target->loading = false;
-                  apply(target, std::move(entries));
+              [this, target, alive, generation, more](std::optional<std::vector<SystemDataItem>> entries) {
+                  // A page the model had already is ready at once; rows change only from the event
+                  // loop, never inside the view's own layout that asked for them.
+                  QMetaObject::invokeMethod(
+                      this,
+                      [this, target, alive, generation, more, entries = std::move(entries)]() mutable {
+                          std::shared_ptr<int> token = alive.lock();
+                          if (!token || *token != generation || !target->open)
+                              return;
+                          if (!more && !entries)
+                              entries.emplace();
+                          if (!more)
+                              target->loading = false;
+                          apply(target, std::move(entries));
+                      },
+                      Qt::QueuedConnection);
               });
 }
 
@@ -344,8 +356,7 @@ Qt::ItemFlags DescendantModel::flags(const QModelIndex& index) const {
 bool DescendantModel::hasChildren(const QModelIndex& parent) const {
     if (!parent.isValid())
         return !root_->rows.empty();
-    const Node& shown = *node(parent);
-    return opens(shown) && (!shown.open || !shown.rows.empty());
+    return opens(*node(parent));
 }
 
 bool DescendantModel::canFetchMore(const QModelIndex& parent) const {
@@ -360,7 +371,15 @@ void DescendantModel::fetchMore(const QModelIndex& parent) {
         return;
     Node* opened = node(parent);
     opened->open = true;
-    load(opened, false);
+    // The view asks while it lays out its rows: the progress row follows from the loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, opened, alive = std::weak_ptr<int>(opened->generation), generation = *opened->generation] {
+            std::shared_ptr<int> token = alive.lock();
+            if (token && *token == generation && opened->open)
+                load(opened, false);
+        },
+        Qt::QueuedConnection);
 }
 
 DescendantBrowser::DescendantBrowser(AppModel& model, SystemDataModel& systemData, SystemDataItem item,
@@ -375,36 +394,19 @@ DescendantBrowser::DescendantBrowser(AppModel& model, SystemDataModel& systemDat
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(16, 16, 16, 16);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    title_ =
-        new WrappedText(QString::fromStdString(item_.title),
-                        Typography::font(TextStyle::title3, QFont::DemiBold), TextColor::primary(), this);
-    title_->setMaximumLines(1);
-    titles->addWidget(title_);
     const QString path = item_.path ? displayText(*item_.path) : QString();
-    path_ =
-        new WrappedText(QFontMetricsF(pathFont(TextStyle::caption)).elidedText(path, Qt::ElideMiddle, 560),
-                        pathFont(TextStyle::caption), TextColor::secondary(), this);
-    path_->setMaximumLines(1);
+    path_ = new ElidedLine(path, pathFont(TextStyle::caption), TextColor::secondary(), this);
     path_->setToolTip(path);
-    titles->addWidget(path_);
-    header->addLayout(titles, 1);
-    done_ = SheetLook::button(QStringLiteral("Done"), this, true);
-    header->addWidget(done_, 0, Qt::AlignVCenter);
-    column->addLayout(header);
-    column->addWidget(new Divider(this));
+    SheetChrome::Header header =
+        SheetChrome::addHeader(*this, *column, QString::fromStdString(item_.title), path_);
+    title_ = header.title;
+    done_ = header.done;
+    SheetChrome::Body body =
+        SheetChrome::addBody(*this, *column, "folder", QStringLiteral("Not in the current scan"),
+                             SystemDataSheetTexts::shown(SystemDataSheetTexts::notInScanDetail), QString());
+    body_ = body.stack;
+    placeholder_ = body.placeholder;
 
-    body_ = new QStackedWidget(this);
-    placeholder_ =
-        new EmptyState("folder", QStringLiteral("Not in the current scan"),
-                       SystemDataSheetTexts::shown(SystemDataSheetTexts::notInScanDetail), nullptr, body_);
-    body_->addWidget(placeholder_);
-    column->addWidget(body_, 1);
-
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
     connect(&model_, &AppModel::indexChanged, this, &DescendantBrowser::refresh);
     connect(&systemData_, &SystemDataModel::basisChanged, this, &DescendantBrowser::refresh);
     refresh();

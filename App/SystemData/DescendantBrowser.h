@@ -23,6 +23,7 @@ class QTreeView;
 
 namespace brevanto {
 
+class ElidedLine;
 class EmptyState;
 class SystemDataModel;
 class WrappedText;
@@ -112,7 +113,7 @@ public:
 
     // What a person sees, for tests.
     WrappedText* titleText() const { return title_; }
-    WrappedText* pathText() const { return path_; }
+    ElidedLine* pathText() const { return path_; }
     EmptyState* placeholder() const { return placeholder_; }
     /// Null while the placeholder shows.
     QTreeView* tree() const { return tree_; }
@@ -129,7 +130,7 @@ private:
     SystemDataItem item_;
 
     WrappedText* title_ = nullptr;
-    WrappedText* path_ = nullptr;
+    ElidedLine* path_ = nullptr;
     QStackedWidget* body_ = nullptr;
     EmptyState* placeholder_ = nullptr;
     QTreeView* tree_ = nullptr;

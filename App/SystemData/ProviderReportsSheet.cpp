@@ -1,11 +1,11 @@
 #include "SystemData/ProviderReportsSheet.h"
 
 #include "Coverage/PathText.h"
-#include "Design/Divider.h"
 #include "Design/EmptyState.h"
 #include "Design/SheetPresentation.h"
 #include "Design/WrappedText.h"
 #include "StorageDomain/ByteFormatting.h"
+#include "SystemData/SheetChrome.h"
 #include "SystemData/SystemDataModel.h"
 
 #include <QHBoxLayout>
@@ -35,34 +35,20 @@ ProviderReportsSheet::ProviderReportsSheet(AppModel& model, SystemDataModel& sys
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(16, 16, 16, 16);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    title_ = new WrappedText(sheetTitle, Typography::font(TextStyle::title3, QFont::DemiBold),
-                             TextColor::primary(), this);
-    titles->addWidget(title_);
-    titles->addWidget(
-        new WrappedText(QStringLiteral("What applications manage inside their own storage. Report "
-                                       "only: Brevanto never runs their commands."),
-                        Typography::font(TextStyle::caption), TextColor::secondary(), this));
-    header->addLayout(titles, 1);
-    done_ = SheetLook::button(QStringLiteral("Done"), this, true);
-    header->addWidget(done_, 0, Qt::AlignVCenter);
-    column->addLayout(header);
-    column->addWidget(new Divider(this));
+    SheetChrome::Header header = SheetChrome::addHeader(
+        *this, *column, sheetTitle,
+        SheetChrome::caption(QStringLiteral("What applications manage inside their own storage. Report only: "
+                                            "Brevanto never runs their commands."),
+                             this));
+    title_ = header.title;
+    done_ = header.done;
+    SheetChrome::Body body =
+        SheetChrome::addBody(*this, *column, "shippingbox", QStringLiteral("No provider reports yet"),
+                             QString(), QStringLiteral("systemData.providers.list"));
+    body_ = body.stack;
+    placeholder_ = body.placeholder;
+    list_ = body.list;
 
-    body_ = new QStackedWidget(this);
-    placeholder_ =
-        new EmptyState("shippingbox", QStringLiteral("No provider reports yet"), QString(), nullptr, body_);
-    body_->addWidget(placeholder_);
-    list_ = new SheetRowsView(body_);
-    list_->setObjectName(QStringLiteral("systemData.providers.list"));
-    list_->setFrameShape(QFrame::NoFrame);
-    body_->addWidget(list_);
-    column->addWidget(body_, 1);
-
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
     connect(&systemData_, &SystemDataModel::providersChanged, this, &ProviderReportsSheet::refresh);
     connect(&model_, &AppModel::unitStyleChanged, this, &ProviderReportsSheet::refresh);
     refresh();

@@ -8,7 +8,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -308,6 +310,14 @@ void SheetRowsView::activate(const QModelIndex& index) {
 }
 
 void SheetRowsView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
+        // A row's path (its tooltip) is what a person copies; else its texts.
+        const QVariant path = currentIndex().data(Qt::ToolTipRole);
+        QGuiApplication::clipboard()->setText(
+            path.isValid() ? path.toString() : currentIndex().data(SheetRowsModel::TextRole).toString());
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
         activate(currentIndex());
         event->accept();

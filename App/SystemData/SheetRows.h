@@ -164,7 +164,7 @@ public:
 };
 
 /// The list of a sheet over its rows: a click (or Space) opens or closes a disclosure
-/// row and asks to switch a toggle row.
+/// row and asks to switch a toggle row; Copy takes the selected row's path.
 class SheetRowsView final : public QListView {
     Q_OBJECT
 

@@ -1,12 +1,12 @@
 #include "SystemData/SystemDataCoverageSheet.h"
 
 #include "Coverage/PathText.h"
-#include "Design/Divider.h"
 #include "Design/EmptyState.h"
 #include "Design/SheetPresentation.h"
 #include "Design/WrappedText.h"
 #include "Overview/StatusCards.h"
 #include "StorageDomain/ByteFormatting.h"
+#include "SystemData/SheetChrome.h"
 #include "SystemData/SystemDataModel.h"
 #include "SystemData/SystemDataSheetTexts.h"
 
@@ -81,35 +81,21 @@ SystemDataCoverageSheet::SystemDataCoverageSheet(AppModel& model, SystemDataMode
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(16, 16, 16, 16);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    title_ =
-        new WrappedText(QStringLiteral("Scan Coverage"), Typography::font(TextStyle::title3, QFont::DemiBold),
-                        TextColor::primary(), this);
-    titles->addWidget(title_);
-    titles->addWidget(
-        new WrappedText(QStringLiteral("Folders the scan could not read, why, and what would change "
-                                       "that. Their sizes are unknown and never zero."),
-                        Typography::font(TextStyle::caption), TextColor::secondary(), this));
-    header->addLayout(titles, 1);
-    done_ = SheetLook::button(QStringLiteral("Done"), this, true);
-    header->addWidget(done_, 0, Qt::AlignVCenter);
-    column->addLayout(header);
-    column->addWidget(new Divider(this));
+    SheetChrome::Header header = SheetChrome::addHeader(
+        *this, *column, QStringLiteral("Scan Coverage"),
+        SheetChrome::caption(
+            QStringLiteral("Folders the scan could not read, why, and what would change that. Their "
+                           "sizes are unknown and never zero."),
+            this));
+    title_ = header.title;
+    done_ = header.done;
+    SheetChrome::Body body =
+        SheetChrome::addBody(*this, *column, "list.bullet.rectangle", QStringLiteral("No report yet"),
+                             QString(), QStringLiteral("systemData.coverage.list"));
+    body_ = body.stack;
+    placeholder_ = body.placeholder;
+    list_ = body.list;
 
-    body_ = new QStackedWidget(this);
-    placeholder_ =
-        new EmptyState("list.bullet.rectangle", QStringLiteral("No report yet"), QString(), nullptr, body_);
-    body_->addWidget(placeholder_);
-    list_ = new SheetRowsView(body_);
-    list_->setObjectName(QStringLiteral("systemData.coverage.list"));
-    list_->setFrameShape(QFrame::NoFrame);
-    body_->addWidget(list_);
-    column->addWidget(body_, 1);
-
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
     connect(&systemData_, &SystemDataModel::reportChanged, this, &SystemDataCoverageSheet::refresh);
     connect(&model_, &AppModel::unitStyleChanged, this, &SystemDataCoverageSheet::refresh);
     refresh();

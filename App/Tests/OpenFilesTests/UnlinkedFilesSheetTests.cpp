@@ -187,6 +187,9 @@ TEST_F(UnlinkedFilesSheetTest, RowsPerDescriptor) {
     EXPECT_EQ(sheet->files()->index(0).data(UnlinkedFilesModel::SizeRole).toString(),
               QString::fromStdString(ByteFormatting::string(1'500'000'000, ByteUnitStyle::binary)));
     test::Pictures::grab(*sheet, QStringLiteral("open-files-rows"));
+    scope.desktop.dark();
+    QCoreApplication::processEvents();
+    test::Pictures::grab(*sheet, QStringLiteral("open-files-rows-dark"));
 }
 
 // lsof runs on the pool: while it runs the GUI thread turns, the progress shows,

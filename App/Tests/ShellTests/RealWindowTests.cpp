@@ -472,6 +472,65 @@ TEST_F(RealWindow, TheApplicationDetailShowsARunningAppOfTheHome) {
     EXPECT_EQ(app->process().exitCode(), 0);
 }
 
+// The Space page's "Open Files" (beside Refresh in the toolbar) opens "Deleted files
+// still in use", which lists what a process of the user holds: here a helper's deleted
+// 10 MB file on descriptor 3; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows it.
+// Return is "Done".
+TEST_F(RealWindow, OpenFilesShowsTheDeletedFilesProcessesHold) {
+#ifndef BREVANTO_OPEN_FILE_HOLDER
+    GTEST_SKIP() << "built without the open-file holder";
+#else
+    if (tool("lsof").isEmpty())
+        GTEST_SKIP() << "lsof is not installed";
+    QProcess holder;
+    holder.start(QStringLiteral(BREVANTO_OPEN_FILE_HOLDER),
+                 {QString::fromStdString(tree.makeDirectory("held"))});
+    ASSERT_TRUE(holder.waitForStarted(waitLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.canReadLine(); }, waitLimit));
+    ASSERT_EQ(holder.readLine().trimmed(), "ready");
+    ::mkdir(tree.path("index").c_str(), 0700);
+    QImage page =
+        run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
+             QStringLiteral("-BrevantoOpenPage"), QStringLiteral("space"),
+             QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+            QStringLiteral("real-window-space"));
+    ASSERT_TRUE(window);
+    // The toolbar's buttons are light cards on the bar: the second card from the left,
+    // found on a row inside the buttons above their labels, is "Open Files".
+    std::optional<QPoint> openFiles;
+    for (int y = 8; y < 60 && !openFiles; ++y) {
+        std::vector<std::pair<int, int>> cards;
+        int start = -1;
+        for (int x = 0; x <= 600; ++x) {
+            QColor c = x < 600 ? page.pixelColor(x, y) : QColor(Qt::black);
+            bool light = c.red() >= 250 && c.green() >= 250 && c.blue() >= 250;
+            if (light && start < 0)
+                start = x;
+            if (!light && start >= 0) {
+                if (x - start >= 40)
+                    cards.emplace_back(start, x);
+                start = -1;
+            }
+        }
+        if (cards.size() >= 2)
+            openFiles = QPoint((cards[1].first + cards[1].second) / 2, y + 6);
+    }
+    ASSERT_TRUE(openFiles) << "no toolbar buttons";
+    ASSERT_TRUE(x->click(*window, openFiles->x(), openFiles->y()));
+    std::optional<QByteArray> sheet = x->window(QStringLiteral("Deleted files still in use"));
+    ASSERT_TRUE(sheet) << "the sheet, at " << openFiles->x() << ", " << openFiles->y();
+    test::Pictures::save(x->settled(*sheet), QStringLiteral("real-window-open-files"));
+    ASSERT_TRUE(x->press(*sheet, QStringLiteral("Return")));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !x->shows(QStringLiteral("Deleted files still in use")); }, waitLimit));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(waitLimit));
+#endif
+}
+
 // The startup volume's Overview places the System Data card, which asks the page's model
 // for a report of this machine; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows it.
 TEST_F(RealWindow, TheStartupVolumesOverviewShowsTheSystemDataCard) {

@@ -7,9 +7,11 @@
 #include "Design/EmptyState.h"
 #include "Design/Metric.h"
 #include "Design/PlainButton.h"
+#include "Design/SheetPresentation.h"
 #include "Design/StatRow.h"
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
+#include "OpenFiles/UnlinkedFilesSheet.h"
 #include "Space/CategoryLocationsView.h"
 #include "Space/SpaceBreakdownModel.h"
 #include "Space/SpaceGuidanceBar.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <algorithm>
@@ -229,6 +232,47 @@ TEST_F(SpaceViewTest, RefreshAsksTheApplicationAndMovesToTheToolbar) {
     EXPECT_EQ(view->refreshButton()->parentWidget(), &toolbar);
     view->refreshButton()->click();
     EXPECT_EQ(requests->refresh.calls, 3);
+}
+
+// "Open Files" sits beside Refresh in the toolbar and presents the sheet of deleted files
+// still in use over the page's window; closing it by "Done" or Escape clears the flag.
+TEST_F(SpaceViewTest, OpenFilesPresentsTheSheetOfDeletedFilesInUse) {
+    auto view = page();
+    QWidget toolbar;
+    new QHBoxLayout(&toolbar);
+    view->placeToolbarItems(&toolbar);
+    StyledButton* openFiles = view->openFilesButton();
+    ASSERT_TRUE(openFiles);
+    EXPECT_EQ(openFiles->parentWidget(), &toolbar);
+    EXPECT_EQ(toolbar.layout()->indexOf(openFiles), toolbar.layout()->indexOf(view->refreshButton()) + 1);
+    EXPECT_EQ(openFiles->text(), QStringLiteral("Open Files"));
+    EXPECT_EQ(openFiles->symbol(), std::optional<std::string>("doc.badge.clock"));
+    EXPECT_EQ(openFiles->toolTip(),
+              QStringLiteral("Inspect deleted files still held open by your processes"));
+    view->show();
+    EXPECT_FALSE(view->showingOpenFiles());
+
+    for (bool byEscape : {false, true}) {
+        openFiles->click();
+        EXPECT_TRUE(view->showingOpenFiles());
+        auto* sheet = qobject_cast<UnlinkedFilesSheet*>(view->openFilesSheet()->dialog());
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->parentWidget(), view.get());
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_TRUE(sheet->loading()) << "it inspects as it opens";
+        openFiles->click();
+        EXPECT_EQ(view->openFilesSheet()->dialog(), sheet) << "one sheet at a time";
+        if (byEscape)
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        else
+            sheet->doneButton()->click();
+        EXPECT_FALSE(view->showingOpenFiles());
+    }
+    view->setShowingOpenFiles(true);
+    EXPECT_TRUE(view->openFilesSheet()->dialog());
+    view->setShowingOpenFiles(false);
+    EXPECT_FALSE(view->openFilesSheet()->dialog());
 }
 
 TEST_F(SpaceViewTest, SelectingALineShowsItsDetail) {
