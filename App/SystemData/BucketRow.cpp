@@ -7,6 +7,7 @@
 #include "Design/SizeBar.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
+#include "Overview/OverviewWidgets.h"
 #include "SystemData/ExplainedRules.h"
 
 #include <QBoxLayout>
@@ -50,13 +51,6 @@ private:
     const AnimatedValue& openness_;
 };
 
-QVBoxLayout* column(int spacing) {
-    auto* layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 } // namespace
 
 BucketRow::BucketRow(SystemDataSummary::Bucket bucket, std::int64_t largest, ByteUnitStyle style, bool open,
@@ -77,7 +71,7 @@ BucketRow::BucketRow(SystemDataSummary::Bucket bucket, std::int64_t largest, Byt
     header_->addWidget(new IconTile(std::string(symbol(bucket_.category)), tone, tileSize));
 
     auto* texts = new QWidget;
-    auto* textColumn = column(3);
+    auto* textColumn = OverviewWidgets::column(3);
     texts->setLayout(textColumn);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
@@ -99,7 +93,7 @@ BucketRow::BucketRow(SystemDataSummary::Bucket bucket, std::int64_t largest, Byt
     header_->addWidget(texts, 1);
 
     auto* figures = new QWidget;
-    auto* figureColumn = column(2);
+    auto* figureColumn = OverviewWidgets::column(2);
     figures->setLayout(figureColumn);
     auto* size = new WrappedText(sizeText_, Typography::font(TextStyle::body, QFont::DemiBold, true));
     size->setTextAlignment(Qt::AlignRight);

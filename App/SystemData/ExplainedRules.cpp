@@ -42,7 +42,7 @@ QString bytes(std::int64_t value, ByteUnitStyle style) {
 }
 
 QString bytes(std::optional<std::int64_t> value, ByteUnitStyle style) {
-    return value ? bytes(*value, style) : ExplainedTexts::shown(ExplainedTexts::unknown);
+    return QString::fromStdString(ByteFormatting::optionalString(value, style));
 }
 
 std::optional<QString> usedOfSize(const SystemDataSummary& summary, ByteUnitStyle style) {

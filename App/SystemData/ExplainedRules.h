@@ -31,7 +31,6 @@ inline constexpr PlatformText scanButton{"Scan Mac", "Scan Computer"};
 inline constexpr std::string_view scanning = "Scanning\u2026";
 inline constexpr std::string_view startupDisk = "Startup disk";
 inline constexpr std::string_view systemData = "System Data";
-inline constexpr std::string_view unknown = "Unknown";
 inline constexpr std::string_view explainedBelow = "Explained below";
 inline constexpr std::string_view notTied = "Not tied to a file";
 inline constexpr std::string_view safeToClean = "Safe to clean";
@@ -84,6 +83,7 @@ namespace brevanto::ExplainedRules {
 std::optional<Volume> startupVolume(const std::vector<Volume>& volumes);
 
 QString bytes(std::int64_t value, ByteUnitStyle style);
+/// "Unknown" for a missing figure.
 QString bytes(std::optional<std::int64_t> value, ByteUnitStyle style);
 
 /// "<used> of <size> used"; absent unless both are known.

@@ -8,6 +8,7 @@
 #include "Design/PlainButton.h"
 #include "Design/SectionLabel.h"
 #include "Design/Shapes.h"
+#include "Design/SheetPresentation.h"
 #include "Design/SkeletonRow.h"
 #include "Design/StackedBar.h"
 #include "Design/StatRow.h"
@@ -16,6 +17,7 @@
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
+#include "Overview/OverviewWidgets.h"
 #include "Overview/StatusCards.h"
 #include "SystemData/BucketRow.h"
 #include "SystemData/SystemDataModel.h"
@@ -61,27 +63,11 @@ private:
     std::optional<DynamicColor> border_;
 };
 
-QHBoxLayout* across(int spacing) {
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QVBoxLayout* stack(int spacing) {
-    auto* layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-WrappedText* text(const QString& shownText, QFont font, TextColor color = TextColor::primary()) {
-    return new WrappedText(shownText, std::move(font), color);
-}
+namespace widgets = OverviewWidgets;
 
 /// A symbol beside a wrapping text, centred on each other.
 QHBoxLayout* captioned(std::string symbol, TextColor symbolColor, WrappedText* caption, int spacing = 8) {
-    auto* line = across(spacing);
+    auto* line = widgets::row(spacing);
     line->addWidget(new SymbolImage(std::move(symbol), Typography::pixels(caption->font()) + 4, symbolColor),
                     0, Qt::AlignVCenter);
     line->addWidget(caption, 1, Qt::AlignVCenter);
@@ -101,7 +87,9 @@ SystemDataExplained::SystemDataExplained(AppModel& app, SystemDataModel& model, 
     : QWidget(parent)
     , app_(app)
     , model_(model)
-    , sheets_(std::move(sheets)) {
+    , sheets_(std::move(sheets))
+    , openFiles_(new SheetPresentation(this, sheets_.openFiles))
+    , coverage_(new SheetPresentation(this, sheets_.coverage)) {
     source_ = {.summary = [this] { return model_.summary(); },
                .group = [this](std::string_view id) { return model_.group(id); },
                .reportAccess = [this]() -> std::optional<std::string> {
@@ -132,7 +120,8 @@ SystemDataExplained::SystemDataExplained(AppModel& app, SystemDataModel& model, 
     scroll->setWidget(canvas);
     page->addWidget(scroll);
 
-    for (auto changed : {&SystemDataModel::reportChanged, &SystemDataModel::appleObservationChanged})
+    for (auto changed : {&SystemDataModel::reportChanged, &SystemDataModel::basisChanged,
+                         &SystemDataModel::appleObservationChanged})
         connect(&model_, changed, this, &SystemDataExplained::refresh);
     for (auto changed : {&AppModel::unitStyleChanged, &AppModel::activityChanged, &AppModel::volumesChanged})
         connect(&app_, changed, this, &SystemDataExplained::refresh);
@@ -166,6 +155,7 @@ void SystemDataExplained::refresh() {
     while (QLayoutItem* item = sections_->takeAt(0)) {
         if (QWidget* old = item->widget()) {
             old->hide();
+            old->setParent(nullptr);
             old->deleteLater();
         }
         delete item;
@@ -217,16 +207,17 @@ void SystemDataExplained::refresh() {
 
 QWidget* SystemDataExplained::hero(const SystemDataSummary& s) {
     const ByteUnitStyle style = app_.unitStyle();
-    auto* layout = stack(12);
+    auto* layout = widgets::column(12);
 
-    auto* titleRow = across(8);
+    auto* titleRow = widgets::row(8);
     std::optional<Volume> startup = ExplainedRules::startupVolume(app_.volumes());
     titleRow->addWidget(
-        text(startup ? QString::fromStdString(startup->name) : shown(ExplainedTexts::startupDisk),
-             Typography::font(TextStyle::headline)),
+        widgets::text(startup ? QString::fromStdString(startup->name) : shown(ExplainedTexts::startupDisk),
+                      Typography::font(TextStyle::headline)),
         1, Qt::AlignBottom);
     if (std::optional<QString> used = ExplainedRules::usedOfSize(s, style)) {
-        auto* usedText = text(*used, Typography::font(TextStyle::body, true), TextColor::secondary());
+        auto* usedText =
+            widgets::text(*used, Typography::font(TextStyle::body, true), TextColor::secondary());
         usedText->setObjectName(QStringLiteral("systemData.used"));
         usedText->setTextAlignment(Qt::AlignRight);
         titleRow->addWidget(usedText, 0, Qt::AlignBottom);
@@ -238,21 +229,21 @@ QWidget* SystemDataExplained::hero(const SystemDataSummary& s) {
     layout->addWidget(bar);
     layout->addWidget(new Divider());
 
-    auto* figures = across(24);
-    auto* left = stack(2);
-    left->addWidget(text(shown(ExplainedTexts::systemData), Typography::font(TextStyle::subheadline),
-                         TextColor::secondary()));
+    auto* figures = widgets::row(24);
+    auto* left = widgets::column(2);
+    left->addWidget(widgets::text(shown(ExplainedTexts::systemData), Typography::font(TextStyle::subheadline),
+                                  TextColor::secondary()));
     QFont big = Typography::font(34 * Typography::scale(), QFont::DemiBold, true);
-    auto* figure = text(ExplainedRules::bytes(s.derivedSystemDataBytes, style), big);
+    auto* figure = widgets::text(ExplainedRules::bytes(s.derivedSystemDataBytes, style), big);
     figure->setObjectName(QStringLiteral("systemData.figure"));
     left->addWidget(figure);
     if (s.appleSystemDataBytes)
-        left->addWidget(text(QStringLiteral("System Settings showed %1")
-                                 .arg(ExplainedRules::bytes(*s.appleSystemDataBytes, style)),
-                             Typography::font(TextStyle::callout), TextColor::secondary()));
+        left->addWidget(widgets::text(QStringLiteral("System Settings showed %1")
+                                          .arg(ExplainedRules::bytes(*s.appleSystemDataBytes, style)),
+                                      Typography::font(TextStyle::callout), TextColor::secondary()));
     left->addStretch(1);
     figures->addLayout(left, 1);
-    auto* stats = holding(stack(8));
+    auto* stats = holding(widgets::column(8));
     stats->setMaximumWidth(300);
     stats->setObjectName(QStringLiteral("systemData.figures"));
     std::optional<std::int64_t> notTied = s.unexplainedBytes();
@@ -269,8 +260,8 @@ QWidget* SystemDataExplained::hero(const SystemDataSummary& s) {
     // How the figure is made. Linux desktops show no System Data figure to compare with,
     // and grant no Full Disk Access: the link to record that figure and the advice about
     // the access are left out.
-    auto* method =
-        text(shown(ExplainedTexts::method), Typography::font(TextStyle::caption), TextColor::secondary());
+    auto* method = widgets::text(shown(ExplainedTexts::method), Typography::font(TextStyle::caption),
+                                 TextColor::secondary());
     method->setObjectName(QStringLiteral("systemData.method"));
     layout->addLayout(captioned("info.circle", TextColor::secondary(), method));
     return holding(layout);
@@ -303,13 +294,13 @@ void SystemDataExplained::scanStartupDisk() {
 
 QWidget* SystemDataExplained::freeUpNow(const SystemDataSummary& s) {
     const QString v = ExplainedRules::bytes(s.verifiedReclaimableBytes, app_.unitStyle());
-    auto* layout = across(12);
+    auto* layout = widgets::row(12);
     layout->addWidget(new IconTile("sparkles", Theme::safe, 40), 0, Qt::AlignVCenter);
-    auto* words = stack(2);
-    words->addWidget(
-        text(QStringLiteral("Up to %1 can be cleaned safely").arg(v), Typography::font(TextStyle::headline)));
-    words->addWidget(text(shown(ExplainedTexts::freeUpDetail), Typography::font(TextStyle::callout),
-                          TextColor::secondary()));
+    auto* words = widgets::column(2);
+    words->addWidget(widgets::text(QStringLiteral("Up to %1 can be cleaned safely").arg(v),
+                                   Typography::font(TextStyle::headline)));
+    words->addWidget(widgets::text(shown(ExplainedTexts::freeUpDetail), Typography::font(TextStyle::callout),
+                                   TextColor::secondary()));
     layout->addLayout(words, 1);
     auto* review = new StyledButton(QStringLiteral("Review %1").arg(v),
                                     PrimaryButtonStyle{.fullWidth = false, .tint = Theme::ink});
@@ -322,8 +313,8 @@ QWidget* SystemDataExplained::freeUpNow(const SystemDataSummary& s) {
 }
 
 QWidget* SystemDataExplained::footnote(const SystemDataSummary& s) {
-    auto* caption =
-        text(shown(ExplainedTexts::footnote), Typography::font(TextStyle::caption), TextColor::secondary());
+    auto* caption = widgets::text(shown(ExplainedTexts::footnote), Typography::font(TextStyle::caption),
+                                  TextColor::secondary());
     auto* layout = captioned("lock.shield", TextColor::secondary(), caption);
     if (s.hasScan && !s.isScanComplete) {
         auto* partial =
@@ -338,7 +329,7 @@ QWidget* SystemDataExplained::footnote(const SystemDataSummary& s) {
 
 QWidget* SystemDataExplained::bucketSection(const QString& title, std::optional<QString> trailing,
                                             const std::vector<Bucket>& buckets) {
-    auto* layout = stack(8);
+    auto* layout = widgets::column(8);
     layout->addWidget(new SectionLabel(title, std::move(trailing)));
     auto* box = new Surface(Theme::card, 12, Theme::hairline);
     box->setObjectName(QStringLiteral("systemData.list"));
@@ -348,7 +339,7 @@ QWidget* SystemDataExplained::bucketSection(const QString& title, std::optional<
     const std::int64_t most = ExplainedRules::largest(buckets);
     for (const Bucket& bucket : buckets) {
         if (rowsLayout->count() > 0) {
-            auto* divider = across(0);
+            auto* divider = widgets::row(0);
             divider->setContentsMargins(60, 0, 0, 0);
             divider->addWidget(new Divider());
             rowsLayout->addLayout(divider);
@@ -368,8 +359,9 @@ QWidget* SystemDataExplained::bucketSection(const QString& title, std::optional<
 }
 
 QWidget* SystemDataExplained::openContent(const Bucket& bucket) {
-    auto* layout = stack(12);
-    layout->addWidget(text(QString::fromStdString(bucket.whyItGrows), Typography::font(TextStyle::callout)));
+    auto* layout = widgets::column(12);
+    layout->addWidget(
+        widgets::text(QString::fromStdString(bucket.whyItGrows), Typography::font(TextStyle::callout)));
     std::vector<SystemDataItem> locations =
         ExplainedRules::topLocations(source_.group ? source_.group(bucket.groupID) : std::nullopt);
     if (!locations.empty()) {
@@ -388,23 +380,20 @@ QWidget* SystemDataExplained::openContent(const Bucket& bucket) {
 
 QWidget* SystemDataExplained::locationRow(const SystemDataItem& item) {
     const QFont callout = Typography::font(TextStyle::callout);
-    auto* layout = across(8);
+    auto* layout = widgets::row(8);
     layout->addWidget(new SymbolImage("folder", Typography::pixels(callout) + 2, TextColor::secondary()), 0,
                       Qt::AlignVCenter);
-    auto* names = stack(0);
-    auto* title = text(QString::fromStdString(item.title), callout);
-    title->setMaximumLines(1);
-    names->addWidget(title);
+    auto* names = widgets::column(0);
+    names->addWidget(widgets::line(QString::fromStdString(item.title), callout));
     if (item.ownerDisplayName)
-        names->addWidget(text(QString::fromStdString(*item.ownerDisplayName),
-                              Typography::font(TextStyle::caption), TextColor::secondary()));
+        names->addWidget(widgets::text(QString::fromStdString(*item.ownerDisplayName),
+                                       Typography::font(TextStyle::caption), TextColor::secondary()));
     layout->addLayout(names, 1);
-    auto* size = text(ExplainedRules::locationSize(item, app_.unitStyle()),
-                      Typography::font(TextStyle::callout, true), TextColor::secondary());
+    auto* size = widgets::text(ExplainedRules::locationSize(item, app_.unitStyle()),
+                               Typography::font(TextStyle::callout, true), TextColor::secondary());
     size->setTextAlignment(Qt::AlignRight);
     layout->addWidget(size, 0, Qt::AlignVCenter);
-    auto* showButton =
-        new PlainButton(shown(ExplainedTexts::show), std::nullopt, callout, TextColor::role(Theme::accent));
+    auto* showButton = widgets::link(shown(ExplainedTexts::show));
     showButton->setObjectName(QStringLiteral("systemData.showLocation"));
     showButton->setEnabled(item.path.has_value());
     connect(showButton, &QAbstractButton::clicked, this, [this, item] { model_.openInExplorer(item, app_); });
@@ -417,13 +406,14 @@ QWidget* SystemDataExplained::locationRow(const SystemDataItem& item) {
 QWidget* SystemDataExplained::actionControls(const Bucket& bucket,
                                              const std::vector<SystemDataItem>& locations) {
     using Kind = ExplainedRules::Control::Kind;
-    auto* layout = across(8);
+    auto* layout = widgets::row(8);
     const ExplainedRules::ActionContext context =
         ExplainedRules::runningContext(source_.reportAccess ? source_.reportAccess() : std::nullopt);
     for (const ExplainedRules::Control& control :
          ExplainedRules::controls(bucket, locations, context, app_.unitStyle())) {
         if (control.kind == Kind::hint) {
-            auto* hint = text(control.text, Typography::font(TextStyle::caption), TextColor::secondary());
+            auto* hint =
+                widgets::text(control.text, Typography::font(TextStyle::caption), TextColor::secondary());
             hint->setObjectName(QStringLiteral("systemData.actionHint"));
             layout->addWidget(hint, 1, Qt::AlignVCenter);
             continue;
@@ -482,32 +472,17 @@ void SystemDataExplained::runControl(const ExplainedRules::Control& control, con
         }
         return;
     case Kind::seeWhichApps:
-        present(openFilesSheet_, sheets_.openFiles);
+        openFiles_->setPresented(true);
         return;
     case Kind::fullDiskAccess:
         PermissionLinks::openFullDiskAccess();
         return;
     case Kind::coverage:
-        present(coverageSheet_, sheets_.coverage);
+        coverage_->setPresented(true);
         return;
     case Kind::hint:
         return;
     }
-}
-
-void SystemDataExplained::present(QPointer<QDialog>& shownSheet,
-                                  const std::function<QDialog*(QWidget*)>& make) {
-    if (shownSheet || !make)
-        return;
-    QDialog* sheet = make(this);
-    if (!sheet)
-        return;
-    shownSheet = sheet;
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    // Any way of closing it ends the presentation, so the button presents it again.
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-    sheet->open();
 }
 
 } // namespace brevanto

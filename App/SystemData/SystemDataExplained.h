@@ -15,7 +15,6 @@
 #include "SystemDataInspector/SystemDataSummary.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -29,6 +28,7 @@ namespace brevanto {
 
 class AppModel;
 class BucketRow;
+class SheetPresentation;
 class StyledButton;
 class SystemDataModel;
 
@@ -49,8 +49,8 @@ public:
         std::function<std::optional<std::string>()> reportAccess;
     };
 
-    /// The sheets the page presents: each made for the page, window-modal; a missing
-    /// one is not built here.
+    /// The sheets the page presents, each made afresh for the page while it is shown; a
+    /// missing one is not built here.
     struct Sheets {
         std::function<QDialog*(QWidget* presenter)> openFiles;
         std::function<QDialog*(QWidget* presenter)> coverage;
@@ -71,9 +71,10 @@ public:
     /// Opens or closes a row, as its header does.
     void toggle(const std::string& id);
 
-    /// The sheets shown now; null while none.
-    QDialog* openFilesSheet() const { return openFilesSheet_; }
-    QDialog* coverageSheet() const { return coverageSheet_; }
+    /// The deleted-files sheet ("See Which Apps") and the scan coverage sheet ("What
+    /// Brevanto Couldn't Read"); each presented while its flag is set.
+    SheetPresentation& openFilesSheet() const { return *openFiles_; }
+    SheetPresentation& coverageSheet() const { return *coverage_; }
 
     /// The scan prompt's action: makes the startup volume the target, shows this page
     /// and starts a scan of it. Nothing without a startup volume.
@@ -92,7 +93,6 @@ private:
                             const std::vector<SystemDataItem>& locations);
     void runControl(const ExplainedRules::Control& control, const SystemDataSummary::Bucket& bucket,
                     const std::vector<SystemDataItem>& locations);
-    void present(QPointer<QDialog>& shown, const std::function<QDialog*(QWidget*)>& make);
 
     AppModel& app_;
     SystemDataModel& model_;
@@ -102,8 +102,8 @@ private:
     QVBoxLayout* sections_;
     std::set<std::string> expanded_;
     std::vector<BucketRow*> rows_;
-    QPointer<QDialog> openFilesSheet_;
-    QPointer<QDialog> coverageSheet_;
+    SheetPresentation* openFiles_;
+    SheetPresentation* coverage_;
 };
 
 } // namespace brevanto

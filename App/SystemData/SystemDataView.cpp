@@ -2,7 +2,9 @@
 
 #include "Design/Divider.h"
 #include "Model/AppModel.h"
+#include "OpenFiles/UnlinkedFilesSheet.h"
 #include "Overview/ActivitySpinner.h"
+#include "SystemData/SystemDataCoverageSheet.h"
 #include "SystemData/SystemDataExplained.h"
 #include "SystemData/SystemDataLocationsView.h"
 #include "SystemData/SystemDataModel.h"
@@ -93,8 +95,9 @@ void SystemDataView::showMode() {
         button->setChecked(true);
     if (page_) {
         layout_->removeWidget(page_);
-        page_->deleteLater();
         page_->hide();
+        page_->setParent(nullptr);
+        page_->deleteLater();
     }
     page_ = makeModePage();
     layout_->addWidget(page_, 1);
@@ -108,7 +111,15 @@ QWidget* SystemDataView::makeModePage() {
     if (model_.mode() == SystemDataModel::Mode::locations)
         // An absent home stays an empty path: the eligibility check then offers nothing.
         return new SystemDataLocationsView(app_, model_, model_.home().value_or(RawPath()));
-    return new SystemDataExplained(app_, model_, SystemDataExplained::Sheets{});
+    AppModel& app = app_;
+    SystemDataModel& model = model_;
+    return new SystemDataExplained(app_, model_,
+                                   {.openFiles = [&app](QWidget* presenter) -> QDialog* {
+                                        return new UnlinkedFilesSheet(app, presenter);
+                                    },
+                                    .coverage = [&app, &model](QWidget* presenter) -> QDialog* {
+                                        return new SystemDataCoverageSheet(app, model, presenter);
+                                    }});
 }
 
 } // namespace brevanto

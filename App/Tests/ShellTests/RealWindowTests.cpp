@@ -317,6 +317,29 @@ TEST_F(RealWindow, TheCleanupPageLooksInTheHomeFolderWhenItOpens) {
     EXPECT_EQ(app->process().exitCode(), 0);
 }
 
+// Opened on the System Data page over an index without a scan of the startup disk, the
+// page runs its pass by itself and, once the report is in, invites a scan of the
+// computer: the prompt's "Scan Computer" button is drawn in the ink colour.
+TEST_F(RealWindow, TheSystemDataPageInvitesAScanOfTheStartupDisk) {
+    ::mkdir(tree.path("index").c_str(), 0700);
+    QImage shot =
+        run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
+             QStringLiteral("-BrevantoOpenPage"), QStringLiteral("system-data"),
+             QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+            QStringLiteral("real-window-system-data"));
+    ASSERT_TRUE(window);
+    const QColor ink = Theme::ink.resolve(false);
+    int inked = 0;
+    // Below the workspace bar, whose tab of the page is drawn in ink too.
+    for (int y = shot.height() / 4; y < shot.height(); ++y)
+        for (int x = ContentView::sidebarMaximum; x < shot.width(); ++x)
+            inked += test::near(shot.pixelColor(x, y), ink, 6) ? 1 : 0;
+    EXPECT_GT(inked, 400) << "the scan button of the prompt";
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
+}
+
 // Two files added from the Explorer (Ctrl+Shift+L) and the thumbnails the page finds go
 // to the Trash together after one review: trash-list lists exactly those three.
 TEST_F(RealWindow, ItemsAddedFromTheExplorerAreReviewedWithTheFindingsAndMoved) {
@@ -472,6 +495,19 @@ TEST_F(RealWindow, TheApplicationDetailShowsARunningAppOfTheHome) {
     EXPECT_EQ(app->process().exitCode(), 0);
 }
 
+// The startup volume's Overview places the System Data card, which asks the page's model
+// for a report of this machine; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows it.
+TEST_F(RealWindow, TheStartupVolumesOverviewShowsTheSystemDataCard) {
+    ::mkdir(tree.path("index").c_str(), 0700);
+    run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
+         QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+        QStringLiteral("real-window-overview-system-data"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
+}
+
 // The Space page's "Open Files" (beside Refresh in the toolbar) opens "Deleted files
 // still in use", which lists what a process of the user holds: here a helper's deleted
 // 10 MB file on descriptor 3; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows it.
@@ -529,19 +565,6 @@ TEST_F(RealWindow, OpenFilesShowsTheDeletedFilesProcessesHold) {
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished(waitLimit));
 #endif
-}
-
-// The startup volume's Overview places the System Data card, which asks the page's model
-// for a report of this machine; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows it.
-TEST_F(RealWindow, TheStartupVolumesOverviewShowsTheSystemDataCard) {
-    ::mkdir(tree.path("index").c_str(), 0700);
-    run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
-         QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
-        QStringLiteral("real-window-overview-system-data"));
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
-    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitCode(), 0);
 }
 
 TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {

@@ -1,0 +1,417 @@
+// The Explained page offscreen over a summary the test gives: placeholders without a
+// report, the storage card's figures, the scan prompt and its button, the free-up card,
+// the sections and their rows opening, the largest locations, the action controls that
+// change the application model, and pictures of it light and dark (kept with
+// BREVANTO_KEEP_PICTURES=1).
+
+#include "CleanupEngine/CleanupPlanner.h"
+#include "Design/Card.h"
+#include "Design/EmptyState.h"
+#include "Design/Pill.h"
+#include "Design/PlainButton.h"
+#include "Design/RowButton.h"
+#include "Design/SectionLabel.h"
+#include "Design/SheetPresentation.h"
+#include "Design/SizeBar.h"
+#include "Design/SkeletonRow.h"
+#include "Design/StackedBar.h"
+#include "Design/StatRow.h"
+#include "Design/StyledButton.h"
+#include "Design/WrappedText.h"
+#include "DesignTests/Pictures.h"
+#include "ExplainedFixture.h"
+#include "SystemData/BucketRow.h"
+
+#include <QDialog>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace brevanto::test {
+namespace {
+
+using Status = SystemDataSummary::Status;
+using Action = SystemDataSummary::Action;
+
+/// The cards and sections of the column, top to bottom.
+std::vector<QWidget*> parts(const SystemDataExplained& page) {
+    std::vector<QWidget*> shown;
+    for (QObject* child : page.column()->children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isHidden())
+            shown.push_back(widget);
+    return shown;
+}
+
+QString statValue(QWidget& root, const QString& label) {
+    for (StatRow* row : root.findChildren<StatRow*>())
+        if (row->label() == label)
+            return row->value();
+    return QStringLiteral("<none>");
+}
+
+std::vector<QString> sectionTitles(QWidget& root) {
+    std::vector<QString> titles;
+    for (SectionLabel* label : root.findChildren<SectionLabel*>())
+        if (label->isVisibleTo(&root))
+            titles.push_back(label->shownTitle() + QStringLiteral(" | ") +
+                             label->trailing().value_or(QString()));
+    return titles;
+}
+
+std::vector<QString> buttonTexts(QWidget& root) {
+    std::vector<QString> texts;
+    for (StyledButton* button : root.findChildren<StyledButton*>())
+        if (button->isVisibleTo(&root))
+            texts.push_back(button->text());
+    return texts;
+}
+
+WrappedText* findText(QWidget& root, const QString& text) {
+    for (WrappedText* shown : root.findChildren<WrappedText*>())
+        if (shown->text() == text && shown->isVisibleTo(&root))
+            return shown;
+    return nullptr;
+}
+
+/// Draws the page again and lets the new content show.
+void redraw(SystemDataExplained& page) {
+    page.refresh();
+    settleLayout();
+}
+
+TEST(SystemDataExplained, WithoutAReportOneCardOfFivePlaceholders) {
+    ExplainedFixture t;
+    auto page = t.page();
+    std::vector<QWidget*> shown = parts(*page);
+    ASSERT_EQ(shown.size(), 1u) << "no hero, no sections, no footnote";
+    EXPECT_NE(qobject_cast<Card*>(shown[0]), nullptr);
+    EXPECT_EQ(shown[0]->findChildren<SkeletonRow*>().size(), 5);
+    EXPECT_TRUE(sectionTitles(*page).empty());
+}
+
+TEST(SystemDataExplained, TheStorageCardsFigures) {
+    ExplainedFixture t;
+    t.summary = scannedSummary();
+    auto page = t.page();
+
+    EXPECT_NE(findText(*page, "Startup disk"), nullptr) << "no startup volume is listed";
+    WrappedText* used = page->findChild<WrappedText*>("systemData.used");
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->text(), "176 GB of 500 GB used");
+    auto* bar = page->findChild<StackedBar*>("systemData.storageBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->total(), 500 * GB);
+    EXPECT_EQ(bar->visibleSegments().size(), 7u);
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.figure")->text(), "50.0 GB");
+    EXPECT_EQ(statValue(*page, "Explained below"), "42.0 GB");
+    EXPECT_EQ(statValue(*page, "Not tied to a file"), "8.00 GB");
+    EXPECT_EQ(statValue(*page, "Safe to clean"), "3.20 GB");
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.method")->text(),
+              "Brevanto takes your used space and subtracts every other category it measured in your files.");
+    EXPECT_EQ(findText(*page, "Compare with System Settings\u2026"), nullptr);
+    EXPECT_EQ(page->findChild<Pill*>("systemData.partialScan"), nullptr) << "a complete scan";
+
+    // The startup volume names the card; explained beyond derived leaves nothing untied;
+    // without a disk size the bar's whole is its segments and the used line goes.
+    t.app->setVolumes(
+        {volume("home", "/home", {VolumeRole::startupData}), volume("root", "/", {VolumeRole::startupData})});
+    t.summary->explainedSystemDataBytes = 60 * GB;
+    t.summary->diskSizeBytes.reset();
+    t.summary->appleSegments.back().bytes = 4 * GB;
+    t.summary->isScanComplete = false;
+    redraw(*page);
+    EXPECT_NE(findText(*page, "Root"), nullptr);
+    EXPECT_EQ(statValue(*page, "Not tied to a file"), ExplainedRules::bytes(0, ByteUnitStyle::decimal));
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.used"), nullptr);
+    EXPECT_EQ(page->findChild<StackedBar*>("systemData.storageBar")->total(), 180 * GB);
+    EXPECT_NE(page->findChild<Pill*>("systemData.partialScan"), nullptr);
+
+    // Absent figures read "Unknown".
+    t.summary->derivedSystemDataBytes.reset();
+    redraw(*page);
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.figure")->text(), "Unknown");
+    EXPECT_EQ(statValue(*page, "Not tied to a file"), "Unknown");
+    EXPECT_EQ(sectionTitles(*page).front(), "WHAT'S IN SYSTEM DATA | ") << "no total without the figure";
+}
+
+TEST(SystemDataExplained, SectionsAndTheFreeUpCard) {
+    ExplainedFixture t;
+    t.summary = scannedSummary();
+    auto page = t.page();
+    EXPECT_EQ(sectionTitles(*page), (std::vector<QString>{"WHAT'S IN SYSTEM DATA | 50.0 GB",
+                                                          "COUNTED IN OTHER CATEGORIES BY THE SYSTEM | "}));
+    EXPECT_NE(page->row("caches"), nullptr);
+    EXPECT_NE(page->row("applicationData"), nullptr);
+    EXPECT_NE(findText(*page, "Up to 3.20 GB can be cleaned safely"), nullptr);
+    auto* review = page->findChild<StyledButton*>("systemData.reviewSafe");
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->text(), "Review 3.20 GB");
+
+    // No category counted: the first section stays, empty, and the second goes.
+    for (SystemDataSummary::Bucket& bucket : t.summary->buckets)
+        bucket.countsAsSystemData = false;
+    t.summary->verifiedReclaimableBytes = 0;
+    redraw(*page);
+    EXPECT_EQ(sectionTitles(*page), (std::vector<QString>{"WHAT'S IN SYSTEM DATA | 50.0 GB"}));
+    EXPECT_EQ(page->row("caches"), nullptr);
+    EXPECT_EQ(page->findChild<StyledButton*>("systemData.reviewSafe"), nullptr);
+
+    // Without a scan: the prompt, what is known without one, and the footnote alone.
+    t.summary->hasScan = false;
+    t.summary->isScanComplete = false;
+    redraw(*page);
+    EXPECT_EQ(sectionTitles(*page), (std::vector<QString>{"KNOWN RIGHT NOW | "}));
+    EXPECT_NE(page->row("snapshots"), nullptr) << "its note is known without a scan";
+    EXPECT_NE(page->row("unidentified"), nullptr);
+    EXPECT_EQ(page->row("virtualMachines"), nullptr);
+    EXPECT_EQ(page->findChild<Pill*>("systemData.partialScan"), nullptr) << "never without a scan";
+    EXPECT_NE(page->findChild<QWidget*>("systemData.footnote"), nullptr);
+}
+
+TEST(SystemDataExplained, TheScanPromptScansTheStartupDisk) {
+    ExplainedFixture t;
+    t.summary = scannedSummary();
+    t.summary->hasScan = false;
+    t.summary->buckets.clear();
+    t.summary->verifiedReclaimableBytes = 0;
+    auto page = t.page();
+    auto* scan = page->findChild<StyledButton*>("systemData.scanMac");
+    ASSERT_NE(scan, nullptr);
+    EXPECT_NE(page->findChild<EmptyState*>(), nullptr);
+    EXPECT_NE(findText(*page, "Scan your computer to explain System Data"), nullptr);
+    EXPECT_EQ(scan->text(), "Scan Computer");
+    EXPECT_FALSE(scan->isEnabled()) << "no startup volume";
+    EXPECT_EQ(parts(*page).size(), 2u) << "the prompt and the footnote";
+
+    const Volume root = volume("root", "/", {VolumeRole::startupData});
+    t.app->setVolumes({volume("usb", "/media/usb"), root});
+    scan = page->findChild<StyledButton*>("systemData.scanMac");
+    ASSERT_TRUE(scan->isEnabled());
+    t.app->setPage(Page::overview);
+    QTest::mouseClick(scan, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.app->page() == Page::systemData; }, 30'000));
+    ASSERT_TRUE(t.app->selection());
+    EXPECT_EQ(*t.app->selection(), ScanTarget::volume(root));
+
+    t.app->setActivity(AppModel::Activity::scanning);
+    scan = page->findChild<StyledButton*>("systemData.scanMac");
+    EXPECT_EQ(scan->text(), QString::fromUtf8("Scanning…"));
+    EXPECT_FALSE(scan->isEnabled());
+}
+
+TEST(SystemDataExplained, RowsOpenAtOnceUnderReducedMotionAndEasedOtherwise) {
+    ExplainedFixture t;
+    t.summary = scannedSummary();
+    auto page = t.page();
+    BucketRow* caches = page->row("caches");
+    ASSERT_NE(caches, nullptr);
+    EXPECT_EQ(caches->sizeText(), "6.00 GB");
+    EXPECT_EQ(caches->header()->accessibleDescription(), "Show why it grows and where it is");
+    QTest::mouseClick(caches->header(), Qt::LeftButton);
+    EXPECT_TRUE(page->expanded().contains("caches"));
+    EXPECT_TRUE(caches->isOpen());
+    EXPECT_DOUBLE_EQ(caches->openness(), 1.0) << "at once under reduced motion";
+    ASSERT_NE(caches->openPart(), nullptr);
+    EXPECT_NE(findText(*caches->openPart(), "Why caches grows."), nullptr);
+    EXPECT_EQ(caches->header()->accessibleDescription(), "Collapse");
+
+    // A redraw keeps the row open.
+    redraw(*page);
+    caches = page->row("caches");
+    EXPECT_TRUE(caches->isOpen());
+    QTest::mouseClick(caches->header(), Qt::LeftButton);
+    EXPECT_FALSE(page->expanded().contains("caches"));
+    EXPECT_EQ(caches->openPart(), nullptr);
+
+    t.scope.desktop.reduceMotion(false);
+    QTest::mouseClick(caches->header(), Qt::LeftButton);
+    EXPECT_TRUE(caches->isOpen());
+    EXPECT_LT(caches->openness(), 1.0) << "eased";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caches->openness() >= 1.0; }, 30'000));
+    EXPECT_TRUE(caches->openPart()->isVisible());
+}
+
+TEST(SystemDataExplained, LargestLocationsAndTheirShowButton) {
+    ExplainedFixture t;
+    t.summary = scannedSummary();
+    t.summary->buckets.push_back(summaryBucket(SystemDataCategory::logs, 0, Status::review, Action::review));
+    SystemDataItem group;
+    group.id = "group:virtualMachines";
+    SystemDataItem withPath;
+    withPath.title = "Docker";
+    withPath.path = RawPath("/home/tester/.local/share/docker");
+    withPath.allocatedBytes = 12 * GB;
+    withPath.ownerDisplayName = "Docker";
+    SystemDataItem pathless;
+    pathless.title = "Image";
+    pathless.allocatedBytes = 2 * GB;
+    pathless.isPartial = true;
+    group.children = {pathless, withPath};
+    t.groups["group:virtualMachines"] = group;
+    auto page = t.page();
+
+    EXPECT_FALSE(page->row("logs")->bar()->fraction()) << "a 0-byte category has no bar";
+    EXPECT_DOUBLE_EQ(*page->row("virtualMachines")->bar()->fraction(), 1.0);
+    page->toggle("virtualMachines");
+    settleLayout();
+    QWidget* open = page->row("virtualMachines")->openPart();
+    ASSERT_NE(open, nullptr);
+    QList<PlainButton*> shows = open->findChildren<PlainButton*>("systemData.showLocation");
+    ASSERT_EQ(shows.size(), 2u);
+    EXPECT_TRUE(shows[0]->isEnabled()) << "the largest first";
+    EXPECT_FALSE(shows[1]->isEnabled()) << "no path";
+    EXPECT_NE(findText(*open, QString::fromUtf8("≥ 2.00 GB")), nullptr);
+    EXPECT_EQ(buttonTexts(*open), (std::vector<QString>{"Open Docker"}));
+}
+
+TEST(SystemDataExplained, ActionControls) {
+    ExplainedFixture t;
+    t.summary = scannedSummary();
+    t.summary->buckets.push_back(
+        summaryBucket(SystemDataCategory::appLeftovers, 3 * GB, Status::review, Action::reviewLeftovers));
+    t.summary->buckets.push_back(
+        summaryBucket(SystemDataCategory::unlinkedOpenFiles, GB, Status::managedByApp, Action::quitApps));
+    auto page = t.page();
+    for (const char* id : {"applicationData", "unidentified", "appLeftovers", "unlinkedOpenFiles"})
+        page->toggle(id);
+    settleLayout();
+
+    // Without locations a review is only a hint.
+    QWidget* review = page->row("applicationData")->openPart();
+    EXPECT_TRUE(buttonTexts(*review).empty());
+    EXPECT_NE(findText(*review, "Scan your computer to see where it is."), nullptr);
+    // Investigating offers only what could not be read; the sheet says it is not built.
+    std::vector<QString> investigate = buttonTexts(*page->row("unidentified")->openPart());
+    EXPECT_EQ(investigate, (std::vector<QString>{"What Brevanto Couldn't Read"}));
+
+    // "Review in Apps" writes the section and the page, each once.
+    QSignalSpy sections(&t.app->applications(), &ApplicationsModelInterface::sectionChanged);
+    QSignalSpy pages(t.app.get(), &AppModel::pageChanged);
+    t.app->setPage(Page::systemData);
+    pages.clear();
+    auto* inApps = page->row("appLeftovers")->openPart()->findChild<StyledButton*>("systemData.action");
+    ASSERT_NE(inApps, nullptr);
+    EXPECT_EQ(inApps->text(), "Review in Apps");
+    QTest::mouseClick(inApps, Qt::LeftButton);
+    EXPECT_EQ(t.app->applications().section(), ApplicationsModelInterface::Section::leftovers);
+    EXPECT_EQ(t.app->page(), Page::applications);
+    QTest::mouseClick(inApps, Qt::LeftButton);
+    EXPECT_EQ(sections.count(), 1);
+    EXPECT_EQ(pages.count(), 1);
+}
+
+TEST(SystemDataExplained, DrawsThePageModelsReportAndHandsItsActionsOver) {
+    ExplainedFixture t;
+    SystemDataExplained page(*t.app, *t.model,
+                             {.openFiles = [](QWidget* presenter) { return new QDialog(presenter); },
+                              .coverage = [](QWidget* presenter) { return new QDialog(presenter); }});
+    page.resize(1000, 900);
+    page.show();
+    EXPECT_EQ(page.findChildren<SkeletonRow*>().size(), 5) << "no report yet";
+
+    const RawPath cache("/home/tester/.cache/thumbnails");
+    SystemDataReport report;
+    SystemDataItem group;
+    group.id = "group:caches";
+    group.category = SystemDataCategory::caches;
+    SystemDataItem location;
+    location.id = "loc:thumbnails";
+    location.title = "thumbnails";
+    location.path = cache;
+    location.allocatedBytes = 2 * GB;
+    group.children = {location};
+    report.groups = {group};
+    RecoveryOpportunity opportunity;
+    opportunity.id = "opportunity:caches";
+    opportunity.category = SystemDataCategory::caches;
+    opportunity.cleanupRuleID = "rule.caches";
+    opportunity.paths = {cache};
+    report.opportunities = {opportunity};
+    t.publish(report);
+    settleLayout();
+    ASSERT_TRUE(t.model->report());
+    EXPECT_TRUE(page.findChildren<SkeletonRow*>().isEmpty()) << "the report's summary is drawn";
+    EXPECT_NE(page.findChild<StyledButton*>("systemData.scanMac"), nullptr) << "a report without a scan";
+
+    // The summary drawn from here on names the report's opportunity and group.
+    SystemDataExplained::Source source = t.source();
+    source.group = [&t](std::string_view id) { return t.model->group(id); };
+    t.summary = scannedSummary();
+    SystemDataSummary::Bucket& caches = t.summary->buckets[2];
+    caches.groupID = "group:caches";
+    SystemDataSummary::Bucket review =
+        summaryBucket(SystemDataCategory::logs, GB, Status::review, Action::review);
+    review.groupID = "group:caches";
+    t.summary->buckets.push_back(review);
+    t.summary->buckets.push_back(
+        summaryBucket(SystemDataCategory::unlinkedOpenFiles, GB, Status::managedByApp, Action::quitApps));
+    page.setSource(source);
+    for (const char* id : {"caches", "logs", "unidentified", "unlinkedOpenFiles"})
+        page.toggle(id);
+    settleLayout();
+
+    std::vector<std::vector<RawPath>> reviewed;
+    t.model->setOnReview([&](CleanupRequestList requests) {
+        std::vector<RawPath> paths;
+        if (const auto* list = requests.as<CleanupRequest>())
+            for (const CleanupRequest& request : *list)
+                paths.push_back(request.path);
+        reviewed.push_back(paths);
+    });
+    QTest::mouseClick(page.findChild<StyledButton*>("systemData.reviewSafe"), Qt::LeftButton);
+    auto* cleanUp = page.row("caches")->openPart()->findChild<StyledButton*>("systemData.action");
+    ASSERT_NE(cleanUp, nullptr);
+    EXPECT_EQ(cleanUp->text(), QString::fromUtf8("Clean up 3.20 GB…"));
+    QTest::mouseClick(cleanUp, Qt::LeftButton);
+    EXPECT_EQ(reviewed, (std::vector<std::vector<RawPath>>{{cache}, {cache}}))
+        << "exactly those items, each time";
+
+    // "Open largest in Explore" and "Show": no scan is shown, so the path is revealed.
+    auto* largest = page.row("logs")->openPart()->findChild<StyledButton*>("systemData.action");
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(largest->text(), "Open largest in Explore");
+    QTest::mouseClick(largest, Qt::LeftButton);
+    auto* show = page.row("logs")->openPart()->findChild<PlainButton*>("systemData.showLocation");
+    QTest::mouseClick(show, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.desktop->reveals.size() == 2; }, 30'000));
+    EXPECT_EQ(t.desktop->reveals[0], QList<QUrl>{QUrl::fromLocalFile("/home/tester/.cache/thumbnails")});
+
+    // The sheets: presented by their buttons, and presented again after closing.
+    auto* seeApps = page.row("unlinkedOpenFiles")->openPart()->findChild<StyledButton*>("systemData.action");
+    QTest::mouseClick(seeApps, Qt::LeftButton);
+    ASSERT_TRUE(page.openFilesSheet().isPresented());
+    page.openFilesSheet().dialog()->reject();
+    EXPECT_FALSE(page.openFilesSheet().isPresented());
+    QTest::mouseClick(seeApps, Qt::LeftButton);
+    EXPECT_TRUE(page.openFilesSheet().isPresented());
+    auto* couldNotRead = page.row("unidentified")->openPart()->findChild<StyledButton*>("systemData.action");
+    EXPECT_EQ(couldNotRead->text(), "What Brevanto Couldn't Read");
+    EXPECT_TRUE(couldNotRead->isEnabled());
+    QTest::mouseClick(couldNotRead, Qt::LeftButton);
+    EXPECT_TRUE(page.coverageSheet().isPresented());
+}
+
+TEST(SystemDataExplained, Pictures) {
+    for (bool dark : {false, true}) {
+        ExplainedFixture t;
+        if (dark)
+            t.scope.desktop.dark();
+        t.summary = scannedSummary();
+        t.app->setVolumes({volume("root", "/", {VolumeRole::startupData})});
+        auto page = t.page();
+        page->toggle("virtualMachines");
+        page->resize(1000, 1400);
+        QImage picture = Pictures::grab(*page, dark ? "explained-dark" : "explained-light");
+        EXPECT_FALSE(picture.isNull());
+
+        t.summary->hasScan = false;
+        redraw(*page);
+        Pictures::grab(*page, dark ? "explained-prompt-dark" : "explained-prompt-light");
+        t.summary.reset();
+        redraw(*page);
+        Pictures::grab(*page, dark ? "explained-loading-dark" : "explained-loading-light");
+    }
+}
+
+} // namespace
+} // namespace brevanto::test
