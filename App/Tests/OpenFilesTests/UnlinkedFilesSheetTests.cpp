@@ -70,7 +70,8 @@ TEST_F(UnlinkedFilesSheetTest, ListsTheDeletedFileAProcessHolds) {
     if (::access("/usr/bin/lsof", X_OK) != 0)
         GTEST_SKIP() << "lsof is not installed";
     test::TempTree tree;
-    if (const MountEntry* mount = MountTable::current(FirmlinkMap::empty()).mount(RawPath(tree.root()));
+    const MountTable mounts = MountTable::current(FirmlinkMap::empty());
+    if (const MountEntry* mount = mounts.mount(RawPath(tree.root()));
         mount && isMemoryOnlyFileSystem(mount->filesystemType))
         GTEST_SKIP() << "the temporary folder holds no disk space here";
     QProcess holder;
