@@ -495,19 +495,6 @@ TEST_F(RealWindow, TheApplicationDetailShowsARunningAppOfTheHome) {
     EXPECT_EQ(app->process().exitCode(), 0);
 }
 
-// The startup volume's Overview places the System Data card, which asks the page's model
-// for a report of this machine; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows it.
-TEST_F(RealWindow, TheStartupVolumesOverviewShowsTheSystemDataCard) {
-    ::mkdir(tree.path("index").c_str(), 0700);
-    run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
-         QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
-        QStringLiteral("real-window-overview-system-data"));
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
-    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitCode(), 0);
-}
-
 // The Space page's "Open Files" (beside Refresh in the toolbar) opens "Deleted files
 // still in use", which lists what a process of the user holds: here a helper's deleted
 // 10 MB file on descriptor 3; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows it.
@@ -565,6 +552,19 @@ TEST_F(RealWindow, OpenFilesShowsTheDeletedFilesProcessesHold) {
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished(waitLimit));
 #endif
+}
+
+// The startup volume's Overview places the System Data card, which asks the page's model
+// for a report of this machine; the picture (kept with BREVANTO_KEEP_PICTURES=1) shows it.
+TEST_F(RealWindow, TheStartupVolumesOverviewShowsTheSystemDataCard) {
+    ::mkdir(tree.path("index").c_str(), 0700);
+    run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(tree.path("index/index.sqlite")),
+         QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+        QStringLiteral("real-window-overview-system-data"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    EXPECT_EQ(app->process().exitCode(), 0);
 }
 
 TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {
