@@ -1,12 +1,12 @@
 #include "SystemData/SystemDataView.h"
 
 #include "Design/Divider.h"
-#include "Design/EmptyState.h"
 #include "Model/AppModel.h"
 #include "OpenFiles/UnlinkedFilesSheet.h"
 #include "Overview/ActivitySpinner.h"
 #include "SystemData/SystemDataCoverageSheet.h"
 #include "SystemData/SystemDataExplained.h"
+#include "SystemData/SystemDataLocationsView.h"
 #include "SystemData/SystemDataModel.h"
 
 #include <QBoxLayout>
@@ -109,8 +109,8 @@ void SystemDataView::showLoading() {
 
 QWidget* SystemDataView::makeModePage() {
     if (model_.mode() == SystemDataModel::Mode::locations)
-        return new EmptyState("list.bullet", SystemDataModel::rawValue(SystemDataModel::Mode::locations),
-                              QStringLiteral("This page is not part of this build yet."));
+        // An absent home stays an empty path: the eligibility check then offers nothing.
+        return new SystemDataLocationsView(app_, model_, model_.home().value_or(RawPath()));
     AppModel& app = app_;
     SystemDataModel& model = model_;
     return new SystemDataExplained(app_, model_,

@@ -3,10 +3,11 @@
 // model: none before the index attempt ends, one when it ends, one for each new scan on
 // screen, none for a switch of mode.
 
-#include "Design/EmptyState.h"
+#include "Design/PageBar.h"
 #include "Design/WrappedText.h"
 #include "ExplainedFixture.h"
 #include "Overview/ActivitySpinner.h"
+#include "SystemData/SystemDataLocationsView.h"
 #include "SystemData/SystemDataView.h"
 
 #include <QAbstractButton>
@@ -62,9 +63,9 @@ TEST(SystemDataView, TheModeStripAndThePageOfEachMode) {
 
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     EXPECT_EQ(t.model->mode(), SystemDataModel::Mode::locations);
-    auto* locations = qobject_cast<EmptyState*>(view->modePage());
-    ASSERT_NE(locations, nullptr) << "the All locations mode is not built yet";
-    EXPECT_EQ(locations->messageText()->text(), "This page is not part of this build yet.");
+    auto* locations = qobject_cast<SystemDataLocationsView*>(view->modePage());
+    ASSERT_NE(locations, nullptr);
+    EXPECT_EQ(locations->pageBar()->subtitleText()->text(), "Reading…");
 
     // Back again: a new Explained page, every row closed.
     QTest::mouseClick(buttons[0], Qt::LeftButton);
@@ -76,7 +77,7 @@ TEST(SystemDataView, TheModeStripAndThePageOfEachMode) {
     // The model's mode, set elsewhere, is followed.
     t.model->setMode(SystemDataModel::Mode::locations);
     EXPECT_TRUE(buttons[1]->isChecked());
-    EXPECT_NE(qobject_cast<EmptyState*>(view->modePage()), nullptr);
+    EXPECT_NE(qobject_cast<SystemDataLocationsView*>(view->modePage()), nullptr);
 }
 
 TEST(SystemDataView, TheSpinnerShowsWhileAPassRuns) {

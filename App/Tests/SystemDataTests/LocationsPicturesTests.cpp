@@ -1,0 +1,131 @@
+// Pictures of the browser's parts over a report like one of a real machine, for a person
+// to look at (BREVANTO_KEEP_PICTURES=1 keeps them), and the colours that must show.
+
+#include "DesignTests/Pictures.h"
+#include "SystemData/DispositionTag.h"
+#include "SystemData/LocationsHeader.h"
+#include "SystemData/LocationsLists.h"
+#include "SystemData/SystemDataDetail.h"
+#include "SystemData/SystemDataOutlineModel.h"
+#include "SystemData/SystemDataRow.h"
+#include "TestSupport/ViewTestScope.h"
+
+#include <QHBoxLayout>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace brevanto {
+namespace {
+
+SystemDataItem location(std::string path, std::int64_t bytes, CleanupDisposition disposition) {
+    SystemDataItem item;
+    item.id = "loc:" + path;
+    item.title = path.substr(path.rfind('/') + 1);
+    item.category = SystemDataCategory::caches;
+    item.path = RawPath(path);
+    item.allocatedBytes = bytes;
+    item.disposition = disposition;
+    item.explanation = "Files programs keep to start faster; they are made again when needed.";
+    item.evidence = {{MeasurementSource::scan, EvidenceConfidence::measured, "Measured by the scan.", bytes,
+                      Date::fromSecondsSince1970(1'767'000'000)}};
+    return item;
+}
+
+SystemDataReport sampleReport() {
+    SystemDataReport report;
+    PhysicalLedger ledger;
+    ledger.isStartupData = true;
+    ledger.reportedBytes = 245'000'000'000;
+    ledger.volumeSizeBytes = 494'000'000'000;
+    ledger.measuredLowerBytes = 231'400'000'000;
+    ledger.measuredUpperBytes = 233'900'000'000;
+    ledger.residualRange = Int64Range{11'100'000'000, 13'600'000'000};
+    report.ledgers = {ledger};
+    report.scanFinishedAt = Date::fromSecondsSince1970(1'767'000'000);
+    report.isScanComplete = true;
+    report.problems = {"The snapshot list could not be read."};
+
+    SystemDataItem caches;
+    caches.id = "group:caches";
+    caches.title = "Caches";
+    caches.category = SystemDataCategory::caches;
+    caches.allocatedBytes = 6'420'000'000;
+    caches.disposition = CleanupDisposition::rebuildable;
+    caches.children = {
+        location("/home/tester/.cache/mozilla", 3'100'000'000, CleanupDisposition::rebuildable),
+        location("/home/tester/.cache/pip", 1'200'000'000, CleanupDisposition::rebuildable)};
+    caches.children[1].isInUse = true;
+    SystemDataItem restricted;
+    restricted.id = "group:restricted";
+    restricted.title = "Restricted locations";
+    restricted.category = SystemDataCategory::restricted;
+    restricted.disposition = CleanupDisposition::blockedByPermissions;
+    restricted.isPartial = true;
+    SystemDataItem swap;
+    swap.id = "swap";
+    swap.title = "Swap in use";
+    swap.category = SystemDataCategory::virtualMemory;
+    swap.allocatedRange = Int64Range{1'000'000'000, 2'000'000'000};
+    swap.disposition = CleanupDisposition::systemManaged;
+    swap.isProtected = true;
+    report.groups = {caches, restricted, swap};
+    return report;
+}
+
+class LocationsPictures : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LocationsPictures, HeaderOutlineAndDetail) {
+    test::ViewTestScope scope;
+    const bool dark = GetParam();
+    if (dark)
+        scope.desktop.dark();
+    const SystemDataReport report = sampleReport();
+    QWidget window;
+    auto* panes = new QHBoxLayout(&window);
+    panes->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QVBoxLayout;
+    auto* header = new LocationsHeader;
+    header->show(&report, ByteUnitStyle::decimal, {}, true);
+    left->addWidget(header);
+    SystemDataOutlineModel model;
+    model.setGroups(report.groups);
+    auto* outline = new QTreeView;
+    outline->setModel(&model);
+    outline->setItemDelegate(new SystemDataRow(model, outline));
+    outline->setHeaderHidden(true);
+    applySelectionColors(*outline);
+    outline->expandAll();
+    const QModelIndex selected = model.indexOfID("loc:/home/tester/.cache/mozilla");
+    outline->setCurrentIndex(selected);
+    left->addWidget(outline, 1);
+    panes->addLayout(left, 1);
+    auto* detail = new SystemDataDetail;
+    detail->setHome(RawPath("/home/tester"));
+    SystemDataDetail::Actions actions;
+    actions.reveal = [](const RawPath&) {};
+    actions.reviewMovingToTrash = [](std::vector<RawPath>) {};
+    detail->setActions(actions);
+    detail->setItem(*report.item("loc:/home/tester/.cache/mozilla"));
+    detail->setFixedWidth(360);
+    panes->addWidget(detail);
+    window.resize(1000, 700);
+    const QImage picture = test::Pictures::grab(window, dark ? QStringLiteral("system-data-locations-dark")
+                                                             : QStringLiteral("system-data-locations"));
+
+    // The first row's tag is drawn in its green at the tag's opacity.
+    const QRect row = outline->visualRect(model.indexOfID("group:caches"));
+    const SystemDataRow::Layout parts =
+        SystemDataRow::layout(QRectF(row), report.groups[0], QStringLiteral("6.42 GB"));
+    const QPoint corner = outline->viewport()->mapTo(&window, parts.tag.topLeft().toPoint());
+    const QColor fill =
+        test::pixel(picture, corner.x() + 2, corner.y() + static_cast<int>(parts.tag.height() / 2));
+    const QColor green = DispositionTag::color(CleanupDisposition::rebuildable);
+    EXPECT_GT(fill.green(), fill.red()) << fill.name().toStdString();
+    EXPECT_FALSE(test::near(fill, green, 10)) << "the fill is a tint, not the full colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, LocationsPictures, ::testing::Bool());
+
+} // namespace
+} // namespace brevanto
