@@ -153,6 +153,18 @@ FindScope::Settled FindScope::settle(int64_t id, std::optional<int64_t> parent, 
 }
 
 auto FindScope::folderSettled(int64_t folder) -> std::expected<const Settled*, SQLiteError> {
+    // The entries of a folder come one after another in the pass.
+    if (lastFolder_ && *lastFolder_ == folder)
+        return lastSettled_;
+    auto settled = climb(folder);
+    if (settled) {
+        lastFolder_ = folder;
+        lastSettled_ = *settled;
+    }
+    return settled;
+}
+
+auto FindScope::climb(int64_t folder) -> std::expected<const Settled*, SQLiteError> {
     // Climb until a settled folder, an anchor, a missing node or a cycle, then settle the
     // climbed folders from the top down.
     std::vector<std::pair<int64_t, Row>> chain;

@@ -101,6 +101,7 @@ private:
     bool isAnchor(int64_t id, std::optional<int64_t> parent) const;
     /// Settles `folder` and the folders above it that are not settled yet.
     std::expected<const Settled*, SQLiteError> folderSettled(int64_t folder);
+    std::expected<const Settled*, SQLiteError> climb(int64_t folder);
     /// The row of a node, from the folders read whole or by a look-up; absent when
     /// the scan has no such node.
     std::expected<std::optional<Row>, SQLiteError> row(int64_t id);
@@ -118,8 +119,10 @@ private:
     std::optional<SQLiteStatement> lookup_;
     int64_t lookups_ = 0;
     bool allFoldersRead_ = false;
-    std::unordered_map<int64_t, Row> folders_; // every folder, once read whole
-    std::unordered_map<int64_t, Settled> settled_;
+    std::unordered_map<int64_t, Row> folders_;     // every folder, once read whole
+    std::unordered_map<int64_t, Settled> settled_; // its values stay where they are
+    std::optional<int64_t> lastFolder_;
+    const Settled* lastSettled_ = nullptr;
     std::string joined_; // reused for each path searched
     int64_t taken_ = 0;
     std::optional<SQLiteError> failure_;
