@@ -7,6 +7,7 @@
 #include "StorageIndex/NodeRows.h"
 #include "StorageIndex/SQLiteCancellationScope.h"
 
+#include <climits>
 #include <sqlite3.h>
 
 namespace brevanto {
@@ -15,6 +16,10 @@ namespace {
 
 /// What a row met by walking a folder's subtree costs, in rows read by the pass.
 constexpr int64_t walkedRowCost = 10;
+
+/// How many rows in order a page after a row reads for each it returns, before their
+/// scope is checked; when fewer than the page are in scope, the page is read in a pass.
+constexpr int64_t sortedRowsPerRow = 4;
 
 } // namespace
 
@@ -147,6 +152,36 @@ std::expected<FindPage, IndexQueryError> FindQuery::read(int64_t scan, std::stri
             return failed(found.error());
         walksFolder = !*found || (sizes->columnInt64(0) != 0 &&
                                   sizes->columnInt64(1) < sizes->columnInt64(2) / walkedRowCost);
+    }
+    if (after && FindStatement::checksScopeAfterSort(includeHidden, filter)) {
+        // Most rows after the last one only meet the sort; the scope settles the folders
+        // of the few that come first, by looking them up.
+        auto sorted = connection_.prepare(FindStatement::sortedMatches(filter, key, order));
+        if (!sorted)
+            return failed(sorted.error());
+        const int64_t wanted = limit > INT64_MAX / sortedRowsPerRow ? limit : limit * sortedRowsPerRow;
+        FindStatement::bindGeneral(*sorted, scan, key, filter, wanted, 0);
+        bindAfter(*sorted, 12);
+        auto rows = collect(*sorted);
+        if (!rows)
+            return failed(rows.error());
+        scope.climbOnly();
+        FindPage page;
+        for (FileNode& row : *rows) {
+            if (static_cast<int64_t>(page.nodes.size()) == limit)
+                break;
+            if (cancellation.isCancelled())
+                return std::unexpected(IndexQueryError::cancelled());
+            auto taken = scope.take(row.id, row.parentID, row.flags.rawValue, {},
+                                    row.kind == NodeKind::directory, true);
+            if (!taken)
+                return failed(taken.error());
+            if (*taken)
+                page.nodes.push_back(std::move(row));
+        }
+        // Full, or every match after the row was among those read.
+        if (static_cast<int64_t>(page.nodes.size()) == limit || static_cast<int64_t>(rows->size()) < wanted)
+            return page;
     }
     auto statement = connection_.prepare(
         FindStatement::general(includeHidden, filter, key, order, walksFolder, after != nullptr));

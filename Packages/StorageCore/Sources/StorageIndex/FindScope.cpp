@@ -198,7 +198,7 @@ auto FindScope::climb(int64_t folder) -> std::expected<const Settled*, SQLiteErr
 }
 
 auto FindScope::row(int64_t id) -> std::expected<std::optional<Row>, SQLiteError> {
-    if (!allFoldersRead_ && lookups_ >= lookupsBeforeReadingAll)
+    if (!climbsOnly_ && !allFoldersRead_ && lookups_ >= lookupsBeforeReadingAll)
         if (auto read = readAllFolders(); !read)
             return std::unexpected(read.error());
     if (allFoldersRead_)

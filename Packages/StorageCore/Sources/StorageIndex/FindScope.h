@@ -66,6 +66,10 @@ public:
     /// Installs the function on the connection; fails when the library refuses it.
     std::expected<void, SQLiteError> install();
 
+    /// Folders met before their parent are settled by look-ups alone, never by reading
+    /// every folder: for rows put to the scope that are a page's few, not the scan's.
+    void climbOnly() { climbsOnly_ = true; }
+
     /// The nodes answered "in scope" so far.
     int64_t taken() const { return taken_; }
     /// The first failure of a look-up made inside the pass, which failed the pass.
@@ -115,6 +119,7 @@ private:
     const bool path_;
     const std::string key_;
     bool installed_ = false;
+    bool climbsOnly_ = false;
 
     std::optional<SQLiteStatement> lookup_;
     int64_t lookups_ = 0;

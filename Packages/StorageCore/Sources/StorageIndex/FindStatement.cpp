@@ -4,6 +4,7 @@
 #include "StorageIndex/NodeQueryText.h"
 #include "StorageIndex/Schema.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 #include <type_traits>
 #include <vector>
@@ -21,6 +22,34 @@ std::string allFilesCount() {
 }
 
 namespace {
+
+/// The terms of the query and the filter in use (every row of a pass goes through them).
+std::vector<std::string> matchTerms(const FindFilter& filter, std::string_view key) {
+    std::vector<std::string> terms;
+    if (!filter.path && !key.empty())
+        terms.emplace_back("instr(search_key,?2)>0");
+    if (!filter.suffix.empty())
+        terms.emplace_back("(?3='' OR (kind=1 AND substr(search_key,-length(?3))=?3))");
+    if (filter.kind)
+        terms.emplace_back("kind=?4");
+    if (filter.minimum)
+        terms.emplace_back("allocated_bytes>=?5");
+    if (filter.maximum)
+        terms.emplace_back("allocated_bytes<=?6");
+    if (filter.since)
+        terms.emplace_back("mtime>=?7");
+    if (filter.until)
+        terms.emplace_back("mtime<?8");
+    return terms;
+}
+
+/// The terms joined by AND ("1" for none).
+std::string joined(const std::vector<std::string>& terms) {
+    std::string text;
+    for (const std::string& term : terms)
+        text += (text.empty() ? "" : "\nAND ") + term;
+    return text.empty() ? "1" : text;
+}
 
 /// The general pass: the walk's common table (or nothing) to come ahead of the SELECT,
 /// and the source and WHERE clause to come after its columns.
@@ -47,29 +76,10 @@ Pass generalPass(bool includeHidden, const FindFilter& filter, std::string_view 
                "AND n.id!=?11 WHERE subtree.level<" + std::to_string(NodeQueryText::maxTreeDepth) + "\n)\n";
         source = "subtree CROSS JOIN nodes ON scan_id=?1 AND id=subtree.nid";
     }
-    // Only the terms in use: every row of the pass goes through them.
-    std::vector<std::string> terms;
-    if (!filter.path && !key.empty())
-        terms.emplace_back("instr(search_key,?2)>0");
-    if (!filter.suffix.empty())
-        terms.emplace_back("(?3='' OR (kind=1 AND substr(search_key,-length(?3))=?3))");
-    if (filter.kind)
-        terms.emplace_back("kind=?4");
-    if (filter.minimum)
-        terms.emplace_back("allocated_bytes>=?5");
-    if (filter.maximum)
-        terms.emplace_back("allocated_bytes<=?6");
-    if (filter.since)
-        terms.emplace_back("mtime>=?7");
-    if (filter.until)
-        terms.emplace_back("mtime<?8");
+    std::vector<std::string> terms = matchTerms(filter, key);
     if (!continuing.empty())
         terms.push_back(continuing);
-    std::string match;
-    for (const std::string& term : terms)
-        match += (match.empty() ? "" : "\nAND ") + term;
-    if (match.empty())
-        match = "1";
+    const std::string match = joined(terms);
     const std::string scope = std::string(FindScope::function) + "(id,parent_id,flags," +
                               (filter.path ? "search_key" : "NULL") + ",kind=2,";
     // CASE puts a row to the scope only when it matches everything else (the scope then
@@ -99,6 +109,23 @@ std::string general(bool includeHidden, const FindFilter& filter, std::string_vi
         generalPass(includeHidden, filter, key, walksFolder, continues ? order.afterSql(12) : std::string());
     return pass.ahead + "SELECT " + std::string(Schema::nodeColumns) + pass.body + "\nORDER BY " +
            order.sql() + " LIMIT ?9 OFFSET ?10";
+}
+
+bool checksScopeAfterSort(bool includeHidden, const FindFilter& filter) {
+    return !includeHidden && !filter.path && !filter.folderID;
+}
+
+std::string sortedMatches(const FindFilter& filter, std::string_view key, const ChildOrder& order) {
+    std::vector<std::string> terms = matchTerms(filter, key);
+    // Files alone, but written so that the files' size index cannot serve: a run of equal
+    // sizes there (empty files, one block each) is read whole, a look-up a row, to sort
+    // it by name.
+    std::replace(terms.begin(), terms.end(), std::string("kind=?4"), std::string("kind+0=?4"));
+    // A hidden row is never in scope, unless it is a root.
+    terms.emplace_back("((flags & 1024) = 0 OR parent_id IS NULL)");
+    terms.push_back(order.afterSql(12));
+    return "SELECT " + std::string(Schema::nodeColumns) + " FROM nodes WHERE scan_id=?1\nAND " +
+           joined(terms) + "\nORDER BY " + order.sql() + " LIMIT ?9 OFFSET ?10";
 }
 
 void bindGeneral(SQLiteStatement& statement, int64_t scan, std::string_view key, const FindFilter& filter,

@@ -37,6 +37,14 @@ bool walksTree(bool includeHidden, const FindFilter& filter);
 /// holds only the filter's terms in use, the name match only when `key` is not empty.
 std::string general(bool includeHidden, const FindFilter& filter, std::string_view key,
                     const ChildOrder& order, bool walksFolder, bool continues);
+/// Whether a page after a row may be read as the first rows in order that match the
+/// query and the filter, each then put to the find's scope (which leaves out only
+/// hidden items and what lies in hidden folders): most rows of the scan then meet only
+/// the sort, not the scope.
+bool checksScopeAfterSort(bool includeHidden, const FindFilter& filter);
+/// Those rows: the parameters of `general` with `continues`, ?9 how many.
+std::string sortedMatches(const FindFilter& filter, std::string_view key, const ChildOrder& order);
+
 /// Binds ?1 to ?10 of the general statement, those it holds: the scan, the folded
 /// query `key`, the filter's bounds, the limit and the offset.
 void bindGeneral(SQLiteStatement& statement, int64_t scan, std::string_view key, const FindFilter& filter,

@@ -132,6 +132,32 @@ std::vector<NodeRow> wideFolder(int count) {
     return rows;
 }
 
+/// A hidden folder whose files outnumber the visible ones many times over, their names,
+/// sizes and times between those of the visible files.
+std::vector<NodeRow> mostlyHidden() {
+    std::vector<NodeRow> rows{
+        {.id = 1, .name = "/home", .kind = folder, .allocated = 9000},
+        {.id = 2,
+         .parent = 1,
+         .name = ".cache",
+         .kind = folder,
+         .flags = hidden,
+         .allocated = 8000,
+         .depth = 1},
+    };
+    for (int i = 0; i < 60; ++i) {
+        const bool shown = i % 15 == 0;
+        rows.push_back({.id = 3 + i,
+                        .parent = shown ? 1 : 2,
+                        .name = "f" + std::to_string(100 + i),
+                        .allocated = (i % 6) * 100,
+                        .logical = (i % 4) * 10,
+                        .mtime = i % 5 == 0 ? std::nullopt : std::optional<double>(i % 7),
+                        .depth = shown ? 1 : 2});
+    }
+    return rows;
+}
+
 std::vector<ChildOrder> everyOrder() {
     std::vector<ChildOrder> orders;
     for (Key key : {Key::size(SizeMetric::allocated), Key::size(SizeMetric::logical), Key::name(),
@@ -230,8 +256,10 @@ TEST_F(EarlierQueries, FindGivesTheWalksAnswers) {
 }
 
 TEST_F(EarlierQueries, PagesAfterTheirLastRowAreThePagesAtTheirOffset) {
-    // Equal sizes, keys and times by the thousand, a hidden child in thirteen.
+    // Equal sizes, keys and times by the thousand, a hidden child in thirteen; and a
+    // page's worth of visible files among many in a hidden folder.
     fixture.insert(3, wideFolder(1'500));
+    fixture.insert(4, mostlyHidden());
     FindFilter files;
     files.kind = NodeKind::file;
     FindFilter pdfs;
@@ -248,14 +276,14 @@ TEST_F(EarlierQueries, PagesAfterTheirLastRowAreThePagesAtTheirOffset) {
     const Search searches[] = {{"", files}, {"", {}},       {"o", {}},          {"pdf", files},
                                {"", pdfs},  {"r", bounded}, {"", filesBetween}, {"a/n", {}}};
     FindQuery find(fixture.connection());
-    for (int64_t scan : {1, 2, 3})
+    for (int64_t scan : {1, 2, 3, 4})
         for (const ChildOrder& order : everyOrder())
             for (const Search& search : searches)
                 for (bool path : {false, true})
                     for (bool includeHidden : {true, false}) {
                         FindFilter filter = search.filter;
                         filter.path = path;
-                        const int64_t limit = scan == 3 ? 333 : 4;
+                        const int64_t limit = scan == 3 ? 333 : scan == 4 ? 2 : 4;
                         SCOPED_TRACE(testing::Message()
                                      << "scan " << scan << " query \"" << search.query << "\" path " << path
                                      << " hidden " << includeHidden << " order " << describe(order));
