@@ -96,6 +96,16 @@ std::expected<bool, SQLiteError> FindScope::take(int64_t id, std::optional<int64
             taken_ += inScope ? 1 : 0;
             return inScope;
         }
+    if (!isFolder && !path_ && parent && lastFolder_ == parent && !isAnchor(id, parent)) {
+        // Most rows of the pass: a file in the folder of the row before, decided as
+        // `settle` would without making its settlement.
+        const Settled* above = lastSettled_;
+        bool inScope = matches && above && above->reached && above->level < NodeQueryText::maxTreeDepth &&
+                       (includeHidden_ || !NodeFlags(flags).contains(NodeFlags::hidden)) &&
+                       (above->inside || (folder_ && id == *folder_));
+        taken_ += inScope ? 1 : 0;
+        return inScope;
+    }
     const Settled* above = nullptr;
     if (!isAnchor(id, parent) && parent) {
         auto settled = folderSettled(*parent);
