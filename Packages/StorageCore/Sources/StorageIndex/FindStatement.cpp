@@ -94,9 +94,12 @@ Pass generalPass(bool includeHidden, const FindFilter& filter, std::string_view 
 } // namespace
 
 std::string allFilesPage(const ChildOrder& order, bool continues) {
-    return "SELECT " + std::string(Schema::nodeColumns) + " FROM nodes WHERE scan_id=?1 AND kind=1" +
-           (continues ? " AND " + order.afterSql(4) : std::string()) + " ORDER BY " + order.sql() +
-           " LIMIT ?2 OFFSET ?3";
+    // A page after a row is one pass and a sort, never a read down the files' size index
+    // (see `sortedMatches`): there the largest files come first, but a later page falls
+    // in a run of equal sizes that is read whole.
+    return "SELECT " + std::string(Schema::nodeColumns) + " FROM nodes WHERE scan_id=?1 AND " +
+           (continues ? "kind+0=1 AND " + order.afterSql(4) : std::string("kind=1")) + " ORDER BY " +
+           order.sql() + " LIMIT ?2 OFFSET ?3";
 }
 
 bool walksTree(bool includeHidden, const FindFilter& filter) {
