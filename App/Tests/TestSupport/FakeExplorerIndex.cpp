@@ -259,6 +259,21 @@ FakeExplorerIndex::largestChildren(int64_t scanID, std::vector<int64_t> parentID
     });
 }
 
+FakeExplorerIndex::Call FakeExplorerIndex::findCall(int64_t scanID, const std::string& query,
+                                                    const FindFilter& filter, bool includeHidden,
+                                                    const ChildOrder& order, int64_t limit, int64_t offset,
+                                                    const Cancellation& cancellation) {
+    return {.operation = "find",
+            .scanID = scanID,
+            .query = query,
+            .filter = filter,
+            .order = order,
+            .includeHidden = includeHidden,
+            .limit = limit,
+            .offset = offset,
+            .cancellation = cancellation};
+}
+
 FakeExplorerIndex::NodeList FakeExplorerIndex::matches(int64_t scanID, const std::string& query,
                                                        const FindFilter& filter, bool includeHidden,
                                                        const ChildOrder& order) const {
@@ -283,15 +298,7 @@ QFuture<ExplorerIndex::Result<FindPage>> FakeExplorerIndex::find(int64_t scanID,
                                                                  FindFilter filter, bool includeHidden,
                                                                  ChildOrder order, int64_t limit,
                                                                  int64_t offset, Cancellation cancellation) {
-    Call call{.operation = "find",
-              .scanID = scanID,
-              .query = query,
-              .filter = filter,
-              .order = order,
-              .includeHidden = includeHidden,
-              .limit = limit,
-              .offset = offset,
-              .cancellation = cancellation};
+    Call call = findCall(scanID, query, filter, includeHidden, order, limit, offset, cancellation);
     return answerOrFail<FindPage>(std::move(call), [=, this] {
         NodeList all = matches(scanID, query, filter, includeHidden, order);
         FindPage page;
@@ -307,16 +314,8 @@ FakeExplorerIndex::findAfter(int64_t scanID, std::string query, FindFilter filte
                              ChildOrder order, int64_t limit, int64_t after, int64_t offset,
                              Cancellation cancellation) {
     // Logged as a find, with the row it continues after.
-    Call call{.operation = "find",
-              .scanID = scanID,
-              .query = query,
-              .filter = filter,
-              .order = order,
-              .includeHidden = includeHidden,
-              .limit = limit,
-              .offset = offset,
-              .after = after,
-              .cancellation = cancellation};
+    Call call = findCall(scanID, query, filter, includeHidden, order, limit, offset, cancellation);
+    call.after = after;
     return answerOrFail<NodeList>(std::move(call), [=, this] {
         NodeList all = matches(scanID, query, filter, includeHidden, order);
         auto last =

@@ -106,6 +106,9 @@ private:
     bool inSubtree(const FileNode& node, int64_t folderID) const;
     bool hiddenOnTheWay(const FileNode& node) const;
     NodeList sorted(NodeList list, const ChildOrder& order) const;
+    static Call findCall(int64_t scanID, const std::string& query, const FindFilter& filter,
+                         bool includeHidden, const ChildOrder& order, int64_t limit, int64_t offset,
+                         const Cancellation& cancellation);
     /// Every match of a find, in its order.
     NodeList matches(int64_t scanID, const std::string& query, const FindFilter& filter, bool includeHidden,
                      const ChildOrder& order) const;
