@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     addAfter("All Files by name, hidden excluded, page 2 after its row", "", files, false, byName, page);
     addAfter("All Files by name, hidden excluded, page 100 after its row", "", files, false, byName,
              99 * page);
+    addAfter("All Files, hidden included, page 100 after its row", "", files, true, largest, 99 * page);
     addFind("path \"o/ka\", hidden excluded, page 1", "o/ka", byPath, false, largest, 0);
     addAfter("path \"o/ka\", hidden excluded, page 2 after its row", "o/ka", byPath, false, largest, page);
     addFind("path \"o/ka\", hidden excluded, page 10", "o/ka", byPath, false, largest, 9 * page);
