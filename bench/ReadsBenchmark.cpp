@@ -1,7 +1,8 @@
 // The explorer's and the duplicates page's heavy reads of a finished index, each beside
 // the plain statement it replaced: find (a query that matches nothing, a common one,
 // with and without hidden items; All Files without hidden items, a path search and a
-// search bounded by a folder, first and tenth page), the duplicate candidates (the
+// search bounded by a folder, first and tenth page; later pages read on from the last
+// row of the page before, as the explorer reads them), the duplicate candidates (the
 // first batch and all of them), and the last page of the largest folder by size and by
 // name. Runs go round the cases in turn, the new read and the earlier one one after the
 // other; every answer of the new read is compared with the earlier one's, row for row.
