@@ -1,7 +1,8 @@
 #pragma once
 // Find over one stored scan: by name or by path, narrowed by a FindFilter, optionally
 // without hidden items, in a child order, one page at a time with the count of all
-// matches; and the parent folders of a page of results for a flat list.
+// matches, or read on from the last row of the page before without counting; and the
+// parent folders of a page of results for a flat list.
 
 #include "StorageDomain/FileNode.h"
 #include "StorageIndex/ChildOrder.h"
