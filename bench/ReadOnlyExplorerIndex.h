@@ -102,6 +102,10 @@ public:
                                    Cancellation) override {
         return unanswered<FindPage>();
     }
+    QFuture<Result<NodeList>> findAfter(int64_t, std::string, FindFilter, bool, ChildOrder, int64_t, int64_t,
+                                        int64_t, Cancellation) override {
+        return unanswered<NodeList>();
+    }
     QFuture<std::unordered_map<int64_t, std::string>> parentLocations(int64_t, NodeList,
                                                                       Cancellation) override {
         return work_.run([] { return std::unordered_map<int64_t, std::string>(); });

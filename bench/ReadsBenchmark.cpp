@@ -1,7 +1,8 @@
 // The explorer's and the duplicates page's heavy reads of a finished index, each beside
 // the plain statement it replaced: find (a query that matches nothing, a common one,
 // with and without hidden items; All Files without hidden items, a path search and a
-// search bounded by a folder, first and tenth page), the duplicate candidates (the
+// search bounded by a folder, first and tenth page; later pages read on from the last
+// row of the page before, as the explorer reads them), the duplicate candidates (the
 // first batch and all of them), and the last page of the largest folder by size and by
 // name. Runs go round the cases in turn, the new read and the earlier one one after the
 // other; every answer of the new read is compared with the earlier one's, row for row.
@@ -86,6 +87,11 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::string only = argc > 3 ? argv[3] : "";
     SQLiteConnection connection = bench::openReadOnly(file);
+    // The application's own connection holds temporary b-trees (a sort's) in memory and
+    // a 16 MB cache; the reads are timed the same way.
+    for (const char* pragma : {"PRAGMA temp_store = MEMORY", "PRAGMA cache_size = -16000"})
+        if (!connection.execute(pragma))
+            fail(pragma);
     const int64_t scan =
         scalar(connection, "SELECT id FROM scans WHERE state = 'completed' ORDER BY id DESC LIMIT 1");
     const std::string ofScan = std::to_string(scan);
@@ -122,6 +128,28 @@ int main(int argc, char** argv) {
                     .nodes;
             });
     };
+    // A page after the last row of the page before it, as the explorer reads every page
+    // but the first; that row is found before the runs.
+    auto addAfter = [&](std::string name, std::string query, FindFilter filter, bool includeHidden,
+                        ChildOrder order, int64_t offset) {
+        auto before =
+            value(find.find(scan, query, filter, includeHidden, order, page, offset - page), "find");
+        if (before.nodes.empty())
+            fail("no page before " + name);
+        const int64_t after = before.nodes.back().id;
+        addCase(
+            std::move(name),
+            [=, &find] {
+                return value(find.findAfter(scan, query, filter, includeHidden, order, page, after, offset),
+                             "find after");
+            },
+            [=, &connection] {
+                return value(
+                           earlier::find(connection, scan, query, filter, includeHidden, order, page, offset),
+                           "earlier find")
+                    .nodes;
+            });
+    };
     const ChildOrder largest = ChildOrder::largestFirst();
     const ChildOrder byName{ChildOrder::Key::name(), true};
     FindFilter none, files, byPath, inFolder;
@@ -136,7 +164,15 @@ int main(int argc, char** argv) {
     addFind("All Files, hidden excluded, page 1", "", files, false, largest, 0);
     addFind("All Files, hidden excluded, page 10", "", files, false, largest, 9 * page);
     addFind("All Files by name, hidden excluded, page 1", "", files, false, byName, 0);
+    addAfter("All Files, hidden excluded, page 2 after its row", "", files, false, largest, page);
+    addAfter("All Files, hidden excluded, page 10 after its row", "", files, false, largest, 9 * page);
+    addAfter("All Files, hidden excluded, page 100 after its row", "", files, false, largest, 99 * page);
+    addAfter("All Files by name, hidden excluded, page 2 after its row", "", files, false, byName, page);
+    addAfter("All Files by name, hidden excluded, page 100 after its row", "", files, false, byName,
+             99 * page);
+    addAfter("All Files, hidden included, page 100 after its row", "", files, true, largest, 99 * page);
     addFind("path \"o/ka\", hidden excluded, page 1", "o/ka", byPath, false, largest, 0);
+    addAfter("path \"o/ka\", hidden excluded, page 2 after its row", "o/ka", byPath, false, largest, page);
     addFind("path \"o/ka\", hidden excluded, page 10", "o/ka", byPath, false, largest, 9 * page);
     addFind("\"log\" in the largest folder, hidden excluded", "log", inFolder, false, largest, 0);
     addFind("\"log\" in the largest folder, hidden included", "log", inFolder, true, largest, 0);

@@ -57,6 +57,11 @@ public:
     virtual QFuture<Result<FindPage>> find(int64_t scanID, std::string query, FindFilter filter,
                                            bool includeHidden, ChildOrder order, int64_t limit,
                                            int64_t offset, Cancellation cancellation) = 0;
+    /// The page of matches that follow the match `after` (the last row of the page before),
+    /// uncounted; the page `offset` matches in when the scan no longer holds that row.
+    virtual QFuture<Result<NodeList>> findAfter(int64_t scanID, std::string query, FindFilter filter,
+                                                bool includeHidden, ChildOrder order, int64_t limit,
+                                                int64_t after, int64_t offset, Cancellation cancellation) = 0;
     /// The display path of each row's parent folder, by row id; never fails.
     virtual QFuture<std::unordered_map<int64_t, std::string>> parentLocations(int64_t scanID, NodeList rows,
                                                                               Cancellation cancellation) = 0;

@@ -330,24 +330,27 @@ QFuture<void> ExplorerModel::loadMore() {
     int64_t offset = static_cast<int64_t>(rows_.size());
     ExplorerIndex::Cancellation cancellation = revisionCancellation_;
     if (isSearching() || mode_ == Mode::largestFiles) {
-        auto found = reader->find(scan, indexQuery(), effectiveFilter(), includeHidden_, order_, pageSize,
-                                  offset, cancellation);
-        whenReady(found, this, [=, this](ExplorerIndex::Result<FindPage> page) {
+        // The page after the last row loaded: the index reads on from that row instead
+        // of through every match before it, and counts nothing (the first page did). No
+        // row has a negative id: without rows the page is the one at the offset.
+        int64_t after = rows_.empty() ? -1 : rows_.back().id;
+        auto found = reader->findAfter(scan, indexQuery(), effectiveFilter(), includeHidden_, order_,
+                                       pageSize, after, offset, cancellation);
+        whenReady(found, this, [=, this](ExplorerIndex::Result<NodeList> page) {
             if (!page)
                 return finish(page.error());
-            auto parentsOfPage = reader->parentLocations(scan, page->nodes, cancellation);
-            whenReady(
-                parentsOfPage, this,
-                [=, this, nodes = std::move(page->nodes)](std::unordered_map<int64_t, std::string> parents) {
-                    if (revision_ == token) {
-                        auto locations = locations_;
-                        for (auto& [id, location] : displayLocations(parents))
-                            locations.insert_or_assign(id, std::move(location));
-                        setLocations(std::move(locations));
-                        append(nodes);
-                    }
-                    finish(std::nullopt);
-                });
+            auto parentsOfPage = reader->parentLocations(scan, *page, cancellation);
+            whenReady(parentsOfPage, this,
+                      [=, this, nodes = std::move(*page)](std::unordered_map<int64_t, std::string> parents) {
+                          if (revision_ == token) {
+                              auto locations = locations_;
+                              for (auto& [id, location] : displayLocations(parents))
+                                  locations.insert_or_assign(id, std::move(location));
+                              setLocations(std::move(locations));
+                              append(nodes);
+                          }
+                          finish(std::nullopt);
+                      });
         });
     } else {
         auto children =

@@ -152,6 +152,18 @@ StorageExplorerIndex::find(int64_t scanID, std::string query, FindFilter filter,
     });
 }
 
+QFuture<ExplorerIndex::Result<ExplorerIndex::NodeList>>
+StorageExplorerIndex::findAfter(int64_t scanID, std::string query, FindFilter filter, bool includeHidden,
+                                ChildOrder order, int64_t limit, int64_t after, int64_t offset,
+                                Cancellation cancellation) {
+    return onConnection(cancellation, [=, query = std::move(query),
+                                       filter = std::move(filter)](const SQLiteConnection& connection) {
+        return FindQuery(connection)
+            .findAfter(scanID, query, filter, includeHidden, order, limit, after, offset,
+                       queryCancellation(cancellation));
+    });
+}
+
 QFuture<std::unordered_map<int64_t, std::string>>
 StorageExplorerIndex::parentLocations(int64_t scanID, NodeList rows, Cancellation cancellation) {
     return onConnection(cancellation, [=, rows = std::move(rows)](const SQLiteConnection& connection) {

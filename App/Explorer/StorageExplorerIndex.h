@@ -62,6 +62,9 @@ public:
     QFuture<Result<FindPage>> find(int64_t scanID, std::string query, FindFilter filter, bool includeHidden,
                                    ChildOrder order, int64_t limit, int64_t offset,
                                    Cancellation cancellation) override;
+    QFuture<Result<NodeList>> findAfter(int64_t scanID, std::string query, FindFilter filter,
+                                        bool includeHidden, ChildOrder order, int64_t limit, int64_t after,
+                                        int64_t offset, Cancellation cancellation) override;
     QFuture<std::unordered_map<int64_t, std::string>> parentLocations(int64_t scanID, NodeList rows,
                                                                       Cancellation cancellation) override;
     QFuture<Result<NodeList>> largestFiles(int64_t scanID, SizeMetric metric, bool includeHidden,

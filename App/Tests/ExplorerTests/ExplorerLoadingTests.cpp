@@ -161,6 +161,9 @@ TEST_F(ExplorerFixture, MoreResultsContinueAfterTheLoadedOnesAndLeaveTheTotal) {
     auto pages = index->callsOf("find");
     EXPECT_EQ(pages.back().offset, 1000);
     EXPECT_EQ(pages.back().query, "hit");
+    // The page goes on from the last row loaded, not counted again.
+    EXPECT_FALSE(pages.front().after.has_value());
+    EXPECT_EQ(pages.back().after, model->rows()[999].id);
     EXPECT_EQ(model->rows().size(), 2000u);
     EXPECT_EQ(model->totalRowCount(), 2000);
     EXPECT_EQ(model->locations().size(), 2000u);

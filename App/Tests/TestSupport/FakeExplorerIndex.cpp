@@ -259,40 +259,69 @@ FakeExplorerIndex::largestChildren(int64_t scanID, std::vector<int64_t> parentID
     });
 }
 
+FakeExplorerIndex::Call FakeExplorerIndex::findCall(int64_t scanID, const std::string& query,
+                                                    const FindFilter& filter, bool includeHidden,
+                                                    const ChildOrder& order, int64_t limit, int64_t offset,
+                                                    const Cancellation& cancellation) {
+    return {.operation = "find",
+            .scanID = scanID,
+            .query = query,
+            .filter = filter,
+            .order = order,
+            .includeHidden = includeHidden,
+            .limit = limit,
+            .offset = offset,
+            .cancellation = cancellation};
+}
+
+FakeExplorerIndex::NodeList FakeExplorerIndex::matches(int64_t scanID, const std::string& query,
+                                                       const FindFilter& filter, bool includeHidden,
+                                                       const ChildOrder& order) const {
+    NodeList found;
+    for (const FileNode& candidate : nodes) {
+        if (candidate.scanID != scanID)
+            continue;
+        if (!query.empty() && lowered(candidate.displayName).find(lowered(query)) == std::string::npos)
+            continue;
+        if (filter.kind && candidate.kind != *filter.kind)
+            continue;
+        if (filter.folderID && !inSubtree(candidate, *filter.folderID))
+            continue;
+        if (!includeHidden && hiddenOnTheWay(candidate))
+            continue;
+        found.push_back(candidate);
+    }
+    return sorted(std::move(found), order);
+}
+
 QFuture<ExplorerIndex::Result<FindPage>> FakeExplorerIndex::find(int64_t scanID, std::string query,
                                                                  FindFilter filter, bool includeHidden,
                                                                  ChildOrder order, int64_t limit,
                                                                  int64_t offset, Cancellation cancellation) {
-    Call call{.operation = "find",
-              .scanID = scanID,
-              .query = query,
-              .filter = filter,
-              .order = order,
-              .includeHidden = includeHidden,
-              .limit = limit,
-              .offset = offset,
-              .cancellation = cancellation};
+    Call call = findCall(scanID, query, filter, includeHidden, order, limit, offset, cancellation);
     return answerOrFail<FindPage>(std::move(call), [=, this] {
-        NodeList matches;
-        for (const FileNode& candidate : nodes) {
-            if (candidate.scanID != scanID)
-                continue;
-            if (!query.empty() && lowered(candidate.displayName).find(lowered(query)) == std::string::npos)
-                continue;
-            if (filter.kind && candidate.kind != *filter.kind)
-                continue;
-            if (filter.folderID && !inSubtree(candidate, *filter.folderID))
-                continue;
-            if (!includeHidden && hiddenOnTheWay(candidate))
-                continue;
-            matches.push_back(candidate);
-        }
-        matches = sorted(std::move(matches), order);
+        NodeList all = matches(scanID, query, filter, includeHidden, order);
         FindPage page;
-        page.count = static_cast<int64_t>(matches.size());
+        page.count = static_cast<int64_t>(all.size());
         for (int64_t i = offset; i < page.count && i < offset + limit; ++i)
-            page.nodes.push_back(matches[static_cast<size_t>(i)]);
+            page.nodes.push_back(all[static_cast<size_t>(i)]);
         return page;
+    });
+}
+
+QFuture<ExplorerIndex::Result<ExplorerIndex::NodeList>>
+FakeExplorerIndex::findAfter(int64_t scanID, std::string query, FindFilter filter, bool includeHidden,
+                             ChildOrder order, int64_t limit, int64_t after, int64_t offset,
+                             Cancellation cancellation) {
+    // Logged as a find, with the row it continues after.
+    Call call = findCall(scanID, query, filter, includeHidden, order, limit, offset, cancellation);
+    call.after = after;
+    return answerOrFail<NodeList>(std::move(call), [=, this] {
+        NodeList all = matches(scanID, query, filter, includeHidden, order);
+        auto last =
+            std::find_if(all.begin(), all.end(), [&](const FileNode& node) { return node.id == after; });
+        auto start = last != all.end() ? last + 1 : all.begin() + std::min<int64_t>(offset, std::ssize(all));
+        return NodeList(start, start + std::min<int64_t>(limit, all.end() - start));
     });
 }
 

@@ -30,6 +30,7 @@ public:
         bool includeHidden = false;
         int64_t limit = 0;
         int64_t offset = 0;
+        std::optional<int64_t> after{}; // the row a page of matches continues after
         std::optional<int64_t> under{};
         Date date{}; // the histogram's now, the untouched files' cut-off
         Cancellation cancellation{};
@@ -72,6 +73,9 @@ public:
     QFuture<Result<FindPage>> find(int64_t scanID, std::string query, FindFilter filter, bool includeHidden,
                                    ChildOrder order, int64_t limit, int64_t offset,
                                    Cancellation cancellation) override;
+    QFuture<Result<NodeList>> findAfter(int64_t scanID, std::string query, FindFilter filter,
+                                        bool includeHidden, ChildOrder order, int64_t limit, int64_t after,
+                                        int64_t offset, Cancellation cancellation) override;
     QFuture<std::unordered_map<int64_t, std::string>> parentLocations(int64_t scanID, NodeList rows,
                                                                       Cancellation cancellation) override;
     QFuture<Result<NodeList>> largestFiles(int64_t scanID, SizeMetric metric, bool includeHidden,
@@ -102,6 +106,12 @@ private:
     bool inSubtree(const FileNode& node, int64_t folderID) const;
     bool hiddenOnTheWay(const FileNode& node) const;
     NodeList sorted(NodeList list, const ChildOrder& order) const;
+    static Call findCall(int64_t scanID, const std::string& query, const FindFilter& filter,
+                         bool includeHidden, const ChildOrder& order, int64_t limit, int64_t offset,
+                         const Cancellation& cancellation);
+    /// Every match of a find, in its order.
+    NodeList matches(int64_t scanID, const std::string& query, const FindFilter& filter, bool includeHidden,
+                     const ChildOrder& order) const;
 
     QObject context_; // the queued answers go through its thread
     std::vector<Held> held_;

@@ -43,6 +43,12 @@ struct ChildOrder {
     /// The ORDER BY text of the exact reverse order, tie-breakers included: the rows of
     /// `sql()` read from the far end.
     std::string reversedSql() const;
+    /// The order's terms as a list of columns, main term first: what `afterSql` compares.
+    std::string termsSql() const;
+    /// The condition that a row comes after one row in this order, every tie-breaker
+    /// included, that row's `termsSql` values bound from parameter `firstParameter` on.
+    /// An empty value sorts first, as the ORDER BY puts it.
+    std::string afterSql(int firstParameter) const;
 };
 
 /// The column holding a size metric.

@@ -7,6 +7,9 @@
 #include "StorageIndex/NodeRows.h"
 #include "StorageIndex/SQLiteCancellationScope.h"
 
+#include <climits>
+#include <sqlite3.h>
+
 namespace brevanto {
 
 namespace {
@@ -14,12 +17,71 @@ namespace {
 /// What a row met by walking a folder's subtree costs, in rows read by the pass.
 constexpr int64_t walkedRowCost = 10;
 
+/// How many rows in order a page after a row reads for each it returns, before their
+/// scope is checked; when fewer than the page are in scope, the page is read in a pass.
+constexpr int64_t sortedRowsPerRow = 4;
+
 } // namespace
+
+/// The sort terms of one row, copied out of the statement that read them (no statement
+/// may be running while the find installs its scope).
+struct FindQuery::RowTerms {
+    std::vector<sqlite3_value*> values;
+
+    RowTerms() = default;
+    RowTerms(const RowTerms&) = delete;
+    RowTerms& operator=(const RowTerms&) = delete;
+    ~RowTerms() {
+        for (sqlite3_value* value : values)
+            sqlite3_value_free(value);
+    }
+};
 
 std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::string_view query,
                                                          const FindFilter& filter, bool includeHidden,
                                                          const ChildOrder& order, int64_t limit,
                                                          int64_t offset,
+                                                         const QueryCancellation& cancellation) const {
+    return read(scan, query, filter, includeHidden, order, limit, offset, nullptr, cancellation);
+}
+
+std::expected<std::vector<FileNode>, IndexQueryError>
+FindQuery::findAfter(int64_t scan, std::string_view query, const FindFilter& filter, bool includeHidden,
+                     const ChildOrder& order, int64_t limit, int64_t after, int64_t offset,
+                     const QueryCancellation& cancellation) const {
+    if (limit < 1 || offset < 0)
+        return std::vector<FileNode>{};
+    if (cancellation.isCancelled())
+        return std::unexpected(IndexQueryError::cancelled());
+    // The row's sort terms, read once and bound to the page's statement as they are.
+    auto terms = connection_.prepare("SELECT " + order.termsSql() + " FROM nodes WHERE scan_id=?1 AND id=?2");
+    if (!terms)
+        return std::unexpected(queryFailure(terms.error(), cancellation));
+    terms->bindInt64(1, scan);
+    terms->bindInt64(2, after);
+    auto found = terms->step();
+    if (!found)
+        return std::unexpected(queryFailure(found.error(), cancellation));
+    RowTerms row;
+    if (*found)
+        for (int column = 0; column < sqlite3_column_count(terms->handle()); ++column) {
+            row.values.push_back(sqlite3_value_dup(sqlite3_column_value(terms->handle(), column)));
+            if (!row.values.back())
+                return std::unexpected(IndexQueryError(SQLiteError{SQLITE_NOMEM, "out of memory"}));
+        }
+    terms->reset();
+    // Gone since its page was read: only its place is left.
+    auto page = read(scan, query, filter, includeHidden, order, limit, *found ? 0 : offset,
+                     *found ? &row : nullptr, cancellation);
+    if (!page)
+        return std::unexpected(page.error());
+    return std::move(page->nodes);
+}
+
+std::expected<FindPage, IndexQueryError> FindQuery::read(int64_t scan, std::string_view query,
+                                                         const FindFilter& filter, bool includeHidden,
+                                                         const ChildOrder& order, int64_t limit,
+                                                         int64_t offset, const RowTerms* after,
                                                          const QueryCancellation& cancellation) const {
     if (limit < 1 || offset < 0)
         return FindPage{};
@@ -29,24 +91,33 @@ std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::stri
     auto failed = [&](const SQLiteError& error) {
         return std::unexpected(queryFailure(error, cancellation));
     };
+    // The sort terms of the row a page comes after, from parameter `first` on.
+    auto bindAfter = [&](SQLiteStatement& statement, int first) {
+        if (after)
+            for (size_t term = 0; term < after->values.size(); ++term)
+                statement.bindValue(first + static_cast<int>(term), after->values[term]);
+    };
 
     const std::string queryText(query);
     if (FindStatement::isAllFilesListing(includeHidden, queryText, filter)) {
-        auto count = connection_.prepare(FindStatement::allFilesCount());
-        if (!count)
-            return failed(count.error());
-        count->bindInt64(1, scan);
-        auto counted = count->step();
-        if (!counted)
-            return failed(counted.error());
         FindPage page;
-        page.count = *counted ? count->columnInt64(0) : 0;
-        auto statement = connection_.prepare(FindStatement::allFilesPage(order));
+        if (!after) {
+            auto count = connection_.prepare(FindStatement::allFilesCount());
+            if (!count)
+                return failed(count.error());
+            count->bindInt64(1, scan);
+            auto counted = count->step();
+            if (!counted)
+                return failed(counted.error());
+            page.count = *counted ? count->columnInt64(0) : 0;
+        }
+        auto statement = connection_.prepare(FindStatement::allFilesPage(order, after != nullptr));
         if (!statement)
             return failed(statement.error());
         statement->bindInt64(1, scan);
         statement->bindInt64(2, limit);
         statement->bindInt64(3, offset);
+        bindAfter(*statement, 4);
         auto rows = collect(*statement);
         if (!rows)
             return failed(rows.error());
@@ -82,12 +153,44 @@ std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::stri
         walksFolder = !*found || (sizes->columnInt64(0) != 0 &&
                                   sizes->columnInt64(1) < sizes->columnInt64(2) / walkedRowCost);
     }
-    auto statement = connection_.prepare(FindStatement::general(includeHidden, filter, order, walksFolder));
+    if (after && FindStatement::checksScopeAfterSort(includeHidden, filter)) {
+        // Most rows after the last one only meet the sort; the scope settles the folders
+        // of the few that come first, by looking them up.
+        auto sorted = connection_.prepare(FindStatement::sortedMatches(filter, key, order));
+        if (!sorted)
+            return failed(sorted.error());
+        const int64_t wanted = limit > INT64_MAX / sortedRowsPerRow ? limit : limit * sortedRowsPerRow;
+        FindStatement::bindGeneral(*sorted, scan, key, filter, wanted, 0);
+        bindAfter(*sorted, 12);
+        auto rows = collect(*sorted);
+        if (!rows)
+            return failed(rows.error());
+        scope.climbOnly();
+        FindPage page;
+        for (FileNode& row : *rows) {
+            if (static_cast<int64_t>(page.nodes.size()) == limit)
+                break;
+            if (cancellation.isCancelled())
+                return std::unexpected(IndexQueryError::cancelled());
+            auto taken = scope.take(row.id, row.parentID, row.flags.rawValue, {},
+                                    row.kind == NodeKind::directory, true);
+            if (!taken)
+                return failed(taken.error());
+            if (*taken)
+                page.nodes.push_back(std::move(row));
+        }
+        // Full, or every match after the row was among those read.
+        if (static_cast<int64_t>(page.nodes.size()) == limit || static_cast<int64_t>(rows->size()) < wanted)
+            return page;
+    }
+    auto statement = connection_.prepare(
+        FindStatement::general(includeHidden, filter, key, order, walksFolder, after != nullptr));
     if (!statement)
         return failed(statement.error());
     FindStatement::bindGeneral(*statement, scan, key, filter, limit, offset);
     if (walksFolder)
         statement->bindInt64(11, filter.folderID);
+    bindAfter(*statement, 12);
 
     FindPage page;
     while (true) {
@@ -105,8 +208,9 @@ std::expected<FindPage, IndexQueryError> FindQuery::find(int64_t scan, std::stri
         page.nodes.push_back(nodeFromRow(*statement));
     }
     // The pass is over once the last row is out: every match has been put to the scope.
-    // A page past the last match counts none, as the count arrives with the rows.
-    page.count = page.nodes.empty() ? 0 : scope.taken();
+    // A page past the last match counts none, as the count arrives with the rows. A page
+    // after a row is not counted.
+    page.count = page.nodes.empty() || after ? 0 : scope.taken();
     return page;
 }
 

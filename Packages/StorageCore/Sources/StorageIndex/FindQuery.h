@@ -1,7 +1,8 @@
 #pragma once
 // Find over one stored scan: by name or by path, narrowed by a FindFilter, optionally
 // without hidden items, in a child order, one page at a time with the count of all
-// matches; and the parent folders of a page of results for a flat list.
+// matches, or read on from the last row of the page before without counting; and the
+// parent folders of a page of results for a flat list.
 
 #include "StorageDomain/FileNode.h"
 #include "StorageIndex/ChildOrder.h"
@@ -39,6 +40,15 @@ public:
                                                   const ChildOrder& order, int64_t limit, int64_t offset,
                                                   const QueryCancellation& cancellation = {}) const;
 
+    /// The page of matches that follow the match `after` (the last row of the page before)
+    /// in `order`, read without the matches before it and without counting; when the
+    /// scan no longer holds that row, the page `offset` matches in. A limit below 1 or a
+    /// negative offset gives an empty page without touching the database.
+    std::expected<std::vector<FileNode>, IndexQueryError>
+    findAfter(int64_t scan, std::string_view query, const FindFilter& filter, bool includeHidden,
+              const ChildOrder& order, int64_t limit, int64_t after, int64_t offset,
+              const QueryCancellation& cancellation = {}) const;
+
     /// The display text of each row's parent folder path, by row id. Rows without a
     /// parent, or whose parent path cannot be read, have no entry; a cancellation cuts
     /// the result short. Never fails.
@@ -47,6 +57,15 @@ public:
                     const QueryCancellation& cancellation = {}) const;
 
 private:
+    struct RowTerms;
+    /// A page `offset` matches in, counted, or right after the row of the sort terms
+    /// `after`, not counted.
+    std::expected<FindPage, IndexQueryError> read(int64_t scan, std::string_view query,
+                                                  const FindFilter& filter, bool includeHidden,
+                                                  const ChildOrder& order, int64_t limit, int64_t offset,
+                                                  const RowTerms* after,
+                                                  const QueryCancellation& cancellation) const;
+
     const SQLiteConnection& connection_;
 };
 

@@ -96,6 +96,16 @@ std::expected<bool, SQLiteError> FindScope::take(int64_t id, std::optional<int64
             taken_ += inScope ? 1 : 0;
             return inScope;
         }
+    if (!isFolder && !path_ && parent && lastFolder_ == parent && !isAnchor(id, parent)) {
+        // Most rows of the pass: a file in the folder of the row before, decided as
+        // `settle` would without making its settlement.
+        const Settled* above = lastSettled_;
+        bool inScope = matches && above && above->reached && above->level < NodeQueryText::maxTreeDepth &&
+                       (includeHidden_ || !NodeFlags(flags).contains(NodeFlags::hidden)) &&
+                       (above->inside || (folder_ && id == *folder_));
+        taken_ += inScope ? 1 : 0;
+        return inScope;
+    }
     const Settled* above = nullptr;
     if (!isAnchor(id, parent) && parent) {
         auto settled = folderSettled(*parent);
@@ -153,6 +163,18 @@ FindScope::Settled FindScope::settle(int64_t id, std::optional<int64_t> parent, 
 }
 
 auto FindScope::folderSettled(int64_t folder) -> std::expected<const Settled*, SQLiteError> {
+    // The entries of a folder come one after another in the pass.
+    if (lastFolder_ && *lastFolder_ == folder)
+        return lastSettled_;
+    auto settled = climb(folder);
+    if (settled) {
+        lastFolder_ = folder;
+        lastSettled_ = *settled;
+    }
+    return settled;
+}
+
+auto FindScope::climb(int64_t folder) -> std::expected<const Settled*, SQLiteError> {
     // Climb until a settled folder, an anchor, a missing node or a cycle, then settle the
     // climbed folders from the top down.
     std::vector<std::pair<int64_t, Row>> chain;
@@ -186,7 +208,7 @@ auto FindScope::folderSettled(int64_t folder) -> std::expected<const Settled*, S
 }
 
 auto FindScope::row(int64_t id) -> std::expected<std::optional<Row>, SQLiteError> {
-    if (!allFoldersRead_ && lookups_ >= lookupsBeforeReadingAll)
+    if (!climbsOnly_ && !allFoldersRead_ && lookups_ >= lookupsBeforeReadingAll)
         if (auto read = readAllFolders(); !read)
             return std::unexpected(read.error());
     if (allFoldersRead_)

@@ -66,6 +66,10 @@ public:
     /// Installs the function on the connection; fails when the library refuses it.
     std::expected<void, SQLiteError> install();
 
+    /// Folders met before their parent are settled by look-ups alone, never by reading
+    /// every folder: for rows put to the scope that are a page's few, not the scan's.
+    void climbOnly() { climbsOnly_ = true; }
+
     /// The nodes answered "in scope" so far.
     int64_t taken() const { return taken_; }
     /// The first failure of a look-up made inside the pass, which failed the pass.
@@ -101,6 +105,7 @@ private:
     bool isAnchor(int64_t id, std::optional<int64_t> parent) const;
     /// Settles `folder` and the folders above it that are not settled yet.
     std::expected<const Settled*, SQLiteError> folderSettled(int64_t folder);
+    std::expected<const Settled*, SQLiteError> climb(int64_t folder);
     /// The row of a node, from the folders read whole or by a look-up; absent when
     /// the scan has no such node.
     std::expected<std::optional<Row>, SQLiteError> row(int64_t id);
@@ -114,12 +119,15 @@ private:
     const bool path_;
     const std::string key_;
     bool installed_ = false;
+    bool climbsOnly_ = false;
 
     std::optional<SQLiteStatement> lookup_;
     int64_t lookups_ = 0;
     bool allFoldersRead_ = false;
-    std::unordered_map<int64_t, Row> folders_; // every folder, once read whole
-    std::unordered_map<int64_t, Settled> settled_;
+    std::unordered_map<int64_t, Row> folders_;     // every folder, once read whole
+    std::unordered_map<int64_t, Settled> settled_; // its values stay where they are
+    std::optional<int64_t> lastFolder_;
+    const Settled* lastSettled_ = nullptr;
     std::string joined_; // reused for each path searched
     int64_t taken_ = 0;
     std::optional<SQLiteError> failure_;

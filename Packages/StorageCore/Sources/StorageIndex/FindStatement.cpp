@@ -4,6 +4,11 @@
 #include "StorageIndex/NodeQueryText.h"
 #include "StorageIndex/Schema.h"
 
+#include <algorithm>
+#include <sqlite3.h>
+#include <type_traits>
+#include <vector>
+
 namespace brevanto::FindStatement {
 
 bool isAllFilesListing(bool includeHidden, const std::string& query, const FindFilter& filter) {
@@ -16,16 +21,47 @@ std::string allFilesCount() {
     return "SELECT count(*) FROM nodes WHERE scan_id=? AND kind=1";
 }
 
-std::string allFilesPage(const ChildOrder& order) {
-    return "SELECT " + std::string(Schema::nodeColumns) + " FROM nodes WHERE scan_id=? AND kind=1 ORDER BY " +
-           order.sql() + " LIMIT ? OFFSET ?";
+namespace {
+
+/// The terms of the query and the filter in use (every row of a pass goes through them).
+std::vector<std::string> matchTerms(const FindFilter& filter, std::string_view key) {
+    std::vector<std::string> terms;
+    if (!filter.path && !key.empty())
+        terms.emplace_back("instr(search_key,?2)>0");
+    if (!filter.suffix.empty())
+        terms.emplace_back("(?3='' OR (kind=1 AND substr(search_key,-length(?3))=?3))");
+    if (filter.kind)
+        terms.emplace_back("kind=?4");
+    if (filter.minimum)
+        terms.emplace_back("allocated_bytes>=?5");
+    if (filter.maximum)
+        terms.emplace_back("allocated_bytes<=?6");
+    if (filter.since)
+        terms.emplace_back("mtime>=?7");
+    if (filter.until)
+        terms.emplace_back("mtime<?8");
+    return terms;
 }
 
-bool walksTree(bool includeHidden, const FindFilter& filter) {
-    return !includeHidden || filter.path || filter.folderID.has_value();
+/// The terms joined by AND ("1" for none).
+std::string joined(const std::vector<std::string>& terms) {
+    std::string text;
+    for (const std::string& term : terms)
+        text += (text.empty() ? "" : "\nAND ") + term;
+    return text.empty() ? "1" : text;
 }
 
-std::string general(bool includeHidden, const FindFilter& filter, const ChildOrder& order, bool walksFolder) {
+/// The general pass: the walk's common table (or nothing) to come ahead of the SELECT,
+/// and the source and WHERE clause to come after its columns.
+struct Pass {
+    std::string ahead;
+    std::string body;
+};
+
+/// `continuing` is the condition a match has to meet too (empty for none), ahead of the
+/// scope's test.
+Pass generalPass(bool includeHidden, const FindFilter& filter, std::string_view key, bool walksFolder,
+                 const std::string& continuing) {
     std::string text;
     std::string source = "nodes";
     if (walksFolder) {
@@ -40,39 +76,85 @@ std::string general(bool includeHidden, const FindFilter& filter, const ChildOrd
                "AND n.id!=?11 WHERE subtree.level<" + std::to_string(NodeQueryText::maxTreeDepth) + "\n)\n";
         source = "subtree CROSS JOIN nodes ON scan_id=?1 AND id=subtree.nid";
     }
-    const std::string match =
-        std::string(filter.path ? "" : "instr(search_key,?2)>0 AND ") +
-        "(?3='' OR (kind=1 AND substr(search_key,-length(?3))=?3))\n"
-        "AND (?4 IS NULL OR kind=?4)\n"
-        "AND (?5 IS NULL OR allocated_bytes>=?5) AND (?6 IS NULL OR allocated_bytes<=?6)\n"
-        "AND (?7 IS NULL OR mtime>=?7) AND (?8 IS NULL OR mtime<?8)";
+    std::vector<std::string> terms = matchTerms(filter, key);
+    if (!continuing.empty())
+        terms.push_back(continuing);
+    const std::string match = joined(terms);
     const std::string scope = std::string(FindScope::function) + "(id,parent_id,flags," +
                               (filter.path ? "search_key" : "NULL") + ",kind=2,";
     // CASE puts a row to the scope only when it matches everything else (the scope then
     // counts exactly the rows the statement returns before its limit), and every other
     // folder as well when the rows' place in the tree matters.
-    text += "SELECT " + std::string(Schema::nodeColumns) + " FROM " + source +
-            " WHERE scan_id=?1\nAND CASE WHEN " + match + "\nTHEN " + scope + "1)" +
-            (walksTree(includeHidden, filter) ? " WHEN kind=2 THEN " + scope + "0)" : std::string()) +
-            " ELSE 0 END\nORDER BY " + order.sql() + " LIMIT ?9 OFFSET ?10";
-    return text;
+    return {text,
+            " FROM " + source + " WHERE scan_id=?1\nAND CASE WHEN " + match + "\nTHEN " + scope + "1)" +
+                (walksTree(includeHidden, filter) ? " WHEN kind=2 THEN " + scope + "0)" : std::string()) +
+                " ELSE 0 END"};
+}
+
+} // namespace
+
+std::string allFilesPage(const ChildOrder& order, bool continues) {
+    // A page after a row is one pass and a sort, never a read down the files' size index
+    // (see `sortedMatches`): there the largest files come first, but a later page falls
+    // in a run of equal sizes that is read whole.
+    return "SELECT " + std::string(Schema::nodeColumns) + " FROM nodes WHERE scan_id=?1 AND " +
+           (continues ? "kind+0=1 AND " + order.afterSql(4) : std::string("kind=1")) + " ORDER BY " +
+           order.sql() + " LIMIT ?2 OFFSET ?3";
+}
+
+bool walksTree(bool includeHidden, const FindFilter& filter) {
+    return !includeHidden || filter.path || filter.folderID.has_value();
+}
+
+std::string general(bool includeHidden, const FindFilter& filter, std::string_view key,
+                    const ChildOrder& order, bool walksFolder, bool continues) {
+    Pass pass =
+        generalPass(includeHidden, filter, key, walksFolder, continues ? order.afterSql(12) : std::string());
+    return pass.ahead + "SELECT " + std::string(Schema::nodeColumns) + pass.body + "\nORDER BY " +
+           order.sql() + " LIMIT ?9 OFFSET ?10";
+}
+
+bool checksScopeAfterSort(bool includeHidden, const FindFilter& filter) {
+    return !includeHidden && !filter.path && !filter.folderID;
+}
+
+std::string sortedMatches(const FindFilter& filter, std::string_view key, const ChildOrder& order) {
+    std::vector<std::string> terms = matchTerms(filter, key);
+    // Files alone, but written so that the files' size index cannot serve: a run of equal
+    // sizes there (empty files, one block each) is read whole, a look-up a row, to sort
+    // it by name.
+    std::replace(terms.begin(), terms.end(), std::string("kind=?4"), std::string("kind+0=?4"));
+    // A hidden row is never in scope, unless it is a root.
+    terms.emplace_back("((flags & 1024) = 0 OR parent_id IS NULL)");
+    terms.push_back(order.afterSql(12));
+    return "SELECT " + std::string(Schema::nodeColumns) + " FROM nodes WHERE scan_id=?1\nAND " +
+           joined(terms) + "\nORDER BY " + order.sql() + " LIMIT ?9 OFFSET ?10";
 }
 
 void bindGeneral(SQLiteStatement& statement, int64_t scan, std::string_view key, const FindFilter& filter,
                  int64_t limit, int64_t offset) {
-    statement.bindInt64(1, scan);
-    statement.bindText(2, key);
-    statement.bindText(3, NodeQueryText::normalisedSuffix(filter.suffix));
-    if (filter.kind)
-        statement.bindInt64(4, static_cast<int64_t>(rawValue(*filter.kind)));
-    else
-        statement.bindNull(4);
-    statement.bindInt64(5, filter.minimum);
-    statement.bindInt64(6, filter.maximum);
-    statement.bindDouble(7, filter.since ? std::optional(filter.since->secondsSince1970) : std::nullopt);
-    statement.bindDouble(8, filter.until ? std::optional(filter.until->secondsSince1970) : std::nullopt);
-    statement.bindInt64(9, limit);
-    statement.bindInt64(10, offset);
+    // A statement without the page's terms (a count) holds fewer parameters.
+    const int held = sqlite3_bind_parameter_count(statement.handle());
+    auto bind = [&](int index, auto value) {
+        if (index <= held) {
+            if constexpr (std::is_same_v<decltype(value), std::string_view>)
+                statement.bindText(index, value);
+            else if constexpr (std::is_same_v<decltype(value), std::optional<double>>)
+                statement.bindDouble(index, value);
+            else
+                statement.bindInt64(index, value);
+        }
+    };
+    bind(1, scan);
+    bind(2, key);
+    bind(3, std::string_view(NodeQueryText::normalisedSuffix(filter.suffix)));
+    bind(4, filter.kind ? std::optional(static_cast<int64_t>(rawValue(*filter.kind))) : std::nullopt);
+    bind(5, filter.minimum);
+    bind(6, filter.maximum);
+    bind(7, filter.since ? std::optional(filter.since->secondsSince1970) : std::nullopt);
+    bind(8, filter.until ? std::optional(filter.until->secondsSince1970) : std::nullopt);
+    bind(9, limit);
+    bind(10, offset);
 }
 
 } // namespace brevanto::FindStatement

@@ -72,6 +72,10 @@ void SQLiteStatement::bindBlob(int index, std::string_view bytes) {
                                  SQLITE_TRANSIENT));
 }
 
+void SQLiteStatement::bindValue(int index, const sqlite3_value* value) {
+    noteBind(sqlite3_bind_value(handle_, index, value));
+}
+
 void SQLiteStatement::bindNull(int index) {
     noteBind(sqlite3_bind_null(handle_, index));
 }

@@ -14,6 +14,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace brevanto {
 
@@ -47,6 +48,8 @@ public:
     void bindBlob(int index, std::string_view bytes);
     void bindPath(int index, const RawPath& path) { bindBlob(index, path.bytes()); }
     void bindNull(int index);
+    /// A value the library made, its type kept.
+    void bindValue(int index, const sqlite3_value* value);
 
     /// True when a row is available, false when the statement has finished.
     std::expected<bool, SQLiteError> step();

@@ -132,6 +132,32 @@ std::vector<NodeRow> wideFolder(int count) {
     return rows;
 }
 
+/// A hidden folder whose files outnumber the visible ones many times over, their names,
+/// sizes and times between those of the visible files.
+std::vector<NodeRow> mostlyHidden() {
+    std::vector<NodeRow> rows{
+        {.id = 1, .name = "/home", .kind = folder, .allocated = 9000},
+        {.id = 2,
+         .parent = 1,
+         .name = ".cache",
+         .kind = folder,
+         .flags = hidden,
+         .allocated = 8000,
+         .depth = 1},
+    };
+    for (int i = 0; i < 60; ++i) {
+        const bool shown = i % 15 == 0;
+        rows.push_back({.id = 3 + i,
+                        .parent = shown ? 1 : 2,
+                        .name = "f" + std::to_string(100 + i),
+                        .allocated = (i % 6) * 100,
+                        .logical = (i % 4) * 10,
+                        .mtime = i % 5 == 0 ? std::nullopt : std::optional<double>(i % 7),
+                        .depth = shown ? 1 : 2});
+    }
+    return rows;
+}
+
 std::vector<ChildOrder> everyOrder() {
     std::vector<ChildOrder> orders;
     for (Key key : {Key::size(SizeMetric::allocated), Key::size(SizeMetric::logical), Key::name(),
@@ -227,6 +253,81 @@ TEST_F(EarlierQueries, FindGivesTheWalksAnswers) {
                             }
                         }
     }
+}
+
+TEST_F(EarlierQueries, PagesAfterTheirLastRowAreThePagesAtTheirOffset) {
+    // Equal sizes, keys and times by the thousand, a hidden child in thirteen; and a
+    // page's worth of visible files among many in a hidden folder.
+    fixture.insert(3, wideFolder(1'500));
+    fixture.insert(4, mostlyHidden());
+    FindFilter files;
+    files.kind = NodeKind::file;
+    FindFilter pdfs;
+    pdfs.suffix = "pdf";
+    FindFilter bounded;
+    bounded.folderID = 2;
+    FindFilter filesBetween = files;
+    filesBetween.minimum = 9;
+    filesBetween.maximum = 300;
+    struct Search {
+        const char* query;
+        FindFilter filter;
+    };
+    const Search searches[] = {{"", files}, {"", {}},       {"o", {}},          {"pdf", files},
+                               {"", pdfs},  {"r", bounded}, {"", filesBetween}, {"a/n", {}}};
+    FindQuery find(fixture.connection());
+    for (int64_t scan : {1, 2, 3, 4})
+        for (const ChildOrder& order : everyOrder())
+            for (const Search& search : searches)
+                for (bool path : {false, true})
+                    for (bool includeHidden : {true, false}) {
+                        FindFilter filter = search.filter;
+                        filter.path = path;
+                        const int64_t limit = scan == 3 ? 333 : scan == 4 ? 2 : 4;
+                        SCOPED_TRACE(testing::Message()
+                                     << "scan " << scan << " query \"" << search.query << "\" path " << path
+                                     << " hidden " << includeHidden << " order " << describe(order));
+                        // The reference: every match in one page; the listing of every file
+                        // keeps its plain statements.
+                        auto all =
+                            FindStatement::isAllFilesListing(includeHidden, search.query, filter)
+                                ? find.find(scan, search.query, filter, includeHidden, order, 100'000, 0)
+                                : earlier::find(fixture.connection(), scan, search.query, filter,
+                                                includeHidden, order, 100'000, 0);
+                        ASSERT_TRUE(all.has_value()) << all.error().text();
+                        auto first = find.find(scan, search.query, filter, includeHidden, order, limit, 0);
+                        ASSERT_TRUE(first.has_value()) << first.error().text();
+                        EXPECT_EQ(first->count, all->count);
+                        std::vector<FileNode> paged = first->nodes;
+                        while (!paged.empty() && paged.size() < all->nodes.size() + 1) {
+                            auto next =
+                                find.findAfter(scan, search.query, filter, includeHidden, order, limit,
+                                               paged.back().id, static_cast<int64_t>(paged.size()));
+                            ASSERT_TRUE(next.has_value()) << next.error().text();
+                            if (next->empty())
+                                break;
+                            paged.insert(paged.end(), next->begin(), next->end());
+                        }
+                        EXPECT_EQ(test::ids(paged), test::ids(all->nodes));
+                        EXPECT_EQ(paged, all->nodes);
+                    }
+}
+
+TEST_F(EarlierQueries, APageAfterARowThatIsGoneIsThePageAtItsOffset) {
+    FindQuery find(fixture.connection());
+    FindFilter files;
+    files.kind = NodeKind::file;
+    for (bool includeHidden : {true, false})
+        for (const char* query : {"", "o"}) {
+            SCOPED_TRACE(testing::Message() << "hidden " << includeHidden << " query " << query);
+            auto atOffset = find.find(1, query, files, includeHidden, ChildOrder::largestFirst(), 3, 2);
+            ASSERT_TRUE(atOffset.has_value());
+            ASSERT_FALSE(atOffset->nodes.empty());
+            auto afterGone =
+                find.findAfter(1, query, files, includeHidden, ChildOrder::largestFirst(), 3, 999, 2);
+            ASSERT_TRUE(afterGone.has_value()) << afterGone.error().text();
+            EXPECT_EQ(*afterGone, atOffset->nodes);
+        }
 }
 
 TEST_F(EarlierQueries, DeepPagesOfChildrenAreTheNearEndsPages) {
