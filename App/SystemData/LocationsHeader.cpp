@@ -7,6 +7,7 @@
 #include "Design/WrappedText.h"
 #include "StorageAccounting/PlatformText.h"
 #include "SystemData/LocationsTexts.h"
+#include "SystemData/SmallControl.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -91,7 +92,7 @@ void LocationsHeader::show(const SystemDataReport* report, ByteUnitStyle style,
 
     auto smallButton = [](const QString& title) {
         auto* button = new QPushButton(title);
-        button->setFont(Typography::font(TextStyle::callout));
+        makeSmall(*button);
         return button;
     };
     if (!report->scanFinishedAt) {

@@ -1,5 +1,6 @@
 #include "SystemData/LocationsLists.h"
 
+#include "Coverage/PathText.h"
 #include "Design/DateFormatting.h"
 #include "Design/Divider.h"
 #include "Design/EmptyState.h"
@@ -9,6 +10,7 @@
 #include "Design/WrappedText.h"
 #include "StorageAccounting/PlatformText.h"
 #include "SystemData/LocationsTexts.h"
+#include "SystemData/OpportunityRow.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -223,6 +225,14 @@ OpportunitiesList::OpportunitiesList(QWidget* parent)
     rows_ = new QStandardItemModel(this);
     tree_ = makeTree(rows_, listed);
     tree_->setObjectName(QStringLiteral("systemData.opportunities"));
+    auto* rowLook = new OpportunityRow(tree_);
+    tree_->setItemDelegate(rowLook);
+    // The explanations wrap at the column's width: a new width asks for new row heights.
+    connect(tree_->header(), &QHeaderView::sectionResized, rowLook,
+            [rowLook](int section, int before, int after) {
+                if (section == 0 && before != after)
+                    emit rowLook->sizeHintChanged(QModelIndex());
+            });
     listColumn->addWidget(tree_, 1);
     listColumn->addWidget(new Divider);
     auto* footer = new QHBoxLayout;
@@ -286,6 +296,14 @@ void OpportunitiesList::show(const SystemDataReport* report,
                 lines << QStringLiteral("Quit the app before cleaning its data");
             auto* row = new QStandardItem(lines.join(QLatin1Char('\n')));
             row->setData(QString::fromStdString(opportunity.id), idRole);
+            row->setData(QString::fromStdString(opportunity.title), OpportunityRow::titleRole);
+            if (!opportunity.paths.empty())
+                row->setData(displayText(opportunity.paths.front()), OpportunityRow::pathRole);
+            row->setData(QString::fromStdString(opportunity.explanation), OpportunityRow::explanationRole);
+            if (opportunity.removalConsequences)
+                row->setData(QString::fromStdString(*opportunity.removalConsequences),
+                             OpportunityRow::consequencesRole);
+            row->setData(opportunity.requiresApplicationQuit, OpportunityRow::quitRole);
             row->setToolTip(lines.join(QLatin1Char('\n')));
             row->setCheckable(true);
             row->setCheckState(ticked_.contains(opportunity.id) ? Qt::Checked : Qt::Unchecked);
@@ -293,12 +311,11 @@ void OpportunitiesList::show(const SystemDataReport* report,
             if (LocationsTexts::canTick(opportunity))
                 flags |= Qt::ItemIsEnabled;
             row->setFlags(flags);
-            if (opportunity.requiresApplicationQuit)
-                row->setIcon(Icons::icon("bolt.circle", 14, PlatformColor::orange.color()));
-            QStandardItem* amount =
-                figure(LocationsTexts::opportunityFigure(opportunity, style) + QLatin1Char('\n') +
-                           LocationsTexts::confidenceWord(opportunity.confidence),
-                       TextStyle::callout);
+            const QString amountText = LocationsTexts::opportunityFigure(opportunity, style);
+            const QString confidence = LocationsTexts::confidenceWord(opportunity.confidence);
+            QStandardItem* amount = figure(amountText + QLatin1Char('\n') + confidence, TextStyle::callout);
+            amount->setData(amountText, OpportunityRow::figureRole);
+            amount->setData(confidence, OpportunityRow::confidenceRole);
             title->appendRow({row, amount});
         }
         rows_->appendRow({title, total});

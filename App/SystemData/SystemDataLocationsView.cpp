@@ -18,6 +18,7 @@
 #include "SystemData/LocationsOutline.h"
 #include "SystemData/LocationsTexts.h"
 #include "SystemData/ProviderReportsSheet.h"
+#include "SystemData/SmallControl.h"
 #include "SystemData/SystemDataCoverageSheet.h"
 #include "SystemData/SystemDataDetail.h"
 
@@ -269,6 +270,8 @@ QWidget* SystemDataLocationsView::makeSectionBar() {
     sectionPicker_->setAccessibleName(QStringLiteral("Section"));
     sectionPicker_->setToolTip(QStringLiteral("Choose the System Data Recovery section"));
     sectionPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    makeSmall(*sectionPicker_);
+    sectionPicker_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (Section section : SystemDataModel::allSections)
         sectionPicker_->addItem(SystemDataModel::title(section), static_cast<int>(section));
     connect(sectionPicker_, &QComboBox::activated, this, [this](int index) {
@@ -291,6 +294,7 @@ QWidget* SystemDataLocationsView::makeSectionBar() {
     row->addStretch(1);
 
     reviewEligible_ = new QPushButton;
+    makeSmall(*reviewEligible_);
     reviewEligible_->setToolTip(
         QStringLiteral("Choose eligible items to review in one cleanup review. Nothing moves "
                        "until you confirm there."));

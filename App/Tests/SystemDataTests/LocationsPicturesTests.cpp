@@ -5,12 +5,15 @@
 #include "SystemData/DispositionTag.h"
 #include "SystemData/LocationsHeader.h"
 #include "SystemData/LocationsLists.h"
+#include "SystemData/OpportunityRow.h"
 #include "SystemData/SystemDataDetail.h"
 #include "SystemData/SystemDataOutlineModel.h"
 #include "SystemData/SystemDataRow.h"
 #include "TestSupport/ViewTestScope.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -123,6 +126,71 @@ TEST_P(LocationsPictures, HeaderOutlineAndDetail) {
     const QColor green = DispositionTag::color(CleanupDisposition::rebuildable);
     EXPECT_GT(fill.green(), fill.red()) << fill.name().toStdString();
     EXPECT_FALSE(test::near(fill, green, 10)) << "the fill is a tint, not the full colour";
+}
+
+TEST_P(LocationsPictures, OpportunitiesWithTheirExplanations) {
+    test::ViewTestScope scope;
+    const bool dark = GetParam();
+    if (dark)
+        scope.desktop.dark();
+    SystemDataReport report;
+    auto opportunity = [](std::string id, std::string title, std::string path, std::string explanation) {
+        RecoveryOpportunity o;
+        o.id = std::move(id);
+        o.title = std::move(title);
+        o.paths = {RawPath(std::move(path))};
+        o.explanation = std::move(explanation);
+        o.estimatedRecovery.maximumRecoverableBytes = 1'240'000'000;
+        o.confidence = EvidenceConfidence::measured;
+        o.isDefaultSelected = true;
+        return o;
+    };
+    report.opportunities = {
+        opportunity("pip", "pip download cache", "/home/tester/.cache/pip", "Made again when needed."),
+        opportunity("mozilla", "Firefox cache",
+                    "/home/tester/.cache/mozilla/firefox/abcd1234.default-release/cache2",
+                    "Pages and pictures the browser keeps to show sites faster. It fetches them again when "
+                    "needed, so removing them only slows the next visits to each site until the cache has "
+                    "filled again, which usually takes a few days of ordinary browsing."),
+        opportunity("thumbnails", "Thumbnails", "/home/tester/.cache/thumbnails",
+                    "Small previews of pictures and documents that file managers made.")};
+    report.opportunities[1].removalConsequences = "Sites you are signed in to keep you signed in.";
+    report.opportunities[1].requiresApplicationQuit = true;
+    report.opportunities[2].isDefaultSelected = false;
+    report.opportunities[2].estimatedRecovery.maximumRecoverableBytes.reset();
+    report.opportunities[2].confidence = EvidenceConfidence::estimated;
+    OpportunitiesList list;
+    list.show(&report,
+              {{RecoveryOpportunityGroup::safeToReview, {report.opportunities[1], report.opportunities[0]}},
+               {RecoveryOpportunityGroup::protected_, {report.opportunities[2]}}},
+              ByteUnitStyle::decimal, 2);
+    list.setTicked("mozilla", true);
+    list.resize(560, 460);
+    const QImage picture = test::Pictures::grab(list, dark ? QStringLiteral("system-data-opportunities-dark")
+                                                           : QStringLiteral("system-data-opportunities"));
+
+    // The long explanation's second line carries text: some pixel along it is not the row's
+    // background.
+    QTreeView* tree = list.tree();
+    const QModelIndex row = list.rows()->index(0, 0, list.rows()->index(0, 0));
+    const QRect rect = tree->visualRect(row);
+    const double textLeft = OpportunityRow::padding + tree->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                            OpportunityRow::spacing;
+    const std::vector<OpportunityRow::Line> lines =
+        OpportunityRow::lines(row, rect.width() - textLeft - OpportunityRow::padding);
+    ASSERT_GE(lines.size(), 4u);
+    double y = rect.top() + OpportunityRow::padding;
+    for (int i = 0; i < 3; ++i)
+        y += QFontMetricsF(lines[static_cast<size_t>(i)].font).height() + OpportunityRow::lineSpacing;
+    const QPoint start = tree->viewport()->mapTo(
+        &list, QPoint(rect.left() + static_cast<int>(textLeft),
+                      static_cast<int>(y + QFontMetricsF(lines[3].font).height() / 2)));
+    const QColor background = test::pixel(picture, start.x() - 4, start.y());
+    bool ink = false;
+    for (int x = start.x(); x < start.x() + rect.width() / 2 && !ink; ++x)
+        for (int dy = -2; dy <= 2 && !ink; ++dy)
+            ink = !test::near(test::pixel(picture, x, start.y() + dy), background, 30);
+    EXPECT_TRUE(ink) << "no text on the explanation's second line";
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, LocationsPictures, ::testing::Bool());

@@ -7,6 +7,7 @@
 #include "Design/SortMenu.h"
 #include "Design/StatRow.h"
 #include "Design/StyledButton.h"
+#include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
 #include "Model/Preferences.h"
@@ -15,6 +16,7 @@
 #include "SystemData/LocationsHeader.h"
 #include "SystemData/LocationsLists.h"
 #include "SystemData/LocationsOutline.h"
+#include "SystemData/OpportunityRow.h"
 #include "SystemData/SystemDataDetail.h"
 #include "SystemData/SystemDataLocationsView.h"
 #include "SystemData/SystemDataOutlineModel.h"
@@ -28,12 +30,15 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace brevanto {
@@ -350,6 +355,104 @@ TEST(OpportunitiesList, TicksEnableReviewAndHandOverInReportOrder) {
     EXPECT_EQ(list.emptyState()->titleText()->text(), QStringLiteral("No verified cleanup opportunities"));
 }
 
+RecoveryOpportunity explained(std::string id, std::string explanation) {
+    RecoveryOpportunity o;
+    o.id = std::move(id);
+    o.title = "Browser cache";
+    o.paths = {RawPath("/home/tester/.cache/mozilla")};
+    o.explanation = std::move(explanation);
+    o.estimatedRecovery.maximumRecoverableBytes = 1'000;
+    o.isDefaultSelected = true;
+    return o;
+}
+
+TEST(OpportunityRow, WrapsTheExplanationOnTwoLinesAndElidesTheRest) {
+    test::ViewTestScope scope;
+    const QFont caption = Typography::font(TextStyle::caption);
+    const double width = 240;
+    const QString words = QStringLiteral("Files the browser keeps to show pages faster; it fetches them "
+                                         "again when needed, so removing them only slows the next visits "
+                                         "until the cache has filled again over the following days.");
+    const QStringList lines = OpportunityRow::wrapped(words, caption, width);
+    ASSERT_EQ(lines.size(), OpportunityRow::wrappedLines);
+    EXPECT_TRUE(words.startsWith(lines[0]));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(QFontMetricsF(caption).horizontalAdvance(line), width + 1) << line.toStdString();
+    // A short text stays whole on one line; no text takes no line.
+    EXPECT_EQ(OpportunityRow::wrapped(QStringLiteral("Made again when needed."), caption, width),
+              QStringList{QStringLiteral("Made again when needed.")});
+    EXPECT_TRUE(OpportunityRow::wrapped(QString(), caption, width).isEmpty());
+}
+
+TEST(OpportunityRow, RowsAreAsTallAsTheirTextAndTickAtTheTop) {
+    test::ViewTestScope scope;
+    OpportunitiesList list;
+    SystemDataReport report;
+    RecoveryOpportunity shortOne = explained("short", "Made again when needed.");
+    RecoveryOpportunity longOne =
+        explained("long", "Files the browser keeps to show pages faster; it fetches them again when needed, "
+                          "so removing them only slows the next visits until the cache has filled again.");
+    RecoveryOpportunity warned = explained("warned", "Made again when needed.");
+    warned.removalConsequences = "Signed-in sites ask you to sign in again.";
+    warned.requiresApplicationQuit = true;
+    report.opportunities = {shortOne, longOne, warned};
+    list.show(&report, {{RecoveryOpportunityGroup::safeToReview, report.opportunities}},
+              ByteUnitStyle::decimal, 0);
+    list.resize(520, 600);
+    list.QWidget::show();
+    QCoreApplication::processEvents();
+
+    QTreeView* tree = list.tree();
+    const QModelIndex group = list.rows()->index(0, 0);
+    auto rowRect = [&](int row) { return tree->visualRect(list.rows()->index(row, 0, group)); };
+    const QRect shortRow = rowRect(0);
+    const QRect longRow = rowRect(1);
+    const QRect warnedRow = rowRect(2);
+    const double caption = QFontMetricsF(Typography::font(TextStyle::caption)).height();
+    // The long explanation takes a second line, so its row is a caption line taller.
+    EXPECT_GE(longRow.height() - shortRow.height(), static_cast<int>(caption)) << longRow.height();
+    EXPECT_GT(warnedRow.height(), shortRow.height());
+    auto textWidth = [&](const QRect& rect) {
+        return rect.width() - OpportunityRow::padding * 2 -
+               tree->style()->pixelMetric(QStyle::PM_IndicatorWidth) - OpportunityRow::spacing;
+    };
+    // Each row is exactly as tall as its lines at the width it is drawn at.
+    auto expectFitted = [&] {
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(
+                std::ceil(OpportunityRow::height(list.rows()->index(row, 0, group), textWidth(rowRect(row)))),
+                rowRect(row).height())
+                << row;
+    };
+    expectFitted();
+    const std::vector<OpportunityRow::Line> lines =
+        OpportunityRow::lines(list.rows()->index(1, 0, group), textWidth(longRow));
+    ASSERT_EQ(lines.size(), 4u) << "title, path and two lines of explanation";
+    EXPECT_EQ(lines[0].text, QStringLiteral("Browser cache"));
+    EXPECT_EQ(lines[1].text, QStringLiteral("/home/tester/.cache/mozilla"));
+
+    // The checkbox sits level with the title: a click there ticks, one beside it does not.
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    const QRect check = OpportunityRow::checkRect(option, longRow);
+    EXPECT_LT(check.top() - longRow.top(), longRow.height() / 3);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, check.center());
+    EXPECT_TRUE(list.ticked().contains("long"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(longRow.center().x(), check.center().y()));
+    EXPECT_TRUE(list.ticked().contains("long"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, check.center());
+    EXPECT_FALSE(list.ticked().contains("long"));
+
+    // A narrower list wraps again and gives the rows new heights.
+    list.resize(260, 600);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_LT(rowRect(1).width(), longRow.width());
+    expectFitted();
+    EXPECT_GT(rowRect(2).height(), warnedRow.height()) << "what removing it means now takes two lines";
+}
+
 TEST(TemporaryList, ShowsTheFirstSixtyEntriesOfARoot) {
     test::ViewTestScope scope;
     TemporaryList list;
@@ -446,6 +549,12 @@ TEST_F(LocationsViewFixture, DetailWidthFollowsTheWindow) {
 
 TEST_F(LocationsViewFixture, SectionPickerAndSortMenu) {
     ASSERT_EQ(view->sectionPicker()->count(), 10);
+    // The picker is a compact control at its natural width, as the bar's buttons are.
+    EXPECT_EQ(Typography::pixels(view->sectionPicker()->font()),
+              Typography::pixels(Typography::font(TextStyle::callout)));
+    EXPECT_EQ(view->sectionPicker()->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(Typography::pixels(view->reviewEligibleButton()->font()),
+              Typography::pixels(Typography::font(TextStyle::callout)));
     EXPECT_EQ(view->sectionPicker()->itemText(1), QStringLiteral("Cleanup Opportunities"));
     using Section = SystemDataModel::RecoverySection;
     for (Section section : {Section::cleanupOpportunities, Section::temporaryFiles, Section::snapshots}) {
