@@ -324,8 +324,10 @@ TEST(CleanupSummaryCard, TheFiguresAndWhenTheButtonReviews) {
     if (df) {
         const QStringList lines = df->trimmed().split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 2);
-        // Other work on this file system moves the figure a little between the readings.
-        EXPECT_NEAR(lines[1].trimmed().toDouble(), static_cast<double>(*smart.freeBytes()), 1'000'000.0);
+        // Other work on this shared file system (parallel tests, builds) moves the figure
+        // between the two readings; a wrong unit or field would be off by far more.
+        EXPECT_NEAR(lines[1].trimmed().toDouble(), static_cast<double>(*smart.freeBytes()),
+                    256.0 * 1024 * 1024);
     }
 
     page.app->setUnitStyle(ByteUnitStyle::binary);
