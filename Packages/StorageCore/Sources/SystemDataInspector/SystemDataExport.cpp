@@ -157,6 +157,20 @@ std::expected<std::string, ExportError> write(const std::function<Json()>& make)
 
 namespace {
 
+Json pathsJson(const std::vector<RawPath>& paths, const Redactor& r) {
+    Json list = Json::array();
+    for (const RawPath& p : paths)
+        list.push_back(r.path(p));
+    return list;
+}
+
+Json textsJson(const std::vector<std::string>& texts, const Redactor& r) {
+    Json list = Json::array();
+    for (const std::string& t : texts)
+        list.push_back(r.text(t));
+    return list;
+}
+
 Json ledgerJson(const PhysicalLedger& l, const Redactor& r) {
     Json j = Json::object();
     json::put(j, "deviceIdentifier", r.text(l.deviceIdentifier));
@@ -183,10 +197,7 @@ Json ledgerJson(const PhysicalLedger& l, const Redactor& r) {
     json::put(j, "residualRange", l.residualRange);
     json::put(j, "overcountBytes", l.overcountBytes);
     json::put(j, "unreadableItems", l.unreadableItems);
-    Json notes = Json::array();
-    for (const std::string& note : l.notes)
-        notes.push_back(r.text(note));
-    j["notes"] = std::move(notes);
+    j["notes"] = textsJson(l.notes, r);
     return j;
 }
 
@@ -281,10 +292,7 @@ Json gapJson(const StorageCoverageGap& g, const Redactor& r) {
     json::put(j, "isProtected", g.isProtected);
     json::put(j, "category", g.category);
     json::put(j, "nodeID", g.nodeID);
-    Json evidence = Json::array();
-    for (const std::string& line : g.evidence)
-        evidence.push_back(r.text(line));
-    j["evidence"] = std::move(evidence);
+    j["evidence"] = textsJson(g.evidence, r);
     return j;
 }
 
@@ -334,20 +342,6 @@ Json extentJson(const ExtentAnalysisSummary& e, const Redactor& r) {
     }
     j["files"] = std::move(files);
     return j;
-}
-
-Json pathsJson(const std::vector<RawPath>& paths, const Redactor& r) {
-    Json list = Json::array();
-    for (const RawPath& p : paths)
-        list.push_back(r.path(p));
-    return list;
-}
-
-Json textsJson(const std::vector<std::string>& texts, const Redactor& r) {
-    Json list = Json::array();
-    for (const std::string& t : texts)
-        list.push_back(r.text(t));
-    return list;
 }
 
 Json comparisonJson(const CoverageComparison& c, const Redactor& r) {
