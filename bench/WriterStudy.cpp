@@ -512,7 +512,7 @@ int main(int argc, char** argv) {
         };
 
     auto started = Clock::now();
-    const RawPath tree(std::string(argv[1]));
+    const RawPath tree{std::string(argv[1])};
     std::vector<Batch> batches = engineOrder ? collectFromEngine(tree) : collect(tree);
     size_t rows = 0;
     std::vector<std::vector<std::string>> keys(batches.size());
