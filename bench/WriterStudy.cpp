@@ -5,7 +5,7 @@
 // writing. Each way keeps the stored format; the ones marked "reference" do not and
 // only show what a cost is.
 //
-//   writer-study [--no-memstatus] DIR [RUNS] [VARIANT...]
+//   writer-study [--no-memstatus] [--engine-order] DIR [RUNS] [VARIANT...]
 //
 // VARIANT is "writer" (the real IndexWriter, fed from one thread; "writer,page=8192,
 // cache=32768" with another page size for the new file and another page cache) or a raw
@@ -13,6 +13,10 @@
 // With no variant the whole ladder below runs.
 
 #include "Scanner/BulkDirectoryReader.h"
+#include "Scanner/MountTable.h"
+#include "Scanner/ScanCancellation.h"
+#include "Scanner/ScanScopeResolver.h"
+#include "Scanner/Scanner.h"
 #include "StorageAccounting/EntryAccounting.h"
 #include "StorageDomain/RawPath.h"
 #include "StorageIndex/IndexSpacePolicy.h"
@@ -47,6 +51,32 @@ void add(StorageMeasurement& total, const StorageMeasurement& part) {
     total.allocatedBytes += part.allocatedBytes;
     total.descendantCount += part.descendantCount + 1;
     total.fileCount += part.fileCount;
+}
+
+/// The batches as the scan engine hands them to its sink, in arrival order.
+struct RecordingSink final : ScanSink {
+    void accept(const std::vector<NodeRecord>& nodes) override {
+        std::lock_guard lock(mutex);
+        batches.push_back(nodes);
+    }
+    void accept(const std::vector<CoverageIssue>&) override {}
+    bool finish(const ScanSummary&) override { return true; }
+
+    std::mutex mutex; // guards batches
+    std::vector<Batch> batches;
+};
+
+std::vector<Batch> collectFromEngine(const RawPath& root) {
+    auto roots = ScanScopeResolver().roots(root);
+    if (!roots) {
+        std::fprintf(stderr, "writer-study: %s\n", roots.error().description().c_str());
+        std::exit(1);
+    }
+    ScanOptions options(*roots, DirectoryReaderKind::bulk, Scanner::defaultWorkerCount(), false, {});
+    auto sink = std::make_shared<RecordingSink>();
+    Scanner::scan(options, sink, MountTable::current(FirmlinkMap::empty()), FirmlinkMap::empty(),
+                  std::make_shared<ScanCancellation>());
+    return std::move(sink->batches);
 }
 
 /// Depth-first, last in first out, as the engine walks: every listing reserves one block
@@ -445,8 +475,17 @@ int main(int argc, char** argv) {
         --argc;
         ++argv;
     }
+    // The batches as the scan engine's workers hand them over, in arrival order, instead of
+    // one walker's: the writer's cost in a real scan.
+    bool engineOrder = false;
+    if (argc > 1 && std::string(argv[1]) == "--engine-order") {
+        engineOrder = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: writer-study [--no-memstatus] DIR [RUNS] [VARIANT...]\n");
+        std::fprintf(stderr,
+                     "usage: writer-study [--no-memstatus] [--engine-order] DIR [RUNS] [VARIANT...]\n");
         return 2;
     }
     int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
@@ -473,7 +512,8 @@ int main(int argc, char** argv) {
         };
 
     auto started = Clock::now();
-    std::vector<Batch> batches = collect(RawPath(std::string(argv[1])));
+    const RawPath tree{std::string(argv[1])};
+    std::vector<Batch> batches = engineOrder ? collectFromEngine(tree) : collect(tree);
     size_t rows = 0;
     std::vector<std::vector<std::string>> keys(batches.size());
     for (size_t b = 0; b < batches.size(); ++b) {

@@ -1,5 +1,6 @@
 #include "Scanner/ScanEngine.h"
 
+#include "Scanner/AdaptiveMutex.h"
 #include "Scanner/EngineIO.h"
 #include "Scanner/EntryProcessor.h"
 #include "Scanner/FileSystemTypeTable.h"
@@ -231,7 +232,7 @@ public:
                     const std::function<void(const ScanProgress&)>& progress);
 
 private:
-    using Lock = std::unique_lock<std::mutex>;
+    using Lock = std::unique_lock<AdaptiveMutex>;
 
     // Seeding and the end of the walk (coordinator).
     std::size_t seedRootsLocked(SinkBatch& batch);
@@ -335,10 +336,10 @@ private:
     std::array<VisitedShard, 16> visitedDirectories_;
 
     // Guards everything below and the mutable fields of the private records.
-    mutable std::mutex mutex_;
-    std::condition_variable condition_;
+    mutable AdaptiveMutex mutex_;
+    std::condition_variable_any condition_;
     // Signalled when a worker leaves the group; only the coordinator waits on it.
-    std::condition_variable groupChanged_;
+    std::condition_variable_any groupChanged_;
     std::vector<Work> stack_;
     std::map<std::int64_t, std::shared_ptr<DirTask>> live_;
     int activeWorkers_ = 0;
@@ -369,7 +370,7 @@ private:
     bool delivering_ = false;
     // Signalled when a batch has been delivered or the delivering thread stops, while
     // anyone waits for that.
-    std::condition_variable deliveryChanged_;
+    std::condition_variable_any deliveryChanged_;
     std::size_t deliveryWaiters_ = 0;
     // Of them, the workers waiting for room; the delivering thread looks without the lock.
     std::atomic<int> roomWaiters_{0};
