@@ -5,7 +5,7 @@
 // writing. Each way keeps the stored format; the ones marked "reference" do not and
 // only show what a cost is.
 //
-//   writer-study [--no-memstatus] [--engine-order] DIR [RUNS] [VARIANT...]
+//   writer-study [--no-memstatus] [--engine-order[=WORKERS]] DIR [RUNS] [VARIANT...]
 //
 // VARIANT is "writer" (the real IndexWriter, fed from one thread; "writer,page=8192,
 // cache=32768" with another page size for the new file and another page cache) or a raw
@@ -29,11 +29,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>
@@ -66,13 +70,13 @@ struct RecordingSink final : ScanSink {
     std::vector<Batch> batches;
 };
 
-std::vector<Batch> collectFromEngine(const RawPath& root) {
+std::vector<Batch> collectFromEngine(const RawPath& root, int workers) {
     auto roots = ScanScopeResolver().roots(root);
     if (!roots) {
         std::fprintf(stderr, "writer-study: %s\n", roots.error().description().c_str());
         std::exit(1);
     }
-    ScanOptions options(*roots, DirectoryReaderKind::bulk, Scanner::defaultWorkerCount(), false, {});
+    ScanOptions options(*roots, DirectoryReaderKind::bulk, workers, false, {});
     auto sink = std::make_shared<RecordingSink>();
     Scanner::scan(options, sink, MountTable::current(FirmlinkMap::empty()), FirmlinkMap::empty(),
                   std::make_shared<ScanCancellation>());
@@ -475,17 +479,22 @@ int main(int argc, char** argv) {
         --argc;
         ++argv;
     }
-    // The batches as the scan engine's workers hand them over, in arrival order, instead of
-    // one walker's: the writer's cost in a real scan.
-    bool engineOrder = false;
-    if (argc > 1 && std::string(argv[1]) == "--engine-order") {
-        engineOrder = true;
+    // The batches as the scan engine's workers (the scan's default number unless given)
+    // hand them over, in arrival order, instead of one walker's: the writer's cost in a
+    // real scan.
+    std::optional<int> engineWorkers;
+    if (argc > 1 && std::string_view(argv[1]).starts_with("--engine-order")) {
+        std::string_view option(argv[1]);
+        engineWorkers = option.starts_with("--engine-order=")
+                            ? std::max(1, std::atoi(argv[1] + std::strlen("--engine-order=")))
+                            : Scanner::defaultWorkerCount();
         --argc;
         ++argv;
     }
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: writer-study [--no-memstatus] [--engine-order] DIR [RUNS] [VARIANT...]\n");
+        std::fprintf(
+            stderr,
+            "usage: writer-study [--no-memstatus] [--engine-order[=WORKERS]] DIR [RUNS] [VARIANT...]\n");
         return 2;
     }
     int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
@@ -513,7 +522,7 @@ int main(int argc, char** argv) {
 
     auto started = Clock::now();
     const RawPath tree{std::string(argv[1])};
-    std::vector<Batch> batches = engineOrder ? collectFromEngine(tree) : collect(tree);
+    std::vector<Batch> batches = engineWorkers ? collectFromEngine(tree, *engineWorkers) : collect(tree);
     size_t rows = 0;
     std::vector<std::vector<std::string>> keys(batches.size());
     for (size_t b = 0; b < batches.size(); ++b) {
@@ -523,6 +532,23 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "collected %zu rows in %zu batches in %.2f s\n", rows, batches.size(),
                  std::chrono::duration<double>(Clock::now() - started).count());
+    // Rows with an identifier below one handed over in an earlier batch go in between rows
+    // already written, not at the end of the table's b-tree.
+    size_t behind = 0, foldersBehind = 0;
+    int64_t highest = std::numeric_limits<int64_t>::min();
+    for (const Batch& batch : batches) {
+        int64_t batchHighest = highest;
+        for (const NodeRecord& n : batch) {
+            if (n.id < highest) {
+                ++behind;
+                foldersBehind += n.kind == NodeKind::directory;
+            }
+            batchHighest = std::max(batchHighest, n.id);
+        }
+        highest = batchHighest;
+    }
+    std::fprintf(stderr, "rows below an identifier handed over before them: %zu (folders %zu)\n", behind,
+                 foldersBehind);
 
     std::string scratch =
         (std::filesystem::temp_directory_path() / ("writer-study-" + std::to_string(getpid()))).string();
