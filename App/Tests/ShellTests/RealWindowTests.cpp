@@ -256,6 +256,10 @@ protected:
         return shot;
     }
 
+    /// What the application wrote to its error output (Qt's warnings, a sanitizer's
+    /// report), for the message of a check of how it ended.
+    std::string errorOutput() { return app->process().readAllStandardError().toStdString(); }
+
 #ifdef BREVANTO_SCAN_BENCHMARK
     /// Fills the index at `index` with a completed scan of `folder`, made by the scan
     /// benchmark.
@@ -298,8 +302,8 @@ TEST_F(RealWindow, AScannedFolderOpensInTheWindow) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app->process().exitCode(), 0);
+    EXPECT_EQ(app->process().exitStatus(), QProcess::NormalExit) << errorOutput();
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
 #endif
 }
 
@@ -324,7 +328,7 @@ TEST_F(RealWindow, TheCleanupPageLooksInTheHomeFolderWhenItOpens) {
     EXPECT_GT(green, 40) << "the group \"Safe to clear\" is listed";
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitCode(), 0);
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
 }
 
 // Opened on the System Data page over an index without a scan of the startup disk, the
@@ -347,7 +351,7 @@ TEST_F(RealWindow, TheSystemDataPageInvitesAScanOfTheStartupDisk) {
     EXPECT_GT(inked, 400) << "the scan button of the prompt";
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitCode(), 0);
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
 }
 
 // Two files added from the Explorer (Ctrl+Shift+L) and the thumbnails the page finds go
@@ -569,7 +573,7 @@ TEST_F(RealWindow, TheScanReviewOpensARustBuildAndTheScheduleIsSwitchedOnInSetti
     EXPECT_TRUE(title->startsWith("Cleanup")) << title->toStdString() << ": the page stays";
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitCode(), 0);
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
 #endif
 }
 
@@ -590,7 +594,7 @@ TEST_F(RealWindow, AStartRightAfterQuitOpensItsWindowOnceTheFirstHasGone) {
                                   {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
     ASSERT_TRUE(second.process().waitForStarted(waitLimit));
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitCode(), 0);
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
     std::optional<QByteArray> opened = x->window(QStringLiteral("Brevanto"));
     EXPECT_TRUE(opened) << "the second start's window";
     EXPECT_EQ(second.process().state(), QProcess::Running);
@@ -610,7 +614,7 @@ TEST_F(RealWindow, TheApplicationsPageReadsAndMeasuresThisMachinesApplications) 
     ASSERT_TRUE(window);
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitCode(), 0);
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
 }
 
 // An application of the temporary home that runs, and a leftover beside it: the page
@@ -642,7 +646,7 @@ TEST_F(RealWindow, TheApplicationDetailShowsARunningAppOfTheHome) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitCode(), 0);
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
 }
 
 // The Space page's "Open Files" (beside Refresh in the toolbar) opens "Deleted files
@@ -698,7 +702,7 @@ TEST_F(RealWindow, OpenFilesShowsTheDeletedFilesProcessesHold) {
         QTest::qWaitFor([&] { return !x->shows(QStringLiteral("Deleted files still in use")); }, waitLimit));
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitCode(), 0);
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished(waitLimit));
 #endif
@@ -714,7 +718,7 @@ TEST_F(RealWindow, TheStartupVolumesOverviewShowsTheSystemDataCard) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
-    EXPECT_EQ(app->process().exitCode(), 0);
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
 }
 
 TEST_F(RealWindow, AnIndexThatCannotBeMadeShowsTheStartUpErrorInTheBanner) {
