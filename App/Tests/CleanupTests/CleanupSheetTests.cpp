@@ -240,6 +240,27 @@ TEST(CleanupSheet, StopAfterThisItemCancelsTheJobsToken) {
     EXPECT_EQ(sheet.body(), sheet.receiptView());
 }
 
+TEST(CleanupSheet, AStandardFolderReachedThroughALinkAndItsParentWillNotBeMoved) {
+    SheetFixture world;
+    world.tree.makeDirectory("home/Real/Vids");
+    world.file("Real/Vids/clip.mp4", "clip");
+    world.tree.makeSymlink("home/Videos", world.homePath("Real/Vids"));
+    world.file(".config/user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
+    CleanupSheet& sheet = world.makeSheet();
+    world.reviewed(
+        {world.homePath("Real"), world.homePath("Real/Vids"), world.homePath("Real/Vids/clip.mp4")});
+    const CleanupPlan& plan = world.model->session()->plan;
+    ASSERT_EQ(plan.items.size(), 1u);
+    EXPECT_EQ(plan.items[0].path(), RawPath(world.homePath("Real/Vids/clip.mp4")));
+    ASSERT_EQ(plan.blocked.size(), 2u);
+    for (const BlockedItem& refused : plan.blocked)
+        EXPECT_EQ(refused.reason, "It is a standard folder of your account; select items inside it instead.")
+            << refused.path.displayString();
+    EXPECT_EQ(SheetFixture::rowTexts(*sheet.reviewList()),
+              (std::vector<QString>{"Will be moved to the Trash", "clip.mp4", "Will not be moved", "Real",
+                                    "Vids"}));
+}
+
 /// Ctrl+Q as a person presses it on the sheet's active window.
 void pressQuit(SheetFixture& world, InDialog& shown) {
     shown.dialog.activateWindow();
