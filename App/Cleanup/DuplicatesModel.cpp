@@ -1,6 +1,7 @@
 #include "Cleanup/DuplicatesModel.h"
 
 #include "CleanupEngine/CleanupPlanner.h"
+#include "Design/DateFormatting.h"
 #include "Model/AppModel.h"
 #include "Model/CleanupModelInterface.h"
 #include "Model/CleanupRequestList.h"
@@ -9,8 +10,6 @@
 #include "StorageDomain/ByteFormatting.h"
 #include "StorageIndex/DuplicateCandidateCursor.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 
 namespace brevanto {
@@ -85,9 +84,9 @@ QString DuplicatesModel::footer() const {
 
 QString DuplicatesModel::verifiedMessage(std::size_t groups) {
     return QString::number(groups) +
-           QStringLiteral(
-               " verified groups in this scan. Unreadable or protected files are skipped. Identical "
-               "files can serve different purposes.");
+           (groups == 1 ? QStringLiteral(" verified group") : QStringLiteral(" verified groups")) +
+           QStringLiteral(" in this scan. Unreadable or protected files are skipped. Identical files can "
+                          "serve different purposes.");
 }
 
 // MARK: Commands
@@ -274,9 +273,8 @@ QVariant DuplicatesModel::data(const QModelIndex& index, int role) const {
     case dateRole: {
         if (!member || !member->node.modificationTime)
             return QString();
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(
-            static_cast<qint64>(member->node.modificationTime->secondsSince1970 * 1000.0));
-        return QLocale().toString(time.date(), QLocale::ShortFormat);
+        // The one date form of every page.
+        return DateFormatting::date(*member->node.modificationTime);
     }
     case keptRole:
         return member && keptCopy(*owner).node.identity == member->node.identity;

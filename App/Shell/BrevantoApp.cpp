@@ -22,6 +22,7 @@ BrevantoApp::BrevantoApp(AppModel& model, ShellViews views, Services services, Q
     , services_(std::move(services)) {
     context_ = std::make_unique<ViewContext>(model_, [this] { openSettings(); });
     context_->setShowMainWindow([this] { showMainWindow(); });
+    context_->setQuit([this] { quit(); });
     window_ = std::make_unique<MainWindow>(*context_, views_,
                                            MenuCommands::Hooks{.openSettings = [this] { openSettings(); },
                                                                .quit = [this] { quit(); },

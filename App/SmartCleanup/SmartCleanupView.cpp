@@ -100,7 +100,6 @@ SmartCleanupView::SmartCleanupView(AppModel& app, SmartCleanupModel& smart,
     auto* subtitle = new WrappedText(
         QStringLiteral("Expand a group to check its files. Review your selection before anything moves."),
         Typography::font(TextStyle::body), TextColor::secondary(), content);
-    subtitle->setMaximumLines(3);
     header->addWidget(subtitle);
     column->addLayout(header);
 

@@ -13,6 +13,8 @@
 #include "Shell/ContentView.h"
 #include "TestSupport/TempTree.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -21,7 +23,9 @@
 #include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -430,6 +434,103 @@ TEST_F(RealWindow, ItemsAddedFromTheExplorerAreReviewedWithTheFindingsAndMoved) 
     // Done: the page no longer lists the items the user added.
     ASSERT_TRUE(x->pressFocused(QStringLiteral("Return")));
     test::Pictures::save(x->settled(*window), QStringLiteral("real-window-after-move"));
+#endif
+}
+
+// Ctrl+Q while a job of 5,000 items runs: the sheet asks, "Stop and Quit" stops the job
+// after the item it is moving, and the application ends within seconds. The job file ends
+// with its own closing line, and the Trash and the folder together hold every item.
+TEST_F(RealWindow, CtrlQDuringALongCleanupStopsItAfterTheItemInHandAndQuits) {
+#ifndef BREVANTO_SCAN_BENCHMARK
+    GTEST_SKIP() << "built without the benchmarks, whose scan fills the index";
+#else
+    if (tool("trash-list").isEmpty())
+        GTEST_SKIP() << "trash-list is not installed";
+    constexpr int count = 5'000;
+    const std::string folder = tree.makeDirectory("home/many");
+    for (int i = 0; i < count; ++i)
+        tree.writeFile("home/many/item-" + std::to_string(i), "x");
+    ::mkdir(tree.path("config").c_str(), 0700);
+    ::mkdir(tree.path("config/Brevanto").c_str(), 0700);
+    tree.writeFile("config/Brevanto/Brevanto.ini", "[General]\nCleanupAllowMovingToTrash=true\n");
+    std::string index = tree.path("index/index.sqlite");
+    ::mkdir(tree.path("index").c_str(), 0700);
+    ASSERT_TRUE(scanned(folder, index));
+    run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index),
+         QStringLiteral("-BrevantoSelectFolder"), QString::fromStdString(folder),
+         QStringLiteral("-BrevantoOpenPage"), QStringLiteral("explorer"),
+         QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+        QStringLiteral("real-window-many"));
+    ASSERT_TRUE(window);
+    // Every item of the folder, to the Trash, through the review.
+    ASSERT_TRUE(x->click(*window, 600, 200));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("Delete")));
+    std::optional<QByteArray> sheet = x->windowBesides(*window, app->process().processId());
+    ASSERT_TRUE(sheet) << "no review sheet";
+    test::Pictures::save(x->settled(*sheet), QStringLiteral("real-window-many-review"));
+    ASSERT_TRUE(x->press(*sheet, QStringLiteral("Return")));
+    QTest::qWait(1'500);
+    ASSERT_TRUE(x->press(*sheet, QStringLiteral("ctrl+q")));
+    std::optional<QByteArray> question;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::optional<QByteArray> ids = x->client(
+                tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--pid"), QString::number(app->process().processId())});
+            for (const QByteArray& id : ids ? ids->trimmed().split('\n') : QList<QByteArray>{})
+                if (!id.isEmpty() && id != *window && id != *sheet)
+                    question = id;
+            return question.has_value();
+        },
+        waitLimit))
+        << "no question before quitting";
+    test::Pictures::save(x->settled(*question), QStringLiteral("real-window-many-quit-question"));
+    EXPECT_EQ(app->process().state(), QProcess::Running) << "asked first";
+    // "Keep Cleaning" has the keyboard; the other button is "Stop and Quit".
+    ASSERT_TRUE(x->press(*question, QStringLiteral("Tab")));
+    QElapsedTimer quitting;
+    quitting.start();
+    ASSERT_TRUE(x->press(*question, QStringLiteral("space")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    const qint64 took = quitting.elapsed();
+    EXPECT_LT(took, 10'000) << "the application ends within seconds";
+    std::cerr << "quit took " << took << " ms\n";
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
+
+    // The job file ends with its closing line, and stopped before the end.
+    QDir journal(QString::fromStdString(tree.path("data/Brevanto/Cleanup")));
+    const QStringList jobs = journal.entryList({QStringLiteral("*.jsonl")}, QDir::Files);
+    ASSERT_EQ(jobs.size(), 1);
+    QFile job(journal.filePath(jobs.front()));
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = job.readAll().trimmed().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.back().contains("\"finished\"")) << lines.back().left(200).toStdString();
+    EXPECT_TRUE(lines.back().contains("\"cancelled\":true")) << lines.back().left(200).toStdString();
+    // The Trash and the folder together hold every item, each once.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(tree.path("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(tree.path("data")));
+    QProcess list;
+    list.setProcessEnvironment(environment);
+    list.start(tool("trash-list"), {});
+    ASSERT_TRUE(list.waitForFinished(waitLimit));
+    std::set<QString> names;
+    int trashed = 0;
+    for (const QString& line :
+         QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        names.insert(line.section(QLatin1Char('/'), -1));
+        ++trashed;
+    }
+    const QStringList left = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+    for (const QString& name : left)
+        names.insert(name);
+    EXPECT_GT(trashed, 0) << "it had begun";
+    EXPECT_GT(left.size(), 0) << "it stopped before the end";
+    EXPECT_EQ(trashed + left.size(), count);
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(count));
+    std::cerr << trashed << " in the Trash, " << left.size() << " left in the folder\n";
 #endif
 }
 
