@@ -71,6 +71,12 @@ std::vector<SystemDataSummary::Bucket> OverviewHero::leadingBuckets(const System
     return kept;
 }
 
+std::int64_t OverviewHero::otherBucketsBytes(const SystemDataSummary& summary, std::int64_t listed) {
+    if (!summary.explainedSystemDataBytes)
+        return 0;
+    return std::max<std::int64_t>(*summary.explainedSystemDataBytes - listed, 0);
+}
+
 std::vector<StackSegment> OverviewHero::storageSegments(const SystemDataSummary& summary) {
     std::vector<StackSegment> segments;
     for (const SystemDataSummary::AppleSegment& segment : summary.appleSegments) {
@@ -192,10 +198,18 @@ QWidget* OverviewHero::makeSystemDataCard() {
         card->addWidget(line(OverviewTexts::bytes(*summary->derivedSystemDataBytes, style),
                              Typography::font(28, QFont::DemiBold, true)));
         auto* rows = column(4);
-        for (const SystemDataSummary::Bucket& bucket : leadingBuckets(*summary))
+        std::int64_t listed = 0;
+        for (const SystemDataSummary::Bucket& bucket : leadingBuckets(*summary)) {
             rows->addWidget(new StatRow(OverviewTexts::fromUtf8(bucket.title),
                                         (bucket.isLowerBound ? QStringLiteral("\u2265 ") : QString()) +
                                             OverviewTexts::bytes(*bucket.lowerBytes, style)));
+            listed += *bucket.lowerBytes;
+        }
+        // The buckets past the first three, in one line, so that the lines add up to the
+        // figure above them.
+        if (std::int64_t rest = otherBucketsBytes(*summary, listed); rest > 0)
+            rows->addWidget(
+                new StatRow(QStringLiteral("Other categories"), OverviewTexts::bytes(rest, style)));
         if (summary->explainedSystemDataBytes &&
             *summary->derivedSystemDataBytes - *summary->explainedSystemDataBytes > 0)
             rows->addWidget(new StatRow(

@@ -27,6 +27,9 @@ public:
     /// The up to three System Data buckets the card lists: those that count as System
     /// Data, are identified and have a lower figure above 0, in the summary's order.
     static std::vector<SystemDataSummary::Bucket> leadingBuckets(const SystemDataSummary& summary);
+    /// What the explained figure holds beyond the `listed` bytes of the leading buckets:
+    /// the buckets the card has no line of its own for. 0 without an explained figure.
+    static std::int64_t otherBucketsBytes(const SystemDataSummary& summary, std::int64_t listed);
     /// The bar's segments of a summary, coloured by kind.
     static std::vector<StackSegment> storageSegments(const SystemDataSummary& summary);
 
