@@ -1,6 +1,7 @@
 #include "Overview/OverviewHero.h"
 
 #include "Design/Card.h"
+#include "Design/ChartColors.h"
 #include "Design/DiskRing.h"
 #include "Design/IconTile.h"
 #include "Design/Pill.h"
@@ -14,6 +15,7 @@
 #include "Design/WrappedText.h"
 #include "Overview/OverviewTexts.h"
 #include "Overview/OverviewWidgets.h"
+#include "StorageDomain/SaturatingArithmetic.h"
 
 #include <QBoxLayout>
 
@@ -79,7 +81,18 @@ std::int64_t OverviewHero::otherBucketsBytes(const SystemDataSummary& summary, s
 
 std::vector<StackSegment> OverviewHero::storageSegments(const SystemDataSummary& summary) {
     std::vector<StackSegment> segments;
+    std::int64_t shown = 0;
+    for (const SystemDataSummary::AppleSegment& segment : summary.appleSegments)
+        shown = saturatingAdd(shown, segment.bytes);
+    // What the disk keeps back from its user (Linux's reserved blocks) is neither used nor
+    // free: it gets a segment of its own, in the colour the ring gives it, before "Free".
+    const std::int64_t reserved =
+        summary.diskSizeBytes ? saturatingSubtract(*summary.diskSizeBytes, shown) : 0;
     for (const SystemDataSummary::AppleSegment& segment : summary.appleSegments) {
+        if (segment.kind == Kind::free && reserved > 0)
+            segments.push_back(StackSegment{QStringLiteral("reserved"),
+                                            QStringLiteral("Reserved for the system"), reserved,
+                                            ChartColors::reserved, false});
         auto look = std::ranges::find(segmentLooks, segment.kind, &SegmentLook::kind);
         segments.push_back(StackSegment{QString::fromLatin1(look->id), OverviewTexts::fromUtf8(segment.title),
                                         segment.bytes, look->color, segment.kind == Kind::systemData});

@@ -155,6 +155,7 @@ TEST_F(OverviewPictures, StartupDiskHeroOfALinuxScanAddsUp) {
     using Segment = SystemDataSummary::AppleSegment::Kind;
     summary.appleSegments = {{Segment::applications, "Applications", 708'378'624},
                              {Segment::documents, "Documents", 23'859'314'688},
+                             {Segment::mailAndMessages, "Mail & Messages", 4'096},
                              {Segment::developer, "Developer", 8'540'491'776},
                              {Segment::macOS, "System", 6'346'924'032},
                              {Segment::systemData, "System Data", 2'031'976'448},
@@ -192,6 +193,10 @@ TEST_F(OverviewPictures, StartupDiskHeroOfALinuxScanAddsUp) {
         auto free = std::ranges::find(bar->visibleSegments(), QStringLiteral("free"), &StackSegment::id);
         ASSERT_NE(free, bar->visibleSegments().end());
         EXPECT_EQ(free->bytes, startup.capacity.freeBytes);
+        // The reserve the ring shows has a segment of its own, just before "Free".
+        ASSERT_NE(free, bar->visibleSegments().begin());
+        EXPECT_EQ(std::prev(free)->id, QStringLiteral("reserved"));
+        EXPECT_EQ(std::prev(free)->bytes, 270'553'174'016 - 41'487'089'664 - 61'258'190'848);
     }
 }
 
