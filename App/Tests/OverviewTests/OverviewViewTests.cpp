@@ -429,6 +429,8 @@ TEST_F(OverviewPage, HeroSystemData) {
     EXPECT_TRUE(shows(hero, QStringLiteral("Caches | \u2265 9.00 GB")));
     EXPECT_TRUE(shows(hero, QStringLiteral("Logs | 1.00 GB")));
     EXPECT_TRUE(shows(hero, QStringLiteral("Not tied to a file | 12.0 GB")));
+    // The explained buckets the card has no line for, in one line: 9 + 1 + 8 + 12 = 30.
+    EXPECT_TRUE(shows(hero, QStringLiteral("Other categories | 8.00 GB")));
 
     summary.diskSizeBytes = 500'000'000'000;
     summary.explainedSystemDataBytes = 30'000'000'000;
@@ -436,6 +438,18 @@ TEST_F(OverviewPage, HeroSystemData) {
     source.publish();
     EXPECT_EQ(hero.findChild<StackedBar*>()->total(), 500'000'000'000);
     EXPECT_FALSE(shows(hero, QStringLiteral("Not tied to a file | 0 bytes")));
+    EXPECT_TRUE(shows(hero, QStringLiteral("Other categories | 20.0 GB")));
+
+    // Three buckets that explain it all: no line of the rest.
+    summary.buckets.push_back({.category = SystemDataCategory::temporary,
+                               .title = "Temporary files",
+                               .lowerBytes = 20'000'000'000,
+                               .countsAsSystemData = true});
+    source.shown = summary;
+    source.publish();
+    EXPECT_TRUE(shows(hero, QStringLiteral("Temporary files | 20.0 GB")));
+    for (const QString& text : shownTexts(hero))
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Other categories"))) << text.toStdString();
 
     hero.findChild<QAbstractButton*>(QStringLiteral("overview.systemData"))->click();
     EXPECT_EQ(model->page(), Page::systemData);

@@ -9,8 +9,9 @@
 // its environment, its own process group, default signal handling, and no descriptor but
 // its three standard ones. Its end is watched through a pidfd while both pipes are read
 // on the calling thread, 64 KiB at a time. After the time-out the group gets SIGTERM,
-// after `terminationGrace` SIGKILL, and the child is always reaped; output still in the
-// pipes is drained for at most `drainTime`.
+// after `terminationGrace` SIGKILL, and the child is always reaped; whenever the child
+// ends, what is left of its group (a background child of the tool) gets SIGKILL too.
+// Output still in the pipes is drained for at most `drainTime`.
 
 #include "Scanner/SystemCommandRunner.h"
 

@@ -307,10 +307,11 @@ std::expected<SystemCommandOutput, SystemCommandError> run(const std::string& ex
         timedOut = true;
         child.signalGroup(SIGTERM);
         ended = child.pumpUntilExit(Clock::now() + terminationGrace);
-        // The child is not reaped yet, so its group number cannot have been reused:
-        // whatever is left of the group goes, the child too when it ignored SIGTERM.
-        child.signalGroup(SIGKILL);
     }
+    // The child is not reaped yet, so its group number cannot have been reused: whatever
+    // is left of the group goes, the child too when it ignored SIGTERM, and so does what
+    // a tool that ended on its own left running behind it.
+    child.signalGroup(SIGKILL);
     std::int32_t status = child.reap();
     if (!ended)
         status = -1;

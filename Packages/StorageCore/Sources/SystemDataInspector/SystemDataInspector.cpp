@@ -38,6 +38,24 @@ const MountEntry* firstAt(const std::vector<MountEntry>& mounts, const RawPath& 
     return nullptr;
 }
 
+/// The stored measurement of a path named through the home folder as given. A scan that
+/// went through the place a linked home leads to holds the home's paths under that twin.
+std::optional<LocationMeasurement> measuredInEitherForm(const Measure& measure, const RawPath& path,
+                                                        const RawPath& home,
+                                                        const std::optional<RawPath>& twin) {
+    if (std::optional<LocationMeasurement> measured = measure(path))
+        return measured;
+    if (!twin)
+        return std::nullopt;
+    std::optional<std::vector<std::string_view>> below = home.relativeComponents(path);
+    if (!below)
+        return std::nullopt;
+    RawPath moved = *twin;
+    for (std::string_view component : *below)
+        moved = moved.appending(component);
+    return measure(moved);
+}
+
 std::string stateText(const ExtentMeasurement::State& state) {
     if (const auto* partial = std::get_if<ExtentMeasurement::Partial>(&state))
         return "partial: " + partial->reason;
@@ -215,7 +233,7 @@ SystemDataInputs Inspector::inputs(const std::optional<ScanBasis>& basis, const 
         const RawPath path = location.resolved(home);
         if (!isListable(path))
             continue;
-        locations[path] = basis ? measure(path) : std::nullopt;
+        locations[path] = basis ? measuredInEitherForm(measure, path, home, basis->homeTwin) : std::nullopt;
     }
 
     std::vector<StorageCoverageGap> gaps =
@@ -263,7 +281,7 @@ SystemDataInputs Inspector::inputs(const std::optional<ScanBasis>& basis, const 
     DynamicDiscoveryReport discovery = DynamicStorageDiscovery::build(
         basis ? basis->discoveredDirectories : std::vector<DynamicStorageDiscovery::Candidate>{},
         basis ? basis->discoveredFiles : std::vector<DynamicStorageDiscovery::Candidate>{}, catalogRoots,
-        home, claims, options.cleanupRules, discoveryLimit);
+        home, claims, options.cleanupRules, discoveryLimit, basis ? basis->homeTwin : std::nullopt);
 
     std::set<std::string> active;
     if (options.runningBundleIdentifiers)
@@ -285,7 +303,8 @@ SystemDataInputs Inspector::inputs(const std::optional<ScanBasis>& basis, const 
             const RawPath& path = ownership->leftovers[i].path;
             if (leftovers.contains(path))
                 continue;
-            if (std::optional<LocationMeasurement> measured = measure(path);
+            if (std::optional<LocationMeasurement> measured =
+                    measuredInEitherForm(measure, path, home, basis->homeTwin);
                 measured && !measured->isUnreadable)
                 leftovers.emplace(path, *measured);
         }

@@ -97,7 +97,7 @@ std::int64_t restrictedCount(const SystemDataInputs& inputs) {
 std::string groupExplanation(SystemDataCategory category, const Texts& texts) {
     switch (category) {
     case SystemDataCategory::applicationData:
-        return "Data apps keep in Library folders: settings, databases, containers and downloaded content.";
+        return std::string(texts.applicationDataExplanation);
     case SystemDataCategory::caches:
         return "Data apps keep to work faster; usually rebuilt when removed.";
     case SystemDataCategory::logs:
@@ -117,7 +117,7 @@ std::string groupExplanation(SystemDataCategory category, const Texts& texts) {
     case SystemDataCategory::temporary:
         return std::string(texts.temporaryExplanation);
     case SystemDataCategory::userContent:
-        return "Apps, documents, media, cloud copies and other files. Mostly outside Apple's System Data.";
+        return std::string(texts.userContentExplanation);
     default:
         return {};
     }
@@ -1075,11 +1075,10 @@ SystemDataItem unidentifiedGroup(const SystemDataInputs& inputs, const PhysicalL
         evidence(MeasurementSource::derived, EvidenceConfidence::unknown,
                  "Residual = reported − measured (range for clones).", std::nullopt, ledger.observedAt);
     if (ledger.residualRange) {
-        group.explanation =
-            "In use on " + ledger.volumeName + " but not in any file the scan measured: reported " +
-            std::to_string(ledger.reportedBytes) +
-            " bytes minus measured live files. This is not Apple's System Data figure, and it is "
-            "not a cleanup target.";
+        group.explanation = "In use on " + ledger.volumeName +
+                            " but not in any file the scan measured: reported " +
+                            std::to_string(ledger.reportedBytes) + " bytes minus measured live files. " +
+                            std::string(texts.residualIsNot);
         residual.confidence = ledger.residualRange->lower != ledger.residualRange->upper
                                   ? EvidenceConfidence::bounded
                                   : EvidenceConfidence::measured;

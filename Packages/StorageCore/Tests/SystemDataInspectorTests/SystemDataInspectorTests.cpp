@@ -246,6 +246,59 @@ TEST(SystemDataInspector, CatalogueLocationsAndCancellation) {
     EXPECT_FALSE(report.groups.empty()); // still a whole report: at least the remainder
 }
 
+// A home that is a link (/home -> /var/home on image-based systems): the scan recorded
+// the folders where the link leads, the pass names them through the home as given.
+TEST(SystemDataInspector, ALinkedHomeIsMeasuredAndDiscoveredWhereTheScanSawIt) {
+    TempTree tree;
+    const std::string real = tree.makeDirectory("var/home/u");
+    tree.makeDirectory("var/home/u/.cache");
+    tree.makeDirectory("var/home/u/.mozilla");
+    const std::string link = tree.makeSymlink("home-u", real);
+    auto os = machine();
+    OrphanCandidate leftover;
+    leftover.path = RawPath(link + "/.config/gone-app");
+    os->owned.leftovers = {leftover};
+
+    ScanBasis b = basis();
+    b.homeTwin = RawPath(real);
+    DynamicStorageDiscovery::Candidate profile;
+    profile.node.id = 5;
+    profile.node.parentID = 4;
+    profile.node.kind = NodeKind::directory;
+    profile.node.measurement = StorageMeasurement{900, 800, 3, 2};
+    profile.path = RawPath(real + "/.mozilla/firefox");
+    b.discoveredDirectories = {profile};
+
+    std::vector<std::string> asked;
+    const SystemDataInspector::Measure measure =
+        [&](const RawPath& path) -> std::optional<LocationMeasurement> {
+        asked.push_back(path.bytes());
+        if (path == RawPath(real + "/.cache"))
+            return LocationMeasurement{.allocatedBytes = 42, .fileCount = 3};
+        if (path == RawPath(real + "/.config/gone-app"))
+            return LocationMeasurement{.allocatedBytes = 7};
+        return std::nullopt;
+    };
+    const SystemDataInputs in = Inspector{RawPath(link), os}.inputs(b, Options{}, nullptr, measure);
+    const RawPath cache(link + "/.cache");
+    ASSERT_TRUE(in.locations.contains(cache)) << "kept under the home as given";
+    ASSERT_TRUE(in.locations.at(cache).has_value());
+    EXPECT_EQ(in.locations.at(cache)->allocatedBytes, 42);
+    EXPECT_NE(std::ranges::find(asked, link + "/.cache"), asked.end()) << "the home as given first";
+    ASSERT_EQ(in.leftoverMeasurements.size(), 1u);
+    EXPECT_EQ(in.leftoverMeasurements.begin()->first, leftover.path);
+    EXPECT_EQ(in.leftoverMeasurements.begin()->second.allocatedBytes, 7);
+    ASSERT_EQ(in.discovery.directories.size(), 1u);
+    EXPECT_EQ(in.discovery.directories[0].path, RawPath(link + "/.mozilla/firefox"));
+    EXPECT_EQ(in.discovery.directories[0].allocatedBytes, 800);
+
+    // Without the twin the scan's folders lie outside the home's roots, as before.
+    b.homeTwin.reset();
+    const SystemDataInputs without = Inspector{RawPath(link), os}.inputs(b, Options{}, nullptr, measure);
+    EXPECT_FALSE(without.locations.at(cache).has_value());
+    EXPECT_TRUE(without.discovery.directories.empty());
+}
+
 // The root's snapshot listing: asked with the device name less "/dev/" (a name without
 // it unchanged) and stored under its key, unless the layout holds one for it already.
 TEST(SystemDataInspector, RootSnapshotListingIsAskedOnlyWhenTheLayoutLacksIt) {

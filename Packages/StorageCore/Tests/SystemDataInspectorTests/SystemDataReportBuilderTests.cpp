@@ -715,9 +715,13 @@ std::vector<SystemDataItem> everyGroup(const SystemDataReportTexts& texts) {
     in.discovery.largestFiles = {file};
     in.scannedPurgeableBytes = 5;
 
-    std::vector<SystemDataItem> groups = Builder::fileGroups(
-        in, usage({{SpaceCategory::logs, 1}, {SpaceCategory::temporary, 1}, {SpaceCategory::osManaged, 1}}),
-        texts);
+    std::vector<SystemDataItem> groups = Builder::fileGroups(in,
+                                                             usage({{SpaceCategory::logs, 1},
+                                                                    {SpaceCategory::temporary, 1},
+                                                                    {SpaceCategory::osManaged, 1},
+                                                                    {SpaceCategory::appData, 1},
+                                                                    {SpaceCategory::documents, 1}}),
+                                                             texts);
     for (auto group : {Builder::snapshotGroup(in, texts), Builder::virtualMemoryGroup(in, texts),
                        Builder::protectedVolumeGroup(in, texts), Builder::unlinkedGroup(in, texts),
                        Builder::restrictedGroup(in, texts), Builder::leftoversGroup(in, texts),
@@ -755,7 +759,8 @@ std::vector<std::string> itemTexts(const std::vector<SystemDataItem>& groups) {
 } // namespace
 
 TEST(SystemDataReportBuilder, LinuxTextsNameNoFacilityOfTheMac) {
-    const std::vector<std::string> words{"macOS", "Finder", "Full Disk Access", "APFS"};
+    const std::vector<std::string> words{"macOS", "Finder",          "Full Disk Access",
+                                         "APFS",  "Library folders", "Apple"};
     const std::vector<std::string> linuxTexts = itemTexts(everyGroup(linux_));
     const std::vector<std::string> darwinTexts = itemTexts(everyGroup(darwin));
     for (const std::string& word : words) {
