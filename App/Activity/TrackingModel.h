@@ -95,7 +95,7 @@ public:
     static constexpr double footprintPeriod = 0.25;
     /// The longest the GUI thread spends taking in events before it lets the window
     /// draw and answer.
-    static constexpr int ingestSliceMilliseconds = 8;
+    static constexpr int ingestSliceMilliseconds = 5;
 
     /// Reads its settings, last run and last rescan from `defaults`; tracks
     /// `defaultFolder` alone when the store holds no folder list (nothing when it is

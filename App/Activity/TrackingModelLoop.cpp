@@ -127,19 +127,22 @@ void TrackingModel::takeInSlice() {
     QElapsedTimer spent;
     spent.start();
     // Events are taken in chunks between looks at the clock.
-    constexpr std::size_t chunk = 2048;
+    constexpr std::size_t chunk = 512;
     bool changed = false;
     bool limited = false;
     while (!queued_.empty()) {
-        const std::vector<ChangeEvent>& batch = queued_.front();
+        std::vector<ChangeEvent>& batch = queued_.front();
         const std::size_t end = std::min(batch.size(), queuedAt_ + chunk);
-        std::span<const ChangeEvent> taken(batch.data() + queuedAt_, end - queuedAt_);
+        std::span<ChangeEvent> taken(batch.data() + queuedAt_, end - queuedAt_);
         changed = ledger_.ingest(taken) || changed;
-        for (const ChangeEvent& event : taken)
+        for (ChangeEvent& event : taken) {
             if ((event.flags & ChangeEventFlags::watchLimit) && holds(folders_, event.path)) {
                 limitedRoots_.insert(event.path);
                 limited = true;
             }
+            // Freed as it is taken in: a large batch is not freed in one go at its end.
+            event.path = RawPath();
+        }
         queuedAt_ = end;
         if (queuedAt_ == batch.size()) {
             queued_.pop_front();
