@@ -870,7 +870,7 @@ TEST_F(TrackingCard, AFullPageReadsInLightAndDark) {
     scope.desktop.light();
 }
 
-TEST_F(TrackingCard, AMissingFolderAndAChangeNoFolderExplainsReadAt900InBothAppearances) {
+TEST_F(TrackingCard, AMissingFolderAndAChangeNoFolderExplainsReadInANarrowWindowInBothAppearances) {
     using Entry = StorageSnapshot::Entry;
     const double t0 = now.secondsSince1970 - 2 * 86'400;
     StorageSnapshot older = snapshotOf(1, "/home/tester", "tester", t0, 50'000'000'000,
@@ -883,19 +883,22 @@ TEST_F(TrackingCard, AMissingFolderAndAChangeNoFolderExplainsReadAt900InBothAppe
     TrackingModel& tracking = clean();
     events->missing = {documents};
     events->deliver({ChangeEvents::make(documents, 90'000, ChangeEventFlags::rootChanged)});
-    // As the watcher reports 10,000 files made in a/b and one in c.
-    events->deliver({ChangeEvents::make(RawPath("/home/tester/Projects/a/b"), 90'001, 0, 10'000),
+    // As the watcher reports 200,000 files made in a/b and one in c.
+    events->deliver({ChangeEvents::make(RawPath("/home/tester/Projects/a/b"), 90'001, 0, 200'000),
                      ChangeEvents::make(RawPath("/home/tester/Projects/c"), 90'002, 0)});
     runQueued();
 
     ActivityView& view = page();
-    view.resize(900, 1300);
+    // The page of a 900-point window beside the sidebar.
+    view.resize(650, 1250);
     TrackingSection& section = *view.tracking();
     EXPECT_EQ(section.statusText()->text(),
               QStringLiteral("The tracked folder Documents is missing. Tracking resumes when it is back."));
     ASSERT_GE(section.shownAreas().size(), 2u);
     EXPECT_EQ(section.shownAreas()[0],
-              std::pair(QStringLiteral("Projects \u203A a \u203A b"), QStringLiteral("10000")));
+              std::pair(QStringLiteral("Projects \u203A a \u203A b"), QStringLiteral("200000")));
+    EXPECT_EQ(rows(section)[QStringLiteral("Changes noted")],
+              QStringLiteral("200002 since the last rescan \u00B7 full rescan needed"));
     ComparisonSection& comparison = *view.comparison();
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -904,10 +907,21 @@ TEST_F(TrackingCard, AMissingFolderAndAChangeNoFolderExplainsReadAt900InBothAppe
         else
             scope.desktop.light();
         QApplication::processEvents();
+        QList<WrappedText*> texts = section.details()->findChildren<WrappedText*>();
+        texts.push_back(comparison.noRowsLabel());
+        // Each card is as high as its texts ask at its width once the page is laid out
+        // again at the narrower width.
+        auto fits = [&] {
+            return std::ranges::all_of(texts, [](WrappedText* text) {
+                return !text->isVisible() || text->height() >= text->heightForWidth(text->width());
+            });
+        };
+        EXPECT_TRUE(QTest::qWaitFor(fits, 30'000));
         test::Pictures::grab(view, dark ? QStringLiteral("activity-missing-dark")
                                         : QStringLiteral("activity-missing-light"));
-        for (WrappedText* text : {section.statusText(), comparison.noRowsLabel()}) {
-            ASSERT_TRUE(text->isVisible());
+        for (WrappedText* text : texts) {
+            if (!text->isVisible())
+                continue;
             EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
             EXPECT_LE(text->mapTo(&view, QPoint(text->width(), 0)).x(), view.width()) << "nothing cut";
         }
