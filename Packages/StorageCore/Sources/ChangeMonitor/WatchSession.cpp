@@ -128,6 +128,11 @@ std::vector<RawPath> WatchSession::missingRoots() const {
     return missing;
 }
 
+bool WatchSession::mayHang(const RawPath& path) const {
+    const MountEntry* mount = mountTable_.mount(path);
+    return mount && fileSystemTypeFacts(mount->filesystemType).mayHang();
+}
+
 bool WatchSession::isMissing(const RawPath& path) {
     return folderIsMissing(calls_, path);
 }
@@ -193,8 +198,7 @@ bool WatchSession::watchRoot(Root& root, Report report) {
     root.missing = false;
     // A file system whose answers may wait on a server or a daemon is not walked: the
     // watcher's thread must stay free to stop. Decided from the mount list alone.
-    if (const MountEntry* mount = mountTable_.mount(root.path);
-        mount && fileSystemTypeFacts(mount->filesystemType).mayHang()) {
+    if (mayHang(root.path)) {
         root.lost = false;
         markIncomplete(root, false);
         return true;
@@ -498,8 +502,9 @@ void WatchSession::loseRoot(Root& root, bool dropItsWatches) {
     root.lost = true;
     root.watch.reset();
     // Removed or moved away leaves nothing at its path; unmounted or mounted over leaves
-    // a folder there, which the mount list's change has it watched again.
-    root.missing = isMissing(root.path);
+    // a folder there, which the mount list's change has it watched again. A path on a
+    // file system that may hang is not looked at.
+    root.missing = !mayHang(root.path) && isMissing(root.path);
     // A root moved away takes its watches along; unless a root above it still watches
     // them, they are dropped.
     bool watchedAbove = std::any_of(roots_.begin(), roots_.end(), [&](const Root& other) {

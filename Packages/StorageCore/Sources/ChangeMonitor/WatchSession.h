@@ -112,6 +112,9 @@ private:
     /// unless `all`. False when it cannot be read.
     bool listNames(int fd, bool all, std::vector<std::string>& names, std::vector<bool>& mayBeFolder);
     bool changedSinceReplay(int fd) const;
+    /// Whether the mount list has `path` on a file system whose answers may wait on a
+    /// server or a daemon (network, FUSE).
+    bool mayHang(const RawPath& path) const;
     /// Whether nothing, or no folder, is at `path`.
     bool isMissing(const RawPath& path);
     /// Whether the open of `name` that failed with `openError` (negative) found nothing,
