@@ -437,9 +437,10 @@ TEST_F(RealWindow, ItemsAddedFromTheExplorerAreReviewedWithTheFindingsAndMoved) 
 #endif
 }
 
-// Ctrl+Q while a job of 5,000 items runs: the sheet asks, "Stop and Quit" stops the job
-// after the item it is moving, and the application ends within seconds. The job file ends
-// with its own closing line, and the Trash and the folder together hold every item.
+// Ctrl+Q while a long job runs (the explorer's first thousand rows of a folder of 5,000):
+// the sheet asks, "Stop and Quit" stops the job after the item it is moving, and the
+// application ends within seconds. The job file ends with its own closing line, and the
+// Trash and the folder together hold all 5,000 items.
 TEST_F(RealWindow, CtrlQDuringALongCleanupStopsItAfterTheItemInHandAndQuits) {
 #ifndef BREVANTO_SCAN_BENCHMARK
     GTEST_SKIP() << "built without the benchmarks, whose scan fills the index";
@@ -470,7 +471,19 @@ TEST_F(RealWindow, CtrlQDuringALongCleanupStopsItAfterTheItemInHandAndQuits) {
     ASSERT_TRUE(sheet) << "no review sheet";
     test::Pictures::save(x->settled(*sheet), QStringLiteral("real-window-many-review"));
     ASSERT_TRUE(x->press(*sheet, QStringLiteral("Return")));
-    QTest::qWait(1'500);
+    // Ctrl+Q once the job's file has its first few lines: a fixed wait may find a job of a
+    // thousand items already over on a quiet machine, or not yet begun on a busy one.
+    QDir journal(QString::fromStdString(tree.path("data/Brevanto/Cleanup")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList jobs = journal.entryList({QStringLiteral("*.jsonl")}, QDir::Files);
+            if (jobs.size() != 1)
+                return false;
+            QFile job(journal.filePath(jobs.front()));
+            return job.open(QIODevice::ReadOnly) && job.readAll().count('\n') >= 6;
+        },
+        waitLimit))
+        << "the job never began";
     ASSERT_TRUE(x->press(*sheet, QStringLiteral("ctrl+q")));
     std::optional<QByteArray> question;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -485,7 +498,9 @@ TEST_F(RealWindow, CtrlQDuringALongCleanupStopsItAfterTheItemInHandAndQuits) {
         },
         waitLimit))
         << "no question before quitting";
-    test::Pictures::save(x->settled(*question), QStringLiteral("real-window-many-quit-question"));
+    // One shot, not a settled one: the job goes on while the question is open, and a job of
+    // a thousand items is over in a second or two on a quiet machine.
+    test::Pictures::save(x->shoot(*question), QStringLiteral("real-window-many-quit-question"));
     EXPECT_EQ(app->process().state(), QProcess::Running) << "asked first";
     // "Keep Cleaning" has the keyboard; the other button is "Stop and Quit".
     ASSERT_TRUE(x->press(*question, QStringLiteral("Tab")));
@@ -499,7 +514,6 @@ TEST_F(RealWindow, CtrlQDuringALongCleanupStopsItAfterTheItemInHandAndQuits) {
     EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
 
     // The job file ends with its closing line, and stopped before the end.
-    QDir journal(QString::fromStdString(tree.path("data/Brevanto/Cleanup")));
     const QStringList jobs = journal.entryList({QStringLiteral("*.jsonl")}, QDir::Files);
     ASSERT_EQ(jobs.size(), 1);
     QFile job(journal.filePath(jobs.front()));
