@@ -51,6 +51,9 @@ public:
     static constexpr int footerVerticalInset = 8;
     static constexpr int footerNoteLines = 2;
 
+    /// The narrowest Name may become, to leave the other columns their texts.
+    static constexpr int nameLeast = 96;
+
     /// The widths of the columns, in column order; none has a limit.
     static constexpr std::array<TableCells::ColumnWidth, 7> columnWidths{{
         {160, 220},
