@@ -73,7 +73,7 @@ void ScanningSettings::showExclusions() {
         layout->addWidget(new ElidedPathLabel(path), 1);
         auto* remove = new QToolButton;
         remove->setAutoRaise(true);
-        remove->setIcon(Icons::icon("minus.circle", 16, Foreground::secondary()));
+        remove->setIcon(Icons::icon("minus.circle", 16, TextColor::secondary()));
         remove->setAccessibleName(QStringLiteral("Remove exclusion ") + path);
         remove->setToolTip(remove->accessibleName());
         Uuid id = exclusion.id;
