@@ -62,6 +62,7 @@ inline constexpr PlatformText noScan{
     "Volume figures come from the system. Scan the startup disk to see what is inside each volume."};
 inline constexpr PlatformText scanPrefix{"Scan "};
 inline constexpr PlatformText notMeasuredTail{" locations were not measured. "};
+inline constexpr PlatformText notMeasuredTailOne{" location was not measured. "};
 // Linux guards no folder behind a permission the user could grant: what the scan could
 // not read belongs to the system or to other users, as when access is granted elsewhere.
 inline constexpr PlatformText grantAccess{
