@@ -72,7 +72,7 @@ QWidget* DrivesView::makeBar() {
     refresh_->setToolTip(QStringLiteral("Read the mount table again"));
     connect(refresh_, &QAbstractButton::clicked, this, &DrivesView::refreshLists);
     explore_ = new StyledButton(QStringLiteral("Explore"), "magnifyingglass", SecondaryButtonStyle{});
-    explore_->setToolTip(QStringLiteral("Open the selected volume in Disk Explorer"));
+    explore_->setToolTip(text(exploreHelp.shown()));
     connect(explore_, &QAbstractButton::clicked, this, [this] {
         if (const Volume* volume = selectedVolume())
             explore(*volume);

@@ -41,6 +41,9 @@ class DrivesView final : public QWidget {
 
 public:
     static constexpr PlatformText revealTitle{"Show in Finder", "Show in File Manager"};
+    // The explorer is the Explore page on Linux (see ExplorerPage::noTargetTitleText).
+    static constexpr PlatformText exploreHelp{"Open the selected volume in Disk Explorer",
+                                              "Open the selected volume in Explore"};
     /// Linux has no containers sharing their space; subvolumes of btrfs do.
     static constexpr PlatformText footerNote{
         "APFS volumes in the same container share its capacity and free space.",

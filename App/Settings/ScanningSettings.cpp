@@ -55,10 +55,7 @@ void ScanningSettings::showExclusions() {
     clearRows(rows_);
     const auto& items = model_.exclusions().items();
     if (items.empty()) {
-        auto* hint =
-            caption(QStringLiteral("No exclusions. Use \u201CExclude from Future Scans\u201D in Disk "
-                                   "Explorer, or add one here."),
-                    TextColor::secondary());
+        auto* hint = caption(SettingsTexts::noExclusions.shown(), TextColor::secondary());
         hint->setTextFont(Typography::font(TextStyle::body));
         hint->setObjectName(QStringLiteral("exclusionsHint"));
         rows_->addWidget(hint);

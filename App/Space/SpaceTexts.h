@@ -125,9 +125,10 @@ inline constexpr PlatformText guidance{"Guidance"};
 
 // The category locations.
 inline constexpr PlatformText where{"Where"};
-inline constexpr PlatformText showInExplorerHelp{"Show in Disk Explorer"};
+// The explorer is the Explore page on Linux.
+inline constexpr PlatformText showInExplorerHelp{"Show in Disk Explorer", "Show in Explore"};
 inline constexpr PlatformText showPrefix{"Show "};
-inline constexpr PlatformText inExplorerSuffix{" in Disk Explorer"};
+inline constexpr PlatformText inExplorerSuffix{" in Disk Explorer", " in Explore"};
 inline constexpr PlatformText notInScan{"Not in scan"};
 inline constexpr PlatformText folderSizesNote{
     "Folder sizes include everything inside, even subfolders that belong to a more specific category."};

@@ -456,7 +456,7 @@ TEST_F(DrivesViewTest, TheFooterAndTheBar) {
     EXPECT_EQ(view->refreshButton()->toolTip(), QStringLiteral("Read the mount table again"));
     EXPECT_EQ(view->refreshButton()->symbol(), "arrow.triangle.2.circlepath");
     EXPECT_EQ(view->exploreButton()->text(), QStringLiteral("Explore"));
-    EXPECT_EQ(view->exploreButton()->toolTip(), QStringLiteral("Open the selected volume in Disk Explorer"));
+    EXPECT_EQ(view->exploreButton()->toolTip(), QStringLiteral("Open the selected volume in Explore"));
     EXPECT_EQ(view->exploreButton()->symbol(), "magnifyingglass");
     EXPECT_EQ(DrivesView::footerNote.darwinText,
               "APFS volumes in the same container share its capacity and free space.");

@@ -592,8 +592,7 @@ TEST_F(UsagePage, NotesInvestigationAndActions) {
     EXPECT_TRUE(navigation.recordHistory);
     EXPECT_EQ(navigation.select, std::nullopt);
     EXPECT_EQ(navigation.pageLimit, 1000);
-    EXPECT_EQ(buttonTitled(section, QStringLiteral("usr"))->toolTip(),
-              QStringLiteral("Show in Disk Explorer"));
+    EXPECT_EQ(buttonTitled(section, QStringLiteral("usr"))->toolTip(), QStringLiteral("Show in Explore"));
 }
 
 TEST_F(UsagePage, FolderScanAndEmptyTotal) {
