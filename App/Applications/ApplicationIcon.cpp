@@ -63,7 +63,7 @@ QIcon applicationIcon(const InstalledApplication& app, const QStringList& themeF
                 return QIcon::fromTheme(name);
         }
     }
-    return Icons::icon("app", 22, QColor(0x8e, 0x8e, 0x93));
+    return Icons::icon("app", 22, TextColor::role(PlatformColor::gray));
 }
 
 } // namespace brevanto

@@ -44,6 +44,7 @@ int runApplication(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevanto"));
+    QApplication::setApplicationVersion(BrevantoApp::version());
     // The window hides to the tray and quitting waits for the scans: the application
     // ends its event loop itself.
     QApplication::setQuitOnLastWindowClosed(false);

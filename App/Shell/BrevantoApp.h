@@ -11,10 +11,12 @@
 #include "Shell/SystemTray.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 class QMenu;
+class QMessageBox;
 
 namespace brevanto {
 
@@ -52,6 +54,11 @@ public:
     /// Stops the scans, then ends the event loop once they have ended.
     void quit();
 
+    /// This build's version, "0.1.0".
+    static QString version();
+    /// The About Brevanto box, open over the main window; null when it is not open.
+    QMessageBox* aboutBox() const;
+
 signals:
     /// Quitting has begun: the window is gone and will not be shown again.
     void quitStarted();
@@ -70,6 +77,7 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<SettingsWindow> settings_;
     std::unique_ptr<QMenu> trayMenu_;
+    QPointer<QMessageBox> about_;
     bool started_ = false;
     bool quitting_ = false;
     bool ended_ = false;

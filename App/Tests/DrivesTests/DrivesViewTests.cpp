@@ -197,8 +197,11 @@ TEST_F(DrivesViewTest, EveryColumnIsOnScreenWhileTheirMinimumsFit) {
         QApplication::processEvents();
         int total = 0;
         for (int column = 0; column < header->count(); ++column) {
+            // Name gives way first, down to what its volumes' names need.
             EXPECT_GE(header->sectionSize(column),
-                      DrivesView::columnWidths[static_cast<size_t>(column)].minimum)
+                      column == DrivesTableModel::name
+                          ? DrivesView::nameLeast
+                          : DrivesView::columnWidths[static_cast<size_t>(column)].minimum)
                 << column;
             total += header->sectionSize(column);
         }
@@ -216,6 +219,61 @@ TEST_F(DrivesViewTest, EveryColumnIsOnScreenWhileTheirMinimumsFit) {
     EXPECT_GE(header->sectionSize(DrivesTableModel::format) - 2 * TableCells::padding, widest);
     EXPECT_LT(header->sectionSize(DrivesTableModel::state),
               DrivesView::columnWidths[DrivesTableModel::state].ideal);
+}
+
+TEST_F(DrivesViewTest, NoTextIsCutInANarrowWindowAndTheLastScanTakesOneLineInAWideOne) {
+    // The longest texts of each kind: completed scans, an encrypted writable volume, a
+    // case-sensitive format.
+    ScanSession scan;
+    scan.state = ScanState::completed;
+    scan.startedAt = Date::fromSecondsSince1970(1'736'089'440);
+    model->setLatestScanByVolume({{rootID, scan}, {usbID, scan}});
+    auto view = page();
+    QHeaderView* header = view->table()->horizontalHeader();
+    auto fits = [&](int column) {
+        for (int row = 0; row < view->sorted()->rowCount(); ++row) {
+            QModelIndex index = view->sorted()->index(row, column);
+            if (header->sectionSize(column) - 2 * TableCells::padding <
+                DrivesDelegate::contentWidth(column, index))
+                return testing::AssertionFailure()
+                       << index.data().toString().toStdString() << " in " << header->sectionSize(column);
+        }
+        return testing::AssertionSuccess();
+    };
+    auto lay = [&](int width) {
+        view->resize(width, 500);
+        view->show();
+        QApplication::processEvents();
+    };
+    // The page area of a window of 900 × 600 and of 1400 × 900.
+    for (int width : {650, 1150}) {
+        SCOPED_TRACE(width);
+        lay(width);
+        for (int column = 0; column < header->count(); ++column)
+            EXPECT_TRUE(fits(column)) << column;
+        EXPECT_EQ(view->table()->horizontalScrollBar()->maximum(), 0) << "every column on screen";
+    }
+    QFontMetricsF metrics(TableCells::textFont());
+    lay(650);
+    EXPECT_LT(header->sectionSize(DrivesTableModel::format) - 2 * TableCells::padding,
+              metrics.horizontalAdvance(QStringLiteral("EXT4, case-sensitive")))
+        << "on two lines";
+
+    // A scan that could not read everything says how much: the longest text there is.
+    // It is never cut; in a wide window it is one line.
+    scan.gapCount = 12'345;
+    model->setLatestScanByVolume({{rootID, scan}, {usbID, scan}});
+    for (int width : {650, 1150}) {
+        SCOPED_TRACE(width);
+        lay(width);
+        for (int column = 0; column < header->count(); ++column)
+            EXPECT_TRUE(fits(column)) << column;
+    }
+    QString lastScan = view->sorted()->index(0, DrivesTableModel::lastScan).data().toString();
+    ASSERT_TRUE(lastScan.endsWith(QStringLiteral(", 12,345 unreadable"))) << lastScan.toStdString();
+    EXPECT_GE(header->sectionSize(DrivesTableModel::lastScan) - 2 * TableCells::padding,
+              metrics.horizontalAdvance(lastScan));
+    EXPECT_EQ(view->table()->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(DrivesViewTest, TheSelectionOutlivesANewListing) {
@@ -398,7 +456,7 @@ TEST_F(DrivesViewTest, TheFooterAndTheBar) {
     EXPECT_EQ(view->refreshButton()->toolTip(), QStringLiteral("Read the mount table again"));
     EXPECT_EQ(view->refreshButton()->symbol(), "arrow.triangle.2.circlepath");
     EXPECT_EQ(view->exploreButton()->text(), QStringLiteral("Explore"));
-    EXPECT_EQ(view->exploreButton()->toolTip(), QStringLiteral("Open the selected volume in Disk Explorer"));
+    EXPECT_EQ(view->exploreButton()->toolTip(), QStringLiteral("Open the selected volume in Explore"));
     EXPECT_EQ(view->exploreButton()->symbol(), "magnifyingglass");
     EXPECT_EQ(DrivesView::footerNote.darwinText,
               "APFS volumes in the same container share its capacity and free space.");

@@ -144,7 +144,7 @@ TEST_F(SidebarTest, TheCardShowsOneLineUntilTheFirstProgress) {
     EXPECT_EQ(view->progressLine()->text(), QStringLiteral("12,345 files \u00B7 1.50 GB"));
     progress.totals.files = 1;
     model->setProgress(progress);
-    EXPECT_EQ(view->progressLine()->text(), QStringLiteral("1 files \u00B7 1.50 GB"));
+    EXPECT_EQ(view->progressLine()->text(), QStringLiteral("1 file \u00B7 1.50 GB"));
 
     QTest::mouseClick(view->stopButton(), Qt::LeftButton);
     EXPECT_EQ(model->activity(), Activity::cancelling);

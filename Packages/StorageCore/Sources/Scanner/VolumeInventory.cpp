@@ -183,9 +183,15 @@ std::vector<Volume> VolumeInventory::scannableVolumes(std::vector<Volume> volume
         return v.roles.contains(VolumeRole::systemSealed) ||
                (v.roles.contains(VolumeRole::startupData) && v.mountPath.bytes() == "/");
     };
+    // A tmpfs too small to hold a file worth measuring is a placeholder some tool put
+    // there (a sandbox's empty mount point), never the user's storage.
+    auto isTinyMemoryFileSystem = [](const Volume& v) {
+        return v.filesystemType == "tmpfs" && v.capacity.totalBytes < tinyMemoryFileSystemBytes;
+    };
     std::vector<Volume> offered;
     for (Volume& volume : volumes)
-        if (isStartupVolume(volume) || volume.roles.contains(VolumeRole::userVolume))
+        if (isStartupVolume(volume) ||
+            (volume.roles.contains(VolumeRole::userVolume) && !isTinyMemoryFileSystem(volume)))
             offered.push_back(std::move(volume));
 
     const NameCollator collator;

@@ -37,10 +37,14 @@ public:
     /// `mountedVolumes` filtered and ordered for offering.
     std::vector<Volume> scannableVolumes();
 
+    /// A tmpfs smaller than this is not offered for a scan.
+    static constexpr int64_t tinyMemoryFileSystemBytes = 1024 * 1024;
+
     /// The volumes worth offering for a scan: the startup volume ("/") first, then the
     /// user's volumes in natural name order (case-insensitive, digits as numbers). A
     /// separately mounted /home is covered by a scan of the startup volume and is not
-    /// offered on its own; system, pseudo and OS-managed mounts never are.
+    /// offered on its own; system, pseudo and OS-managed mounts never are, nor a tmpfs
+    /// below `tinyMemoryFileSystemBytes`.
     static std::vector<Volume> scannableVolumes(std::vector<Volume> volumes);
     /// The role of a mount, from its path and file-system type.
     static VolumeRole role(const MountEntry& entry);

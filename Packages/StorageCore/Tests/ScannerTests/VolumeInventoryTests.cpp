@@ -99,6 +99,24 @@ TEST(VolumeInventory, OffersTheStartupVolumeFirstThenUserVolumesInNaturalNameOrd
                                         "/media/disk10", "/media/e", "/media/f", "/media/Zeta"}));
 }
 
+TEST(VolumeInventory, ATinyTmpfsIsNotOffered) {
+    auto memory = [](const char* path, int64_t total) {
+        Volume v = volume(path, path, VolumeRole::userVolume);
+        v.filesystemType = "tmpfs";
+        v.capacity.totalBytes = total;
+        return v;
+    };
+    std::vector<Volume> volumes = {
+        volume("/", "/", VolumeRole::startupData),
+        memory("/mnt/sandbox", 4096),
+        memory("/mnt/edge", VolumeInventory::tinyMemoryFileSystemBytes - 1),
+        memory("/mnt/ram", VolumeInventory::tinyMemoryFileSystemBytes),
+        memory("/tmp", int64_t{8} << 30),
+    };
+    EXPECT_EQ(paths(VolumeInventory::scannableVolumes(volumes)),
+              (std::vector<std::string>{"/", "/mnt/ram", "/tmp"}));
+}
+
 struct InventoryFixture : ::testing::Test {
     test::TempTree tree;
     std::shared_ptr<test::FakeVolumePlatform> platform;
