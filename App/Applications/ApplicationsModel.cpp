@@ -1,7 +1,9 @@
 #include "Applications/ApplicationsModel.h"
 
+#include "Applications/ApplicationIcon.h"
 #include "Model/AsyncWork.h"
 
+#include <QPixmap>
 #include <algorithm>
 
 namespace brevanto {
@@ -310,10 +312,22 @@ ApplicationsModel::receipts(const InstalledApplication& app) const {
 QIcon ApplicationsModel::icon(const InstalledApplication& app) {
     if (auto cached = icons_.find(app.path); cached != icons_.end())
         return cached->second;
-    QIcon image = iconLookup_ ? iconLookup_(app) : QIcon();
-    icons_.emplace(app.path, image);
-    emit iconsChanged();
-    return image;
+    const QIcon placeholder = applicationPlaceholder();
+    icons_.emplace(app.path, placeholder);
+    if (iconLookup_)
+        whenReady(iconLookup_(app), this, [this, path = app.path](QImage image) {
+            if (image.isNull())
+                return;
+            // Never while a caller is still drawing from the cache: from the event loop.
+            QMetaObject::invokeMethod(
+                this,
+                [this, path, image] {
+                    icons_.insert_or_assign(path, QIcon(QPixmap::fromImage(image)));
+                    emit iconsChanged();
+                },
+                Qt::QueuedConnection);
+        });
+    return placeholder;
 }
 
 ApplicationFootprint ApplicationsModel::footprint(const InstalledApplication& app) const {
