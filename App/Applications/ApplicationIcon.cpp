@@ -79,7 +79,7 @@ std::string_view withoutExtension(std::string_view name) {
 }
 
 QImage themeImage(std::string_view name, const IconSearch& search) {
-    // The sizes of the spec's directories, nearest to `iconEdge` first; themes lay them
+    // The sizes of an icon theme's folders, nearest to `iconEdge` first; themes lay them
     // out as "48x48/apps" (hicolor) or "apps/48" (Breeze).
     static constexpr std::array<std::string_view, 11> sizes{"48", "64",  "96", "128", "256", "scalable",
                                                             "32", "512", "24", "22",  "16"};

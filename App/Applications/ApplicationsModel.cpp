@@ -318,14 +318,20 @@ QIcon ApplicationsModel::icon(const InstalledApplication& app) {
         whenReady(iconLookup_(app), this, [this, path = app.path](QImage image) {
             if (image.isNull())
                 return;
-            // Never while a caller is still drawing from the cache: from the event loop.
-            QMetaObject::invokeMethod(
-                this,
-                [this, path, image] {
-                    icons_.insert_or_assign(path, QIcon(QPixmap::fromImage(image)));
-                    emit iconsChanged();
-                },
-                Qt::QueuedConnection);
+            // Never while a caller is still drawing from the cache, and all the images
+            // that arrived in one turn of the event loop at once.
+            const bool first = arrivedIcons_.empty();
+            arrivedIcons_.emplace_back(path, std::move(image));
+            if (first)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        for (auto& [arrived, picture] : arrivedIcons_)
+                            icons_.insert_or_assign(arrived, QIcon(QPixmap::fromImage(picture)));
+                        arrivedIcons_.clear();
+                        emit iconsChanged();
+                    },
+                    Qt::QueuedConnection);
         });
     return placeholder;
 }

@@ -152,6 +152,7 @@ private:
     std::optional<RawPath> selectedApp_;
     std::optional<RawPath> selectedLeftover_;
     std::map<RawPath, QIcon> icons_;
+    std::vector<std::pair<RawPath, QImage>> arrivedIcons_; // images not yet in `icons_`
     std::map<RawPath, Facts> facts_;
     std::map<RawPath, std::vector<RawPath>> ownersByItem_;
 

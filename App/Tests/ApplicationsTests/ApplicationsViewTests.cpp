@@ -114,6 +114,12 @@ TEST_F(ApplicationsPage, ReadsWhenFirstShownAndRefreshIsDisabledWhileReading) {
     EXPECT_EQ(t.source->inventoryReads, 1);
     EXPECT_EQ(view->windowSubtitle(), QString::fromUtf8("Reading applications…"));
     EXPECT_FALSE(view->refreshButton()->isEnabled());
+    // Linux has no code signatures to read: the line does not name them.
+    QStringList shownTexts;
+    for (WrappedText* text : view->findChildren<WrappedText*>())
+        if (text->isVisibleTo(view.get()))
+            shownTexts.append(text->text());
+    EXPECT_TRUE(shownTexts.contains(QString::fromUtf8("Reading applications and installer receipts…")));
 
     t.source->releaseInventory();
     EXPECT_TRUE(view->refreshButton()->isEnabled());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 
 namespace brevanto {
 
@@ -140,16 +141,6 @@ bool isOpener(std::string_view name) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The file an opener is given: an absolute path, or the path of a file: URL of this
 // machine; none for any other URL or a relative name.
 std::optional<std::string> fileTarget(std::string_view target) {
@@ -159,10 +150,11 @@ std::optional<std::string> fileTarget(std::string_view target) {
         if (target.starts_with(scheme)) {
             std::string path = "/";
             for (size_t i = scheme.size(); i < target.size(); ++i) {
-                const int high = target[i] == '%' && i + 2 < target.size() ? hexValue(target[i + 1]) : -1;
-                const int low = high >= 0 ? hexValue(target[i + 2]) : -1;
-                if (low >= 0) {
-                    path += static_cast<char>(high * 16 + low);
+                unsigned char byte = 0;
+                const char* digits = target.data() + i + 1;
+                if (target[i] == '%' && i + 2 < target.size() &&
+                    std::from_chars(digits, digits + 2, byte, 16).ptr == digits + 2) {
+                    path += static_cast<char>(byte);
                     i += 2;
                 } else {
                     path += target[i];
