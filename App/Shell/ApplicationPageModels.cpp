@@ -79,8 +79,8 @@ ApplicationPageModels::makeSmartCleanup(CleanupModelInterface& cleanup,
 std::unique_ptr<ApplicationsModelInterface> ApplicationPageModels::makeApplications() {
     return std::make_unique<ApplicationsModel>(
         liveApplicationsSource(work_), clock_, launchKeys_.text(LaunchKeys::selectApp),
-        [folders = flatpakIconFolders()](const InstalledApplication& app) {
-            return applicationIcon(app, folders);
+        [&work = work_, search = IconSearch::current()](const InstalledApplication& app) {
+            return work.run([app, search] { return applicationImage(app, search); });
         });
 }
 
