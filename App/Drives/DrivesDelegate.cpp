@@ -144,6 +144,9 @@ void DrivesDelegate::paintFree(QPainter& painter, const QRectF& cell, const QMod
     double top = cell.center().y() - (figure.height() + freeLineGap + barHeight) / 2;
     drawLine(painter, QRectF(cell.left(), top, cell.width(), figure.height()), index.data().toString(),
              figureFont(), Foreground::primary(), Qt::AlignRight);
+    // No size, no share of it to show: a volume whose figures could not be read has no bar.
+    if (index.data(DrivesTableModel::totalRole).toLongLong() <= 0)
+        return;
     bar_->setFigures(index.data(DrivesTableModel::usedRole).toLongLong(),
                      index.data(DrivesTableModel::totalRole).toLongLong());
     bar_->setReserved(index.data(DrivesTableModel::reservedRole).toLongLong());

@@ -172,6 +172,8 @@ std::optional<PillText> fullnessPill(std::int64_t used, std::int64_t total) {
 }
 
 QString usedLine(const VolumeCapacity& capacity, ByteUnitStyle style) {
+    if (!capacity.isKnown)
+        return VolumeLabels::unknownCapacityNote;
     QString text =
         bytes(capacity.usedBytes(), style) + QStringLiteral(" used of ") + bytes(capacity.totalBytes, style);
     if (std::int64_t reserved = capacity.reservedBytes(); reserved > 0)

@@ -115,7 +115,14 @@ void BrevantoApp::trayClicked() {
 void BrevantoApp::quit() {
     if (quitting_)
         return;
+    beginQuitting();
+}
+
+void BrevantoApp::beginQuitting() {
     quitting_ = true;
+    // From here the process ends within seconds, whatever does not stop in time.
+    if (services_.quitting)
+        services_.quitting();
     emit quitStarted();
     window_->hide();
     if (settings_)

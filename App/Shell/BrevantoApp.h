@@ -3,9 +3,14 @@
 // one application model of the process, and the rules of their lives. The start-up
 // sequence runs once, when the main window is first shown; closing the window hides
 // it while the tray icon is there to bring it back, and quits otherwise; reopening it
-// (from the tray, or when a second start hands over) only shows and raises it. Quitting
-// stops the foreground scan and the background rescan and ends the event loop once
-// their threads are done, so no scan outlives the model.
+// (from the tray, or when a second start hands over) only shows and raises it.
+//
+// Quitting (Ctrl+Q, the tray's and the window's Quit, closing the window without a tray
+// icon) goes through `quit()`: it starts the `quitting` countdown, after which the
+// process ends whatever still runs, hides every window, stops the foreground scan and the
+// background rescan, and ends the event loop once their threads are done, so no scan
+// outlives the model. A scan that does not stop (its thread waits in the kernel) is left
+// to the countdown.
 
 #include "Shell/ShellViews.h"
 #include "Shell/SystemTray.h"
@@ -34,6 +39,9 @@ public:
         std::unique_ptr<SystemTray> tray;
         /// Ends the application's event loop.
         std::function<void()> endEventLoop;
+        /// Quitting has begun: from now on the process ends within seconds (the entry's
+        /// `QuitDeadline`). May be empty.
+        std::function<void()> quitting;
     };
 
     BrevantoApp(AppModel& model, ShellViews views, Services services, QObject* parent = nullptr);
@@ -51,7 +59,8 @@ public:
     void showMainWindow();
     /// Opens the settings window, or brings it to the front.
     void openSettings();
-    /// Stops the scans, then ends the event loop once they have ended.
+    /// Quits: the one route of every Quit. Begins quitting at once (a question to ask
+    /// first goes here, before `beginQuitting`).
     void quit();
 
     /// This build's version, "0.1.0".
@@ -64,6 +73,9 @@ signals:
     void quitStarted();
 
 private:
+    /// Quitting, decided: starts the countdown, hides every window, stops the scans, and
+    /// ends the event loop once they have ended.
+    void beginQuitting();
     void closeRequested();
     void followTrayFlag();
     void trayClicked();

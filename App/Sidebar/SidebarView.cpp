@@ -114,6 +114,8 @@ QString SidebarRules::folderTitle(const RawPath& path) {
 }
 
 QString SidebarRules::freeDetail(const Volume& volume, ByteUnitStyle style) {
+    if (!volume.capacity.isKnown)
+        return VolumeLabels::unknownFreeSpace;
     return QString::fromStdString(ByteFormatting::string(volume.capacity.freeBytes, style)) +
            QStringLiteral(" free");
 }

@@ -7,6 +7,7 @@
 #include "Drives/DrivesSortModel.h"
 #include "Drives/DrivesTableModel.h"
 #include "DrivesFixture.h"
+#include "StorageDomain/ByteFormatting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,6 +138,42 @@ TEST_F(DrivesViewTest, UsedReservedAndFreeOfAFileSystemThatReservesBlocks) {
     EXPECT_EQ(cell(1, DrivesTableModel::free, DrivesTableModel::reservedRole).toLongLong(), 0);
     EXPECT_EQ(cell(1, DrivesTableModel::free, Qt::ToolTipRole).toString(),
               QString::fromUtf8("Used 4.00 GB \u00B7 Free 60.0 GB"));
+}
+
+// A network mount whose figures could not be read (its server did not answer) is not
+// "0 bytes" of anything: its capacity and free space read "Unknown", the tooltip says
+// why, and it sorts below every figure that was read, 0 included.
+TEST_F(DrivesViewTest, FiguresThatCouldNotBeReadAreUnknown) {
+    Volume share = volume({.name = "Share", .path = "/mnt/share", .total = 0, .free = 0});
+    share.capacity.isKnown = false;
+    Volume empty = volume({.name = "Empty", .path = "/media/empty", .total = 0, .free = 0});
+    Volume stick =
+        volume({.name = "Stick", .path = "/media/stick", .total = 64'000'000'000, .free = 60'000'000'000});
+    show({share, empty, stick});
+    auto view = page();
+    auto cell = [&](const QString& name, int column, int role = Qt::DisplayRole) {
+        for (int row = 0; row < view->sorted()->rowCount(); ++row)
+            if (view->sorted()->index(row, DrivesTableModel::name).data().toString() == name)
+                return view->sorted()->index(row, column).data(role);
+        return QVariant();
+    };
+    EXPECT_EQ(cell("Share", DrivesTableModel::capacity).toString(), QStringLiteral("Unknown"));
+    EXPECT_EQ(cell("Share", DrivesTableModel::free).toString(), QStringLiteral("Unknown"));
+    const QString why = QStringLiteral(
+        "This file system did not answer in time, so its capacity and free space are unknown.");
+    EXPECT_EQ(cell("Share", DrivesTableModel::free, Qt::ToolTipRole).toString(), why);
+    EXPECT_EQ(cell("Share", DrivesTableModel::capacity, Qt::ToolTipRole).toString(), why);
+    EXPECT_EQ(cell("Share", DrivesTableModel::free, Qt::AccessibleTextRole).toString(), why);
+    EXPECT_EQ(cell("Empty", DrivesTableModel::free).toString(),
+              QString::fromStdString(ByteFormatting::string(0, ByteUnitStyle::decimal)));
+
+    view->resize(1200, 400);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    clickTitle(*view->table(), DrivesTableModel::capacity);
+    EXPECT_EQ(column(*view, DrivesTableModel::name), (std::vector<QString>{"Share", "Empty", "Stick"}));
+    clickTitle(*view->table(), DrivesTableModel::free);
+    EXPECT_EQ(column(*view, DrivesTableModel::name), (std::vector<QString>{"Share", "Empty", "Stick"}));
 }
 
 TEST_F(DrivesViewTest, MoreFreeThanTotalDrawsAnEmptyBar) {

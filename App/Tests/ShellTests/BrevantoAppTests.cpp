@@ -170,6 +170,8 @@ TEST(BrevantoApp, QuitStopsTheForegroundScanAndWaitsForItsThreads) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.writer->firstBatch.arrived() == 1; }));
 
     run.shell.window().menus().command(QStringLiteral("Quit"))->trigger();
+    // The countdown runs from the moment of the command, whatever the scan does.
+    EXPECT_EQ(run.shell.quittings, 1);
     EXPECT_EQ(model.activity(), AppModel::Activity::cancelling);
     QTest::qWait(50);
     EXPECT_EQ(run.shell.loopEnds, 0) << "its threads still run";
@@ -203,8 +205,10 @@ TEST(BrevantoApp, QuitWithNothingRunningEndsAtOnce) {
     shell.make();
     shell.app->quit();
     EXPECT_EQ(shell.loopEnds, 1);
+    EXPECT_EQ(shell.quittings, 1);
     shell.app->quit();
     EXPECT_EQ(shell.loopEnds, 1);
+    EXPECT_EQ(shell.quittings, 1);
 }
 
 TEST(BrevantoApp, AboutBrevantoShowsThisBuildsVersion) {

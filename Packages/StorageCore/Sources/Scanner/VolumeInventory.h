@@ -1,7 +1,8 @@
 #pragma once
 // The mounted volumes as `Volume` records, each with its one role, and the ones worth
-// offering for a scan. Per-mount figures of network and FUSE mounts are asked on helper
-// threads with a short time-out, so a dead server never holds up the listing.
+// offering for a scan. Per-mount figures of network and FUSE mounts are asked with a
+// short time-out, so a dead server never holds up the listing; a mount whose figures
+// were not read has them marked unknown.
 
 #include "Scanner/FirmlinkMap.h"
 #include "Scanner/MountEntry.h"

@@ -487,6 +487,12 @@ SystemDataItem item(const SystemDataLocation& location, const RawPath& path,
     if (!measurement)
         item.evidence.push_back(evidence(MeasurementSource::scan, EvidenceConfidence::unknown,
                                          "Exists, but no scan measured it yet."));
+    else if (inputs.unansweredLocations.contains(path))
+        // What did not answer is the mount's own space figures, asked just now.
+        item.evidence.push_back(
+            evidence(MeasurementSource::volumeSpaceUsed, EvidenceConfidence::unknown,
+                     "Its file system did not answer in time (a network or FUSE mount whose server is not "
+                     "responding), so it could not be read; its size is unknown."));
     else if (measurement->isUnreadable)
         item.evidence.push_back(evidence(MeasurementSource::scan, EvidenceConfidence::unknown,
                                          "The scan could not read it; its size is unknown."));
@@ -501,7 +507,9 @@ SystemDataItem item(const SystemDataLocation& location, const RawPath& path,
                      claim->isShared ? EvidenceConfidence::inferred : EvidenceConfidence::measured,
                      (claim->isShared ? "Owned with other apps or shared: " : "Owned by the installed app ") +
                          claim->ownerDisplayName + ". " + claim->evidence));
-    if (measurement && measurement->fileCount == 0 && measurement->allocatedBytes == 0)
+    // Of a place that could not be read, nothing was seen either way.
+    if (measurement && !measurement->isUnreadable && measurement->fileCount == 0 &&
+        measurement->allocatedBytes == 0)
         item.evidence.push_back(evidence(MeasurementSource::scan, EvidenceConfidence::measured,
                                          "The scan saw no files below this location (it may not exist)."));
 
