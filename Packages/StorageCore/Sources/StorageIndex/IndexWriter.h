@@ -112,6 +112,10 @@ public:
     /// Writes what is still queued and commits it, then stops the thread.
     ~IndexWriter() override;
 
+    /// Keeps `fileHeld` (the index's lock, whose descriptor must close after every
+    /// connection to the file) until the writer's connections have closed.
+    void holdOpenWhileConnected(std::shared_ptr<const void> fileHeld) { fileHeld_ = std::move(fileHeld); }
+
     /// Queues the batch and returns; blocks while 32 batches are outstanding.
     void accept(const std::vector<NodeRecord>& nodes) override;
     void accept(const std::vector<CoverageIssue>& issues) override;
@@ -239,6 +243,8 @@ private:
     void fail(const std::string& text);
     bool finishOnQueue(const ScanSummary& summary);
 
+    // Declared first, so released last: after the connections below have closed.
+    std::shared_ptr<const void> fileHeld_;
     const RawPath url_;
     const int64_t scanID_;
     const IndexSpacePolicy space_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <span>
+#include <sqlite3.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 #include <utility>
@@ -110,24 +111,55 @@ std::expected<RawPath, IndexError> StorageIndex::defaultURL() {
     return IndexFiles::defaultIndexPath();
 }
 
-StorageIndex::StorageIndex(RawPath url, IndexLock lock, SQLiteConnection connection)
+StorageIndex::StorageIndex(RawPath url, std::shared_ptr<IndexLock> lock, SQLiteConnection connection)
     : url_(std::move(url))
     , lock_(std::move(lock))
     , connection_(std::move(connection)) {}
+
+namespace {
+
+/// A failure SQLite gives for a damaged file becomes the index's own, which the
+/// application answers by setting the file aside; any other stays as it is.
+IndexFailure damagedOr(const RawPath& url, const SQLiteError& error) {
+    const int primary = error.code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return IndexError::damaged(url, error.message);
+    return error;
+}
+
+/// The library's own check of every page of the file (all but the comparison of indexes
+/// with their tables): "ok", or what it found first.
+std::expected<void, IndexFailure> checkIntact(const RawPath& url, const SQLiteConnection& connection) {
+    auto check = connection.prepare("PRAGMA quick_check(1)");
+    if (!check)
+        return std::unexpected(damagedOr(url, check.error()));
+    auto row = check->step();
+    if (!row)
+        return std::unexpected(damagedOr(url, row.error()));
+    std::string found = *row ? check->columnText(0) : "no answer";
+    if (found != "ok")
+        return std::unexpected(IndexError::damaged(url, found));
+    return {};
+}
+
+} // namespace
 
 std::expected<std::unique_ptr<StorageIndex>, IndexFailure> StorageIndex::open(const RawPath& url) {
     if (auto folder = url.parent())
         if (auto made = IndexFiles::createFolders(*folder); !made)
             return std::unexpected(made.error());
-    // The lock comes first: nothing of the file is touched while another process has it.
+    // The lock is on the file itself, which must exist for it; making a missing file
+    // touches nothing of one another process has.
+    if (auto created = IndexFiles::createPrivateFile(url); !created)
+        return std::unexpected(created.error());
+    // Nothing more of the file is touched while another process has it.
     auto lock = IndexLock::acquire(url);
     if (!lock)
         return std::unexpected(lock.error());
-    if (auto created = IndexFiles::createPrivateFile(url); !created)
-        return std::unexpected(created.error());
+    auto held = std::make_shared<IndexLock>(std::move(*lock));
     auto connection = SQLiteConnection::open(url, false);
     if (!connection)
-        return std::unexpected(connection.error());
+        return std::unexpected(damagedOr(url, connection.error()));
     // The library falls back to reading a file it cannot write; such an index would
     // fail at the first write of a scan (and leave unwritable journal files behind), so
     // it is refused before anything reads it.
@@ -138,20 +170,29 @@ std::expected<std::unique_ptr<StorageIndex>, IndexFailure> StorageIndex::open(co
     {
         auto probe = SQLiteConnection::open(url, true);
         if (!probe)
-            return std::unexpected(probe.error());
-        if (auto fits = Schema::checkNotTooNew(*probe); !fits)
+            return std::unexpected(damagedOr(url, probe.error()));
+        if (auto fits = Schema::checkNotTooNew(*probe); !fits) {
+            if (const auto* sqlite = std::get_if<SQLiteError>(&fits.error()))
+                return std::unexpected(damagedOr(url, *sqlite));
             return std::unexpected(fits.error());
+        }
+        // A damaged file is never written on: what it holds stays as it was found.
+        if (auto intact = checkIntact(url, *probe); !intact)
+            return std::unexpected(intact.error());
     }
     // A new file takes larger pages than the library's own: a scan's rows then go into
     // the b-trees with fewer splits, and its writer keeps up with more rows a second. A
     // file that has pages already keeps their size (the setting does nothing there).
     if (auto sized = connection->execute("PRAGMA page_size = " + std::to_string(newFilePageSize)); !sized)
-        return std::unexpected(sized.error());
+        return std::unexpected(damagedOr(url, sized.error()));
     if (auto configured = Schema::configure(*connection); !configured)
-        return std::unexpected(configured.error());
-    if (auto migrated = Schema::migrate(*connection); !migrated)
+        return std::unexpected(damagedOr(url, configured.error()));
+    if (auto migrated = Schema::migrate(*connection); !migrated) {
+        if (const auto* sqlite = std::get_if<SQLiteError>(&migrated.error()))
+            return std::unexpected(damagedOr(url, *sqlite));
         return std::unexpected(migrated.error());
-    return std::unique_ptr<StorageIndex>(new StorageIndex(url, std::move(*lock), std::move(*connection)));
+    }
+    return std::unique_ptr<StorageIndex>(new StorageIndex(url, std::move(held), std::move(*connection)));
 }
 
 int32_t StorageIndex::schemaVersion() const {
@@ -207,6 +248,8 @@ StorageIndex::makeWriter(int64_t scanID, IndexSpacePolicy space,
     auto writer = IndexWriter::open(url_, scanID, std::move(space), std::move(failureHandler));
     if (!writer)
         return writer;
+    // Its connection may outlive this object: the lock's descriptor stays open until it closes.
+    (*writer)->holdOpenWhileConnected(lock_);
     std::erase_if(writers_, [](const MadeWriter& made) { return made.writer.expired(); });
     writers_.push_back(MadeWriter{scanID, *writer});
     return writer;

@@ -54,10 +54,11 @@ public:
     /// "$XDG_DATA_HOME/Brevanto/Index/index.sqlite" (default `~/.local/share`).
     static std::expected<RawPath, IndexError> defaultURL();
 
-    /// Opens (creating when missing) and migrates the index at `url`. Refused with
-    /// `IndexError::InUse` while another holder has it open, with `readOnly` when the
-    /// file cannot be written, and with `schemaTooNew`, the file and its journal
-    /// untouched, when a newer build made it.
+    /// Opens (creating when missing), checks and migrates the index at `url`. Refused
+    /// with `IndexError::InUse` while another holder has it open, with `readOnly` when the
+    /// file cannot be written, with `damaged` when SQLite finds the file damaged, and
+    /// with `schemaTooNew` when a newer build made it; the last two leave the file and
+    /// its journal untouched.
     static std::expected<std::unique_ptr<StorageIndex>, IndexFailure> open(const RawPath& url);
 
     StorageIndex(const StorageIndex&) = delete;
@@ -130,7 +131,7 @@ private:
     /// the value lives.
     class HeldWriters;
 
-    StorageIndex(RawPath url, IndexLock lock, SQLiteConnection connection);
+    StorageIndex(RawPath url, std::shared_ptr<IndexLock> lock, SQLiteConnection connection);
 
     /// Stops the live writers of `scanID` for good (every writer when absent).
     void abandonWritersLocked(std::optional<int64_t> scanID, const std::string& reason);
@@ -148,7 +149,9 @@ private:
     const RawPath url_;
     // Serialises every operation: the connection is used by one thread at a time.
     mutable std::mutex mutex_;
-    IndexLock lock_;
+    // Shared with the writers, whose connections may close after this object's: the
+    // lock's descriptor closes after the last of them.
+    std::shared_ptr<IndexLock> lock_;
     SQLiteConnection connection_;
     struct MadeWriter {
         int64_t scanID;
