@@ -36,6 +36,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -118,6 +119,9 @@ public:
 
     /// Queues the batch and returns; blocks while 32 batches are outstanding.
     void accept(const std::vector<NodeRecord>& nodes) override;
+    /// Stored as they are until their own records replace them; a scan that never
+    /// finishes keeps them (`StorageIndex::markInterruptedScans` adds up their totals).
+    void acceptUnfinishedFolders(const std::vector<NodeRecord>& folders) override;
     void accept(const std::vector<CoverageIssue>& issues) override;
 
     /// After every batch queued before it: commits, writes the summary into the scan row
@@ -181,6 +185,8 @@ public:
     struct NodeBatch {
         std::vector<NodeRow> rows;
         std::string text;
+        /// Folders still being measured, whose own records come later.
+        bool unfinished = false;
     };
     static NodeBatch pack(const std::vector<NodeRecord>& nodes);
     /// The same into `batch`, whose storage is reused.
@@ -254,6 +260,11 @@ private:
     SQLiteConnection connection_;
     std::vector<NodeInsert> nodeInserts_; // in the order of `nodeInsertSizes`
     std::vector<PendingRow> pendingRows_; // reused for every stretch
+    // Folders stored unfinished whose own records have not come yet: those records
+    // replace theirs one at a time, outside the statements of several rows, which stop
+    // at a row already written.
+    std::unordered_set<int64_t> unfinished_;
+    std::vector<PendingRow> replacingRows_; // reused for every stretch
     // Of the stretch being written, the place of each batch's last row, in order; the
     // batches whose rows are all in have had their slots back (`releaseNext_` of them).
     std::vector<size_t> releaseAfter_;

@@ -1,5 +1,6 @@
 #include "StorageIndex/StorageIndex.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
 #include "StorageDomain/Volume.h"
 #include "StorageIndex/IndexWriter.h"
 #include "StorageIndex/Schema.h"
@@ -9,6 +10,7 @@
 #include <sqlite3.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
+#include <unordered_map>
 #include <utility>
 
 namespace brevanto {
@@ -273,10 +275,147 @@ StorageIndex::HeldWriters StorageIndex::holdWritersLocked() {
 std::expected<int64_t, SQLiteError> StorageIndex::markInterruptedScans() {
     std::lock_guard guard(mutex_);
     HeldWriters held = holdWritersLocked();
-    if (auto done = connection_.execute("UPDATE scans SET state = 'interrupted' WHERE state = 'running'");
-        !done)
+    std::vector<int64_t> running;
+    {
+        auto listed = connection_.prepare("SELECT id FROM scans WHERE state = 'running'");
+        if (!listed)
+            return std::unexpected(listed.error());
+        for (;;) {
+            auto row = listed->step();
+            if (!row)
+                return std::unexpected(row.error());
+            if (!*row)
+                break;
+            running.push_back(listed->columnInt64(0));
+        }
+    }
+    auto marked = inImmediateTransaction(connection_, [&]() -> std::expected<void, SQLiteError> {
+        if (auto done = connection_.execute("UPDATE scans SET state = 'interrupted' WHERE state = 'running'");
+            !done)
+            return done;
+        for (int64_t scanID : running)
+            if (auto totalled = totalInterruptedScanLocked(scanID); !totalled)
+                return totalled;
+        return {};
+    });
+    if (!marked)
+        return std::unexpected(marked.error());
+    return static_cast<int64_t>(running.size());
+}
+
+std::expected<void, SQLiteError> StorageIndex::totalInterruptedScanLocked(int64_t scanID) {
+    // What the folders' stored contents add up to: each stored entry, one count and its
+    // own descendants, its bytes and files.
+    struct Sums {
+        int64_t logical = 0, allocated = 0, descendants = 0, files = 0;
+    };
+    std::unordered_map<int64_t, Sums> contents;
+    {
+        auto grouped = connection_.prepare("SELECT parent_id, count(*), total(logical_bytes), "
+                                           "total(allocated_bytes), total(descendant_count), "
+                                           "total(file_count) FROM nodes INDEXED BY nodes_parent WHERE "
+                                           "scan_id = ? AND parent_id IS NOT NULL "
+                                           "GROUP BY parent_id");
+        if (!grouped)
+            return std::unexpected(grouped.error());
+        grouped->bindInt64(1, scanID);
+        for (;;) {
+            auto row = grouped->step();
+            if (!row)
+                return std::unexpected(row.error());
+            if (!*row)
+                break;
+            auto count = [&](int column) {
+                return static_cast<int64_t>(
+                    std::min(sqlite3_column_double(grouped->handle(), column), 9.2e18));
+            };
+            int64_t entries = grouped->columnInt64(1);
+            contents[grouped->columnInt64(0)] =
+                Sums{count(2), count(3), saturatingAdd(entries, count(4)), count(5)};
+        }
+    }
+    // A folder finished has its totals; one stored unfinished has none yet, and fewer
+    // descendants than it holds. Deepest first, so that a folder's totals take in the
+    // totals just given to the folders in it.
+    struct Folder {
+        int64_t id, depth;
+        std::optional<int64_t> parent;
+        Sums stored;
+    };
+    std::vector<Folder> folders;
+    {
+        auto listed = connection_.prepare(
+            "SELECT id, parent_id, depth, logical_bytes, allocated_bytes, descendant_count, file_count FROM "
+            "nodes INDEXED BY nodes_dirs_allocated WHERE scan_id = ? AND kind = 2");
+        if (!listed)
+            return std::unexpected(listed.error());
+        listed->bindInt64(1, scanID);
+        for (;;) {
+            auto row = listed->step();
+            if (!row)
+                return std::unexpected(row.error());
+            if (!*row)
+                break;
+            folders.push_back(Folder{listed->columnInt64(0), listed->columnInt64(2),
+                                     listed->columnOptionalInt64(1),
+                                     Sums{listed->columnInt64(3), listed->columnInt64(4),
+                                          listed->columnInt64(5), listed->columnInt64(6)}});
+        }
+    }
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const Folder& a, const Folder& b) { return a.depth > b.depth; });
+    auto update =
+        connection_.prepare("UPDATE nodes SET logical_bytes = ?, allocated_bytes = ?, descendant_count = "
+                            "?, file_count = ?, flags = flags | ? WHERE scan_id = ? AND id = ?");
+    if (!update)
+        return std::unexpected(update.error());
+    for (const Folder& folder : folders) {
+        auto held = contents.find(folder.id);
+        if (held == contents.end() || folder.stored.descendants >= held->second.descendants)
+            continue;
+        const Sums totals = held->second;
+        if (folder.parent) {
+            // Its parent's sums took in what it had stored, which grows by the difference.
+            Sums& above = contents[*folder.parent];
+            above.logical = saturatingAdd(above.logical, totals.logical - folder.stored.logical);
+            above.allocated = saturatingAdd(above.allocated, totals.allocated - folder.stored.allocated);
+            above.descendants =
+                saturatingAdd(above.descendants, totals.descendants - folder.stored.descendants);
+            above.files = saturatingAdd(above.files, totals.files - folder.stored.files);
+        }
+        auto reset = update->resetOnExit();
+        update->bindInt64(1, totals.logical);
+        update->bindInt64(2, totals.allocated);
+        update->bindInt64(3, totals.descendants);
+        update->bindInt64(4, totals.files);
+        update->bindInt64(5, static_cast<int64_t>(NodeFlags::incomplete.rawValue));
+        update->bindInt64(6, scanID);
+        update->bindInt64(7, folder.id);
+        if (auto done = update->step(); !done)
+            return std::unexpected(done.error());
+    }
+    // The scan's own counters, 0 while it ran, take what it stored, so that it does not
+    // read as having measured nothing.
+    auto counted = connection_.prepare(
+        "UPDATE scans SET (files, directories, symlinks, other_objects, logical_bytes, "
+        "logical_bytes_all_paths, "
+        "allocated_bytes, hard_link_secondary_paths, unreadable_directories) = (SELECT total(kind = 1), "
+        "total(kind = 2), total(kind = 3), total(kind = 4), total(CASE WHEN parent_id IS NULL THEN "
+        "logical_bytes "
+        "END), total(CASE WHEN parent_id IS NULL THEN logical_bytes END), total(CASE WHEN parent_id IS NULL "
+        "THEN "
+        "allocated_bytes END), total((flags & ?) != 0), total(kind = 2 AND (flags & ?) != 0) FROM nodes "
+        "WHERE "
+        "scan_id = ?) WHERE id = ?");
+    if (!counted)
+        return std::unexpected(counted.error());
+    counted->bindInt64(1, static_cast<int64_t>(NodeFlags::hardLinkSecondary.rawValue));
+    counted->bindInt64(2, static_cast<int64_t>(NodeFlags::unreadable.rawValue));
+    counted->bindInt64(3, scanID);
+    counted->bindInt64(4, scanID);
+    if (auto done = counted->step(); !done)
         return std::unexpected(done.error());
-    return connection_.changes();
+    return {};
 }
 
 std::expected<void, SQLiteError> StorageIndex::upsert(const Volume& volume) {

@@ -84,7 +84,9 @@ public:
 
     /// Turns scans an earlier run left 'running' into 'interrupted'; the number changed.
     /// Only the holder of the index's lock can call it, so a scan another process is
-    /// still writing is never touched.
+    /// still writing is never touched. The folders such a scan stored unfinished get the
+    /// totals of what it stored inside them, and stay marked incomplete; the scan's
+    /// counters, 0 while it ran, count what it stored.
     std::expected<int64_t, SQLiteError> markInterruptedScans();
 
     std::expected<void, SQLiteError> upsert(const Volume& volume);
@@ -138,6 +140,9 @@ private:
     HeldWriters holdWritersLocked();
 
     std::expected<void, SQLiteError> upsertLocked(const Volume& volume);
+    /// Gives the folders of `scanID` stored unfinished the totals of what is stored in
+    /// them, and the scan's counters those of all it stored.
+    std::expected<void, SQLiteError> totalInterruptedScanLocked(int64_t scanID);
     std::expected<std::optional<ScanSession>, SQLiteError> scanLocked(int64_t scanID);
     std::expected<std::vector<CoverageIssue>, SQLiteError>
     issuesLocked(int64_t scanID, std::optional<CoverageIssueKind> kind, int64_t limit);

@@ -483,6 +483,96 @@ TEST_F(StorageIndexTest, StoredRowsThatNoLongerDecodeStillRead) {
     EXPECT_FALSE(index->scan(id + 100).value().has_value());
 }
 
+namespace {
+
+NodeRecord node(int64_t id, std::optional<int64_t> parent, std::string name, NodeKind kind,
+                StorageMeasurement measurement, int32_t depth, NodeFlags flags = {}) {
+    NodeRecord record;
+    record.id = id;
+    record.parentID = parent;
+    record.name = std::move(name);
+    record.kind = kind;
+    record.flags = flags;
+    record.measurement = measurement;
+    record.linkCount = 1;
+    record.depth = depth;
+    return record;
+}
+
+} // namespace
+
+TEST_F(StorageIndexTest, AScanKilledHalfWayHangsTogetherFromItsRootAndItsUnfinishedFoldersAddUp) {
+    // What the scanner hands over until the process is killed: the root and a folder in
+    // it unfinished ahead of their entries, files, and a folder finished with its totals.
+    const NodeFlags incomplete = NodeFlags::incomplete;
+    int64_t scan = index->beginScan(optionsFor({root("/data")}), std::nullopt).value();
+    {
+        auto writer = index->makeWriter(scan, IndexSpacePolicy::standard()).value();
+        writer->acceptUnfinishedFolders(
+            {node(1, std::nullopt, "/data", NodeKind::directory, {}, 0, incomplete)});
+        writer->accept(std::vector{node(2, 1, "a.txt", NodeKind::file, {100, 4096, 0, 1}, 1)});
+        writer->acceptUnfinishedFolders({node(3, 1, "sub", NodeKind::directory, {}, 1, incomplete)});
+        writer->accept(std::vector{node(4, 3, "b.bin", NodeKind::file, {5000, 8192, 0, 1}, 2),
+                                   node(6, 5, "c", NodeKind::file, {10, 4096, 0, 1}, 3),
+                                   node(5, 3, "done", NodeKind::directory, {10, 8192, 1, 1}, 2)});
+        // Killed: never finished. What was handed over is committed, as a process that
+        // ends leaves what it committed.
+    }
+    EXPECT_EQ(index->markInterruptedScans().value(), 1);
+    struct Row {
+        int64_t id;
+        std::optional<int64_t> parent;
+        int64_t logical, allocated, descendants, files;
+        bool incomplete;
+        bool operator==(const Row&) const = default;
+    };
+    std::vector<Row> rows;
+    auto statement =
+        direct->prepare("SELECT id, parent_id, logical_bytes, allocated_bytes, descendant_count, "
+                        "file_count, flags FROM nodes WHERE scan_id = ? ORDER BY id");
+    ASSERT_TRUE(statement.has_value());
+    statement->bindInt64(1, scan);
+    while (statement->step().value())
+        rows.push_back(Row{statement->columnInt64(0), statement->columnOptionalInt64(1),
+                           statement->columnInt64(2), statement->columnInt64(3), statement->columnInt64(4),
+                           statement->columnInt64(5),
+                           (statement->columnInt64(6) & incomplete.rawValue) != 0});
+    EXPECT_EQ(rows, (std::vector<Row>{
+                        {1, std::nullopt, 5110, 20480, 5, 3, true},
+                        {2, 1, 100, 4096, 0, 1, false},
+                        {3, 1, 5010, 16384, 3, 2, true},
+                        {4, 3, 5000, 8192, 0, 1, false},
+                        {5, 3, 10, 8192, 1, 1, false},
+                        {6, 5, 10, 4096, 0, 1, false},
+                    }));
+    // The scan's counters count what it stored, not the 0 it had while it ran.
+    const ScanTotals totals = index->scan(scan).value()->totals;
+    EXPECT_EQ(totals.files, 3);
+    EXPECT_EQ(totals.directories, 3);
+    EXPECT_EQ(totals.allocatedBytes, 20480);
+    EXPECT_EQ(totals.logicalBytes, 5110);
+    // Once more changes nothing: a scan's folders get their totals once.
+    sql("UPDATE scans SET state = 'running' WHERE id = " + std::to_string(scan));
+    EXPECT_EQ(index->markInterruptedScans().value(), 1);
+    EXPECT_EQ(
+        count("SELECT allocated_bytes FROM nodes WHERE scan_id = " + std::to_string(scan) + " AND id = 1"),
+        20480);
+
+    // A scan that finishes replaces each folder's unfinished row with its own record.
+    int64_t finished = index->beginScan(optionsFor({root("/done")}), std::nullopt).value();
+    auto writer = index->makeWriter(finished, IndexSpacePolicy::standard()).value();
+    writer->acceptUnfinishedFolders({node(1, std::nullopt, "/done", NodeKind::directory, {}, 0, incomplete)});
+    writer->accept(std::vector{node(2, 1, "x", NodeKind::file, {7, 4096, 0, 1}, 1)});
+    writer->accept(std::vector{node(1, std::nullopt, "/done", NodeKind::directory, {7, 8192, 1, 1}, 0)});
+    ScanSummary summary;
+    summary.state = ScanState::completed;
+    EXPECT_TRUE(writer->finish(summary));
+    const std::string of = " FROM nodes WHERE scan_id = " + std::to_string(finished);
+    EXPECT_EQ(count("SELECT count(*)" + of), 2);
+    EXPECT_EQ(count("SELECT allocated_bytes" + of + " AND id = 1"), 8192);
+    EXPECT_EQ(count("SELECT flags" + of + " AND id = 1"), 0);
+}
+
 TEST_F(StorageIndexTest, MarkInterruptedScansTurnsRunningRowsOnly) {
     EXPECT_EQ(index->markInterruptedScans().value(), 0);
     addScan({root("/a")}, "running", 10);
