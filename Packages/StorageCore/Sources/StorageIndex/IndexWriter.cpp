@@ -873,6 +873,14 @@ bool IndexWriter::finishOnQueue(const ScanSummary& summary) {
         record(std::string(scanRowMissing));
         return false;
     }
+    // Rows stopped coming at the failure, the records of the folders still being
+    // measured among them: those stored unfinished get the totals of what is in them, as
+    // far as the file still takes a write.
+    if (failure_ && connection_.execute("BEGIN IMMEDIATE")) {
+        bool totalled = totalUnfinishedFolders(connection_, scanID_).has_value();
+        if (!totalled || !connection_.execute("COMMIT"))
+            (void)connection_.execute("ROLLBACK");
+    }
     // Leave the journal empty (a reader that still uses it only means a later
     // checkpoint does it); the copier has copied most of it already.
     restartAfterCopy_.reset();

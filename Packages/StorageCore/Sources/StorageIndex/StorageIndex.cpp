@@ -303,7 +303,7 @@ std::expected<int64_t, SQLiteError> StorageIndex::markInterruptedScans() {
     return static_cast<int64_t>(running.size());
 }
 
-std::expected<void, SQLiteError> StorageIndex::totalInterruptedScanLocked(int64_t scanID) {
+std::expected<void, SQLiteError> totalUnfinishedFolders(const SQLiteConnection& connection, int64_t scanID) {
     // What the folders' stored contents add up to: each stored entry, one count and its
     // own descendants, its bytes and files.
     struct Sums {
@@ -311,11 +311,11 @@ std::expected<void, SQLiteError> StorageIndex::totalInterruptedScanLocked(int64_
     };
     std::unordered_map<int64_t, Sums> contents;
     {
-        auto grouped = connection_.prepare("SELECT parent_id, count(*), total(logical_bytes), "
-                                           "total(allocated_bytes), total(descendant_count), "
-                                           "total(file_count) FROM nodes INDEXED BY nodes_parent WHERE "
-                                           "scan_id = ? AND parent_id IS NOT NULL "
-                                           "GROUP BY parent_id");
+        auto grouped = connection.prepare("SELECT parent_id, count(*), total(logical_bytes), "
+                                          "total(allocated_bytes), total(descendant_count), "
+                                          "total(file_count) FROM nodes INDEXED BY nodes_parent WHERE "
+                                          "scan_id = ? AND parent_id IS NOT NULL "
+                                          "GROUP BY parent_id");
         if (!grouped)
             return std::unexpected(grouped.error());
         grouped->bindInt64(1, scanID);
@@ -344,7 +344,7 @@ std::expected<void, SQLiteError> StorageIndex::totalInterruptedScanLocked(int64_
     };
     std::vector<Folder> folders;
     {
-        auto listed = connection_.prepare(
+        auto listed = connection.prepare(
             "SELECT id, parent_id, depth, logical_bytes, allocated_bytes, descendant_count, file_count FROM "
             "nodes INDEXED BY nodes_dirs_allocated WHERE scan_id = ? AND kind = 2");
         if (!listed)
@@ -365,8 +365,8 @@ std::expected<void, SQLiteError> StorageIndex::totalInterruptedScanLocked(int64_
     std::stable_sort(folders.begin(), folders.end(),
                      [](const Folder& a, const Folder& b) { return a.depth > b.depth; });
     auto update =
-        connection_.prepare("UPDATE nodes SET logical_bytes = ?, allocated_bytes = ?, descendant_count = "
-                            "?, file_count = ?, flags = flags | ? WHERE scan_id = ? AND id = ?");
+        connection.prepare("UPDATE nodes SET logical_bytes = ?, allocated_bytes = ?, descendant_count = "
+                           "?, file_count = ?, flags = flags | ? WHERE scan_id = ? AND id = ?");
     if (!update)
         return std::unexpected(update.error());
     for (const Folder& folder : folders) {
@@ -394,19 +394,25 @@ std::expected<void, SQLiteError> StorageIndex::totalInterruptedScanLocked(int64_
         if (auto done = update->step(); !done)
             return std::unexpected(done.error());
     }
+    return {};
+}
+
+std::expected<void, SQLiteError> StorageIndex::totalInterruptedScanLocked(int64_t scanID) {
+    if (auto totalled = totalUnfinishedFolders(connection_, scanID); !totalled)
+        return totalled;
     // The scan's own counters, 0 while it ran, take what it stored, so that it does not
     // read as having measured nothing.
-    auto counted = connection_.prepare(
+    constexpr std::string_view countSQL =
         "UPDATE scans SET (files, directories, symlinks, other_objects, logical_bytes, "
         "logical_bytes_all_paths, "
-        "allocated_bytes, hard_link_secondary_paths, unreadable_directories) = (SELECT total(kind = 1), "
-        "total(kind = 2), total(kind = 3), total(kind = 4), total(CASE WHEN parent_id IS NULL THEN "
-        "logical_bytes "
-        "END), total(CASE WHEN parent_id IS NULL THEN logical_bytes END), total(CASE WHEN parent_id IS NULL "
-        "THEN "
-        "allocated_bytes END), total((flags & ?) != 0), total(kind = 2 AND (flags & ?) != 0) FROM nodes "
-        "WHERE "
-        "scan_id = ?) WHERE id = ?");
+        "allocated_bytes, hard_link_secondary_paths, unreadable_directories) = "
+        "(SELECT total(kind = 1), total(kind = 2), total(kind = 3), total(kind = 4), "
+        "total(CASE WHEN parent_id IS NULL THEN logical_bytes END), "
+        "total(CASE WHEN parent_id IS NULL THEN logical_bytes END), "
+        "total(CASE WHEN parent_id IS NULL THEN allocated_bytes END), "
+        "total((flags & ?) != 0), total(kind = 2 AND (flags & ?) != 0) "
+        "FROM nodes WHERE scan_id = ?) WHERE id = ?";
+    auto counted = connection_.prepare(countSQL);
     if (!counted)
         return std::unexpected(counted.error());
     counted->bindInt64(1, static_cast<int64_t>(NodeFlags::hardLinkSecondary.rawValue));

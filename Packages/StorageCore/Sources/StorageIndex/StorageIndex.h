@@ -172,6 +172,11 @@ std::string storedJson(const T& value) {
     return json::write(value).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+/// Gives the folders a scan stored unfinished (their own records never came: the scan
+/// was killed, or its writer failed) the totals of what it stored in them; they stay
+/// marked incomplete. Folders stored finished are left as they are.
+std::expected<void, SQLiteError> totalUnfinishedFolders(const SQLiteConnection& connection, int64_t scanID);
+
 /// A row of `Schema::scanColumns` as a session.
 ScanSession scanSessionFromRow(const SQLiteStatement& row);
 
