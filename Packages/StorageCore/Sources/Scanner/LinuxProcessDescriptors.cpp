@@ -132,7 +132,8 @@ std::optional<MappedFile> deletedMapping(std::string_view line) {
         return std::nullopt;
     // map_files names a range as "%lx-%lx", where maps pads each end to eight digits.
     auto unpadded = [](std::string_view number) {
-        number.remove_prefix(std::min(number.find_first_not_of('0'), number.size() - 1));
+        if (!number.empty())
+            number.remove_prefix(std::min(number.find_first_not_of('0'), number.size() - 1));
         return number;
     };
     std::string name =

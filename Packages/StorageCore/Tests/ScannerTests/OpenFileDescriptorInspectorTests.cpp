@@ -605,3 +605,36 @@ TEST(OpenFileDescriptorInspector, FindsAMappedDeletedFileAndADeletedRunningProgr
 }
 
 } // namespace brevanto
+
+namespace brevanto {
+
+TEST(LinuxProcessDescriptors, TheMapsOfAProcessGiveEachDeletedFileItMapsOnce) {
+    test::TempTree tree;
+    tree.writeFile("42/maps",
+                   "00400000-00452000 r-xp 00000000 08:01 123                        /usr/bin/x (deleted)\n"
+                   "00452000-00460000 rw-p 00052000 08:01 123                        /usr/bin/x (deleted)\n"
+                   "7f00-7f10 rw-s 00000000 00:01 77                                 /memfd:x (deleted)\n"
+                   "7f20-7f30 r--p 00000000 fe:00 99                                 /data/a b (deleted)\n"
+                   "7f40-7f50 rw-p 00000000 00:00 0                                  [heap]\n"
+                   "7f60-7f70 r--p 00000000 fe:00 98                    /data/kept (deleted) copy\n"
+                   "7f80-7f90 r--p 00000000 fe:00 0                                  /zero (deleted)\n"
+                   "7fa0-7fb0 r--p 00000000 zz:00 97                                 /odd (deleted)\n"
+                   "00000000-00001000 r--p 00000000 fe:00 96                         /last (deleted)");
+    LinuxProcessDescriptors processes{RawPath(tree.root())};
+    EXPECT_EQ(processes.deletedMappings(42),
+              (std::vector<MappedFile>{{makedev(8, 1), 123, "/usr/bin/x", "400000-452000"},
+                                       {makedev(0, 1), 77, "/memfd:x", "7f00-7f10"},
+                                       {makedev(0xfe, 0), 99, "/data/a b", "7f20-7f30"},
+                                       {makedev(0xfe, 0), 96, "/last", "0-1000"}}));
+    EXPECT_TRUE(processes.deletedMappings(43).empty()) << "a process gone maps nothing";
+    // A mapping's figures come through its map_files link.
+    const std::string target = tree.writeFile("held", std::string(5000, 'h'));
+    tree.makeSymlink("42/map_files/7f20-7f30", target);
+    std::optional<DescriptorFile> file =
+        processes.mappedFile(42, {makedev(0xfe, 0), 99, "/data/a b", "7f20-7f30"});
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->sizeBytes, 5000);
+    EXPECT_FALSE(processes.mappedFile(42, {makedev(8, 1), 123, "/usr/bin/x", "400000-452000"}));
+}
+
+} // namespace brevanto
