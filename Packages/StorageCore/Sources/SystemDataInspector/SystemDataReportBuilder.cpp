@@ -640,8 +640,14 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         std::vector<std::string> holders;
         for (const UnlinkedOpenFile::Holder& holder : file.holders) {
             const std::size_t count = holder.descriptors.size();
-            holders.push_back(holder.command + " (PID " + std::to_string(holder.pid) + ", " +
-                              std::to_string(count) + " descriptor" + (count == 1 ? "" : "s") + ")");
+            std::string how = count > 0 || (!holder.memoryMapped && !holder.runningProgram)
+                                  ? ", " + std::to_string(count) + " descriptor" + (count == 1 ? "" : "s")
+                                  : "";
+            if (holder.memoryMapped)
+                how += ", mapped in memory";
+            if (holder.runningProgram)
+                how += ", as its program";
+            holders.push_back(holder.command + " (PID " + std::to_string(holder.pid) + how + ")");
         }
         SystemDataItem item;
         item.id = "unlinked:" + file.id();
