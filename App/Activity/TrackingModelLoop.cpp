@@ -313,7 +313,9 @@ Task<std::optional<PlatformText>> TrackingModel::postponement() {
 
 void TrackingModel::alertIfLow(const Volume& volume) {
     std::int64_t free = volume.capacity.availableForImportantUsage.value_or(volume.capacity.freeBytes);
-    if (!lowSpaceAlerts_ || notificationsAllowed_ != true || free > lowSpaceThreshold)
+    // A volume whose figures could not be read is not low on space as far as anyone knows.
+    if (!volume.capacity.isKnown || !lowSpaceAlerts_ || notificationsAllowed_ != true ||
+        free > lowSpaceThreshold)
         return;
     Date now = services_.clock->now();
     if (std::optional<Date> last = storedDate(lastLowSpaceAlertKey);

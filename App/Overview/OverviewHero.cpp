@@ -12,6 +12,7 @@
 #include "Design/StatRow.h"
 #include "Design/StyledButton.h"
 #include "Design/SymbolImage.h"
+#include "Design/VolumeLabels.h"
 #include "Design/WrappedText.h"
 #include "Overview/OverviewTexts.h"
 #include "Overview/OverviewWidgets.h"
@@ -162,9 +163,13 @@ QWidget* OverviewHero::makeStorageCard() {
 
     auto* headline = row(8);
     QFont freeFont = Typography::font(30, QFont::DemiBold, true);
-    headline->addWidget(
-        line(OverviewTexts::bytes(capacity.freeBytes, style) + QStringLiteral(" free"), freeFont), 1);
-    if (std::optional<OverviewTexts::PillText> pill = OverviewTexts::fullnessPill(unavailable, total))
+    headline->addWidget(line(capacity.isKnown
+                                 ? OverviewTexts::bytes(capacity.freeBytes, style) + QStringLiteral(" free")
+                                 : VolumeLabels::unknownFreeSpace,
+                             freeFont),
+                        1);
+    if (std::optional<OverviewTexts::PillText> pill =
+            capacity.isKnown ? OverviewTexts::fullnessPill(unavailable, total) : std::nullopt)
         headline->addWidget(new Pill(pill->text, "exclamationmark.triangle",
                                      pill->danger ? Pill::Tone::danger : Pill::Tone::caution));
     figures->addLayout(headline);

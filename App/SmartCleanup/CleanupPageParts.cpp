@@ -439,6 +439,8 @@ GroupSection::GroupSection(SmartCleanupModel& smart, AppModel& app, CleanupRule:
     list_ = new Card(0, false, this);
     list_->content()->setSpacing(0);
     column->addWidget(list_);
+    unlisted_ = new WrappedText({}, Typography::font(TextStyle::caption), TextColor::secondary(), this);
+    column->addWidget(unlisted_);
 
     connect(&smart_, &SmartCleanupModel::resultsChanged, this, &GroupSection::refresh);
     connect(&smart_, &SmartCleanupModel::isDetectingChanged, this, &GroupSection::refresh);
@@ -468,6 +470,10 @@ QString GroupSection::statusText() const {
     return status_->isHidden() ? QString() : status_->text();
 }
 
+QString GroupSection::unlistedText() const {
+    return unlisted_->isHidden() ? QString() : unlisted_->text();
+}
+
 std::vector<RuleRow*> GroupSection::rows() const {
     std::vector<RuleRow*> rows;
     for (int i = 0; i < list_->content()->count(); ++i)
@@ -487,6 +493,11 @@ void GroupSection::refresh() {
     status_->setText(smart_.isDetecting() ? QStringLiteral("Looking\u2026")
                                           : QStringLiteral("Nothing found."));
     list_->setVisible(!empty);
+    QStringList unlisted;
+    for (const std::string& note : smart_.unlistedNotes(group_))
+        unlisted << qtText(note);
+    unlisted_->setText(unlisted.join(QLatin1Char('\n')));
+    unlisted_->setVisible(!unlisted.isEmpty());
 
     // Rows of rules that still found something are kept, open or not; the dividers are
     // laid again between them.

@@ -539,6 +539,21 @@ TEST_F(TrackingLoop, NoAlertWhileAlertsAreOffOrNotificationsCannotBeShown) {
     EXPECT_FALSE(defaults->contains(TrackingModel::lastLowSpaceAlertKey));
 }
 
+// A startup volume whose figures could not be read shows 0 bytes free only for want of
+// figures: no alert comes, and none is counted against the day.
+TEST_F(TrackingLoop, NoAlertForAVolumeWhoseFiguresCouldNotBeRead) {
+    notifications->allowedCall.answer = true;
+    defaults->setValue(TrackingModel::lowSpaceAlertsKey, true);
+    startup = test::volume("uuid:root", "/", {VolumeRole::startupData}, 0);
+    startup->capacity = VolumeCapacity{};
+    startup->capacity.isKnown = false;
+    TrackingModel& tracking = tracked();
+    ASSERT_EQ(tracking.notificationsAllowed(), true);
+    tick(tracking);
+    EXPECT_TRUE(notifications->posted.empty());
+    EXPECT_FALSE(defaults->contains(TrackingModel::lastLowSpaceAlertKey));
+}
+
 TEST_F(TrackingLoop, StoppingKeepsWhatWasLearnedAndAStaleBatchIsDropped) {
     TrackingModel& tracking = tracked();
     rescannedAt(tracking, clock->now());

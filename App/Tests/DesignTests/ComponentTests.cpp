@@ -272,6 +272,34 @@ TEST(Labels, ATextGivenTheWidthItAsksForStaysOnOneLine) {
             }
 }
 
+TEST(Labels, AWordLongerThanALineBreaksAndAMegabyteOfItWrapsAsFastAsText) {
+    const QFont font = Typography::font(TextStyle::callout);
+    // A path without spaces breaks where it must; no break mark is ever shown.
+    const QString path =
+        QStringLiteral("/home/ann/") + QString(300, QLatin1Char('x')) + QStringLiteral("/end");
+    const std::vector<WrappedText::Line> lines = WrappedText::wrap(path, font, 200, 0);
+    ASSERT_GT(lines.size(), 2u);
+    QString joined;
+    for (const WrappedText::Line& line : lines) {
+        EXPECT_LE(line.width, 200.5);
+        EXPECT_FALSE(line.text.contains(QChar(0x200B)));
+        joined += line.text;
+    }
+    EXPECT_EQ(joined, path);
+
+    // A megabyte in one word: at most the lines asked for are laid out, the last cut.
+    const QString huge(1'000'000, QLatin1Char('N'));
+    const std::vector<WrappedText::Line> two = WrappedText::wrap(huge, font, 300, 2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_TRUE(two.back().text.endsWith(QChar(0x2026)));
+    EXPECT_LE(two.back().width, 300.5);
+    // Without a limit every character is on some line.
+    qsizetype characters = 0;
+    for (const WrappedText::Line& line : WrappedText::wrap(huge, font, 300, 0))
+        characters += line.text.size();
+    EXPECT_EQ(characters, huge.size());
+}
+
 TEST(Labels, AnEmptyStateKeepsItsTitleAndMessageTogetherInATallRoom) {
     EmptyState state("trash", QStringLiteral("Cleanup"),
                      QStringLiteral("This page is not part of this build yet."));

@@ -479,7 +479,7 @@ TEST_F(OverviewPage, CleanupCard) {
     source.publish();
     auto groups = card.findChildren<RowButton*>(QStringLiteral("cleanupGroup"));
     ASSERT_EQ(groups.size(), 2);
-    EXPECT_EQ(groups[0]->accessibleName(), QStringLiteral("Ready to review: 1 items"));
+    EXPECT_EQ(groups[0]->accessibleName(), QStringLiteral("Ready to review: 1 item"));
     EXPECT_TRUE(shows(*groups[0], QStringLiteral("4.00 MB")));
     EXPECT_TRUE(shows(*groups[0], QStringLiteral("1 item")));
     EXPECT_TRUE(shows(*groups[1], QStringLiteral("\u2265 3.00 MB")));
@@ -494,10 +494,10 @@ TEST_F(OverviewPage, CleanupCard) {
     EXPECT_FALSE(groups[0]->isEnabled());
     EXPECT_TRUE(shows(card, QStringLiteral("Added to Cleanup list | 1 item")));
 
-    EXPECT_FALSE(shows(card, QStringLiteral("Review 1 folders from this scan")));
+    EXPECT_FALSE(shows(card, QStringLiteral("Review 1 folder from this scan")));
     model->setRecommendations({ScanRecommendation{}});
-    ASSERT_TRUE(shows(card, QStringLiteral("Review 1 folders from this scan")));
-    buttonTitled(card, QStringLiteral("Review 1 folders from this scan"))->click();
+    ASSERT_TRUE(shows(card, QStringLiteral("Review 1 folder from this scan")));
+    buttonTitled(card, QStringLiteral("Review 1 folder from this scan"))->click();
     EXPECT_EQ(model->page(), Page::cleanup);
 
     model->setPage(Page::overview);
@@ -606,8 +606,7 @@ TEST_F(UsagePage, NotesInvestigationAndActions) {
     EXPECT_TRUE(navigation.recordHistory);
     EXPECT_EQ(navigation.select, std::nullopt);
     EXPECT_EQ(navigation.pageLimit, 1000);
-    EXPECT_EQ(buttonTitled(section, QStringLiteral("usr"))->toolTip(),
-              QStringLiteral("Show in Disk Explorer"));
+    EXPECT_EQ(buttonTitled(section, QStringLiteral("usr"))->toolTip(), QStringLiteral("Show in Explore"));
 }
 
 TEST_F(UsagePage, FolderScanAndEmptyTotal) {

@@ -535,6 +535,12 @@ SystemDataItem item(const SystemDataLocation& location, const RawPath& path,
     if (!measurement)
         item.evidence.push_back(evidence(MeasurementSource::scan, EvidenceConfidence::unknown,
                                          "Exists, but no scan measured it yet."));
+    else if (inputs.unansweredLocations.contains(path))
+        // What did not answer is the mount's own space figures, asked just now.
+        item.evidence.push_back(
+            evidence(MeasurementSource::volumeSpaceUsed, EvidenceConfidence::unknown,
+                     "Its file system did not answer in time (a network or FUSE mount whose server is not "
+                     "responding), so it could not be read; its size is unknown."));
     else if (measurement->isUnreadable)
         item.evidence.push_back(evidence(MeasurementSource::scan, EvidenceConfidence::unknown,
                                          "The scan could not read it; its size is unknown."));
@@ -549,7 +555,9 @@ SystemDataItem item(const SystemDataLocation& location, const RawPath& path,
                      claim->isShared ? EvidenceConfidence::inferred : EvidenceConfidence::measured,
                      (claim->isShared ? "Owned with other apps or shared: " : "Owned by the installed app ") +
                          claim->ownerDisplayName + ". " + claim->evidence));
-    if (measurement && measurement->fileCount == 0 && measurement->allocatedBytes == 0)
+    // Of a place that could not be read, nothing was seen either way.
+    if (measurement && !measurement->isUnreadable && measurement->fileCount == 0 &&
+        measurement->allocatedBytes == 0)
         item.evidence.push_back(evidence(MeasurementSource::scan, EvidenceConfidence::measured,
                                          "The scan saw no files below this location (it may not exist)."));
 
@@ -680,8 +688,14 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         std::vector<std::string> holders;
         for (const UnlinkedOpenFile::Holder& holder : file.holders) {
             const std::size_t count = holder.descriptors.size();
-            holders.push_back(holder.command + " (PID " + std::to_string(holder.pid) + ", " +
-                              std::to_string(count) + " descriptor" + (count == 1 ? "" : "s") + ")");
+            std::string how = count > 0 || (!holder.memoryMapped && !holder.runningProgram)
+                                  ? ", " + std::to_string(count) + " descriptor" + (count == 1 ? "" : "s")
+                                  : "";
+            if (holder.memoryMapped)
+                how += ", mapped in memory";
+            if (holder.runningProgram)
+                how += ", as its program";
+            holders.push_back(holder.command + " (PID " + std::to_string(holder.pid) + how + ")");
         }
         SystemDataItem item;
         item.id = "unlinked:" + file.id();

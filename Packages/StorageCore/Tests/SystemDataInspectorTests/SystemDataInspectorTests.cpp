@@ -1,8 +1,12 @@
 #include "ScannerTests/FakeVolumePlatform.h"
 #include "SystemDataInspector/SystemDataInspector.h"
+#include "SystemDataInspector/SystemDataReportBuilder.h"
 #include "SystemDataInspectorTests/FakeSystemDataPlatform.h"
+#include "TestSupport/StallingMount.h"
 #include "TestSupport/TempTree.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -371,4 +375,89 @@ TEST(SystemDataInspector, CoverageComparisonOnlyWithAPreviousScan) {
     EXPECT_EQ(in.coverageComparison->newerGapCount, 6);
     EXPECT_EQ(SystemDataInspector::gapPaths(b.issues), (std::vector<RawPath>{RawPath("/a"), RawPath("/c")}));
     EXPECT_EQ(in.droppedCoverageGaps, 4);
+}
+
+namespace {
+
+constexpr const char* unansweredEvidence =
+    "Its file system did not answer in time (a network or FUSE mount whose server is not responding), so it "
+    "could not be read; its size is unknown.";
+
+/// The summaries of the evidence of the report's item for a location.
+std::vector<std::string> evidenceOf(const SystemDataReport& report, const RawPath& path) {
+    std::vector<std::string> summaries;
+    if (std::optional<SystemDataItem> item = report.item("loc:" + path.displayString()))
+        for (const StorageEvidence& evidence : item->evidence)
+            summaries.push_back(evidence.summary);
+    return summaries;
+}
+
+} // namespace
+
+// A catalogue location that is the mount point of a file system that does not answer is
+// reported unreadable, with why, and is never asked of the scan; what lies below it is
+// not looked for at all. Locations elsewhere are listed as ever.
+TEST(SystemDataInspector, ALocationOnAMountThatDoesNotAnswerIsUnreadable) {
+    TempTree home;
+    home.makeDirectory(".cache");
+    home.makeDirectory(".ollama/models");
+    const RawPath ollama(home.path(".ollama"));
+    auto os = machine();
+    os->mountList.push_back(mount("user@host:", home.path(".ollama").c_str(), "fuse.sshfs"));
+    os->silent = {ollama};
+    std::vector<RawPath> asked;
+    const SystemDataInspector::Measure measure =
+        [&](const RawPath& path) -> std::optional<LocationMeasurement> {
+        asked.push_back(path);
+        return LocationMeasurement{.allocatedBytes = 7};
+    };
+    const Inspector inspector{RawPath(home.root()), os};
+    const SystemDataInputs in = inspector.inputs(basis(), Options{}, nullptr, measure);
+    ASSERT_TRUE(in.locations.contains(ollama));
+    ASSERT_TRUE(in.locations.at(ollama));
+    EXPECT_TRUE(in.locations.at(ollama)->isUnreadable);
+    EXPECT_EQ(in.unansweredLocations, std::set<RawPath>{ollama});
+    EXPECT_FALSE(in.locations.contains(RawPath(home.path(".ollama/models"))));
+    EXPECT_TRUE(in.locations.contains(RawPath(home.path(".cache"))));
+    for (const RawPath& path : asked)
+        EXPECT_FALSE(ollama.isPrefix(path)) << path.bytes() << " was asked of the scan";
+
+    const std::vector<std::string> evidence = evidenceOf(SystemDataReportBuilder::build(in), ollama);
+    EXPECT_NE(std::find(evidence.begin(), evidence.end(), unansweredEvidence), evidence.end());
+    // Nothing was seen there, either way: no "saw no files" beside it.
+    for (const std::string& summary : evidence)
+        EXPECT_EQ(summary.find("saw no files"), std::string::npos) << summary;
+    EXPECT_TRUE(evidenceOf(SystemDataReportBuilder::build(in), RawPath(home.path(".cache"))).size() > 0);
+}
+
+// The same on this machine's kernel, with a FUSE file system of the tests' own that
+// stopped answering, mounted in a home of a temporary tree; the scan's gap below the
+// mount is reported without its metadata being read.
+TEST(SystemDataInspectorOnAStalledMount, ThePassEndsWithTheLocationUnreadable) {
+    if (!test::inOwnMountNamespace())
+        return;
+    TempTree tree;
+    tree.makeDirectory("home/.cache");
+    const std::string ollama = tree.makeDirectory("home/.ollama");
+    test::StallingMount mount(BREVANTO_STALLING_FUSE, ollama, "fuse.sshfs");
+    if (!mount.mounted())
+        GTEST_SKIP() << "no FUSE file system may be mounted here: " << mount.failure();
+
+    ScanBasis stored = basis();
+    stored.issues = {
+        CoverageIssue{CoverageIssueKind::timedOut, RawPath(ollama + "/models/blobs"), ETIMEDOUT, 3},
+        CoverageIssue{CoverageIssueKind::timedOut, RawPath(ollama), ETIMEDOUT, 2}};
+    Options quick;
+    quick.quick = true;
+    const Inspector inspector{RawPath(tree.path("home")), std::make_shared<LinuxSystemDataPlatform>()};
+    const SystemDataInputs in = inspector.inputs(stored, quick, nullptr, nothingMeasured());
+    ASSERT_TRUE(in.locations.contains(RawPath(ollama)));
+    ASSERT_TRUE(in.locations.at(RawPath(ollama)));
+    EXPECT_TRUE(in.locations.at(RawPath(ollama))->isUnreadable);
+    EXPECT_EQ(in.unansweredLocations, std::set<RawPath>{RawPath(ollama)});
+    EXPECT_TRUE(in.locations.contains(RawPath(tree.path("home/.cache"))));
+    EXPECT_EQ(in.coverageGaps.size(), 2u);
+    EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
+    const std::vector<std::string> evidence = evidenceOf(SystemDataReportBuilder::build(in), RawPath(ollama));
+    EXPECT_NE(std::find(evidence.begin(), evidence.end(), unansweredEvidence), evidence.end());
 }

@@ -462,6 +462,23 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
              EXPECT_EQ(find(group->children, "unlinked-process:11")->allocatedBytes, 0);
              EXPECT_TRUE(find(group->children, "unlinked-process:11")->children.empty());
          }},
+        {"a file held by a mapping or as the running program says so",
+         [](SystemDataInputs& in) {
+             UnlinkedOpenFileReport report;
+             report.files = {deleted(1, {Holder{10, "mapper", {}, true}, Holder{11, "both", {4}, true},
+                                         Holder{12, "sleep", {}, false, true}})};
+             in.unlinked = report;
+         },
+         [](const SystemDataInputs& in) {
+             auto group = Builder::unlinkedGroup(in);
+             ASSERT_TRUE(group);
+             const SystemDataItem* mapper = find(group->children, "unlinked-process:10");
+             ASSERT_NE(mapper, nullptr);
+             ASSERT_EQ(mapper->children.size(), 1u);
+             EXPECT_EQ(mapper->children[0].evidence[0].summary,
+                       "Deleted (no links), held open by mapper (PID 10, mapped in memory), both (PID 11, 1 "
+                       "descriptor, mapped in memory), sleep (PID 12, as its program).");
+         }},
         {"no process summaries: the files are the children; an unknown allocation leaves the group partial",
          [](SystemDataInputs& in) {
              UnlinkedOpenFileReport report;

@@ -1,10 +1,10 @@
-#include "Model/InertPageModels.h"
+#include "TestSupport/InertPageModels.h"
 
 #include "Model/AsyncWork.h"
 
 #include <algorithm>
 
-namespace brevanto {
+namespace brevanto::test {
 
 void InertExplorerModel::clear() {
     index_.reset();
@@ -227,4 +227,4 @@ std::unique_ptr<TrackingModelInterface> InertPageModelFactory::makeTracking(std:
     return std::make_unique<InertTrackingModel>(std::move(defaultFolder), trackingSystem_);
 }
 
-} // namespace brevanto
+} // namespace brevanto::test
