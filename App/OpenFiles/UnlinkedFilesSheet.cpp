@@ -23,13 +23,15 @@
 namespace brevanto {
 
 UnlinkedFilesSheet::UnlinkedFilesSheet(AppModel& model, QWidget* parent)
-    : UnlinkedFilesSheet(model, UnlinkedFileInspector::standardRunner(), parent) {}
+    : UnlinkedFilesSheet(model, UnlinkedFileInspector::standardRunner(), parent,
+                         std::make_shared<LinuxProcessDescriptors>()) {}
 
 UnlinkedFilesSheet::UnlinkedFilesSheet(AppModel& model, std::shared_ptr<const SystemCommandRunning> runner,
-                                       QWidget* parent)
+                                       QWidget* parent, std::shared_ptr<const ProcessDescriptors> processes)
     : QDialog(parent)
     , model_(model)
-    , runner_(std::move(runner)) {
+    , runner_(std::move(runner))
+    , processes_(std::move(processes)) {
     setObjectName(QStringLiteral("openFiles.sheet"));
     SheetLook::prepare(*this, UnlinkedFilesTexts::title, leastSize, idealSize);
     auto* column = new QVBoxLayout(this);
@@ -128,8 +130,9 @@ void UnlinkedFilesSheet::inspect() {
     refresh();
     emit loadingChanged();
     // lsof runs for up to 12 seconds: on the pool, never on this thread.
-    QFuture<UnlinkedFileReport> running =
-        model_.work().run([runner = runner_] { return UnlinkedFileInspector(runner).inspect(); });
+    QFuture<UnlinkedFileReport> running = model_.work().run([runner = runner_, processes = processes_] {
+        return UnlinkedFileInspector(runner, processes).inspect();
+    });
     whenReady(running, this, [this, showing = showing_](UnlinkedFileReport report) {
         if (showing == showing_)
             finish(std::move(report));

@@ -1,8 +1,8 @@
 #pragma once
 // The sheet of deleted files still in use: a file a running process keeps open stays on
 // disk after it was deleted, and no folder shows it. Each time the sheet is shown it asks
-// lsof, on the application's pool, for the regular files without a link that the user's
-// processes hold open, and lists them per descriptor with the process, the descriptor,
+// lsof and /proc, on the application's pool, for the regular files without a link that the
+// user's processes hold open, and lists them per descriptor with the process, the descriptor,
 // the logical size and the former path. It only reports: it deletes and stops nothing
 // and adds no total to any disk figure.
 //
@@ -36,11 +36,14 @@ public:
     static constexpr QSize leastSize{520, 380};
     static constexpr QSize idealSize{650, 480};
 
-    /// Inspects with lsof's standard runner (12 seconds, 2 MiB of output).
+    /// Inspects with lsof's standard runner (12 seconds, 2 MiB of output) and this
+    /// machine's /proc.
     explicit UnlinkedFilesSheet(AppModel& model, QWidget* parent = nullptr);
-    /// Inspects with `runner` in place of the standard one.
+    /// Inspects with `runner` in place of the standard one, and `processes` in place of
+    /// /proc (lsof alone without).
     UnlinkedFilesSheet(AppModel& model, std::shared_ptr<const SystemCommandRunning> runner,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr,
+                       std::shared_ptr<const ProcessDescriptors> processes = nullptr);
     ~UnlinkedFilesSheet() override;
 
     /// Starts an inspection unless one is running; the report replaces the shown one.
@@ -81,6 +84,7 @@ private:
 
     AppModel& model_;
     std::shared_ptr<const SystemCommandRunning> runner_;
+    std::shared_ptr<const ProcessDescriptors> processes_;
     std::optional<UnlinkedFileReport> report_;
     bool loading_ = false;
     /// Counts the showings, so that a result of an earlier one is dropped.

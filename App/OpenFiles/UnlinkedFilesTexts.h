@@ -4,6 +4,7 @@
 
 #include "Scanner/UnlinkedFileInspector.h"
 #include "StorageDomain/ByteFormatting.h"
+#include "StorageDomain/RawPath.h"
 
 #include <QString>
 
@@ -30,10 +31,11 @@ inline const QString inspectAgain = QStringLiteral("Inspect Again");
 inline const QString done = QStringLiteral("Done");
 inline const QString unknown = QStringLiteral("Unknown");
 
-/// The row's title: the command, or "Process <pid>" when lsof gave none.
+/// The row's title: the command, or "Process <pid>" when lsof gave none. A command is a
+/// name from the machine: its control characters are escaped, so it stays on one line.
 inline QString rowTitle(const UnlinkedFile& file) {
     return file.command.empty() ? QStringLiteral("Process %1").arg(file.pid)
-                                : QString::fromStdString(file.command);
+                                : QString::fromStdString(DisplayName::render(file.command));
 }
 /// "PID 812 · Descriptor 27 · Logical size".
 inline QString rowDetail(const UnlinkedFile& file) {

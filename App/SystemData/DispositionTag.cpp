@@ -61,4 +61,15 @@ void paint(QPainter& painter, const QRectF& rect, CleanupDisposition disposition
     painter.restore();
 }
 
+void paintDot(QPainter& painter, const QRectF& rect, CleanupDisposition disposition) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double edge = std::min(rect.width(), rect.height()) * 0.6;
+    const QRectF dot(rect.center().x() - edge / 2, rect.center().y() - edge / 2, edge, edge);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color(disposition));
+    painter.drawEllipse(dot);
+    painter.restore();
+}
+
 } // namespace brevanto::DispositionTag

@@ -26,5 +26,7 @@ QFont font();
 QSizeF size(CleanupDisposition disposition);
 /// Draws the capsule with its text centred in `rect`.
 void paint(QPainter& painter, const QRectF& rect, CleanupDisposition disposition);
+/// Draws the tag without its text where a row has no room for it: a dot of its colour.
+void paintDot(QPainter& painter, const QRectF& rect, CleanupDisposition disposition);
 
 } // namespace brevanto::DispositionTag

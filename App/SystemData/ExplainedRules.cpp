@@ -65,6 +65,17 @@ std::int64_t barTotal(const SystemDataSummary& summary) {
     return total;
 }
 
+std::optional<QString> toReviewText(const SystemDataSummary& summary,
+                                    std::optional<std::int64_t> candidateBytes, ByteUnitStyle style) {
+    if (!candidateBytes)
+        return std::nullopt;
+    const std::int64_t more = saturatingSubtract(*candidateBytes, summary.verifiedReclaimableBytes);
+    if (more <= 0)
+        return std::nullopt;
+    return QStringLiteral("Up to %1 more to review in All locations \u203A Cleanup Opportunities")
+        .arg(bytes(more, style));
+}
+
 std::vector<Bucket> systemDataBuckets(const SystemDataSummary& summary) {
     std::vector<Bucket> kept;
     std::ranges::copy_if(summary.buckets, std::back_inserter(kept), &Bucket::countsAsSystemData);
@@ -109,18 +120,98 @@ QString locationSize(const SystemDataItem& item, ByteUnitStyle style) {
     return (item.isPartial ? QStringLiteral("\u2265 ") : QString()) + bytes(*item.allocatedBytes, style);
 }
 
+namespace {
+
+/// A child of a group that is a place of its own: not the part the storage bar shows in
+/// another segment, nor a cause of the remainder (whose bytes other rows count).
+bool isPlace(const SystemDataItem& child) {
+    return !child.id.starts_with(countedElsewherePrefix) && !child.id.starts_with("unidentified:");
+}
+
+} // namespace
+
+QString locationSize(const SystemDataItem& item, std::int64_t bytes, ByteUnitStyle style) {
+    return (item.isPartial ? QStringLiteral("\u2265 ") : QString()) + ExplainedRules::bytes(bytes, style);
+}
+
+QString wholeText(std::int64_t wholeBytes, ByteUnitStyle style) {
+    return QStringLiteral("%1 in all; the rest is counted in other categories").arg(bytes(wholeBytes, style));
+}
+
 std::vector<SystemDataItem> topLocations(const std::optional<SystemDataItem>& group) {
     if (!group)
         return {};
     std::vector<SystemDataItem> sized;
     for (const SystemDataItem& child : group->children)
-        if (child.allocatedBytes && *child.allocatedBytes > 0)
+        if (isPlace(child) && child.allocatedBytes && *child.allocatedBytes > 0)
             sized.push_back(child);
     std::ranges::stable_sort(sized, std::ranges::greater(),
                              [](const SystemDataItem& item) { return *item.allocatedBytes; });
     if (sized.size() > 5)
         sized.resize(5);
     return sized;
+}
+
+std::vector<SystemDataItem> placesInside(const SystemDataItem& location, SystemDataCategory category,
+                                         const std::vector<SystemDataItem>& places) {
+    std::vector<SystemDataItem> found;
+    if (!location.path)
+        return found;
+    std::vector<const SystemDataItem*> inside;
+    for (const SystemDataItem& place : places)
+        if (place.path && place.category != category && place.allocatedBytes &&
+            *place.path != *location.path && location.path->isPrefix(*place.path))
+            inside.push_back(&place);
+    // The outermost of them: one nested in another is part of that one's size already.
+    for (const SystemDataItem* place : inside) {
+        const bool nested = std::ranges::any_of(inside, [place](const SystemDataItem* other) {
+            return other != place && *other->path != *place->path && other->path->isPrefix(*place->path);
+        });
+        if (!nested && std::ranges::none_of(
+                           found, [place](const SystemDataItem& kept) { return kept.path == place->path; }))
+            found.push_back(*place);
+    }
+    return found;
+}
+
+std::vector<SystemDataItem> BucketLocations::items() const {
+    std::vector<SystemDataItem> shown;
+    for (const ListedLocation& location : listed)
+        shown.push_back(location.item);
+    return shown;
+}
+
+BucketLocations bucketLocations(const Bucket& bucket, const std::optional<SystemDataItem>& group,
+                                const std::vector<SystemDataItem>& places) {
+    BucketLocations result;
+    if (!group)
+        return result;
+    std::vector<ListedLocation> counted;
+    for (const SystemDataItem& child : group->children) {
+        if (!isPlace(child) || !child.allocatedBytes || *child.allocatedBytes <= 0)
+            continue;
+        std::int64_t bytes = *child.allocatedBytes;
+        for (const SystemDataItem& place : placesInside(child, group->category, places))
+            bytes = saturatingSubtract(bytes, *place.allocatedBytes);
+        if (bytes <= 0)
+            continue;
+        counted.push_back(
+            {child, bytes,
+             bytes < *child.allocatedBytes ? std::optional(*child.allocatedBytes) : std::nullopt});
+    }
+    std::ranges::stable_sort(counted, std::ranges::greater(), &ListedLocation::bytes);
+    if (counted.size() > 5)
+        counted.resize(5);
+    result.listed = std::move(counted);
+    if (bucket.lowerBytes) {
+        std::int64_t listedBytes = 0;
+        for (const ListedLocation& location : result.listed)
+            listedBytes = saturatingAdd(listedBytes, location.bytes);
+        if (const std::int64_t rest = saturatingSubtract(*bucket.lowerBytes, listedBytes);
+            rest > 0 && !result.listed.empty())
+            result.elsewhere = rest;
+    }
+    return result;
 }
 
 DynamicColor tone(Status status) {
@@ -191,7 +282,7 @@ std::vector<Control> controls(const Bucket& bucket, const std::vector<SystemData
             const SystemDataItem& location = locations[i];
             std::optional<QString> name;
             if (location.ownerDisplayName)
-                name = QString::fromStdString(*location.ownerDisplayName);
+                name = QString::fromStdString(DisplayName::render(*location.ownerDisplayName));
             else if (location.ownerBundleIdentifier)
                 name = shown(ExplainedTexts::theApp);
             if (name)

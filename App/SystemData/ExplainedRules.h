@@ -52,6 +52,8 @@ inline constexpr std::string_view partialScan = "Partial scan";
 inline constexpr std::string_view collapseHint = "Collapse";
 inline constexpr std::string_view expandHint = "Show why it grows and where it is";
 inline constexpr std::string_view show = "Show";
+inline constexpr std::string_view elsewhere = "Elsewhere";
+inline constexpr std::string_view elsewhereDetail = "Not in a place listed above";
 inline constexpr std::string_view sheetNotBuilt = "This sheet is not part of this build yet.";
 
 // The controls of the suggested actions.
@@ -93,6 +95,12 @@ std::vector<StackSegment> segments(const SystemDataSummary& summary);
 /// The bar's whole: the disk's size, else the segments added up.
 std::int64_t barTotal(const SystemDataSummary& summary);
 
+/// "Up to <v> more to review in All locations › Cleanup Opportunities": what the
+/// cleanup candidates (`candidateBytes`, absent without any) could give back beyond the
+/// safe-to-clean figure; absent when that is nothing.
+std::optional<QString> toReviewText(const SystemDataSummary& summary,
+                                    std::optional<std::int64_t> candidateBytes, ByteUnitStyle style);
+
 /// The buckets under "What's in System Data", in summary order.
 std::vector<SystemDataSummary::Bucket> systemDataBuckets(const SystemDataSummary& summary);
 /// The sized buckets counted elsewhere, in summary order.
@@ -106,8 +114,52 @@ std::optional<double> barFraction(const SystemDataSummary::Bucket& bucket, std::
 QString sizeText(const SystemDataSummary::Bucket& bucket, ByteUnitStyle style);
 /// A location's size, "≥ " before a partial one, "—" without one.
 QString locationSize(const SystemDataItem& item, ByteUnitStyle style);
-/// The five largest sized children of the bucket's group, ties in report order.
+/// The same of the `bytes` a row counts of the location.
+QString locationSize(const SystemDataItem& item, std::int64_t bytes, ByteUnitStyle style);
+/// "<whole> in all; the rest is counted in other categories": under a location of which
+/// the row counts a part.
+QString wholeText(std::int64_t wholeBytes, ByteUnitStyle style);
+/// The five largest sized children of the bucket's group, ties in report order. Parts
+/// the storage bar shows in another segment and the causes of the remainder are no
+/// places of the bucket and are left out.
 std::vector<SystemDataItem> topLocations(const std::optional<SystemDataItem>& group);
+
+/// The outermost of `places` inside `location` (strictly below its path) that another
+/// category than `category` counts, each once, in `places`' order.
+std::vector<SystemDataItem> placesInside(const SystemDataItem& location, SystemDataCategory category,
+                                         const std::vector<SystemDataItem>& places);
+
+/// One place listed under an open category row.
+struct ListedLocation {
+    SystemDataItem item;
+    /// What the category counts of it: its size less the places inside it that other
+    /// categories count (the package archive inside /var/cache is a system file, not a
+    /// temporary one).
+    std::int64_t bytes = 0;
+    /// Its whole size, when that is more than `bytes`.
+    std::optional<std::int64_t> wholeBytes;
+    bool operator==(const ListedLocation&) const = default;
+};
+
+/// The places an open category row lists, so that they add up to the row's figure or
+/// say what they leave out.
+struct BucketLocations {
+    /// At most five, what the category counts of each, largest first (ties in report
+    /// order); none it counts nothing of.
+    std::vector<ListedLocation> listed;
+    /// The row's bytes in no listed place; absent when they leave nothing out.
+    std::optional<std::int64_t> elsewhere;
+    /// The items of `listed`, in order.
+    std::vector<SystemDataItem> items() const;
+    bool operator==(const BucketLocations&) const = default;
+};
+
+/// The places of the bucket's group (`topLocations`' candidates), each less what other
+/// categories count inside it, found among `places` (every item of the report that has
+/// a path). `elsewhere` is the bucket's figure (its lower bytes) less the listed bytes.
+BucketLocations bucketLocations(const SystemDataSummary::Bucket& bucket,
+                                const std::optional<SystemDataItem>& group,
+                                const std::vector<SystemDataItem>& places);
 
 /// The colour of a status's tile and bar.
 DynamicColor tone(SystemDataSummary::Status status);

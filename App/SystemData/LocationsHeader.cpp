@@ -6,6 +6,7 @@
 #include "Design/WrapLayout.h"
 #include "Design/WrappedText.h"
 #include "StorageAccounting/PlatformText.h"
+#include "SystemData/ExplainedRules.h"
 #include "SystemData/LocationsTexts.h"
 #include "SystemData/SmallControl.h"
 
@@ -33,6 +34,16 @@ constexpr PlatformText noScanBanner{"Scan the startup disk to measure locations 
                                     "figures below come from the system."};
 
 } // namespace
+
+QString LocationsHeader::scanTitle(const Volume& volume) {
+#ifdef __linux__
+    // The scan the Explained mode's prompt starts, named as it is there.
+    (void)volume;
+    return ExplainedTexts::shown(ExplainedTexts::scanButton);
+#else
+    return QStringLiteral("Scan ") + QString::fromStdString(volume.name);
+#endif
+}
 
 std::optional<Volume> LocationsHeader::scanVolume(const std::vector<Volume>& volumes) {
     for (const Volume& volume : volumes)
@@ -99,7 +110,8 @@ void LocationsHeader::show(const SystemDataReport* report, ByteUnitStyle style,
         scanBanner_ = new Banner(Banner::Kind::info, text(noScanBanner.shown()));
         stack->addWidget(scanBanner_);
         if (const std::optional<Volume> volume = scanVolume(volumes)) {
-            scan_ = smallButton(QStringLiteral("Scan ") + QString::fromStdString(volume->name));
+            scan_ = smallButton(scanTitle(*volume));
+            scan_->setObjectName(QStringLiteral("systemData.scanStartup"));
             scan_->setEnabled(scanIdle);
             connect(scan_, &QPushButton::clicked, this, [this, target = *volume] {
                 if (onScan)

@@ -30,6 +30,9 @@ public:
     /// The volume the scan button of the first banner offers: the startup data volume at
     /// "/"; none when the list holds no such volume.
     static std::optional<Volume> scanVolume(const std::vector<Volume>& volumes);
+    /// The scan button's title: "Scan " and the volume's name on macOS; on Linux the
+    /// Explained mode's name of the same scan, "Scan Computer".
+    static QString scanTitle(const Volume& volume);
 
     explicit LocationsHeader(QWidget* parent = nullptr);
 

@@ -14,10 +14,12 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -70,7 +72,11 @@ public:
         // The option's text has its line breaks turned into separators: read the item's own.
         const QString text = index.data(Qt::DisplayRole).toString();
         if (index.column() != 0 || !text.contains(QLatin1Char('\n'))) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyleOptionViewItem shifted = option;
+            // A section's heading starts where the list's caption does, off the edge.
+            if (index.column() == 0 && !index.parent().isValid())
+                shifted.rect.adjust(OpportunityRow::headingInset, 0, 0, 0);
+            QStyledItemDelegate::paint(painter, shifted, index);
             return;
         }
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
@@ -235,15 +241,15 @@ OpportunitiesList::OpportunitiesList(QWidget* parent)
             });
     listColumn->addWidget(tree_, 1);
     listColumn->addWidget(new Divider);
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(10, 10, 10, 10);
-    footer->setSpacing(8);
+    auto* footer = new QWidget;
+    footer_ = new QGridLayout(footer);
+    footer_->setContentsMargins(10, 10, 10, 10);
+    footer_->setHorizontalSpacing(8);
+    footer_->setVerticalSpacing(4);
     total_ = new WrappedText(QString(), Typography::font(TextStyle::callout, true));
-    footer->addWidget(total_);
-    auto* note = new WrappedText(
+    note_ = new WrappedText(
         QStringLiteral("from verified candidates; nothing is freed until the Trash is emptied."),
         Typography::font(TextStyle::caption), TextColor::secondary());
-    footer->addWidget(note, 1);
     review_ = new QPushButton(QStringLiteral("Review Selected Items…"));
     review_->setToolTip(QStringLiteral(
         "Opens Cleanup's review sheet with exactly these candidates; the planner re-checks every path"));
@@ -251,8 +257,8 @@ OpportunitiesList::OpportunitiesList(QWidget* parent)
         if (onReview)
             onReview(LocationsTexts::tickedSelection(report_, ticked_));
     });
-    footer->addWidget(review_);
-    listColumn->addLayout(footer);
+    placeFooter(true);
+    listColumn->addWidget(footer);
     stack_->addWidget(listed);
     column->addWidget(stack_, 1);
 
@@ -339,10 +345,49 @@ void OpportunitiesList::setTicked(const std::string& id, bool ticked) {
     }
 }
 
+void OpportunitiesList::placeFooter(bool oneLine) {
+    if (footerOnOneLine_ == oneLine && footer_->count() > 0)
+        return;
+    footerOnOneLine_ = oneLine;
+    for (QWidget* part :
+         {static_cast<QWidget*>(total_), static_cast<QWidget*>(note_), static_cast<QWidget*>(review_)})
+        footer_->removeWidget(part);
+    footer_->setColumnStretch(1, 0);
+    footer_->setColumnStretch(2, 0);
+    if (oneLine) {
+        // The figure, the note and the button on one line, the note taking what is left.
+        footer_->addWidget(total_, 0, 0, Qt::AlignVCenter);
+        footer_->addWidget(note_, 0, 1, Qt::AlignVCenter);
+        footer_->addWidget(review_, 0, 2, Qt::AlignVCenter);
+        footer_->setColumnStretch(1, 1);
+    } else {
+        // Too narrow for that: the figure and the button, the whole note under them.
+        footer_->addWidget(total_, 0, 0, 1, 2, Qt::AlignVCenter);
+        footer_->addWidget(review_, 0, 2, Qt::AlignVCenter);
+        footer_->addWidget(note_, 1, 0, 1, 3);
+        footer_->setColumnStretch(1, 1);
+    }
+}
+
+void OpportunitiesList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitFooter();
+}
+
+void OpportunitiesList::fitFooter() {
+    // On one line only when the note still fits on one line there.
+    const double needed =
+        QFontMetricsF(Typography::font(TextStyle::callout, true)).horizontalAdvance(total_->text()) +
+        QFontMetricsF(Typography::font(TextStyle::caption)).horizontalAdvance(note_->text()) +
+        review_->sizeHint().width() + 2 * 8 + 2 * 10;
+    placeFooter(width() >= std::ceil(needed));
+}
+
 void OpportunitiesList::refreshFooter() {
     total_->setText(QStringLiteral("Selected: up to ") +
                     bytes(LocationsTexts::tickedBytes(report_, ticked_), style_));
     review_->setEnabled(!ticked_.empty());
+    fitFooter();
 }
 
 // MARK: - Temporary folders

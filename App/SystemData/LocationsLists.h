@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QGridLayout;
 class QPushButton;
 class QStackedWidget;
 class QStandardItemModel;
@@ -52,8 +53,18 @@ public:
     PlainButton* insightsLink() const { return insights_; }
     EmptyState* emptyState() const { return empty_; }
 
+    /// The footer's note beside the figure and button, or under them when the list is
+    /// too narrow for one line.
+    bool footerOnOneLine() const { return footerOnOneLine_; }
+    WrappedText* footerNote() const { return note_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refreshFooter();
+    void placeFooter(bool oneLine);
+    void fitFooter();
 
     const SystemDataReport* report_ = nullptr;
     ByteUnitStyle style_ = ByteUnitStyle::decimal;
@@ -64,8 +75,11 @@ private:
     EmptyState* empty_ = nullptr;
     QTreeView* tree_ = nullptr;
     QStandardItemModel* rows_ = nullptr;
+    QGridLayout* footer_ = nullptr;
     WrappedText* total_ = nullptr;
+    WrappedText* note_ = nullptr;
     QPushButton* review_ = nullptr;
+    bool footerOnOneLine_ = true;
 };
 
 /// The current user's temporary folders: a root a section, its first 60 entries.

@@ -2,6 +2,7 @@
 
 #include "Design/DateFormatting.h"
 #include "StorageAccounting/PlatformText.h"
+#include "StorageDomain/SaturatingArithmetic.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -11,6 +12,10 @@ namespace brevanto::LocationsTexts {
 
 QString text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString machineText(std::string_view bytes) {
+    return text(DisplayName::render(bytes));
 }
 
 QString bytes(std::int64_t count, ByteUnitStyle style) {
@@ -169,11 +174,15 @@ QString opportunityFigure(const RecoveryOpportunity& opportunity, ByteUnitStyle 
     return QStringLiteral("up to ") + bytes(*maximum, style);
 }
 
-QString groupBytes(const std::vector<RecoveryOpportunity>& items, ByteUnitStyle style) {
+std::int64_t maximumBytes(const std::vector<RecoveryOpportunity>& items) {
     std::int64_t total = 0;
     for (const RecoveryOpportunity& item : items)
-        total += item.estimatedRecovery.maximumRecoverableBytes.value_or(0);
-    return QStringLiteral("up to ") + bytes(total, style);
+        total = saturatingAdd(total, item.estimatedRecovery.maximumRecoverableBytes.value_or(0));
+    return total;
+}
+
+QString groupBytes(const std::vector<RecoveryOpportunity>& items, ByteUnitStyle style) {
+    return QStringLiteral("up to ") + bytes(maximumBytes(items), style);
 }
 
 bool canTick(const RecoveryOpportunity& opportunity) {
@@ -212,8 +221,8 @@ QString rowSize(const SystemDataItem& item, ByteUnitStyle style) {
 }
 
 QString rowAccessibleName(const SystemDataItem& item, ByteUnitStyle style) {
-    return QString::fromStdString(item.title) + QStringLiteral(", ") + rowSize(item, style) +
-           QStringLiteral(", ") + text(title(item.disposition));
+    return machineText(item.title) + QStringLiteral(", ") + rowSize(item, style) + QStringLiteral(", ") +
+           text(title(item.disposition));
 }
 
 QString detailSize(const SystemDataItem& item, ByteUnitStyle style) {

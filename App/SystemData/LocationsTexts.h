@@ -27,6 +27,10 @@ inline constexpr std::size_t temporaryEntriesShown = 60;
 
 /// A UTF-8 text of the core as the widgets take it.
 QString text(std::string_view utf8);
+/// A text that holds names from the machine (a file's or a process's), as the page
+/// shows it: control characters, bytes that are no UTF-8 and bidirectional controls
+/// escaped, so that a command with a newline stays on one line.
+QString machineText(std::string_view bytes);
 /// A byte count in the unit style.
 QString bytes(std::int64_t count, ByteUnitStyle style);
 
@@ -65,6 +69,8 @@ QString groupTitle(RecoveryOpportunityGroup group);
 QString confidenceWord(EvidenceConfidence confidence);
 /// "Unknown", or "up to " and the opportunity's largest recovery.
 QString opportunityFigure(const RecoveryOpportunity& opportunity, ByteUnitStyle style);
+/// The sum of the maxima that are known.
+std::int64_t maximumBytes(const std::vector<RecoveryOpportunity>& items);
 /// "up to " and the sum of the maxima that are known.
 QString groupBytes(const std::vector<RecoveryOpportunity>& items, ByteUnitStyle style);
 /// Whether the user may tick the opportunity.

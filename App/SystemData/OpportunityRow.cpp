@@ -129,7 +129,11 @@ void OpportunityRow::paint(QPainter* painter, const QStyleOptionViewItem& option
     const bool isRow = index.data(titleRole).isValid();
     const bool isFigure = index.data(figureRole).isValid();
     if (!isRow && !isFigure) {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem shifted = option;
+        // A group's heading starts off the list's edge, as the rows' checkboxes do.
+        if (index.column() == 0 && !index.parent().isValid())
+            shifted.rect.adjust(headingInset, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
         return;
     }
     const QRectF rect = QRectF(option.rect).adjusted(0, padding, 0, -padding);

@@ -33,6 +33,8 @@ public:
     static constexpr double lineSpacing = 2;
     static constexpr int wrappedLines = 2;
     static constexpr double quitSymbol = 12;
+    /// How far a heading of the lists beside the outline stands in from their edge.
+    static constexpr int headingInset = 8;
 
     /// `text` broken into the lines it takes within `width`: at most `wrappedLines`, the
     /// last one elided when more text follows.

@@ -2,6 +2,8 @@
 
 #include "CleanupEngine/ProtectedPathPolicy.h"
 #include "CleanupEngine/SystemDataCleanupEligibility.h"
+#include "Coverage/PathText.h"
+#include "Coverage/SelectablePath.h"
 #include "Design/DateFormatting.h"
 #include "Design/Divider.h"
 #include "Design/EmptyState.h"
@@ -9,14 +11,13 @@
 #include "Design/StyledButton.h"
 #include "Design/SymbolImage.h"
 #include "Design/Typography.h"
+#include "Design/WrapLayout.h"
 #include "Design/WrappedText.h"
 #include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/StorageAttribution.h"
 #include "SystemData/LocationsTexts.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace brevanto {
@@ -29,10 +30,13 @@ constexpr PlatformText revealTitle{"Reveal in Finder", "Show in File Manager"};
 constexpr PlatformText disksTitle{"Open Disk Utility", "Open Disks"};
 constexpr PlatformText categoryConfidenceHelp{
     "How strongly the evidence supports where System Settings usually counts it",
-    "How strongly the evidence supports where a storage overview usually counts it"};
+    "How strongly the evidence supports which part of the storage bar it is counted in"};
+// Linux has no settings pane that sorts the disk into categories: the row names the
+// part of the Explained page's storage bar the item is counted in.
+constexpr PlatformText settingsCategoryTitle{"Settings category", "Storage bar part"};
 constexpr PlatformText settingsCategoryHelp{
     "Where System Settings → Storage usually counts it (an approximation)",
-    "Where a storage overview usually counts it (an approximation)"};
+    "The part of the storage bar on the Explained page it is usually counted in (an approximation)"};
 
 WrappedText* note(const QString& words, TextStyle style, TextColor color,
                   QFont::Weight weight = QFont::Normal) {
@@ -154,7 +158,7 @@ void SystemDataDetail::addRows(QVBoxLayout& column, const SystemDataItem& item) 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     titleRow->addWidget(new SymbolImage(std::string(symbol(item.category)), 16, TextColor::primary()));
-    auto* heading = note(QString::fromStdString(item.title), TextStyle::headline, TextColor::primary());
+    auto* heading = note(LocationsTexts::machineText(item.title), TextStyle::headline, TextColor::primary());
     heading->setObjectName(QStringLiteral("systemData.detail.title"));
     titleRow->addWidget(heading, 1);
     column.addLayout(titleRow);
@@ -182,11 +186,11 @@ void SystemDataDetail::addRows(QVBoxLayout& column, const SystemDataItem& item) 
                              text(title(*item.appleCategoryConfidence)),
                              text(categoryConfidenceHelp.shown())));
     if (item.appleCategory)
-        column.addWidget(row(QStringLiteral("Settings category"), text(title(*item.appleCategory)),
+        column.addWidget(row(text(settingsCategoryTitle.shown()), text(title(*item.appleCategory)),
                              text(settingsCategoryHelp.shown())));
     if (item.ownerDisplayName || item.ownerBundleIdentifier)
         column.addWidget(
-            row(QStringLiteral("Owner"), QString::fromStdString(item.ownerDisplayName.value_or(
+            row(QStringLiteral("Owner"), LocationsTexts::machineText(item.ownerDisplayName.value_or(
                                              item.ownerBundleIdentifier.value_or(std::string())))));
     if (item.processID)
         column.addWidget(row(QStringLiteral("Process"), QStringLiteral("PID %1").arg(*item.processID)));
@@ -205,24 +209,29 @@ void SystemDataDetail::addRows(QVBoxLayout& column, const SystemDataItem& item) 
             note(QStringLiteral("Contained in another listed item; its size is part of that item's, "
                                 "not added to it."),
                  TextStyle::caption, TextColor::secondary()));
+    for (const Context::CountedElsewhere& inside : context_.countedElsewhere) {
+        auto* elsewhere = note(QStringLiteral("%1 of it lies in %2, counted under %3, not with this group.")
+                                   .arg(bytes(inside.bytes), LocationsTexts::machineText(inside.title),
+                                        LocationsTexts::text(inside.group)),
+                               TextStyle::caption, TextColor::secondary());
+        elsewhere->setObjectName(QStringLiteral("systemData.detail.countedElsewhere"));
+        column.addWidget(elsewhere);
+    }
     if (item.path) {
-        auto* path = new QLabel(QString::fromStdString(item.path->displayString()));
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        Typography::setPixels(mono, Typography::pixels(Typography::font(TextStyle::caption)));
-        path->setFont(mono);
-        path->setWordWrap(true);
-        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A path has no spaces to wrap at: it breaks between any two characters, so that
+        // a long one never makes the pane wider than its column.
+        auto* path = new SelectablePath(displayText(*item.path), pathFont(TextStyle::caption),
+                                        TextColor::primary(), pathLines);
         path->setObjectName(QStringLiteral("systemData.detail.path"));
-        path->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 4 + 2);
         column.addWidget(path);
     }
     column.addWidget(
-        note(QString::fromStdString(item.explanation), TextStyle::callout, TextColor::primary()));
+        note(LocationsTexts::machineText(item.explanation), TextStyle::callout, TextColor::primary()));
     auto section = [&column](const QString& heading, const std::string& body) {
         auto* block = new QVBoxLayout;
         block->setSpacing(2);
         block->addWidget(note(heading, TextStyle::caption, TextColor::secondary(), QFont::DemiBold));
-        block->addWidget(note(QString::fromStdString(body), TextStyle::callout, TextColor::primary()));
+        block->addWidget(note(LocationsTexts::machineText(body), TextStyle::callout, TextColor::primary()));
         column.addLayout(block);
     };
     if (item.removalConsequences)
@@ -234,8 +243,10 @@ void SystemDataDetail::addRows(QVBoxLayout& column, const SystemDataItem& item) 
 void SystemDataDetail::addActions(QVBoxLayout& column, const SystemDataItem& item) {
     auto* area = new QVBoxLayout;
     area->setSpacing(6);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
+    // The buttons flow onto further lines where the column is too narrow for them all.
+    auto* buttonArea = new QWidget;
+    buttonArea->setObjectName(QStringLiteral("systemData.detail.buttons"));
+    auto* buttons = new WrapLayout(buttonSpacing, buttonSpacing, buttonArea);
     QWidget* host = nullptr; // placed by the layouts
     auto add = [&buttons, host](const QString& title, std::function<void()> action,
                                 const QString& help = {}) {
@@ -259,8 +270,10 @@ void SystemDataDetail::addActions(QVBoxLayout& column, const SystemDataItem& ite
     if (opensDisks(item.category) && actions_.openDisks)
         add(text(disksTitle.shown()), [this] { actions_.openDisks(); });
     // Linux has no Full Disk Access setting, so unreadable items offer no such button.
-    buttons->addStretch(1);
-    area->addLayout(buttons);
+    if (buttons->count() > 0)
+        area->addWidget(buttonArea);
+    else
+        delete buttonArea;
     addCleanup(*area, item);
     if (context_.hasReceipts && actions_.showHistory) {
         StyledButton* restore = smallButton(QStringLiteral("Restore from Cleanup History…"), host);
@@ -343,7 +356,7 @@ void SystemDataDetail::addEvidence(QVBoxLayout& column, const SystemDataItem& it
             note(text(title(evidence.source)) + QStringLiteral(" · ") + text(title(evidence.confidence)),
                  TextStyle::caption, TextColor::primary(), QFont::Medium));
         entry->addWidget(
-            note(QString::fromStdString(evidence.summary), TextStyle::caption, TextColor::secondary()));
+            note(LocationsTexts::machineText(evidence.summary), TextStyle::caption, TextColor::secondary()));
         if (evidence.bytes)
             entry->addWidget(new WrappedText(LocationsTexts::bytes(*evidence.bytes, context_.unitStyle),
                                              Typography::font(TextStyle::caption, true)));

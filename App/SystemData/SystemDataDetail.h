@@ -29,6 +29,10 @@ class SystemDataDetail final : public QScrollArea {
 public:
     static constexpr int inset = 16;
     static constexpr int spacing = 12;
+    /// The most lines the path takes; a longer one gives up its middle.
+    static constexpr int pathLines = 4;
+    /// Between two buttons of the action area, across and between its lines.
+    static constexpr double buttonSpacing = 6;
 
     /// What the pane reads of the page and application models.
     struct Context {
@@ -39,6 +43,16 @@ public:
         bool isBasisShown = false;
         /// Cleanup History lists at least one job.
         bool hasReceipts = false;
+        /// A place inside the item that another group counts.
+        struct CountedElsewhere {
+            std::string title;
+            std::int64_t bytes = 0;
+            /// The title of the group that counts it.
+            std::string group;
+        };
+        /// The places inside the shown item that other groups count, so that its size
+        /// says what its own group leaves out.
+        std::vector<CountedElsewhere> countedElsewhere;
     };
     /// What the pane's buttons call; a button whose call is not set is left out.
     struct Actions {

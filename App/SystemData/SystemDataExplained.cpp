@@ -20,6 +20,7 @@
 #include "Overview/OverviewWidgets.h"
 #include "Overview/StatusCards.h"
 #include "SystemData/BucketRow.h"
+#include "SystemData/LocationsTexts.h"
 #include "SystemData/SystemDataModel.h"
 
 #include <QBoxLayout>
@@ -92,10 +93,16 @@ SystemDataExplained::SystemDataExplained(AppModel& app, SystemDataModel& model, 
     , coverage_(new SheetPresentation(this, sheets_.coverage)) {
     source_ = {.summary = [this] { return model_.summary(); },
                .group = [this](std::string_view id) { return model_.group(id); },
+               .places = [this] { return model_.places(); },
                .reportAccess = [this]() -> std::optional<std::string> {
                    if (!model_.report())
                        return std::nullopt;
                    return model_.report()->fullDiskAccess;
+               },
+               .candidateBytes = [this]() -> std::optional<std::int64_t> {
+                   if (!model_.report() || model_.report()->opportunities.empty())
+                       return std::nullopt;
+                   return LocationsTexts::maximumBytes(model_.report()->opportunities);
                }};
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -254,6 +261,14 @@ QWidget* SystemDataExplained::hero(const SystemDataSummary& s) {
     stats->layout()->addWidget(new StatRow(shown(ExplainedTexts::safeToClean),
                                            ExplainedRules::bytes(s.verifiedReclaimableBytes, style),
                                            Theme::safe));
+    // Safe to clean is what needs no review; what the candidates that do need one could
+    // give back is said beside it, as All locations counts it.
+    if (std::optional<QString> more = ExplainedRules::toReviewText(
+            s, source_.candidateBytes ? source_.candidateBytes() : std::nullopt, style)) {
+        auto* toReview = widgets::text(*more, Typography::font(TextStyle::caption), TextColor::secondary());
+        toReview->setObjectName(QStringLiteral("systemData.toReview"));
+        stats->layout()->addWidget(toReview);
+    }
     figures->addWidget(stats, 1, Qt::AlignTop);
     layout->addLayout(figures);
 
@@ -362,34 +377,46 @@ QWidget* SystemDataExplained::openContent(const Bucket& bucket) {
     auto* layout = widgets::column(12);
     layout->addWidget(
         widgets::text(QString::fromStdString(bucket.whyItGrows), Typography::font(TextStyle::callout)));
-    std::vector<SystemDataItem> locations =
-        ExplainedRules::topLocations(source_.group ? source_.group(bucket.groupID) : std::nullopt);
+    const ExplainedRules::BucketLocations shownLocations =
+        ExplainedRules::bucketLocations(bucket, source_.group ? source_.group(bucket.groupID) : std::nullopt,
+                                        source_.places ? source_.places() : std::vector<SystemDataItem>{});
+    const std::vector<SystemDataItem> locations = shownLocations.items();
     if (!locations.empty()) {
         auto* box = new Surface(Theme::canvas, 8);
         box->setObjectName(QStringLiteral("systemData.locations"));
         auto* list = new QVBoxLayout(box);
         list->setContentsMargins(8, 8, 8, 8);
         list->setSpacing(4);
-        for (const SystemDataItem& item : locations)
-            list->addWidget(locationRow(item));
+        for (const ExplainedRules::ListedLocation& location : shownLocations.listed)
+            list->addWidget(locationRow(location));
+        // The row's figure is the sum of its places: what they leave out has a line too.
+        if (shownLocations.elsewhere)
+            list->addWidget(elsewhereRow(*shownLocations.elsewhere));
         layout->addWidget(box);
     }
     layout->addWidget(actionControls(bucket, locations));
     return holding(layout);
 }
 
-QWidget* SystemDataExplained::locationRow(const SystemDataItem& item) {
+QWidget* SystemDataExplained::locationRow(const ExplainedRules::ListedLocation& location) {
+    const SystemDataItem& item = location.item;
     const QFont callout = Typography::font(TextStyle::callout);
     auto* layout = widgets::row(8);
     layout->addWidget(new SymbolImage("folder", Typography::pixels(callout) + 2, TextColor::secondary()), 0,
                       Qt::AlignVCenter);
     auto* names = widgets::column(0);
-    names->addWidget(widgets::line(QString::fromStdString(item.title), callout));
+    names->addWidget(widgets::line(LocationsTexts::machineText(item.title), callout));
     if (item.ownerDisplayName)
-        names->addWidget(widgets::text(QString::fromStdString(*item.ownerDisplayName),
+        names->addWidget(widgets::text(LocationsTexts::machineText(*item.ownerDisplayName),
                                        Typography::font(TextStyle::caption), TextColor::secondary()));
+    if (location.wholeBytes) {
+        auto* whole = widgets::text(ExplainedRules::wholeText(*location.wholeBytes, app_.unitStyle()),
+                                    Typography::font(TextStyle::caption), TextColor::secondary());
+        whole->setObjectName(QStringLiteral("systemData.locationWhole"));
+        names->addWidget(whole);
+    }
     layout->addLayout(names, 1);
-    auto* size = widgets::text(ExplainedRules::locationSize(item, app_.unitStyle()),
+    auto* size = widgets::text(ExplainedRules::locationSize(item, location.bytes, app_.unitStyle()),
                                Typography::font(TextStyle::callout, true), TextColor::secondary());
     size->setTextAlignment(Qt::AlignRight);
     layout->addWidget(size, 0, Qt::AlignVCenter);
@@ -399,7 +426,35 @@ QWidget* SystemDataExplained::locationRow(const SystemDataItem& item) {
     connect(showButton, &QAbstractButton::clicked, this, [this, item] { model_.openInExplorer(item, app_); });
     layout->addWidget(showButton, 0, Qt::AlignVCenter);
     auto* shownRow = holding(layout);
-    shownRow->setAccessibleName(QString::fromStdString(item.title));
+    shownRow->setAccessibleName(LocationsTexts::machineText(item.title));
+    return shownRow;
+}
+
+QWidget* SystemDataExplained::elsewhereRow(std::int64_t bytes) {
+    const QFont callout = Typography::font(TextStyle::callout);
+    auto* layout = widgets::row(8);
+    layout->addWidget(
+        new SymbolImage("ellipsis.circle", Typography::pixels(callout) + 2, TextColor::secondary()), 0,
+        Qt::AlignVCenter);
+    auto* names = widgets::column(0);
+    names->addWidget(widgets::line(shown(ExplainedTexts::elsewhere), callout));
+    names->addWidget(widgets::text(shown(ExplainedTexts::elsewhereDetail),
+                                   Typography::font(TextStyle::caption), TextColor::secondary()));
+    layout->addLayout(names, 1);
+    auto* size = widgets::text(ExplainedRules::bytes(bytes, app_.unitStyle()),
+                               Typography::font(TextStyle::callout, true), TextColor::secondary());
+    size->setTextAlignment(Qt::AlignRight);
+    layout->addWidget(size, 0, Qt::AlignVCenter);
+    // No place to show: the room of a location's "Show" keeps the figures in one column.
+    auto* room = widgets::link(shown(ExplainedTexts::show));
+    QSizePolicy keep = room->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    room->setSizePolicy(keep);
+    room->hide();
+    layout->addWidget(room, 0, Qt::AlignVCenter);
+    auto* shownRow = holding(layout);
+    shownRow->setObjectName(QStringLiteral("systemData.elsewhere"));
+    shownRow->setAccessibleName(shown(ExplainedTexts::elsewhere));
     return shownRow;
 }
 

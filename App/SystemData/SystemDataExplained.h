@@ -45,8 +45,13 @@ public:
         std::function<std::optional<SystemDataSummary>()> summary;
         /// The report's top-level group with an identifier.
         std::function<std::optional<SystemDataItem>(std::string_view)> group;
+        /// Every item of the report that has a path; none when not given.
+        std::function<std::vector<SystemDataItem>()> places;
         /// The report's `fullDiskAccess`; absent without a report.
         std::function<std::optional<std::string>()> reportAccess;
+        /// The most the report's cleanup candidates could give back (All locations'
+        /// "Recommended cleanup"); absent without a report or a candidate.
+        std::function<std::optional<std::int64_t>()> candidateBytes;
     };
 
     /// The sheets the page presents, each made afresh for the page while it is shown; a
@@ -88,7 +93,9 @@ private:
     QWidget* bucketSection(const QString& title, std::optional<QString> trailing,
                            const std::vector<SystemDataSummary::Bucket>& buckets);
     QWidget* openContent(const SystemDataSummary::Bucket& bucket);
-    QWidget* locationRow(const SystemDataItem& item);
+    QWidget* locationRow(const ExplainedRules::ListedLocation& location);
+    /// The line of what the listed places leave out of a row's figure.
+    QWidget* elsewhereRow(std::int64_t bytes);
     QWidget* actionControls(const SystemDataSummary::Bucket& bucket,
                             const std::vector<SystemDataItem>& locations);
     void runControl(const ExplainedRules::Control& control, const SystemDataSummary::Bucket& bucket,

@@ -197,6 +197,18 @@ std::optional<SystemDataItem> SystemDataModel::group(std::string_view id) const 
     return std::nullopt;
 }
 
+std::vector<SystemDataItem> SystemDataModel::places() const {
+    std::vector<SystemDataItem> found;
+    if (!report_)
+        return found;
+    for (SystemDataItem& item : report_->allItems())
+        if (item.path) {
+            item.children.clear();
+            found.push_back(std::move(item));
+        }
+    return found;
+}
+
 std::vector<SystemDataItem> SystemDataModel::offerableItems(const RawPath& home) const {
     std::vector<SystemDataItem> offered;
     // A home folder that is not known offers nothing: it never stands for "/".

@@ -10,9 +10,12 @@
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
+#include "Model/AsyncWork.h"
 #include "Model/CleanupModelInterface.h"
+#include "StorageAccounting/PlatformText.h"
 #include "SystemData/BatchReviewSheet.h"
 #include "SystemData/DescendantBrowser.h"
+#include "SystemData/ExplainedRules.h"
 #include "SystemData/LocationsHeader.h"
 #include "SystemData/LocationsLists.h"
 #include "SystemData/LocationsOutline.h"
@@ -40,6 +43,11 @@ using Section = SystemDataModel::RecoverySection;
 using SortKey = SystemDataModel::SortKey;
 
 enum ListPage { readingPage, outlinePage, opportunitiesPage, temporaryPage, snapshotsPage };
+
+// Xcode exists on macOS only: Linux has no provider of it to inspect.
+constexpr PlatformText providersHelp{
+    "Read-only inspection of Docker, Xcode, local models, package managers, creative apps and browsers",
+    "Read-only inspection of Docker, local models, package managers, creative apps and browsers"};
 
 StyledButton* toolbarButton(const QString& title, std::string symbol, const QString& help) {
     auto* button = new StyledButton(title, std::move(symbol), SecondaryButtonStyle{});
@@ -120,11 +128,25 @@ SystemDataLocationsView::SystemDataLocationsView(AppModel& app, SystemDataModel&
                                      "previous scan"));
     connect(coverage_, &QAbstractButton::clicked, this, [this] { model_.setShowingCoverage(true); });
     providers_ = toolbarButton(QStringLiteral("App-Managed Storage"), "shippingbox",
-                               QStringLiteral("Read-only inspection of Docker, Xcode, local models, package "
-                                              "managers, creative apps and browsers"));
+                               LocationsTexts::text(providersHelp.shown()));
     for (StyledButton* button : {refresh_, coverage_, providers_})
         bar_->addControl(button);
     page->addWidget(bar_);
+    page->addWidget(new Divider);
+
+    // The figures span both columns: in the left column alone they took most of its
+    // height in a small window, leaving a row or two of the list.
+    header_ = new LocationsHeader;
+    header_->onScan = [this](const Volume& volume) {
+        // The Explained mode's scan of the startup disk: the page stays on screen and
+        // fills when the scan ends. What follows the selection hangs on the application
+        // model, which outlives this page and the mode it belongs to.
+        AppModel* app = &app_;
+        whenReady(app_.select(ScanTarget::volume(volume), Page::systemData), app,
+                  [app] { app->requestScan(); });
+    };
+    header_->onCompare = [this] { model_.setShowingCoverage(true); };
+    page->addWidget(header_);
     page->addWidget(new Divider);
 
     auto* panes = new QHBoxLayout;
@@ -134,17 +156,6 @@ SystemDataLocationsView::SystemDataLocationsView(AppModel& app, SystemDataModel&
     auto* leftColumn = new QVBoxLayout(left_);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
-    header_ = new LocationsHeader;
-    header_->onScan = [this](const Volume& volume) {
-        QPointer<AppModel> app(&app_);
-        app_.select(ScanTarget::volume(volume), Page::overview).then(this, [app] {
-            if (app)
-                app->requestScan();
-        });
-    };
-    header_->onCompare = [this] { model_.setShowingCoverage(true); };
-    leftColumn->addWidget(header_);
-    leftColumn->addWidget(new Divider);
     leftColumn->addWidget(makeSectionBar());
     leftColumn->addWidget(new Divider);
     leftColumn->addWidget(makeListPane(), 1);
@@ -434,10 +445,20 @@ void SystemDataLocationsView::refreshDetail() {
     context.runningBundleIDs = model_.runningBundleIDs();
     context.isBasisShown = isBasisShown();
     context.hasReceipts = !app_.cleanup().receipts().empty();
-    detail_->setContext(std::move(context));
     const std::optional<SystemDataReport>& report = model_.report();
     const std::optional<std::string>& id = outline_->selectedID();
-    detail_->setItem(report && id ? report->item(*id) : std::nullopt);
+    std::optional<SystemDataItem> shown = report && id ? report->item(*id) : std::nullopt;
+    // A folder holding places another group counts says so: its size is the folder's,
+    // its group's figure leaves them out.
+    if (shown && shown->path)
+        for (const SystemDataItem& inside :
+             ExplainedRules::placesInside(*shown, shown->category, model_.places())) {
+            auto group = std::ranges::find(report->groups, inside.category, &SystemDataItem::category);
+            if (group != report->groups.end())
+                context.countedElsewhere.push_back({inside.title, *inside.allocatedBytes, group->title});
+        }
+    detail_->setContext(std::move(context));
+    detail_->setItem(std::move(shown));
 }
 
 } // namespace brevanto

@@ -1,10 +1,11 @@
 #pragma once
-// The "All locations" mode of the System Data page: a two-pane recovery browser. The
-// left column holds the header of figures and banners, the section bar and the list of
-// the chosen section (the outline of locations, the opportunities, the temporary folders
-// or the snapshots); the right column is the detail of the selected item, 36 % of the
-// width within 260 and 360 points. It reads everything from the page model, never
-// touches a file, and hands every cleanup to the Cleanup page's review.
+// The "All locations" mode of the System Data page: a two-pane recovery browser under a
+// header of figures and banners that spans both panes. The left column holds the section
+// bar and the list of the chosen section (the outline of locations, the opportunities,
+// the temporary folders or the snapshots); the right column is the detail of the
+// selected item, 36 % of the width within 260 and 360 points. It reads everything from
+// the page model, never touches a file, and hands every cleanup to the Cleanup page's
+// review.
 
 #include "StorageDomain/RawPath.h"
 #include "SystemData/DisksTool.h"

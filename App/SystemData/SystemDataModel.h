@@ -237,6 +237,9 @@ public:
     std::optional<std::string> ruleTitle(std::string_view ruleID) const;
     /// The top-level group with this identifier.
     std::optional<SystemDataItem> group(std::string_view id) const;
+    /// Every item of the report's group tree that has a path, each without its children;
+    /// empty without a report.
+    std::vector<SystemDataItem> places() const;
     /// The items a batch review may offer, largest first, one per path.
     std::vector<SystemDataItem> offerableItems(const RawPath& home) const;
     /// The report's groups that match `filter`, each with its matching children, sorted

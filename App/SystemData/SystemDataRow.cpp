@@ -61,16 +61,22 @@ SystemDataRow::Layout SystemDataRow::layout(const QRectF& rect, const SystemData
     result.size = QRectF(right - sizeWidth, middle - lineHeight / 2, sizeWidth, lineHeight);
     right -= sizeWidth + spacing;
     const QSizeF tag = DispositionTag::size(item.disposition);
-    result.tag = QRectF(right - tag.width(), middle - tag.height() / 2, tag.width(), tag.height());
-    right -= tag.width() + spacing; // the flexible space is at least this wide
-
     const double edge = markEdge();
     const std::size_t markCount = marks(item).size();
     const double marksWidth = static_cast<double>(markCount) * (edge + spacing);
-    const double available = std::max(0.0, right - x - marksWidth);
     const QFontMetricsF titleMetrics(titleFont());
-    result.titleText =
-        titleMetrics.elidedText(QString::fromStdString(item.title), Qt::ElideMiddle, available);
+    const QString title = LocationsTexts::machineText(item.title);
+    // In a narrow row the title comes first: rather than cut it, the tag gives up its
+    // words and keeps its colour, as a dot whose tooltip names it.
+    const double withTag = right - tag.width() - spacing - x - marksWidth;
+    result.compactTag = titleMetrics.horizontalAdvance(title) > withTag;
+    const QSizeF tagSize = result.compactTag ? QSizeF(tag.height(), tag.height()) : tag;
+    result.tag =
+        QRectF(right - tagSize.width(), middle - tagSize.height() / 2, tagSize.width(), tagSize.height());
+    right -= tagSize.width() + spacing; // the flexible space is at least this wide
+
+    const double available = std::max(0.0, right - x - marksWidth);
+    result.titleText = titleMetrics.elidedText(title, Qt::ElideMiddle, available);
     const double titleWidth = std::min(available, titleMetrics.horizontalAdvance(result.titleText));
     result.title = QRectF(x, middle - titleMetrics.height() / 2, titleWidth, titleMetrics.height());
     x += titleWidth + spacing;
@@ -106,7 +112,10 @@ void SystemDataRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     for (std::size_t i = 0; i < list.size(); ++i)
         Icons::paint(*painter, parts.marks[i], list[i].symbol,
                      list[i].isOrange ? PlatformColor::orange.color() : Foreground::secondary());
-    DispositionTag::paint(*painter, parts.tag, item->disposition);
+    if (parts.compactTag)
+        DispositionTag::paintDot(*painter, parts.tag, item->disposition);
+    else
+        DispositionTag::paint(*painter, parts.tag, item->disposition);
     const bool sized = item->allocatedBytes || item->allocatedRange;
     painter->setFont(sizeFont());
     painter->setPen(sized ? Foreground::primary() : Foreground::secondary());
@@ -133,6 +142,10 @@ bool SystemDataRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const 
             QToolTip::showText(event->globalPos(), list[i].toolTip, view);
             return true;
         }
+    if (parts.compactTag && parts.tag.adjusted(-2, -4, 2, 4).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), DispositionTag::text(item->disposition), view);
+        return true;
+    }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 

@@ -39,6 +39,8 @@ public:
         QString titleText;
         std::vector<QRectF> marks;
         QRectF tag;
+        /// The tag is a dot without its words, so that the title is not cut.
+        bool compactTag = false;
         QRectF size;
     };
     /// Where each part goes in a row `rect`, the size text given.

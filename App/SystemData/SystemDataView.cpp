@@ -1,6 +1,10 @@
 #include "SystemData/SystemDataView.h"
 
 #include "Design/Divider.h"
+#include "Design/FocusRing.h"
+#include "Design/Shapes.h"
+#include "Design/Theme.h"
+#include "Design/Typography.h"
 #include "Model/AppModel.h"
 #include "OpenFiles/UnlinkedFilesSheet.h"
 #include "Overview/ActivitySpinner.h"
@@ -11,9 +15,56 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QPainter>
 #include <QToolButton>
 
 namespace brevanto {
+
+namespace {
+
+/// The picker's frame: a card with a hairline edge that holds the two segments.
+class ModeFrame final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Shapes::cardSurface(painter, QRectF(rect()), SystemDataView::pickerRadius);
+    }
+};
+
+/// One segment of the picker, painted by itself in both appearances: the chosen one
+/// filled with the accent and its title in the colour that reads on it, the other one
+/// plain on the frame, so the two never look alike.
+class ModeSegment final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override {
+        QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 24, metrics.height() + 10};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+        const double radius = SystemDataView::pickerRadius - 2;
+        if (isChecked())
+            Shapes::fill(painter, area, radius, Theme::accent.color());
+        else if (underMouse() || isDown())
+            Shapes::fill(painter, area, radius, Theme::wash.color());
+        if (FocusRing::shown(*this))
+            FocusRing::paint(painter, area, radius);
+        painter.setPen(isChecked() ? Theme::onInk.color() : Foreground::primary());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
 
 SystemDataView::RefreshKey SystemDataView::RefreshKey::of(const AppModel& model) {
     RefreshKey key{.page = model.page(), .indexReady = model.indexAttempted(), .scanID = std::nullopt};
@@ -38,7 +89,7 @@ SystemDataView::SystemDataView(AppModel& app, SystemDataModel& model, QWidget* p
     row->setContentsMargins(stripHorizontalInset, stripVerticalInset, stripHorizontalInset,
                             stripVerticalInset);
     row->setSpacing(stripSpacing);
-    auto* picker = new QWidget();
+    auto* picker = new ModeFrame();
     picker->setObjectName(QStringLiteral("systemData.mode"));
     picker->setAccessibleName(QStringLiteral("View"));
     picker->setFixedWidth(pickerWidth);
@@ -48,8 +99,10 @@ SystemDataView::SystemDataView(AppModel& app, SystemDataModel& model, QWidget* p
     modes_ = new QButtonGroup(picker);
     modes_->setExclusive(true);
     for (SystemDataModel::Mode mode : SystemDataModel::allModes) {
-        auto* button = new QToolButton(picker);
+        auto* button = new ModeSegment(picker);
         button->setText(SystemDataModel::rawValue(mode));
+        button->setFont(Typography::font(TextStyle::callout, QFont::Medium));
+        button->setAttribute(Qt::WA_Hover);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -33,6 +33,7 @@ public:
     static constexpr int stripSpacing = 12;
     static constexpr int stripHorizontalInset = 16;
     static constexpr int stripVerticalInset = 8;
+    static constexpr double pickerRadius = 7;
 
     /// What decides that a refresh is due: a change of any field starts one.
     struct RefreshKey {

@@ -1,5 +1,6 @@
 // The sheet of deleted files still in use, offscreen: a real process holding a deleted
-// file and a memory-only one, as lsof lists them; the tool's failures as the sheet words
+// file and a memory-only one, as lsof lists them, and as /proc shows them where lsof did
+// not finish; the tool's failures as the sheet words
 // them; one inspection at a time off the GUI thread; results of a closed sheet dropped;
 // the rows' texts; and its keys.
 
@@ -12,6 +13,7 @@
 #include "OpenFiles/UnlinkedFilesSheet.h"
 #include "Scanner/MemoryFileSystems.h"
 #include "Scanner/MountTable.h"
+#include "Scanner/ProcessDescriptors.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/TempTree.h"
@@ -48,6 +50,21 @@ struct UnlinkedFilesSheetTest : ::testing::Test {
         EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->report().has_value(); }, waitLimit));
         return sheet;
     }
+    /// Whether `tree` lies on a memory-only file system, whose deleted files are left out.
+    static bool inMemory(const test::TempTree& tree) {
+        const MountTable mounts = MountTable::current(FirmlinkMap::empty());
+        const MountEntry* mount = mounts.mount(RawPath(tree.root()));
+        return mount && isMemoryOnlyFileSystem(mount->filesystemType);
+    }
+    /// Starts the helper that holds a deleted 10 MB file of `tree` on descriptor 3 and a
+    /// memfd, and waits until it does.
+    static void startHolder(QProcess& holder, const test::TempTree& tree) {
+        holder.start(QStringLiteral(BREVANTO_OPEN_FILE_HOLDER), {QString::fromStdString(tree.root())});
+        ASSERT_TRUE(holder.waitForStarted(waitLimit));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return holder.canReadLine(); }, waitLimit))
+            << holder.readAllStandardError().toStdString();
+        ASSERT_EQ(holder.readLine().trimmed(), "ready");
+    }
     /// The texts of the rows on screen, one "title | detail | size | name" each.
     static QStringList rows(const UnlinkedFilesSheet& sheet) {
         QStringList texts;
@@ -70,16 +87,10 @@ TEST_F(UnlinkedFilesSheetTest, ListsTheDeletedFileAProcessHolds) {
     if (::access("/usr/bin/lsof", X_OK) != 0)
         GTEST_SKIP() << "lsof is not installed";
     test::TempTree tree;
-    const MountTable mounts = MountTable::current(FirmlinkMap::empty());
-    if (const MountEntry* mount = mounts.mount(RawPath(tree.root()));
-        mount && isMemoryOnlyFileSystem(mount->filesystemType))
+    if (inMemory(tree))
         GTEST_SKIP() << "the temporary folder holds no disk space here";
     QProcess holder;
-    holder.start(QStringLiteral(BREVANTO_OPEN_FILE_HOLDER), {QString::fromStdString(tree.root())});
-    ASSERT_TRUE(holder.waitForStarted(waitLimit));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.canReadLine(); }, waitLimit))
-        << holder.readAllStandardError().toStdString();
-    ASSERT_EQ(holder.readLine().trimmed(), "ready");
+    ASSERT_NO_FATAL_FAILURE(startHolder(holder, tree));
     const QString pid = QString::number(holder.processId());
 
     auto sheet = shown(UnlinkedFileInspector::standardRunner());
@@ -110,6 +121,39 @@ TEST_F(UnlinkedFilesSheetTest, ListsTheDeletedFileAProcessHolds) {
     EXPECT_TRUE(listed.filter(QStringLiteral(" 3u REG ")).value(0).contains(QStringLiteral(" 10000000 ")))
         << listed.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(listed.filter(QStringLiteral("memfd:brevanto-held")).size() == 1);
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(waitLimit));
+}
+
+// lsof that did not finish (a file system it asked stopped answering, and it waited out its
+// time-out in the kernel): the sheet still lists the deleted file /proc shows, under lsof's
+// problem, and leaves out the memory-only one.
+TEST_F(UnlinkedFilesSheetTest, ListsWhatProcShowsWhenLsofDidNotFinish) {
+    test::TempTree tree;
+    if (inMemory(tree))
+        GTEST_SKIP() << "the temporary folder holds no disk space here";
+    QProcess holder;
+    ASSERT_NO_FATAL_FAILURE(startHolder(holder, tree));
+    const QString pid = QString::number(holder.processId());
+
+    SystemCommandOutput timedOut;
+    timedOut.timedOut = true;
+    UnlinkedFilesSheet sheet(*model, std::make_shared<HeldRunner>(timedOut), nullptr,
+                             std::make_shared<LinuxProcessDescriptors>());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.report().has_value(); }, waitLimit));
+    QStringList held;
+    for (const QString& row : rows(sheet))
+        if (row.contains(QStringLiteral("PID ") + pid + QStringLiteral(" ")))
+            held << row;
+    EXPECT_EQ(held,
+              QStringList{QStringLiteral("open-file-holde | PID %1 \u00B7 Descriptor 3 \u00B7 Logical size | "
+                                         "10.0 MB | %2/held.bin (deleted)")
+                              .arg(pid, QString::fromStdString(tree.root()))});
+    EXPECT_TRUE(sheet.problemText()->isVisibleTo(&sheet));
+    EXPECT_EQ(sheet.problemText()->text(), QStringLiteral("Open-file inspection timed out."));
+    EXPECT_TRUE(sheet.list()->isVisibleTo(&sheet));
+    EXPECT_FALSE(sheet.unfinishedState()->isVisibleTo(&sheet));
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished(waitLimit));
 }

@@ -105,6 +105,10 @@ struct ExplainedFixture {
     std::optional<SystemDataSummary> summary;
     std::map<std::string, SystemDataItem, std::less<>> groups;
     std::optional<std::string> reportAccess;
+    /// What the source gives for every item of the report with a path.
+    std::vector<SystemDataItem> places;
+    /// What the source gives for the report's cleanup candidates.
+    std::optional<std::int64_t> candidateBytes;
 
     ExplainedFixture() {
         app = fixture.make();
@@ -134,7 +138,9 @@ struct ExplainedFixture {
                     auto found = groups.find(id);
                     return found == groups.end() ? std::nullopt : std::optional(found->second);
                 },
-                .reportAccess = [this] { return reportAccess; }};
+                .places = [this] { return places; },
+                .reportAccess = [this] { return reportAccess; },
+                .candidateBytes = [this] { return candidateBytes; }};
     }
 
     /// The page over the fixture's source, laid out at a desktop window's size.

@@ -156,6 +156,93 @@ TEST(ExplainedRules, TheFiveLargestSizedLocationsTiesInReportOrder) {
     EXPECT_EQ(ExplainedRules::locationSize(child("q", std::nullopt), style), QString::fromUtf8("—"));
 }
 
+// An open row lists what its category counts of each place, and a line for what the
+// places leave out, so that they add up to the row's figure: a temporary-files row holds
+// /var/cache less the package archive inside it, which the system-files row counts; the
+// operating system's own files the storage bar shows as System, and the causes of the
+// remainder, are no places of a row.
+TEST(ExplainedRules, AnOpenRowsPlacesAddUpToItsFigure) {
+    auto place = [](std::string path, SystemDataCategory category, std::int64_t bytes) {
+        SystemDataItem item = child(path, bytes);
+        item.id = "loc:" + path;
+        item.path = RawPath(path);
+        item.category = category;
+        return item;
+    };
+    using C = SystemDataCategory;
+    const SystemDataItem cache = place("/var/cache", C::temporary, 1'463'070'720);
+    const SystemDataItem archives = place("/var/cache/apt/archives", C::systemManaged, 1'455'902'720);
+    const SystemDataItem nested = place("/var/cache/apt/archives/partial", C::developer, 1'000);
+    const SystemDataItem tmp = place("/tmp", C::temporary, 701'284'352);
+    const SystemDataItem varTmp = place("/var/tmp", C::temporary, 4'096);
+    SystemDataItem temporaryGroup;
+    temporaryGroup.id = "group:temporary";
+    temporaryGroup.category = C::temporary;
+    temporaryGroup.children = {cache, tmp, varTmp};
+    const std::vector<SystemDataItem> places{cache, archives, nested, tmp, varTmp};
+    Bucket temporary = bucket(708'448'256, 708'448'256);
+    temporary.category = C::temporary;
+
+    const ExplainedRules::BucketLocations listed =
+        ExplainedRules::bucketLocations(temporary, temporaryGroup, places);
+    ASSERT_EQ(listed.listed.size(), 3u);
+    EXPECT_EQ(listed.listed[0].item.id, "loc:/tmp");
+    EXPECT_EQ(listed.listed[0].bytes, 701'284'352);
+    EXPECT_FALSE(listed.listed[0].wholeBytes);
+    EXPECT_EQ(listed.listed[1].item.id, "loc:/var/cache");
+    EXPECT_EQ(listed.listed[1].bytes, 7'168'000) << "the archive counted once, the place inside it not again";
+    EXPECT_EQ(listed.listed[1].wholeBytes, 1'463'070'720);
+    EXPECT_EQ(listed.listed[2].bytes, 4'096);
+    EXPECT_EQ(listed.elsewhere, std::nullopt) << "they leave out nothing: " << *listed.elsewhere;
+    EXPECT_EQ(ExplainedRules::wholeText(1'463'070'720, style),
+              QStringLiteral("1.46 GB in all; the rest is counted in other categories"));
+
+    // The system files' row: the archive, and the rest of its figure on a line of its own;
+    // the operating system's files (the bar's "System") are not among its places.
+    SystemDataItem systemGroup;
+    systemGroup.id = "group:systemManaged";
+    systemGroup.category = C::systemManaged;
+    SystemDataItem system = child("Operating system", 6'348'759'040);
+    system.id = std::string(countedElsewherePrefix) + "macOS";
+    systemGroup.children = {archives, system};
+    Bucket systemFiles = bucket(1'562'804'224, 1'562'804'224);
+    systemFiles.category = C::systemManaged;
+    const ExplainedRules::BucketLocations system1 =
+        ExplainedRules::bucketLocations(systemFiles, systemGroup, places);
+    ASSERT_EQ(system1.listed.size(), 1u);
+    EXPECT_EQ(system1.listed[0].bytes, 1'455'902'720 - 1'000);
+    EXPECT_EQ(system1.elsewhere, 1'562'804'224 - (1'455'902'720 - 1'000));
+    EXPECT_EQ(system1.items().front().id, archives.id);
+    EXPECT_EQ(ExplainedRules::topLocations(systemGroup).size(), 1u);
+
+    // The remainder's causes are evidence of other rows, never its places.
+    SystemDataItem remainder;
+    remainder.id = "group:unidentified";
+    remainder.category = C::unidentified;
+    SystemDataItem cause = child("Deleted files still open", 8'192);
+    cause.id = "unidentified:unlinked";
+    remainder.children = {cause};
+    Bucket unidentified = bucket(812'900'352, 812'900'352);
+    unidentified.category = C::unidentified;
+    EXPECT_TRUE(ExplainedRules::bucketLocations(unidentified, remainder, places).listed.empty());
+    EXPECT_FALSE(ExplainedRules::bucketLocations(unidentified, remainder, places).elsewhere);
+    EXPECT_TRUE(ExplainedRules::topLocations(remainder).empty());
+    EXPECT_TRUE(ExplainedRules::bucketLocations(unidentified, std::nullopt, places).listed.empty());
+}
+
+TEST(ExplainedRules, SafeToCleanSaysWhatTheCandidatesToReviewCouldGiveBack) {
+    SystemDataSummary summary;
+    EXPECT_FALSE(ExplainedRules::toReviewText(summary, std::nullopt, style)) << "no candidates";
+    EXPECT_FALSE(ExplainedRules::toReviewText(summary, 0, style));
+    EXPECT_EQ(ExplainedRules::toReviewText(summary, 6'107'136, style),
+              QString::fromUtf8("Up to 6.11 MB more to review in All locations › Cleanup Opportunities"));
+    summary.verifiedReclaimableBytes = 6'000'000;
+    EXPECT_EQ(ExplainedRules::toReviewText(summary, 6'107'136, style),
+              QString::fromUtf8("Up to 107 KB more to review in All locations › Cleanup Opportunities"));
+    summary.verifiedReclaimableBytes = 6'107'136;
+    EXPECT_FALSE(ExplainedRules::toReviewText(summary, 6'107'136, style)) << "all of it is safe to clean";
+}
+
 TEST(ExplainedRules, ControlsOfEachAction) {
     SystemDataItem withPath = child("Docker", 5 * GB);
     withPath.path = RawPath("/home/u/.local/share/docker");

@@ -1,16 +1,19 @@
 // Pictures of the browser's parts over a report like one of a real machine, for a person
 // to look at (BREVANTO_KEEP_PICTURES=1 keeps them), and the colours that must show.
 
+#include "Design/WrappedText.h"
 #include "DesignTests/Pictures.h"
 #include "SystemData/DispositionTag.h"
 #include "SystemData/LocationsHeader.h"
 #include "SystemData/LocationsLists.h"
+#include "SystemData/LocationsTexts.h"
 #include "SystemData/OpportunityRow.h"
 #include "SystemData/SystemDataDetail.h"
 #include "SystemData/SystemDataOutlineModel.h"
 #include "SystemData/SystemDataRow.h"
 #include "TestSupport/ViewTestScope.h"
 
+#include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QStandardItemModel>
@@ -191,6 +194,99 @@ TEST_P(LocationsPictures, OpportunitiesWithTheirExplanations) {
         for (int dy = -2; dy <= 2 && !ink; ++dy)
             ink = !test::near(test::pixel(picture, x, start.y() + dy), background, 30);
     EXPECT_TRUE(ink) << "no text on the explanation's second line";
+}
+
+// The detail pane of a /tmp location (four buttons) and of a running program that holds
+// a deleted file (a command with a newline in its name), in the pane's narrowest and
+// widest column: everything fits the column's width, the buttons flow onto further
+// lines, and the command stays on one line.
+TEST_P(LocationsPictures, TheDetailPaneFitsItsColumn) {
+    test::ViewTestScope scope;
+    const bool dark = GetParam();
+    if (dark)
+        scope.desktop.dark();
+    SystemDataItem temporary = location("/tmp", 701'284'352, CleanupDisposition::systemManaged);
+    temporary.title = "Temporary files";
+    temporary.category = SystemDataCategory::temporary;
+    temporary.nodeID = 12;
+    temporary.hasChildren = true;
+    temporary.ownerDisplayName = "Linux";
+    temporary.logicalBytes = 1'888'128'958;
+    temporary.appleCategory = AppleCategoryHint::systemData;
+    temporary.appleCategoryConfidence = AppleCategoryConfidence::likely;
+    temporary.modifiedAt = Date::fromSecondsSince1970(1'767'000'000);
+    temporary.explanation = "Temporary files of running programs, usually cleared at every start.";
+    temporary.removalConsequences = "Running programs may lose work they keep there.";
+    temporary.recommendedAction = "Managed by the system; a restart clears it.";
+    SystemDataItem program;
+    program.id = "unlinked-process:1139";
+    program.title = "two\nlines (PID 1139)";
+    program.category = SystemDataCategory::unlinkedOpenFiles;
+    program.ownerDisplayName = "two\nlines";
+    program.allocatedBytes = 3'002'368;
+    program.isInUse = true;
+    program.processID = 1139;
+    program.descriptorCount = 1;
+    program.disposition = CleanupDisposition::appManaged;
+    program.appleCategory = AppleCategoryHint::systemData;
+    program.explanation =
+        "The process keeps these deleted files open; their blocks remain allocated until it "
+        "closes them or quits.";
+    program.recommendedAction = "Quit two\nlines when convenient. Brevanto never ends processes on its own.";
+    program.evidence = {{MeasurementSource::processDescriptors, EvidenceConfidence::measured,
+                         "1 deleted file(s) held open with 1 descriptor(s).", 3'002'368,
+                         Date::fromSecondsSince1970(1'767'000'000)}};
+
+    for (const auto& [shown, name] : {std::pair{temporary, "tmp"}, std::pair{program, "program"}})
+        for (int width : {LocationsTexts::detailMinimum, LocationsTexts::detailMaximum}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(width));
+            SystemDataDetail detail;
+            detail.setHome(RawPath("/home/tester"));
+            SystemDataDetail::Actions actions;
+            actions.openInExplorer = [](const SystemDataItem&) {};
+            actions.inspect = [](const SystemDataItem&) {};
+            actions.reveal = [](const RawPath&) {};
+            actions.openOwner = [](const SystemDataItem&) {};
+            actions.reviewMovingToTrash = [](std::vector<RawPath>) {};
+            actions.showHistory = [] {};
+            detail.setActions(actions);
+            SystemDataDetail::Context context;
+            context.isBasisShown = true;
+            context.hasReceipts = true;
+            detail.setContext(context);
+            detail.setItem(shown);
+            detail.resize(width, 1400);
+            const QImage picture =
+                test::Pictures::grab(detail, QStringLiteral("system-data-detail-%1-%2%3")
+                                                 .arg(QString::fromLatin1(name))
+                                                 .arg(width)
+                                                 .arg(dark ? QStringLiteral("-dark") : QString()));
+            EXPECT_FALSE(picture.isNull());
+            QWidget* content = detail.widget();
+            ASSERT_NE(content, nullptr);
+            const int room = detail.viewport()->width();
+            EXPECT_LE(content->width(), room) << "wider than its column";
+            int buttons = 0;
+            for (QWidget* part : content->findChildren<QWidget*>()) {
+                if (!part->isVisibleTo(content))
+                    continue;
+                const QRect at(part->mapTo(content, QPoint(0, 0)), part->size());
+                EXPECT_LE(at.right(), room)
+                    << part->metaObject()->className() << " " << part->objectName().toStdString();
+                if (qobject_cast<QAbstractButton*>(part))
+                    ++buttons;
+            }
+            EXPECT_GE(buttons, std::string(name) == "tmp" ? 5 : 2);
+            // The command's newline is shown escaped, on one line.
+            for (WrappedText* text : content->findChildren<WrappedText*>())
+                EXPECT_FALSE(text->text().contains(QLatin1Char('\n'))) << text->text().toStdString();
+            if (std::string(name) == "program") {
+                auto* title = content->findChild<WrappedText*>(QStringLiteral("systemData.detail.title"));
+                ASSERT_NE(title, nullptr);
+                EXPECT_EQ(title->text(), QStringLiteral("two\\x0Alines (PID 1139)"));
+                EXPECT_EQ(title->lines().size(), 1u);
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, LocationsPictures, ::testing::Bool());

@@ -13,9 +13,11 @@
 #include "Model/Preferences.h"
 #include "SystemData/BatchReviewSheet.h"
 #include "SystemData/DisksTool.h"
+#include "SystemData/DispositionTag.h"
 #include "SystemData/LocationsHeader.h"
 #include "SystemData/LocationsLists.h"
 #include "SystemData/LocationsOutline.h"
+#include "SystemData/LocationsTexts.h"
 #include "SystemData/OpportunityRow.h"
 #include "SystemData/SystemDataDetail.h"
 #include "SystemData/SystemDataLocationsView.h"
@@ -115,6 +117,34 @@ TEST(SystemDataRow, MarksStandInOrderAndTheTitleGivesWay) {
     EXPECT_GE(parts.size.width(), SystemDataRow::sizeMinimumWidth);
     EXPECT_LE(parts.marks.back().right(), parts.tag.left());
     EXPECT_LE(parts.tag.right(), parts.size.left());
+}
+
+// In a narrow row the title comes first: the tag gives up its words for a dot of its
+// colour (its tooltip names it), and where there is room it keeps them. A title with a
+// newline (a command's name) is drawn on one line, escaped.
+TEST(SystemDataRow, ANarrowRowKeepsItsTitleAndTheTagBecomesADot) {
+    SystemDataItem shown = item("group:systemManaged", SystemDataCategory::systemManaged);
+    shown.title = "System-managed storage";
+    shown.disposition = CleanupDisposition::systemManaged;
+    const SystemDataRow::Layout wide =
+        SystemDataRow::layout(QRectF(0, 0, 600, 26), shown, QStringLiteral("7.91 GB"));
+    EXPECT_FALSE(wide.compactTag);
+    EXPECT_EQ(wide.titleText, QStringLiteral("System-managed storage"));
+    EXPECT_DOUBLE_EQ(wide.tag.width(), DispositionTag::size(shown.disposition).width());
+    const SystemDataRow::Layout narrow =
+        SystemDataRow::layout(QRectF(0, 0, 340, 26), shown, QStringLiteral("7.91 GB"));
+    EXPECT_TRUE(narrow.compactTag);
+    EXPECT_EQ(narrow.titleText, QStringLiteral("System-managed storage")) << "not cut in the middle";
+    EXPECT_DOUBLE_EQ(narrow.tag.width(), narrow.tag.height());
+    EXPECT_LE(narrow.title.right(), narrow.tag.left());
+    EXPECT_LE(narrow.tag.right(), narrow.size.left());
+    EXPECT_EQ(LocationsTexts::rowAccessibleName(shown, ByteUnitStyle::decimal),
+              QStringLiteral("System-managed storage, Unknown, Managed by the system"))
+        << "assistive technology still reads the guidance";
+
+    shown.title = "two\nlines (PID 12)";
+    const SystemDataRow::Layout command = SystemDataRow::layout(QRectF(0, 0, 600, 26), shown, QString());
+    EXPECT_EQ(command.titleText, QStringLiteral("two\\x0Alines (PID 12)"));
 }
 
 struct DetailFixture : ::testing::Test {
@@ -245,6 +275,26 @@ TEST_F(DetailFixture, RowsAreLeftOutWhenTheirFigureIsMissing) {
     EXPECT_TRUE(evidence);
 }
 
+// Linux has no settings pane that sorts the disk into categories: the row names the
+// part of the Explained page's storage bar, which calls the system's own files "System".
+TEST_F(DetailFixture, TheStorageBarPartOnLinux) {
+    SystemDataItem shown = item("counted:macOS", SystemDataCategory::systemManaged);
+    shown.title = "Operating system";
+    shown.allocatedBytes = 6'348'759'040;
+    shown.appleCategory = AppleCategoryHint::macOS;
+    detail.setItem(shown);
+    std::map<QString, QString> rows;
+    for (const StatRow* row : detail.widget()->findChildren<StatRow*>())
+        rows[row->label()] = row->value();
+#ifdef __linux__
+    EXPECT_FALSE(rows.contains(QStringLiteral("Settings category")));
+    EXPECT_EQ(rows[QStringLiteral("Storage bar part")], QStringLiteral("System"));
+#else
+    EXPECT_EQ(rows[QStringLiteral("Settings category")], QStringLiteral("macOS"));
+#endif
+    EXPECT_TRUE(buttonTitles(*detail.widget()).isEmpty()) << "no path: nothing to show or clean";
+}
+
 TEST(DisksTool, PrefersDisksThenPartitionManager) {
     std::set<QString> installed;
     std::vector<QString> started;
@@ -282,7 +332,12 @@ TEST(LocationsHeader, BannersFollowTheReport) {
     EXPECT_EQ(header.tiles()[0]->value(), QStringLiteral("Unknown"));
     ASSERT_NE(header.scanBanner(), nullptr);
     ASSERT_NE(header.scanButton(), nullptr);
+    // Named as the Explained mode names the same scan; on macOS after the volume.
+#ifdef __linux__
+    EXPECT_EQ(header.scanButton()->text(), QStringLiteral("Scan Computer"));
+#else
     EXPECT_EQ(header.scanButton()->text(), QStringLiteral("Scan Root"));
+#endif
     EXPECT_FALSE(header.scanButton()->isEnabled());
     EXPECT_EQ(header.comparisonLine(), nullptr);
     ASSERT_NE(header.problemsBanner(), nullptr);
@@ -353,6 +408,35 @@ TEST(OpportunitiesList, TicksEnableReviewAndHandOverInReportOrder) {
 
     list.show(&report, {}, ByteUnitStyle::decimal, 0);
     EXPECT_EQ(list.emptyState()->titleText()->text(), QStringLiteral("No verified cleanup opportunities"));
+}
+
+// The footer's note stands beside the figure and the button where the list is wide
+// enough for it on one line, and under them where it is not, never squeezed into a
+// column of words.
+TEST(OpportunitiesList, TheFooterNoteMovesUnderTheButtonWhenNarrow) {
+    test::ViewTestScope scope;
+    OpportunitiesList list;
+    SystemDataReport report;
+    RecoveryOpportunity o;
+    o.id = "npm";
+    o.title = "npm package cache";
+    o.estimatedRecovery.maximumRecoverableBytes = 6'107'136;
+    o.requiresManualReview = true;
+    report.opportunities = {o};
+    list.show(&report, {{RecoveryOpportunityGroup::requiresPersonalReview, {o}}}, ByteUnitStyle::decimal, 0);
+    list.resize(900, 400);
+    list.QWidget::show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list.footerOnOneLine());
+    EXPECT_EQ(list.footerNote()->lines().size(), 1u);
+    list.resize(390, 400);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list.footerOnOneLine());
+    EXPECT_LE(list.footerNote()->lines().size(), 2u) << "at most two lines under the button";
+    EXPECT_GT(list.footerNote()->mapTo(&list, QPoint(0, 0)).y(),
+              list.reviewButton()->mapTo(&list, QPoint(0, 0)).y());
+    EXPECT_LE(list.reviewButton()->mapTo(&list, QPoint(0, 0)).x() + list.reviewButton()->width(),
+              list.width());
 }
 
 RecoveryOpportunity explained(std::string id, std::string explanation) {
@@ -658,6 +742,61 @@ TEST_F(LocationsViewFixture, AReportFillsTheBrowser) {
     EXPECT_EQ(view->snapshotList()->stack()->currentWidget(), view->snapshotList()->emptyState());
     model.setSection(SystemDataModel::RecoverySection::cleanupOpportunities);
     EXPECT_EQ(view->listPane()->currentWidget(), view->opportunitiesList());
+}
+
+// No scan yet: the banner's button makes "/" the target and scans it, as the Explained
+// mode's prompt does. The page that was pressed may be gone by the time the target is
+// chosen (here the mode is switched at once, which deletes it); the scan starts all the
+// same, and the page stays the System Data page, which fills when the scan is shown.
+TEST_F(LocationsViewFixture, TheBannersScanStartsAfterThePageIsGone) {
+    app->setIndex(fixture.indexOpener->index);
+    fixture.indexOpener->index->beginScanCall.holds = true;
+    const Volume root = test::volume("root", "/", {VolumeRole::startupData});
+    app->setVolumes({test::volume("usb", "/media/usb"), root});
+    app->setPage(Page::systemData);
+    publish([](SystemDataReport&) {});
+    QPushButton* scan = view->header()->scanButton();
+    ASSERT_NE(scan, nullptr);
+    EXPECT_TRUE(scan->isEnabled());
+    scan->click();
+    view.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.indexOpener->index->begun.empty(); }, 30'000))
+        << "the scan never started";
+    ASSERT_TRUE(app->selection());
+    EXPECT_EQ(*app->selection(), ScanTarget::volume(root));
+    EXPECT_EQ(fixture.indexOpener->index->begun.size(), 1u);
+    EXPECT_EQ(app->page(), Page::systemData);
+    EXPECT_EQ(app->activity(), AppModel::Activity::scanning);
+}
+
+// A folder that holds a place another group counts shows its whole size, and says what
+// of it that group counts, so that its own group's smaller figure does not contradict it.
+TEST_F(LocationsViewFixture, AFolderSaysWhatAnotherGroupCountsOfIt) {
+    publish([](SystemDataReport& report) {
+        SystemDataItem temporary = item("group:temporary", SystemDataCategory::temporary,
+                                        {item("loc:/var/cache", SystemDataCategory::temporary)});
+        temporary.title = "Temporary files";
+        temporary.allocatedBytes = 7'168'000;
+        temporary.children[0].path = RawPath("/var/cache");
+        temporary.children[0].allocatedBytes = 1'463'070'720;
+        SystemDataItem system =
+            item("group:systemManaged", SystemDataCategory::systemManaged,
+                 {item("loc:/var/cache/apt/archives", SystemDataCategory::systemManaged)});
+        system.title = "System-managed storage";
+        system.children[0].title = "Downloaded packages";
+        system.children[0].path = RawPath("/var/cache/apt/archives");
+        system.children[0].allocatedBytes = 1'455'902'720;
+        report.groups = {system, temporary};
+    });
+    view->select(std::string("loc:/var/cache"));
+    ASSERT_TRUE(view->detail()->item());
+    auto* note = view->detail()->widget()->findChild<WrappedText*>("systemData.detail.countedElsewhere");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("1.46 GB of it lies in Downloaded packages, counted under "
+                                           "System-managed storage, not with this group."));
+    view->select(std::string("loc:/var/cache/apt/archives"));
+    EXPECT_EQ(view->detail()->widget()->findChild<WrappedText*>("systemData.detail.countedElsewhere"),
+              nullptr);
 }
 
 TEST_F(LocationsViewFixture, BatchReviewHandsThePathsOfTheChosenItems) {

@@ -262,6 +262,69 @@ TEST(SystemDataExplained, LargestLocationsAndTheirShowButton) {
     EXPECT_FALSE(shows[1]->isEnabled()) << "no path";
     EXPECT_NE(findText(*open, QString::fromUtf8("≥ 2.00 GB")), nullptr);
     EXPECT_EQ(buttonTexts(*open), (std::vector<QString>{"Open Docker"}));
+    // The row's 20 GB are its places' 14 GB and a line for the 6 GB they leave out.
+    QWidget* elsewhere = open->findChild<QWidget*>("systemData.elsewhere");
+    ASSERT_NE(elsewhere, nullptr);
+    EXPECT_NE(findText(*elsewhere, "Elsewhere"), nullptr);
+    EXPECT_NE(findText(*elsewhere, "Not in a place listed above"), nullptr);
+    EXPECT_NE(findText(*elsewhere, "6.00 GB"), nullptr);
+}
+
+// A place that holds another category's place is listed with what this row counts of
+// it, and says how large it is in all; its size is not counted twice across the rows.
+TEST(SystemDataExplained, APlaceHoldingAnotherCategorysPlaceShowsItsShare) {
+    ExplainedFixture t;
+    t.summary = scannedSummary();
+    t.summary->buckets.push_back(
+        summaryBucket(SystemDataCategory::temporary, 708'448'256, Status::managedByMacOS, Action::none));
+    auto place = [](std::string path, SystemDataCategory category, std::int64_t bytes, std::string title) {
+        SystemDataItem item;
+        item.id = "loc:" + path;
+        item.title = std::move(title);
+        item.path = RawPath(path);
+        item.category = category;
+        item.allocatedBytes = bytes;
+        return item;
+    };
+    const SystemDataItem cache =
+        place("/var/cache", SystemDataCategory::temporary, 1'463'070'720, "System-wide caches");
+    const SystemDataItem tmp = place("/tmp", SystemDataCategory::temporary, 701'284'352, "Temporary files");
+    const SystemDataItem archives = place("/var/cache/apt/archives", SystemDataCategory::systemManaged,
+                                          1'455'902'720, "Downloaded packages");
+    SystemDataItem group;
+    group.id = "group:temporary";
+    group.category = SystemDataCategory::temporary;
+    group.children = {cache, tmp};
+    t.groups["group:temporary"] = group;
+    t.places = {cache, archives, tmp};
+    auto page = t.page();
+    page->toggle("temporary");
+    settleLayout();
+    QWidget* open = page->row("temporary")->openPart();
+    ASSERT_NE(open, nullptr);
+    EXPECT_NE(findText(*open, "701 MB"), nullptr);
+    EXPECT_NE(findText(*open, "7.17 MB"), nullptr) << "the caches less the package archive";
+    EXPECT_EQ(findText(*open, "1.46 GB"), nullptr);
+    EXPECT_NE(findText(*open, "1.46 GB in all; the rest is counted in other categories"), nullptr);
+    EXPECT_EQ(open->findChild<QWidget*>("systemData.elsewhere"), nullptr) << "they leave nothing out";
+}
+
+// "Safe to clean" needs no review; what the candidates that need one could give back is
+// said under it, as All locations' "Recommended cleanup" counts it.
+TEST(SystemDataExplained, SafeToCleanSaysWhatIsLeftToReview) {
+    ExplainedFixture t;
+    t.summary = scannedSummary();
+    t.summary->verifiedReclaimableBytes = 0;
+    t.summary->verifiedOpportunityIDs.clear();
+    t.candidateBytes = 6'107'136;
+    auto page = t.page();
+    auto* more = page->findChild<WrappedText*>("systemData.toReview");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(),
+              QString::fromUtf8("Up to 6.11 MB more to review in All locations › Cleanup Opportunities"));
+    t.candidateBytes.reset();
+    redraw(*page);
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.toReview"), nullptr);
 }
 
 TEST(SystemDataExplained, ActionControls) {

@@ -4,7 +4,9 @@
 // screen, none for a switch of mode.
 
 #include "Design/PageBar.h"
+#include "Design/Theme.h"
 #include "Design/WrappedText.h"
+#include "DesignTests/Pictures.h"
 #include "ExplainedFixture.h"
 #include "Overview/ActivitySpinner.h"
 #include "SystemData/SystemDataLocationsView.h"
@@ -78,6 +80,33 @@ TEST(SystemDataView, TheModeStripAndThePageOfEachMode) {
     t.model->setMode(SystemDataModel::Mode::locations);
     EXPECT_TRUE(buttons[1]->isChecked());
     EXPECT_NE(qobject_cast<SystemDataLocationsView*>(view->modePage()), nullptr);
+}
+
+// The picker's chosen segment can be told from the other at a glance in both
+// appearances, and switched while the page is open: filled with the accent against a
+// plain segment on the card.
+TEST(SystemDataView, TheChosenModeStandsOutInBothAppearances) {
+    PageFrame t;
+    auto view = t.frame();
+    QList<QAbstractButton*> buttons = view->modePicker()->buttons();
+    ASSERT_EQ(buttons.size(), 2);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? t.scope.desktop.dark() : t.scope.desktop.light();
+        QWidget* picker = view->findChild<QWidget*>("systemData.mode");
+        const QImage picture = test::Pictures::grab(*picker, dark ? QStringLiteral("system-data-mode-dark")
+                                                                  : QStringLiteral("system-data-mode"));
+        auto middleOf = [&](QAbstractButton* segment) {
+            // Beside the title, on the segment's fill.
+            const QPoint at = segment->mapTo(picker, QPoint(6, segment->height() / 2));
+            return test::pixel(picture, at.x(), at.y());
+        };
+        const QColor chosen = middleOf(buttons[0]);
+        const QColor other = middleOf(buttons[1]);
+        EXPECT_TRUE(test::near(chosen, Theme::accent.resolve(dark), 8)) << chosen.name().toStdString();
+        EXPECT_GT(std::abs(chosen.lightness() - other.lightness()), 60)
+            << chosen.name().toStdString() << " against " << other.name().toStdString();
+    }
 }
 
 TEST(SystemDataView, TheSpinnerShowsWhileAPassRuns) {

@@ -2,12 +2,14 @@
 
 #include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/MemoryFileSystems.h"
+#include "Scanner/OpenFileDescriptorInspector.h"
 #include "Scanner/TextRepair.h"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace brevanto {
@@ -118,18 +120,30 @@ private:
     bool unrecognised_ = false;
 };
 
+// Largest first, files without a size last; stable, so equals keep lsof's order.
+void sortLargestFirst(std::vector<UnlinkedFile>& files) {
+    std::ranges::stable_sort(files, std::ranges::greater(),
+                             [](const UnlinkedFile& file) { return file.logicalBytes.value_or(-1); });
+}
+
 } // namespace
 
 std::shared_ptr<const SystemCommandRunning> UnlinkedFileInspector::standardRunner() {
     return std::make_shared<SystemCommandRunner>(std::chrono::seconds(12), 2097152);
 }
 
+UnlinkedFileInspector::UnlinkedFileInspector()
+    : UnlinkedFileInspector(standardRunner(), std::make_shared<LinuxProcessDescriptors>()) {}
+
 UnlinkedFileReport UnlinkedFileInspector::inspect() const {
     return inspect(MountTable::current(FirmlinkMap::empty()));
 }
 
 std::vector<std::string> UnlinkedFileInspector::arguments(const MountTable& mounts) {
-    std::vector<std::string> arguments{"-nP", "-a", "-u", std::to_string(::getuid()), "+L1", "-F0pcftksn"};
+    // -b: no status asked of the mount points either, which asks each file system in turn
+    // (-w: without a warning for each).
+    std::vector<std::string> arguments{"-b",  "-w",        "-nP", "-a", "-u", std::to_string(::getuid()),
+                                       "+L1", "-F0pcftksn"};
     // Exempted: lsof neither stats these mounts nor the files it finds open on them.
     const std::vector<MountEntry>& entries = mounts.entries();
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -142,15 +156,55 @@ std::vector<std::string> UnlinkedFileInspector::arguments(const MountTable& moun
 }
 
 UnlinkedFileReport UnlinkedFileInspector::inspect(const MountTable& mounts) const {
+    // The walk first: it takes milliseconds and never waits on a file system.
+    std::optional<UnlinkedOpenFileReport> walked;
+    if (processes)
+        walked = OpenFileDescriptorInspector(::geteuid(), OpenFileDescriptorInspector::standardMaxProcesses,
+                                             processes)
+                     .inspect(Date::now());
+
     std::expected<SystemCommandOutput, SystemCommandError> output =
         runner->run(SystemTool::lsof, arguments(mounts));
-    if (!output)
-        return UnlinkedFileReport{
-            {}, "Open-file inspection failed: " + output.error().message(), Date::now(), false};
-    UnlinkedFileReport report = parse(*output);
+    UnlinkedFileReport report =
+        output ? parse(*output)
+               : UnlinkedFileReport{
+                     {}, "Open-file inspection failed: " + output.error().message(), Date::now(), false};
     std::erase_if(report.files,
                   [&](const UnlinkedFile& file) { return file.name && isMemoryOnly(*file.name, mounts); });
-    return report;
+    return walked ? merged(std::move(report), *walked) : report;
+}
+
+UnlinkedFileReport UnlinkedFileInspector::merged(UnlinkedFileReport listed,
+                                                 const UnlinkedOpenFileReport& walked) {
+    std::set<std::pair<std::int32_t, std::string>> seen;
+    for (const UnlinkedFile& file : listed.files)
+        seen.emplace(file.pid, file.descriptor);
+    const std::size_t fromLsof = listed.files.size();
+    for (const UnlinkedOpenFile& file : walked.files) {
+        std::optional<std::string> name;
+        if (file.displayPath)
+            name = *file.displayPath + " (deleted)"; // as lsof names it
+        for (const UnlinkedOpenFile::Holder& holder : file.holders) {
+            std::vector<std::string> descriptors;
+            for (std::int32_t fd : holder.descriptors)
+                descriptors.push_back(std::to_string(fd));
+            if (holder.runningProgram)
+                descriptors.emplace_back("txt");
+            for (std::string& descriptor : descriptors)
+                if (seen.emplace(holder.pid, descriptor).second)
+                    listed.files.push_back(
+                        {holder.pid, holder.command, std::move(descriptor), file.logicalBytes, name});
+        }
+    }
+    // The walk read the process list: an empty list is a finding, even where lsof's is not.
+    if (!listed.finished && walked.processesInspected > 0) {
+        listed.finished = true;
+        if (walked.problem)
+            listed.problem = listed.problem.value_or("") + " " + *walked.problem;
+    }
+    if (listed.files.size() > fromLsof)
+        sortLargestFirst(listed.files);
+    return listed;
 }
 
 UnlinkedFileReport UnlinkedFileInspector::parse(const SystemCommandOutput& output) {
@@ -184,10 +238,7 @@ UnlinkedFileReport UnlinkedFileInspector::parse(const SystemCommandOutput& outpu
                          ". No matches or incomplete access are possible; absence is not verified.";
     else if (scanner.unrecognised())
         report.problem = std::string(partialText);
-    std::stable_sort(report.files.begin(), report.files.end(),
-                     [](const UnlinkedFile& a, const UnlinkedFile& b) {
-                         return a.logicalBytes.value_or(-1) > b.logicalBytes.value_or(-1);
-                     });
+    sortLargestFirst(report.files);
     return report;
 }
 

@@ -1,12 +1,20 @@
 #pragma once
-// Deleted files that the user's processes still hold open, as lsof lists them: asked for
-// the open files with no link left, in its NUL-separated field output, and reported
-// largest first with the process that holds each. It only reports; it never signals a
-// process. A second source beside the /proc walk of the descriptor inspector.
+// Deleted files that the user's processes still hold open, per descriptor, as lsof lists
+// them: asked for the open files with no link left, in its NUL-separated field output,
+// and reported largest first with the process that holds each. It only reports; it never
+// signals a process.
+//
+// lsof may still be held up by a file system that stopped answering (a mount this
+// process does not see, one mounted after the table was read), and on the mounts it is
+// told to leave alone it cannot tell a deleted file from another. The /proc walk of the
+// descriptor inspector, which never asks a file system, fills in what lsof did not list,
+// and stands in for it when lsof did not run to its end.
 
 #include "Scanner/MountTable.h"
+#include "Scanner/ProcessDescriptors.h"
 #include "Scanner/SystemCommandRunner.h"
 #include "StorageDomain/Date.h"
+#include "StorageDomain/UnlinkedOpenFile.h"
 #include "StorageDomain/ValueHash.h"
 
 #include <compare>
@@ -35,8 +43,9 @@ struct UnlinkedFileReport {
     std::vector<UnlinkedFile> files{};
     std::optional<std::string> problem{};
     Date observedAt{};
-    /// False when lsof did not run to its end (it could not be started, timed out or
-    /// wrote more than the limit): the list then says nothing of what is held open.
+    /// False when neither lsof nor the /proc walk ran to its end (lsof could not be
+    /// started, timed out or wrote more than the limit, and the process list could not be
+    /// read): the list then says nothing of what is held open.
     bool finished = true;
 
     bool operator==(const UnlinkedFileReport&) const = default;
@@ -47,8 +56,14 @@ public:
     /// lsof with the limits it is always run with: 12 seconds and 2 MiB.
     static std::shared_ptr<const SystemCommandRunning> standardRunner();
 
-    explicit UnlinkedFileInspector(std::shared_ptr<const SystemCommandRunning> runner = standardRunner())
-        : runner(std::move(runner)) {}
+    /// lsof's standard runner and this machine's /proc.
+    UnlinkedFileInspector();
+    /// lsof through `runner`, and the /proc walk of `processes` where given (lsof alone
+    /// without).
+    explicit UnlinkedFileInspector(std::shared_ptr<const SystemCommandRunning> runner,
+                                   std::shared_ptr<const ProcessDescriptors> processes = nullptr)
+        : runner(std::move(runner))
+        , processes(std::move(processes)) {}
 
     /// Never fails: a failure becomes the report's problem. Blocks while lsof runs.
     UnlinkedFileReport inspect() const;
@@ -62,11 +77,17 @@ public:
 
     /// The report of one lsof output, before anything is left out.
     static UnlinkedFileReport parse(const SystemCommandOutput& output);
+    /// `listed` with the rows of `walked` (the /proc walk's) that it lacks, by process and
+    /// descriptor: each descriptor, and "txt" for the program a process runs. A file only
+    /// mapped into memory is not listed, as lsof does not list it either. Where lsof did
+    /// not finish, the walk's rows are the list.
+    static UnlinkedFileReport merged(UnlinkedFileReport listed, const UnlinkedOpenFileReport& walked);
     /// Whether lsof's name of a file is one that no disk holds: a memfd, System V
     /// shared memory, or a path on a memory-only mount.
     static bool isMemoryOnly(std::string_view name, const MountTable& mounts);
 
     std::shared_ptr<const SystemCommandRunning> runner;
+    std::shared_ptr<const ProcessDescriptors> processes;
 };
 
 } // namespace brevanto

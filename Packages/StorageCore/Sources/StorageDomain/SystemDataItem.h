@@ -15,9 +15,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brevanto {
+
+/// The identifiers of the items that stand for the part of a group the storage bar shows
+/// in a segment other than System Data (on Linux the operating system's own files of the
+/// system-managed group): listed with their group, never counted as System Data.
+inline constexpr std::string_view countedElsewherePrefix = "counted:";
 
 struct SystemDataItem {
     /// Formed by the item's builder; unique only by convention (look-ups take the first

@@ -52,7 +52,8 @@ constexpr std::array<TitleRow<CleanupDisposition>, 7> cleanupDispositionTitles{{
 
 constexpr std::array<TitleRow<AppleCategoryHint>, 10> appleCategoryHintTitles{{
     {AppleCategoryHint::systemData, "System Data"},
-    {AppleCategoryHint::macOS, "macOS"},
+    // What the storage bar calls the system's own files on Linux.
+    {AppleCategoryHint::macOS, "macOS", "System"},
     {AppleCategoryHint::applications, "Applications"},
     {AppleCategoryHint::documents, "Documents"},
     {AppleCategoryHint::developer, "Developer"},

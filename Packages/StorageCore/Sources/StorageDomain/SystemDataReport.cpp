@@ -1,6 +1,6 @@
 #include "StorageDomain/SystemDataReport.h"
 
-#include <limits>
+#include "StorageDomain/SaturatingArithmetic.h"
 
 namespace brevanto {
 
@@ -29,16 +29,20 @@ std::optional<std::int64_t> SystemDataReport::identifiedSystemDataBytes() const 
     for (const auto& group : groups) {
         if (group.appleCategory != AppleCategoryHint::systemData)
             continue;
+        // Application data is the storage bar's Applications, never System Data; the
+        // Explained page leaves it out of System Data too.
         if (group.category == SystemDataCategory::appLeftovers || isAllocationEvidence(group.category) ||
-            group.category == SystemDataCategory::discovered)
+            group.category == SystemDataCategory::discovered ||
+            group.category == SystemDataCategory::applicationData)
             continue;
         if (!group.allocatedBytes)
             continue;
-        std::int64_t sum = 0;
-        if (__builtin_add_overflow(total.value_or(0), *group.allocatedBytes, &sum))
-            sum = *group.allocatedBytes > 0 ? std::numeric_limits<std::int64_t>::max()
-                                            : std::numeric_limits<std::int64_t>::min();
-        total = sum;
+        // Less the parts the bar shows in another segment (the operating system's files).
+        std::int64_t bytes = *group.allocatedBytes;
+        for (const SystemDataItem& child : group.children)
+            if (child.id.starts_with(countedElsewherePrefix) && child.allocatedBytes)
+                bytes = saturatingSubtract(bytes, *child.allocatedBytes);
+        total = saturatingAdd(total.value_or(0), bytes);
     }
     return total;
 }

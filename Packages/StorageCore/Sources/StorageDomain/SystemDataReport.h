@@ -82,7 +82,9 @@ struct SystemDataReport {
     /// The first ledger of the startup data volume; no fallback to another ledger.
     std::optional<PhysicalLedger> dataLedger() const;
     /// The allocated bytes of the top-level items that count as System Data (hint
-    /// `systemData`, in a group of removable kinds); absent when none has a figure.
+    /// `systemData`, in a group of removable kinds other than application data), less
+    /// their parts that the storage bar shows in another segment (children whose id
+    /// begins with `countedElsewherePrefix`); absent when none has a figure.
     std::optional<std::int64_t> identifiedSystemDataBytes() const;
     /// The first item with this identifier, in depth-first pre-order over `groups`.
     std::optional<SystemDataItem> item(std::string_view id) const;

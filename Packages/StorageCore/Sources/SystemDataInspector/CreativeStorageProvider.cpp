@@ -1,5 +1,6 @@
 #include "SystemDataInspector/CreativeStorageProvider.h"
 
+#include "StorageAccounting/PlatformText.h"
 #include "SystemDataInspector/ProviderPaths.h"
 #include "SystemDataInspector/ProviderShape.h"
 
@@ -17,6 +18,13 @@ constexpr std::string_view resolveAction = "Manage in DaVinci Resolve";
 constexpr std::string_view steamConsequence =
     "Installed games and downloads; uninstalling games from Steam keeps saves where Steam stores them.";
 constexpr std::string_view steamAction = "Uninstall games from Steam";
+constexpr std::string_view proxyNote = "Proxy media, optimized media and original assets are never assumed "
+                                       "disposable; manage them inside the application.";
+// Adobe's applications are not made for Linux.
+constexpr PlatformText preselectionNote{
+    "No creative cache is preselected; Adobe apps rebuild caches only when they next open a project.",
+    "No creative cache is preselected; DaVinci Resolve and Steam rebuild their caches only when they next "
+    "need them."};
 
 constexpr Item darwinRows[] = {
     {"Adobe media cache", "Library/Application Support/Adobe/Common/Media Cache Files",
@@ -102,11 +110,7 @@ std::expected<ProviderStorageReport, InterfaceError> CreativeStorageProvider::in
     }
     if (!report.resources.empty())
         report.availability = ProviderAvailability::available();
-    report.notes = {
-        "Proxy media, optimized media and original assets are never assumed disposable; manage them inside "
-        "the application.",
-        "No creative cache is preselected; Adobe apps rebuild caches only when they next open a project.",
-    };
+    report.notes = {std::string(proxyNote), std::string(preselectionNote.shown())};
     return report;
 }
 

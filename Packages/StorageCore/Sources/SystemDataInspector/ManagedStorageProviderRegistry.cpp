@@ -32,9 +32,12 @@ ManagedStorageProviderRegistry::ManagedStorageProviderRegistry(
     std::vector<std::unique_ptr<ManagedStorageProvider>> providers)
     : providers(std::move(providers)) {}
 
-ManagedStorageProviderRegistry::ManagedStorageProviderRegistry(const ProviderEnvironment& environment) {
+ManagedStorageProviderRegistry::ManagedStorageProviderRegistry(const ProviderEnvironment& environment,
+                                                               SystemDataSummaryBuilder::Platform platform) {
     providers.push_back(std::make_unique<DockerStorageProvider>(environment));
-    providers.push_back(std::make_unique<XcodeStorageProvider>(environment));
+    // Xcode and its simulators exist on macOS only: on Linux no such provider is listed.
+    if (platform == SystemDataSummaryBuilder::Platform::darwin)
+        providers.push_back(std::make_unique<XcodeStorageProvider>(environment));
     providers.push_back(std::make_unique<LocalModelStorageProvider>(environment));
     providers.push_back(std::make_unique<PackageManagerStorageProvider>(environment));
     providers.push_back(std::make_unique<CreativeStorageProvider>(environment));

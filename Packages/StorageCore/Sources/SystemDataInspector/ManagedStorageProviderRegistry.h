@@ -5,6 +5,7 @@
 #include "StorageDomain/Interfaces.h"
 #include "StorageDomain/ProviderStorageReport.h"
 #include "SystemDataInspector/ProviderEnvironment.h"
+#include "SystemDataInspector/SystemDataSummaryBuilder.h"
 
 #include <memory>
 #include <optional>
@@ -16,9 +17,12 @@ namespace brevanto {
 class ManagedStorageProviderRegistry {
 public:
     explicit ManagedStorageProviderRegistry(std::vector<std::unique_ptr<ManagedStorageProvider>> providers);
-    /// The six providers (Docker, Xcode, local models, developer tools, creative
-    /// applications, browsers), each with its own copy of the environment.
-    explicit ManagedStorageProviderRegistry(const ProviderEnvironment& environment);
+    /// The providers of the platform, each with its own copy of the environment: on
+    /// macOS the six of Docker, Xcode, local models, developer tools, creative
+    /// applications and browsers; on Linux the same without Xcode, which it lacks.
+    explicit ManagedStorageProviderRegistry(
+        const ProviderEnvironment& environment,
+        SystemDataSummaryBuilder::Platform platform = SystemDataSummaryBuilder::runningPlatform);
 
     /// Each provider's report, in order; a provider that fails is left out and the pass
     /// goes on.

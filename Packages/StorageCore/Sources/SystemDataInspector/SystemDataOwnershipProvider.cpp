@@ -119,16 +119,15 @@ AppOwnershipSnapshot read(const std::optional<RawPath>& home,
                           const std::optional<ApplicationInventory>& inventory) {
     std::optional<ApplicationInventory> chosen = inventory;
     if (!chosen) {
+        // The inventory the Applications page reads, with the package database and the
+        // ownership rules: without them a unit file or a folder an installed package put
+        // there would be counted as a leftover the Applications page never lists.
         chosen = ApplicationInventory::live({}, home);
         if (!chosen)
             return AppOwnershipSnapshot{.runningBundleIdentifiers =
                                             runningBundleIdentifiers.value_or(std::set<std::string>{}),
                                         .problems = {std::string(noHomeProblem)},
                                         .observedAt = Date::now()};
-        // One pass over the applications and their folders: the package database is
-        // not read here.
-        chosen->receipts = nullptr;
-        chosen->rules = std::nullopt;
     }
     return read([&](Date now) { return chosen->snapshot(now); }, runningBundleIdentifiers);
 }

@@ -26,8 +26,9 @@ using Exists = std::function<bool(const RawPath&)>;
 const std::set<AssociatedItemKind>& listedKinds();
 
 /// One inventory snapshot, now, made into owned paths. `inventory` absent: the live
-/// inventory of `home` (the current user's when absent) without package receipts and with
-/// the rules compiled in. `runningBundleIdentifiers`: what the caller knows to run (on
+/// inventory of `home` (the current user's when absent) as the Applications page reads
+/// it, package receipts and ownership rules included, so that the leftovers counted here
+/// are the ones that page lists. `runningBundleIdentifiers`: what the caller knows to run (on
 /// Linux the lower-case executable names of the user's processes); applications with a
 /// process inside their bundle are added. Never fails: what could not be read is in the
 /// snapshot's problems.

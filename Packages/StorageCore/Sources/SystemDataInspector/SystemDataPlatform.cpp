@@ -61,7 +61,8 @@ UnlinkedOpenFileReport StandardSystemDataPlatform::openDeletedFiles(Date now) co
 }
 
 UnlinkedFileReport StandardSystemDataPlatform::listedDeletedFiles() const {
-    return UnlinkedFileInspector().inspect();
+    // lsof alone: its count is told beside the /proc walk's, as a second opinion.
+    return UnlinkedFileInspector(UnlinkedFileInspector::standardRunner()).inspect();
 }
 
 std::optional<SwapUsage> StandardSystemDataPlatform::swap(Date now) const {

@@ -5,6 +5,8 @@
 #include "StorageAccounting/StorageAttributionResolver.h"
 #include "StorageAccounting/SystemDataClassifier.h"
 #include "StorageDomain/ByteFormatting.h"
+#include "StorageDomain/SaturatingArithmetic.h"
+#include "SystemDataInspector/SystemDataSummaryBuilder.h"
 
 #include <algorithm>
 #include <set>
@@ -123,6 +125,46 @@ std::string groupExplanation(SystemDataCategory category, const Texts& texts) {
     }
 }
 
+/// The parts of a System Data group that the storage bar shows in another segment (on
+/// Linux the operating system's own files of the system-managed group, which the bar
+/// calls "System"): one item each, so that the group lists them and no figure counts
+/// them as System Data. Groups that never count as System Data have none.
+std::vector<SystemDataItem> countedElsewhere(const SystemDataItem& group, const VolumeUsage& usage,
+                                             const SystemDataInputs& inputs, const Texts& texts) {
+    using Kind = SystemDataSummary::AppleSegment::Kind;
+    std::vector<SystemDataItem> parts;
+    if (group.category == SystemDataCategory::applicationData ||
+        group.category == SystemDataCategory::userContent)
+        return parts;
+    for (const auto& [space, bytes] : usage.categoryBytes) {
+        if (bytes < 1 || systemDataCategory(space) != group.category)
+            continue;
+        const Kind kind = SystemDataSummaryBuilder::barKind(space);
+        if (kind == Kind::systemData)
+            continue;
+        const std::string segment(SystemDataSummaryBuilder::title(kind, texts.barPlatform));
+        SystemDataItem part;
+        part.id = std::string(countedElsewherePrefix) + std::string(rawValue(space));
+        part.title = std::string(title(space));
+        part.category = group.category;
+        part.allocatedBytes = bytes;
+        part.isProtected = true;
+        part.isPartial = group.isPartial;
+        part.parentID = group.id;
+        part.disposition = CleanupDisposition::protected_;
+        part.appleCategory = SystemDataClassifier::appleCategory(space);
+        part.appleCategoryConfidence = AppleCategoryConfidence::observed;
+        part.evidence.push_back(
+            evidence(MeasurementSource::scan, EvidenceConfidence::measured,
+                     "Allocation of every scanned folder whose location rule is " + part.title + ".", bytes,
+                     scanFinishedAt(inputs)));
+        part.explanation = std::string(explanation(space)) + " The storage bar counts it as " + segment +
+                           ", not as System Data.";
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 std::vector<SystemDataItem> fileGroups(const SystemDataInputs& inputs,
                                        const std::optional<VolumeUsage>& dataUsage, const Texts& texts) {
     std::map<SystemDataCategory, std::int64_t> bytes;
@@ -208,6 +250,9 @@ std::vector<SystemDataItem> fileGroups(const SystemDataInputs& inputs,
         default:
             group.appleCategory = AppleCategoryHint::systemData;
         }
+        if (dataUsage && group.appleCategory == AppleCategoryHint::systemData)
+            for (SystemDataItem& counted : countedElsewhere(group, *dataUsage, inputs, texts))
+                children.push_back(std::move(counted));
         group.children = std::move(children);
         groups.push_back(std::move(group));
     }
@@ -392,9 +437,12 @@ std::optional<SystemDataItem> virtualMemoryGroup(const SystemDataInputs& inputs,
     group.id = "group:virtualMemory";
     group.title = std::string(texts.categoryTitle(SystemDataCategory::virtualMemory));
     group.category = SystemDataCategory::virtualMemory;
-    // The swap lies inside the VM volume: never added to it.
+    // The swap lies inside the VM volume: never added to it. Without such a volume (on
+    // Linux) the swap in use is the group's figure, 0 included: it is known.
     if (vm)
         group.allocatedBytes = group.children.front().allocatedBytes;
+    else
+        group.allocatedBytes = inputs.swap->usedBytes;
     group.isProtected = true;
     group.disposition = CleanupDisposition::protected_;
     group.appleCategory = AppleCategoryHint::systemData;
@@ -685,6 +733,16 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         files.push_back(std::move(item));
     }
 
+    // The bytes of the files each process holds first (absent where one is unknown).
+    std::map<std::int32_t, std::optional<std::int64_t>> firstHeld;
+    for (const UnlinkedOpenFile& file : report.files) {
+        if (file.holders.empty())
+            continue;
+        auto [held, added] = firstHeld.try_emplace(file.holders.front().pid, std::int64_t{0});
+        held->second = held->second && file.allocatedBytes
+                           ? std::optional(saturatingAdd(*held->second, *file.allocatedBytes))
+                           : std::nullopt;
+    }
     std::vector<SystemDataItem> processes;
     const std::vector<UnlinkedOpenFileReport::ProcessSummary> summaries = report.processSummaries();
     for (std::size_t i = 0; i < summaries.size() && i < maxUnlinkedProcesses; ++i) {
@@ -714,6 +772,15 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         for (const SystemDataItem& file : files)
             if (file.processID == summary.pid)
                 item.children.push_back(file);
+        // And counted there: a process's figure leaves out the files it shares with an
+        // earlier holder, so that the processes add up to the group, each file once.
+        if (summary.allocatedBytes)
+            if (auto held = firstHeld.find(summary.pid);
+                held == firstHeld.end() || (held->second && *held->second < *summary.allocatedBytes)) {
+                item.allocatedBytes = held == firstHeld.end() ? 0 : *held->second;
+                item.explanation += " It shares deleted files with another process that holds them too; "
+                                    "they are counted there.";
+            }
         processes.push_back(std::move(item));
     }
 

@@ -10,6 +10,7 @@ constexpr SystemDataReportTexts darwinTexts{
     .actionTitle = &darwinTitle,
     .categoryTitle = &darwinTitle,
     .hasFullDiskAccess = true,
+    .barPlatform = SystemDataSummaryBuilder::Platform::darwin,
     .applicationDataExplanation =
         "Data apps keep in Library folders: settings, databases, containers and downloaded content.",
     .userContentExplanation =
@@ -69,6 +70,7 @@ constexpr SystemDataReportTexts linuxTexts{
     .actionTitle = &title,
     .categoryTitle = &title,
     .hasFullDiskAccess = false,
+    .barPlatform = SystemDataSummaryBuilder::Platform::linux_,
     // Linux keeps app data in the XDG folders of the home folder, and publishes no System
     // Data figure of its own to compare with.
     .applicationDataExplanation = "Data apps keep in your home folder's data and settings folders: settings, "

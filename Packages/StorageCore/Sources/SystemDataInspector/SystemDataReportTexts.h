@@ -6,6 +6,7 @@
 #include "StorageAccounting/SystemDataClassifier.h"
 #include "StorageAccounting/SystemDataLocation.h"
 #include "StorageDomain/StorageCoverageGap.h"
+#include "SystemDataInspector/SystemDataSummaryBuilder.h"
 
 #include <span>
 #include <string_view>
@@ -19,6 +20,8 @@ struct SystemDataReportTexts {
     std::string_view (*categoryTitle)(SystemDataCategory);
     /// Whether the platform has a Full Disk Access permission to advise.
     bool hasFullDiskAccess;
+    /// Whose storage bar the groups are told against (its segments' titles).
+    SystemDataSummaryBuilder::Platform barPlatform = SystemDataSummaryBuilder::Platform::darwin;
 
     // File groups
     std::string_view applicationDataExplanation;

@@ -162,8 +162,12 @@ Action actionOf(SystemDataCategory category, Platform platform) {
     }
 }
 
-bool countsAsSystemData(const SystemDataItem& item) {
+bool countsAsSystemData(const SystemDataItem& item, Platform platform) {
     switch (item.category) {
+    case SystemDataCategory::virtualMemory:
+        // Linux swaps to a partition outside the figures of "/", or to a file the scan
+        // has measured already: swap in use adds nothing to the used space of "/".
+        return platform == Platform::darwin;
     case SystemDataCategory::applicationData:
     case SystemDataCategory::protectedVolumes:
     // Leftovers lie inside the application data, caches and containers they were found
@@ -171,7 +175,6 @@ bool countsAsSystemData(const SystemDataItem& item) {
     case SystemDataCategory::appLeftovers:
         return false;
     case SystemDataCategory::snapshots:
-    case SystemDataCategory::virtualMemory:
     case SystemDataCategory::unlinkedOpenFiles:
     case SystemDataCategory::restricted:
     case SystemDataCategory::unidentified:
@@ -194,27 +197,6 @@ StartupDisk diskOf(const VolumeUsageMeasurement& volume, Platform platform) {
     if (platform == Platform::darwin)
         return {size, size - unused, unused};
     return {size, size - unused, std::clamp<std::int64_t>(volume.availableBytes, 0, unused)};
-}
-
-/// The segment of the storage bar a space category's bytes are shown in. Bytes whose
-/// group the summary never counts as System Data (application data, your own files)
-/// are shown with the segment that group stands for rather than as System Data, where
-/// no bucket would explain them.
-Kind barKind(SpaceCategory category) {
-    if (category == SpaceCategory::appData || category == SpaceCategory::appContainers)
-        return Kind::applications;
-    const AppleCategoryHint hint = SystemDataClassifier::appleCategory(category);
-    if (hint == AppleCategoryHint::systemData) {
-        switch (systemDataCategory(category)) {
-        case SystemDataCategory::applicationData:
-            return Kind::applications;
-        case SystemDataCategory::userContent:
-            return Kind::documents;
-        default:
-            break;
-        }
-    }
-    return enumFromRaw<Kind>(rawValue(hint)).value_or(Kind::systemData);
 }
 
 const VolumeUsageMeasurement* mountedAt(const std::vector<VolumeUsageMeasurement>& volumes,
@@ -282,6 +264,23 @@ void resize(SystemDataSummary::Bucket& bucket, std::int64_t bytes) {
 }
 
 } // namespace
+
+Kind barKind(SpaceCategory category) {
+    if (category == SpaceCategory::appData || category == SpaceCategory::appContainers)
+        return Kind::applications;
+    const AppleCategoryHint hint = SystemDataClassifier::appleCategory(category);
+    if (hint == AppleCategoryHint::systemData) {
+        switch (systemDataCategory(category)) {
+        case SystemDataCategory::applicationData:
+            return Kind::applications;
+        case SystemDataCategory::userContent:
+            return Kind::documents;
+        default:
+            break;
+        }
+    }
+    return enumFromRaw<Kind>(rawValue(hint)).value_or(Kind::systemData);
+}
 
 CategoryCopy Copy::of(SystemDataCategory category, Platform platform) {
     const auto* row = std::ranges::find(copyRows, category, &CopyRow::category);
@@ -373,7 +372,7 @@ SystemDataSummary::Bucket bucket(const SystemDataItem& item, const SystemDataRep
     bucket.status = status(item, isVerified);
     bucket.isLowerBound = item.isPartial && (bucket.lowerBytes || bucket.upperBytes);
     bucket.action = isVerified ? Action::cleanUp : actionOf(item.category, platform);
-    bucket.countsAsSystemData = countsAsSystemData(item);
+    bucket.countsAsSystemData = countsAsSystemData(item, platform);
     bucket.groupID = item.id;
     return bucket;
 }

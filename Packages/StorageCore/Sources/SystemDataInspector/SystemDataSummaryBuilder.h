@@ -46,6 +46,11 @@ CategoryCopy of(SystemDataCategory category, Platform platform = runningPlatform
 /// The title of a storage-bar segment.
 std::string_view title(SystemDataSummary::AppleSegment::Kind kind, Platform platform = runningPlatform);
 
+/// The segment of the storage bar a space category's bytes are shown in. Bytes whose
+/// group never counts as System Data (application data, your own files) are shown with
+/// the segment that group stands for, where no bucket would explain them.
+SystemDataSummary::AppleSegment::Kind barKind(SpaceCategory category);
+
 /// Who is in charge of a group's space; `verified` when verified opportunities of its
 /// category give space back.
 SystemDataSummary::Status status(const SystemDataItem& item, bool verified);

@@ -16,6 +16,12 @@ constexpr PlatformText serviceExplanation{
     "Named like a service or lock/socket entry; macOS manages it.",
     "Named like a service or lock/socket entry; the system manages it.",
 };
+// An entry of the superuser's that no service name explains: on Linux it is said to be
+// root's, not to be named like something it is not.
+constexpr PlatformText superuserExplanation{
+    "Named like a service or lock/socket entry; macOS manages it.",
+    "Owned by root, the system's account; the system manages it.",
+};
 constexpr std::string_view openExplanation = "A process holds a file inside it open right now.";
 constexpr std::string_view recentExplanation = "Modified within the last day; an app may still be using it.";
 constexpr std::string_view reportOnlyExplanation =
@@ -99,8 +105,12 @@ void classify(Entry& entry, const Environment& environment) {
         entry.isSystemService = service;
         entry.explanation = std::move(explanation);
     };
-    if (isServiceName(entry.name, environment.layout) || entry.ownerUID == 0)
+    if (isServiceName(entry.name, environment.layout))
         set(TemporaryDisposition::systemManaged, true, std::string(serviceExplanation.shown()));
+    // The superuser's entries are the system's, except to the superuser: run as root,
+    // they are the user's own and are told apart by use and age like anyone's.
+    else if (entry.ownerUID == 0 && !(environment.layout == Layout::linux && environment.uid == 0))
+        set(TemporaryDisposition::systemManaged, true, std::string(superuserExplanation.shown()));
     else if (entry.isActive)
         set(TemporaryDisposition::inUse, false, std::string(openExplanation));
     else if (entry.isOwnedByCurrentUser && entry.ageDays.value_or(0) < 1)

@@ -2,10 +2,13 @@
 // namespace of the test's own: the figures of a mount are asked of it without any thread
 // of this process being left in the kernel, a mount that did not answer is not asked
 // again until its question has been answered, a child the kernel keeps is left to end on
-// its own, and lsof is told to leave such a mount alone.
+// its own, and lsof is told to leave such a mount alone; a file held open on it never
+// keeps the deleted files of other processes from being listed.
 
 #include "Scanner/BoundedStatistics.h"
 #include "Scanner/ChildProcess.h"
+#include "Scanner/ProcessDescriptors.h"
+#include "Scanner/SystemCommandRunner.h"
 #include "Scanner/UnlinkedFileInspector.h"
 #include "Scanner/VolumePlatform.h"
 #include "ScannerTests/DeletedFileHolder.h"
@@ -13,10 +16,12 @@
 #include "TestSupport/TempTree.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace brevanto {
@@ -139,6 +144,101 @@ TEST_F(StalledShare, LsofLeavesItAloneAndStillListsDeletedFiles) {
     for (const UnlinkedFile& file : report.files)
         held += file.pid == holder.pid() ? 1 : 0;
     EXPECT_EQ(held, 2) << "the helper's deleted file, on its two descriptors";
+}
+
+/// A child that opens a file and holds it until the test lets it go. A file on a FUSE
+/// mount is flushed when closed, which asks its file system: the test itself never holds
+/// one, or each child it starts would wait on the stalled mount as it drops its copy.
+class FileHolder {
+public:
+    explicit FileHolder(const std::string& path) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only system calls from here: the child of a threaded test process.
+            ::close(release_[1]);
+            char byte = ::open(path.c_str(), O_RDONLY) >= 0 ? 1 : 0;
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(release_[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        holding_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1 && byte == 1;
+        ::close(ready[0]);
+        ::close(release_[0]);
+    }
+    ~FileHolder() { let(); }
+    /// Lets the child close the file and end, and reaps it.
+    void let() {
+        if (release_[1] >= 0)
+            ::close(release_[1]);
+        release_[1] = -1;
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    bool holding() const { return holding_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool holding_ = false;
+};
+
+// A process holding a file open on a mount that then stops answering, and another holding
+// a deleted file: the deleted file is listed, with lsof told of the mount and with lsof
+// unaware of it (a mount of another namespace, or one made after the table was read). lsof
+// then waits in the kernel until its time-out, and /proc has the answer.
+TEST(StalledMounts, AFileHeldOnOneNeverHidesTheDeletedFilesOfOthers) {
+    if (!test::inOwnMountNamespace())
+        return;
+    if (::access("/usr/bin/lsof", X_OK) != 0)
+        GTEST_SKIP() << "lsof is not installed";
+    test::TempTree tree;
+    const std::string at = tree.makeDirectory("share");
+    test::StallingMount mount(BREVANTO_STALLING_FUSE, at, "fuse.sshfs", false);
+    if (!mount.mounted())
+        GTEST_SKIP() << "no FUSE file system may be mounted here: " << mount.failure();
+    test::DeletedFileHolder holder(tree, std::string(5000, 'x'));
+    FileHolder onShare(at + "/file");
+    ASSERT_TRUE(onShare.holding()) << "the share's file";
+    const MountTable seen = MountTable::current(FirmlinkMap::empty());
+    std::vector<MountEntry> others;
+    for (const MountEntry& entry : seen.entries())
+        if (entry.mountPath != RawPath(at))
+            others.push_back(entry);
+    const MountTable unseen(others, FirmlinkMap::empty());
+    mount.stall();
+
+    struct Case {
+        const char* label;
+        const MountTable& mounts;
+    };
+    for (const Case& c : {Case{"lsof told of the mount", seen}, Case{"lsof unaware of it", unseen}}) {
+        // A short time-out in place of the usual 12 seconds, to keep the test short.
+        UnlinkedFileInspector inspector(std::make_shared<SystemCommandRunner>(1s, 2097152),
+                                        std::make_shared<LinuxProcessDescriptors>());
+        const auto started = Clock::now();
+        UnlinkedFileReport report = inspector.inspect(c.mounts);
+        EXPECT_LT(Clock::now() - started, 10s) << c.label;
+        EXPECT_TRUE(report.finished) << c.label;
+        std::vector<std::string> descriptors;
+        for (const UnlinkedFile& file : report.files)
+            if (file.pid == holder.pid()) {
+                EXPECT_EQ(file.command, test::DeletedFileHolder::command) << c.label;
+                EXPECT_EQ(file.logicalBytes, 5000) << c.label;
+                EXPECT_EQ(file.name, holder.path() + " (deleted)") << c.label;
+                descriptors.push_back(file.descriptor);
+            }
+        EXPECT_EQ(descriptors, (std::vector<std::string>{"5", "9"})) << c.label;
+        EXPECT_EQ(test::threadsWaitingOnFuse(), 0) << c.label;
+    }
+    // Answered again before the file is closed, which asks the file system too.
+    mount.answer();
+    onShare.let();
 }
 
 } // namespace

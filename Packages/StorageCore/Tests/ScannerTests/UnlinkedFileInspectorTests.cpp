@@ -2,9 +2,12 @@
 #include "Scanner/UnlinkedFileInspector.h"
 #include "ScannerTests/DeletedFileHolder.h"
 #include "ScannerTests/FakeCommandRunner.h"
+#include "ScannerTests/FakeProcessDescriptors.h"
 #include "TestSupport/TempTree.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace brevanto {
@@ -141,7 +144,7 @@ TEST(UnlinkedFileInspector, LeavesOutTheMountsThatMayHang) {
                        mountOf("/home/u/remote", "fuse.sshfs"), mountOf("/srv/nfs", "nfs4"),
                        mountOf("/srv/odd", "someclusterfs")},
                       FirmlinkMap::empty());
-    std::string key = "lsof -nP -a -u " + std::to_string(::getuid()) +
+    std::string key = "lsof -b -w -nP -a -u " + std::to_string(::getuid()) +
                       " +L1 -F0pcftksn -e /home/u/remote -e /srv/nfs -e /srv/odd";
     runner->answers[key] = outputOf(fields({"p1|cx", "f6|tREG|k0|s4|n/home/z (deleted)"}));
     UnlinkedFileReport report = UnlinkedFileInspector(runner).inspect(mounts);
@@ -156,7 +159,7 @@ TEST(UnlinkedFileInspector, LeavesOutTheMountsThatMayHang) {
 
 TEST(UnlinkedFileInspector, RunsLsofForThisUserAndLeavesOutMemoryOnlyFiles) {
     auto runner = std::make_shared<test::FakeCommandRunner>();
-    std::string key = "lsof -nP -a -u " + std::to_string(::getuid()) + " +L1 -F0pcftksn";
+    std::string key = "lsof -b -w -nP -a -u " + std::to_string(::getuid()) + " +L1 -F0pcftksn";
     runner->answers[key] = outputOf(
         fields({"p1|cx", "f3|tREG|k0|s1|n/memfd:m (deleted)", "f4|tREG|k0|s2|n/SYSV00000000 (deleted)",
                 "f5|tREG|k0|s3|n/dev/shm/y (deleted)", "f6|tREG|k0|s4|n/home/z (deleted)", "f7|tREG|k0|s5"}));
@@ -171,6 +174,77 @@ TEST(UnlinkedFileInspector, RunsLsofForThisUserAndLeavesOutMemoryOnlyFiles) {
     report = UnlinkedFileInspector(missing).inspect(mounts);
     EXPECT_TRUE(report.files.empty());
     EXPECT_EQ(report.problem, "Open-file inspection failed: No such file or directory");
+}
+
+// What the /proc walk adds to lsof's list: each descriptor and program lsof did not list
+// (as on a mount lsof is told to leave alone, where it cannot tell a deleted file), never
+// one it did, nor a file only mapped into memory, which lsof does not list either. Where
+// lsof did not finish, the walk's rows are the list, under lsof's problem.
+TEST(UnlinkedFileInspector, FillsInWhatLsofDidNotListFromProc) {
+    const std::uint32_t me = ::geteuid();
+    auto deleted = [](std::uint64_t inode, std::int64_t size, const std::string& path) {
+        DescriptorFile file{makedev(254, 0), inode, S_IFREG | 0644, 0, size, 8, 0, path + " (deleted)"};
+        file.mountID = 32;
+        return file;
+    };
+    auto walk = std::make_shared<test::FakeProcessDescriptors>();
+    walk->add(812, me, "vim", {{3, deleted(10, 100, "/data/a")}, {4, deleted(11, 200, "/home/u/remote/b")}});
+    walk->add(900, me, "tool", {});
+    walk->processes[900].program = deleted(12, 300, "/usr/bin/tool");
+    walk->add(901, me, "mapper", {});
+    walk->processes[901].mappings = {MappedFile{makedev(254, 0), 13, "/data/m", "1000-2000"}};
+    walk->add(902, me + 1, "other", {{3, deleted(14, 400, "/data/o")}});
+    auto unreadable = std::make_shared<test::FakeProcessDescriptors>();
+    unreadable->ids = std::unexpected(EACCES);
+
+    const std::vector<UnlinkedFile> all{file(900, "tool", "txt", 300, "/usr/bin/tool (deleted)"),
+                                        file(812, "vim", "4", 200, "/home/u/remote/b (deleted)"),
+                                        file(812, "vim", "3", 100, "/data/a (deleted)")};
+    SystemCommandOutput timedOut;
+    timedOut.timedOut = true;
+    struct Case {
+        const char* label;
+        test::FakeCommandRunner::Answer lsof;
+        std::shared_ptr<const ProcessDescriptors> processes;
+        std::vector<UnlinkedFile> files;
+        std::optional<std::string> problem;
+        bool finished;
+    };
+    const std::vector<Case> cases{
+        {"lsof listed one of them", outputOf(fields({"p812|cvim", "f3|tREG|k0|s100|n/data/a (deleted)"})),
+         walk, all, std::nullopt, true},
+        {"lsof's own row is kept, named as lsof named it",
+         outputOf(fields({"p812|cvim", "f3|tREG|k0|s100|n/elsewhere/a (deleted)"})),
+         walk,
+         {all[0], all[1], file(812, "vim", "3", 100, "/elsewhere/a (deleted)")},
+         std::nullopt,
+         true},
+        {"lsof timed out", timedOut, walk, all, "Open-file inspection timed out.", true},
+        {"lsof could not run", std::unexpected(SystemCommandError{ENOENT, "posix_spawn"}), walk, all,
+         "Open-file inspection failed: No such file or directory", true},
+        {"lsof timed out and /proc could not be read",
+         timedOut,
+         unreadable,
+         {},
+         "Open-file inspection timed out.",
+         false},
+        {"lsof alone",
+         outputOf(fields({"p812|cvim", "f3|tREG|k0|s100|n/data/a (deleted)"})),
+         nullptr,
+         {all[2]},
+         std::nullopt,
+         true},
+    };
+    MountTable mounts({mountOf("/", "ext4"), mountOf("/home/u/remote", "fuse.sshfs")}, FirmlinkMap::empty());
+    for (const Case& c : cases) {
+        auto runner = std::make_shared<test::FakeCommandRunner>();
+        runner->otherwise = c.lsof;
+        UnlinkedFileReport report = UnlinkedFileInspector(runner, c.processes).inspect(mounts);
+        EXPECT_EQ(runner->calls().size(), 1u) << c.label;
+        EXPECT_EQ(report.files, c.files) << c.label;
+        EXPECT_EQ(report.problem, c.problem) << c.label;
+        EXPECT_EQ(report.finished, c.finished) << c.label;
+    }
 }
 
 TEST(UnlinkedFileInspector, FindsWhatLsofFindsOnThisMachine) {

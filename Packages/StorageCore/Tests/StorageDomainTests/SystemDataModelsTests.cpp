@@ -117,7 +117,12 @@ TEST(CleanupDisposition, CasesTitlesAndWhetherCleanupMayBeOffered) {
 TEST(AppleCategoryHint, CasesAndTitles) {
     const TitleCase<AppleCategoryHint> cases[] = {
         {AppleCategoryHint::systemData, "systemData", "System Data"},
+#ifdef __linux__
+        // What the storage bar calls the system's own files here.
+        {AppleCategoryHint::macOS, "macOS", "System"},
+#else
         {AppleCategoryHint::macOS, "macOS", "macOS"},
+#endif
         {AppleCategoryHint::applications, "applications", "Applications"},
         {AppleCategoryHint::documents, "documents", "Documents"},
         {AppleCategoryHint::developer, "developer", "Developer"},

@@ -213,13 +213,22 @@ TEST(SystemDataReport, IdentifiedSystemDataBytes) {
     SystemDataItem withCountedChild = counted("parent", C::caches, {});
     withCountedChild.children = {counted("child", C::caches, 1'000)};
     std::vector<SystemDataItem> excluded;
+    // Application data is the bar's Applications, as the Explained page counts it.
     for (C c : {C::appLeftovers, C::snapshots, C::virtualMemory, C::protectedVolumes, C::unlinkedOpenFiles,
-                C::restricted, C::unidentified, C::discovered})
+                C::restricted, C::unidentified, C::discovered, C::applicationData})
         excluded.push_back(counted(std::string(rawValue(c)), c, 1'000));
     std::vector<SystemDataItem> countable;
-    for (C c : {C::applicationData, C::caches, C::logs, C::developer, C::aiModels, C::virtualMachines,
-                C::deviceBackups, C::mailAndMessages, C::systemManaged, C::temporary, C::userContent})
+    for (C c : {C::caches, C::logs, C::developer, C::aiModels, C::virtualMachines, C::deviceBackups,
+                C::mailAndMessages, C::systemManaged, C::temporary, C::userContent})
         countable.push_back(counted(std::string(rawValue(c)), c, 1));
+    // The operating system's files of the system-managed group are the bar's "System".
+    SystemDataItem withSystemFiles = counted("group:systemManaged", C::systemManaged, 7'900);
+    withSystemFiles.children = {counted("loc:/var/cache/apt/archives", C::systemManaged, 1'450),
+                                counted(std::string(countedElsewherePrefix) + "macOS", C::systemManaged,
+                                        6'350, AppleCategoryHint::macOS)};
+    SystemDataItem deeper = withSystemFiles;
+    deeper.children[0].children = {
+        counted(std::string(countedElsewherePrefix) + "deep", C::systemManaged, 5)};
     const Case cases[] = {
         {"no groups", {}, {}},
         {"excluded categories only", excluded, {}},
@@ -228,7 +237,9 @@ TEST(SystemDataReport, IdentifiedSystemDataBytes) {
         {"children are never looked at", {withCountedChild}, {}},
         {"another hint", {counted("a", C::caches, 500, AppleCategoryHint::macOS)}, {}},
         {"no hint", {counted("a", C::caches, 500, std::nullopt)}, {}},
-        {"every countable category", countable, 11},
+        {"every countable category", countable, 10},
+        {"less the part the bar shows elsewhere", {withSystemFiles}, 1'550},
+        {"only the group's own such parts", {deeper}, 1'550},
         {"mixed",
          {counted("a", C::caches, 500), counted("b", C::snapshots, 700), counted("c", C::logs, {}),
           counted("d", C::developer, 250)},

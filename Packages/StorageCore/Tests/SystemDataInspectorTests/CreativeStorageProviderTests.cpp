@@ -12,10 +12,16 @@ namespace {
 using test::FakeHome;
 using Item = CreativeStorageProvider::Item;
 
+// Adobe's applications are named only where they exist.
 const std::vector<std::string> creativeNotes{
     "Proxy media, optimized media and original assets are never assumed disposable; manage them inside the "
     "application.",
+#ifdef __linux__
+    "No creative cache is preselected; DaVinci Resolve and Steam rebuild their caches only when they next "
+    "need them.",
+#else
     "No creative cache is preselected; Adobe apps rebuild caches only when they next open a project.",
+#endif
 };
 
 } // namespace

@@ -106,18 +106,31 @@ std::vector<std::string> namedRules(std::string_view text) {
 
 } // namespace
 
-TEST(ManagedStorageProviderRegistry, TheSixProvidersInOrder) {
-    ManagedStorageProviderRegistry registry(test::fakeEnvironment(RawPath("/home/ann"), nullptr));
-    std::vector<std::string> identifiers;
-    std::vector<std::string> names;
-    for (const auto& provider : registry.providers) {
-        identifiers.push_back(provider->identifier());
-        names.push_back(provider->title());
-    }
-    EXPECT_EQ(identifiers,
+TEST(ManagedStorageProviderRegistry, TheProvidersOfEachPlatformInOrder) {
+    using Platform = SystemDataSummaryBuilder::Platform;
+    auto listed = [](Platform platform) {
+        ManagedStorageProviderRegistry registry(test::fakeEnvironment(RawPath("/home/ann"), nullptr),
+                                                platform);
+        std::vector<std::string> identifiers;
+        std::vector<std::string> names;
+        for (const auto& provider : registry.providers) {
+            identifiers.push_back(provider->identifier());
+            names.push_back(provider->title());
+        }
+        return std::pair(identifiers, names);
+    };
+    const auto [darwin, darwinNames] = listed(Platform::darwin);
+    EXPECT_EQ(darwin,
               (std::vector<std::string>{"docker", "xcode", "models", "packages", "creative", "browsers"}));
-    EXPECT_EQ(names, (std::vector<std::string>{"Docker", "Xcode", "Local AI models", "Developer tools",
-                                               "Creative applications", "Browsers"}));
+    EXPECT_EQ(darwinNames, (std::vector<std::string>{"Docker", "Xcode", "Local AI models", "Developer tools",
+                                                     "Creative applications", "Browsers"}));
+    // Xcode cannot exist on Linux: no provider of it is listed there, not even as missing.
+    const auto [linux, linuxNames] = listed(Platform::linux_);
+    EXPECT_EQ(linux, (std::vector<std::string>{"docker", "models", "packages", "creative", "browsers"}));
+    EXPECT_EQ(linuxNames, (std::vector<std::string>{"Docker", "Local AI models", "Developer tools",
+                                                    "Creative applications", "Browsers"}));
+    EXPECT_EQ(listed(SystemDataSummaryBuilder::runningPlatform).first,
+              SystemDataSummaryBuilder::runningPlatform == Platform::linux_ ? linux : darwin);
 }
 
 TEST(ManagedStorageProviderRegistry, AFailingProviderIsLeftOut) {
@@ -273,27 +286,27 @@ protected:
 };
 
 TEST_F(ProviderPass, OverARealHomeFolder) {
-    std::vector<ProviderStorageReport> reports = ManagedStorageProviderRegistry(environment()).reports();
+    std::vector<ProviderStorageReport> reports =
+        ManagedStorageProviderRegistry(environment(), SystemDataSummaryBuilder::Platform::linux_).reports();
     ASSERT_EQ(providerIDs(reports),
-              (std::vector<std::string>{"docker", "xcode", "models", "packages", "creative", "browsers"}));
+              (std::vector<std::string>{"docker", "models", "packages", "creative", "browsers"}));
     EXPECT_EQ(reports[0].availability, ProviderAvailability::notInstalled());
-    EXPECT_EQ(reports[1].availability, ProviderAvailability::notInstalled());
-    EXPECT_EQ(reports[4].availability, ProviderAvailability::notInstalled());
+    EXPECT_EQ(reports[3].availability, ProviderAvailability::notInstalled());
 
-    const ProviderStorageReport& models = reports[2];
+    const ProviderStorageReport& models = reports[1];
     EXPECT_EQ(titles(models),
               (std::vector<std::string>{"Ollama \u00B7 manifests", "Hugging Face \u00B7 models--org--name"}));
     EXPECT_EQ(models.resources[0].reportedSize, test::duBytes(tree.path("home/.ollama/models")));
     EXPECT_EQ(models.resources[1].reportedSize, test::duBytes(tree.path("home/.cache/huggingface/hub")));
 
-    const ProviderStorageReport& packages = reports[3];
+    const ProviderStorageReport& packages = reports[2];
     EXPECT_EQ(titles(packages),
               (std::vector<std::string>{"pip \u2014 .cache/pip", "Cargo \u2014 .cargo/registry"}));
     EXPECT_EQ(packages.resources[0].reportedSize, test::duBytes(tree.path("home/.cache/pip")));
     EXPECT_EQ(packages.resources[1].reportedSize, test::duBytes(tree.path("home/.cargo/registry")));
     EXPECT_EQ(packages.resources[1].estimatedRecoverableSize, packages.resources[1].reportedSize);
 
-    const ProviderStorageReport& browsers = reports[5];
+    const ProviderStorageReport& browsers = reports[4];
     EXPECT_EQ(titles(browsers), (std::vector<std::string>{"Google Chrome \u00B7 Default \u00B7 GPUCache",
                                                           "Google Chrome \u00B7 Default \u00B7 Cache",
                                                           "Firefox \u00B7 x.default-esr \u00B7 cache2"}));

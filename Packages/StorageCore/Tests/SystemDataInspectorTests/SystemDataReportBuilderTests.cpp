@@ -119,6 +119,45 @@ TEST(SystemDataReportBuilder, FileSnapshotAndVolumeGroups) {
              EXPECT_EQ(user->appleCategory, AppleCategoryHint::documents);
              EXPECT_TRUE(user->isPartial);
          }},
+        {"the operating system's files in the system-managed group are listed as the bar's System",
+         [](SystemDataInputs&) {},
+         [](const SystemDataInputs& in) {
+             const std::vector<SystemDataItem> groups =
+                 Builder::fileGroups(in,
+                                     usage({{SpaceCategory::macOS, 6'350},
+                                            {SpaceCategory::osManaged, 1'450},
+                                            {SpaceCategory::updateStaging, 100},
+                                            {SpaceCategory::appData, 800},
+                                            {SpaceCategory::userLibraryOther, 150},
+                                            {SpaceCategory::logs, 10}}),
+                                     linux_);
+             const SystemDataItem* system = find(groups, "group:systemManaged");
+             ASSERT_NE(system, nullptr);
+             EXPECT_EQ(system->allocatedBytes, 7'900) << "the group still holds everything it measured";
+             const SystemDataItem* counted = find(system->children, "counted:macOS");
+             ASSERT_NE(counted, nullptr);
+             EXPECT_EQ(counted->allocatedBytes, 6'350);
+             EXPECT_EQ(counted->title, "Operating system");
+             EXPECT_EQ(counted->appleCategory, AppleCategoryHint::macOS);
+             EXPECT_EQ(counted->category, SystemDataCategory::systemManaged);
+             EXPECT_FALSE(counted->path);
+             EXPECT_TRUE(
+                 counted->explanation.ends_with(" The storage bar counts it as System, not as System Data."))
+                 << counted->explanation;
+             // Application data is all the bar's Applications, and never System Data: no
+             // such part of its own; the logs are System Data through and through.
+             const SystemDataItem* appData = find(groups, "group:applicationData");
+             ASSERT_NE(appData, nullptr);
+             EXPECT_EQ(find(appData->children, "counted:appData"), nullptr);
+             const SystemDataItem* logs = find(groups, "group:logs");
+             ASSERT_NE(logs, nullptr);
+             EXPECT_TRUE(logs->children.empty());
+
+             SystemDataReport report;
+             report.groups = groups;
+             EXPECT_EQ(report.identifiedSystemDataBytes(), 1'450 + 100 + 10)
+                 << "System Data without the operating system's files and the application data";
+         }},
         {"bytes with unreadable folders: bounded", [](SystemDataInputs&) {},
          [](const SystemDataInputs& in) {
              auto groups =
@@ -171,7 +210,7 @@ TEST(SystemDataReportBuilder, FileSnapshotAndVolumeGroups) {
              EXPECT_EQ(group->recommendedAction,
                        "Listing them needs administrator rights (btrfs subvolume list -s, lvs).");
          }},
-        {"swap without a VM volume: the swap item alone, no bytes, no parent",
+        {"swap without a VM volume: the swap item alone, its bytes the group's, no parent",
          [](SystemDataInputs& in) {
              in.swap = SwapUsage{8'000'000'000, 1'000'000'000, 7'000'000'000, false, at(3)};
          },
@@ -179,7 +218,7 @@ TEST(SystemDataReportBuilder, FileSnapshotAndVolumeGroups) {
              auto group = Builder::virtualMemoryGroup(in, linux_);
              ASSERT_TRUE(group);
              EXPECT_EQ(ids(group->children), std::vector<std::string>{"swap"});
-             EXPECT_FALSE(group->allocatedBytes);
+             EXPECT_EQ(group->allocatedBytes, 1'000'000'000);
              EXPECT_FALSE(group->children[0].parentID);
              EXPECT_EQ(group->children[0].allocatedBytes, 1'000'000'000);
              EXPECT_EQ(group->children[0].evidence[0].summary,
@@ -189,6 +228,16 @@ TEST(SystemDataReportBuilder, FileSnapshotAndVolumeGroups) {
                  "Memory the system moved to disk. A swap file is counted where it lies as well; a swap "
                  "partition lies outside every file system.");
              EXPECT_EQ(group->evidence, group->children[0].evidence);
+         }},
+        {"no swap at all is a known 0, not an unknown figure",
+         [](SystemDataInputs& in) {
+             in.swap = SwapUsage{0, 0, 0, false, at(3)};
+         },
+         [](const SystemDataInputs& in) {
+             auto group = Builder::virtualMemoryGroup(in, linux_);
+             ASSERT_TRUE(group);
+             EXPECT_EQ(group->allocatedBytes, 0);
+             EXPECT_EQ(group->children[0].allocatedBytes, 0);
          }},
         {"a VM volume carries the group's figure; the swap is its child by parent, not added",
          [&](SystemDataInputs& in) {
@@ -389,6 +438,29 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
              EXPECT_EQ(group->allocatedBytes, 8192);
              EXPECT_TRUE(
                  group->explanation.starts_with("2 deleted files from 9 of your processes (2 processes)."));
+             // The processes add up to the group: beta's figure leaves out the file it
+             // shares with alpha, and says so.
+             EXPECT_EQ(alpha->allocatedBytes, 4096);
+             EXPECT_EQ(beta->allocatedBytes, 4096);
+             EXPECT_EQ(beta->evidence[0].bytes, 8192) << "what beta holds stays its evidence";
+             EXPECT_TRUE(beta->explanation.ends_with("they are counted there."));
+             EXPECT_FALSE(alpha->explanation.ends_with("they are counted there."));
+         }},
+        {"a process whose deleted files are all an earlier holder's counts none of them",
+         [](SystemDataInputs& in) {
+             UnlinkedOpenFileReport report;
+             report.files = {deleted(1, {Holder{10, "bash", {1}}, Holder{11, "bash", {1}}})};
+             in.unlinked = report;
+         },
+         [](const SystemDataInputs& in) {
+             auto group = Builder::unlinkedGroup(in);
+             ASSERT_TRUE(group);
+             std::int64_t processes = 0;
+             for (const SystemDataItem& process : group->children)
+                 processes += process.allocatedBytes.value_or(0);
+             EXPECT_EQ(processes, group->allocatedBytes);
+             EXPECT_EQ(find(group->children, "unlinked-process:11")->allocatedBytes, 0);
+             EXPECT_TRUE(find(group->children, "unlinked-process:11")->children.empty());
          }},
         {"a file held by a mapping or as the running program says so",
          [](SystemDataInputs& in) {

@@ -10,7 +10,9 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -327,7 +329,8 @@ TEST(TemporaryStorageInspector, ClassesOfEntries) {
     const std::vector<Case> cases{
         {"systemd-private-abc-colord.service-x", userUID, 3 * 86400.0, TemporaryDisposition::systemManaged,
          true, service},
-        {"rootfile", 0, 3 * 86400.0, TemporaryDisposition::systemManaged, true, service},
+        {"rootfile", 0, 3 * 86400.0, TemporaryDisposition::systemManaged, true,
+         "Owned by root, the system's account; the system manages it."},
         {"theirs", otherUID, 3 * 86400.0, TemporaryDisposition::reviewOnly, false,
          "Owned by another account or system service (uid 5678); not touched."},
         {"theirs-new", otherUID, 60, TemporaryDisposition::reviewOnly, false,
@@ -356,6 +359,34 @@ TEST(TemporaryStorageInspector, ClassesOfEntries) {
         EXPECT_GE(*entry->ageDays, 0.0) << c.name;
     }
     EXPECT_EQ(named(report.roots[0], "future")->ageDays, 0.0);
+
+    // Run as root, root's entries are the user's own: told apart by age, not called the
+    // system's, while a service's name still is.
+    Environment asRoot = userEnvironment({RawPath(tree.root())});
+    asRoot.uid = 0;
+    const std::string rootsFolder = tree.makeDirectory("root");
+    own(rootsFolder, 0);
+    for (const char* name : {"recent", "old", "systemd-private-def-upower.service-y"}) {
+        const std::string path = tree.writeFile(std::string("root/") + name, "x");
+        own(path, 0);
+        setModified(path, now.secondsSince1970 - (std::string_view(name) == "recent" ? 60 : 3 * 86400.0));
+    }
+    const Report ofRoot = inspect({{RawPath(rootsFolder), "test"}}, now, 200, {}, noFigure, asRoot);
+    ASSERT_EQ(ofRoot.roots.size(), 1u);
+    const std::vector<std::tuple<std::string, TemporaryDisposition, bool, std::string>> rootCases{
+        {"recent", TemporaryDisposition::inUse, false,
+         "Modified within the last day; an app may still be using it."},
+        {"old", TemporaryDisposition::candidate, false,
+         "Report only: verified temporary cleanup rules do not cover this path yet."},
+        {"systemd-private-def-upower.service-y", TemporaryDisposition::systemManaged, true, service},
+    };
+    for (const auto& [name, disposition, isService, explanation] : rootCases) {
+        const Entry* entry = named(ofRoot.roots[0], name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->disposition, disposition) << name;
+        EXPECT_EQ(entry->isSystemService, isService) << name;
+        EXPECT_EQ(entry->explanation, explanation) << name;
+    }
 
     // Equal sizes: names in descending order, Z before A.
     const std::string same = tree.makeDirectory("same");
@@ -546,7 +577,11 @@ TEST(TemporaryStorageInspector, MachineTmpAsRootMatchesFind) {
         for (const Entry& entry : report.roots[0].entries) {
             listed.insert(entry.name);
             EXPECT_EQ(entry.ownerUID, 0u) << entry.name;
-            EXPECT_EQ(entry.disposition, TemporaryDisposition::systemManaged) << entry.name;
+            // Root's own entries, told apart by use and age; only a service's is the system's.
+            EXPECT_TRUE(entry.isOwnedByCurrentUser) << entry.name;
+            EXPECT_EQ(entry.disposition == TemporaryDisposition::systemManaged,
+                      isServiceName(entry.name, Layout::linux))
+                << entry.name;
         }
         matched = true;
         mismatch.clear();

@@ -1,10 +1,10 @@
 #pragma once
 // A FUSE file system of the tests' own (the `stalling-fuse` helper) mounted on a folder:
-// it serves one empty folder until told to stall, then takes every request of the kernel
-// and answers none, as a network file system does whose server went away. A request it
-// took can no longer be withdrawn: whatever made it waits in the kernel, SIGKILL or not,
-// until the file system answers again or ends. Dropping it unmounts it and fails every
-// request still waiting. Mounting needs a mount namespace of the test's own
+// it serves a folder holding one small file ("file") until told to stall, then takes every
+// request of the kernel and answers none, as a network file system does whose server went
+// away. A request it took can no longer be withdrawn: whatever made it waits in the
+// kernel, SIGKILL or not, until the file system answers again or ends. Dropping it unmounts it and fails
+// every request still waiting. Mounting needs a mount namespace of the test's own
 // (`runInOwnNamespaces`).
 
 #include <chrono>

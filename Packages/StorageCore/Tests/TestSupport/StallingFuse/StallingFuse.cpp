@@ -1,6 +1,6 @@
 // A FUSE file system that stops answering, for the tests of what must not wait on a
 // stalled mount: it speaks the kernel's protocol on /dev/fuse itself (no library), and
-// serves one empty folder until it is told to stall. From then on it keeps taking the
+// serves a folder holding one small file, "file", until it is told to stall. From then on it keeps taking the
 // kernel's requests and answers none, as a network file system's daemon does whose
 // server went away: a request it took can then no longer be withdrawn, and a thread that
 // made it waits in the kernel, deaf even to SIGKILL, until the daemon ends.
@@ -51,6 +51,23 @@ void reply(std::uint64_t unique, int error, const void* body, std::size_t length
     (void)!::write(device, out.data(), out.size());
 }
 
+constexpr std::uint64_t fileID = 2;
+constexpr char fileName[] = "file";
+constexpr char fileContent[] = "held on a FUSE file system\n";
+
+fuse_attr fileAttributes() {
+    fuse_attr attr{};
+    attr.ino = fileID;
+    attr.mode = S_IFREG | 0644;
+    attr.nlink = 1;
+    attr.size = sizeof fileContent - 1;
+    attr.blocks = 8;
+    attr.uid = ::geteuid();
+    attr.gid = ::getegid();
+    attr.blksize = 4096;
+    return attr;
+}
+
 fuse_attr rootAttributes() {
     fuse_attr attr{};
     attr.ino = FUSE_ROOT_ID;
@@ -82,16 +99,35 @@ void answer(const std::vector<char>& request) {
         return;
     }
     case FUSE_GETATTR: {
-        if (in.nodeid != FUSE_ROOT_ID)
+        if (in.nodeid != FUSE_ROOT_ID && in.nodeid != fileID)
             return reply(in.unique, ENOENT, nullptr, 0);
         fuse_attr_out out{};
-        out.attr = rootAttributes();
+        out.attr = in.nodeid == fileID ? fileAttributes() : rootAttributes();
         // Not kept: every plain stat asks again, as with a daemon that times its cache out.
         out.attr_valid = 0;
         return reply(in.unique, 0, &out, sizeof out);
     }
-    case FUSE_LOOKUP:
-        return reply(in.unique, ENOENT, nullptr, 0);
+    case FUSE_LOOKUP: {
+        if (in.nodeid != FUSE_ROOT_ID || std::strcmp(body, fileName) != 0)
+            return reply(in.unique, ENOENT, nullptr, 0);
+        fuse_entry_out out{};
+        out.nodeid = fileID;
+        out.generation = 1;
+        out.attr = fileAttributes();
+        return reply(in.unique, 0, &out, sizeof out);
+    }
+    case FUSE_OPEN: {
+        fuse_open_out out{};
+        out.fh = 2;
+        return reply(in.unique, 0, &out, sizeof out);
+    }
+    case FUSE_READ: {
+        fuse_read_in read{};
+        std::memcpy(&read, body, std::min(sizeof read, request.size() - sizeof in));
+        const std::size_t length = sizeof fileContent - 1;
+        const std::size_t from = std::min<std::size_t>(read.offset, length);
+        return reply(in.unique, 0, fileContent + from, std::min<std::size_t>(read.size, length - from));
+    }
     case FUSE_OPENDIR: {
         fuse_open_out out{};
         out.fh = 1;
@@ -101,6 +137,7 @@ void answer(const std::vector<char>& request) {
     case FUSE_READDIRPLUS:
         return reply(in.unique, 0, nullptr, 0);
     case FUSE_RELEASEDIR:
+    case FUSE_RELEASE:
     case FUSE_ACCESS:
     case FUSE_FLUSH:
         return reply(in.unique, 0, nullptr, 0);
