@@ -3,6 +3,7 @@
 // sheet's session, the review and restore operations, Cleanup History and its jobs (which
 // the Activity page sums up), and the two callbacks the application model installs.
 
+#include "Model/AsyncWork.h"
 #include "Model/CleanupReceiptSummary.h"
 #include "Model/CleanupRequestList.h"
 #include "StorageDomain/AppInventoryRecords.h"
@@ -41,6 +42,12 @@ public:
 
     virtual QPointer<HistoryModel> history() const = 0;
     virtual void setHistory(QPointer<HistoryModel> history) = 0;
+
+    /// Brevanto's own records (the index and history with their journals, the cleanup
+    /// journals), as written and with their links resolved: no cleanup may touch them,
+    /// and nothing offers them for removal. Read off the GUI thread, since resolving a
+    /// link reads the disk; none where no cleanup is set up.
+    virtual QFuture<std::vector<RawPath>> ownRecords() { return readyFuture(std::vector<RawPath>()); }
 
     /// The last Cleanup History action's text.
     virtual std::optional<QString> historyMessage() const = 0;
