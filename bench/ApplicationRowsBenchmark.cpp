@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     }
 
     ApplicationsModel model(source, std::make_shared<FixedClock>(), std::nullopt,
-                            [](const InstalledApplication&) { return QIcon(); });
+                            [](const InstalledApplication&) { return readyFuture(QImage()); });
     ApplicationRows rows(model, ByteUnitStyle::decimal);
     model.refresh();      // every bundle measured at once
     model.measure(items); // and every item

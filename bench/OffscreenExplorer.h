@@ -8,10 +8,10 @@
 #include "Explorer/ExplorerModel.h"
 #include "Model/AppModel.h"
 #include "Model/Clock.h"
-#include "Model/InertPageModels.h"
 #include "Model/Preferences.h"
 #include "Monitor/MonitorModel.h"
 #include "StallProbe.h"
+#include "TestSupport/InertPageModels.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,8 +36,8 @@ public:
 using ExplorerIndexFor =
     std::function<std::shared_ptr<ExplorerIndex>(const std::shared_ptr<StorageIndexInterface>&)>;
 
-/// The application's page models, with the Explorer page's own explorer.
-class ExplorerPages final : public InertPageModelFactory {
+/// Stand-in page models, with the Explorer page's own explorer.
+class ExplorerPages final : public test::InertPageModelFactory {
 public:
     ExplorerPages(AsyncWork& work, std::shared_ptr<Clock> clock, ExplorerIndexFor indexFor)
         : work_(work)

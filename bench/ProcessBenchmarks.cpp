@@ -1,8 +1,11 @@
 // The monitor's process list and listening ports read from this machine's /proc, as the
 // monitor reads them every 4 seconds: a sample of every process, and the TCP listeners of
-// the user's own processes. Part of micro-benchmarks; the figures depend on how many
-// processes and descriptors the machine has, which each run reports.
+// the user's own processes; and the open-file inspection of deleted files still held
+// (descriptors, mappings and programs), as the System Data pass makes it. Part of
+// micro-benchmarks; the figures depend on how many processes, descriptors and mappings
+// the machine has, which each run reports.
 
+#include "Scanner/OpenFileDescriptorInspector.h"
 #include "SystemMonitor/ProcessSampler.h"
 
 #include <benchmark/benchmark.h>
@@ -38,5 +41,17 @@ void listeningPortsOfOwnProcesses(benchmark::State& state) {
     state.counters["ports"] = static_cast<double>(ports);
 }
 BENCHMARK(listeningPortsOfOwnProcesses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void deletedFilesStillHeld(benchmark::State& state) {
+    OpenFileDescriptorInspector inspector;
+    UnlinkedOpenFileReport report;
+    for (auto _ : state) {
+        report = inspector.inspect(Date::now());
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["processes"] = static_cast<double>(report.processesInspected);
+    state.counters["files"] = static_cast<double>(report.files.size());
+}
+BENCHMARK(deletedFilesStillHeld)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

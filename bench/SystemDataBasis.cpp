@@ -78,13 +78,11 @@ int main(int argc, char** argv) {
     result["directories"] = listed((*basis)->discoveredDirectories);
     result["files"] = listed((*basis)->discoveredFiles);
     if (home) {
+        // Every location, as the pass gives them: one that holds the home itself ("/tmp"
+        // for a home made there) covers nothing below the home.
         std::vector<RawPath> catalogue;
-        // A location that holds the home folder itself ("/tmp" for a home made there to
-        // try this) is left out: it would cover every folder of the home.
         for (const SystemDataLocation& row : SystemDataClassifier::catalog())
-            if (RawPath root = DynamicStorageDiscovery::homeForm(row.resolved(*home), *home);
-                !root.isPrefix(*home))
-                catalogue.push_back(root);
+            catalogue.push_back(SystemDataClassifier::firmlinked(row.resolved(*home)));
         const auto built = Clock::now();
         const DynamicDiscoveryReport report =
             DynamicStorageDiscovery::build((*basis)->discoveredDirectories, (*basis)->discoveredFiles,

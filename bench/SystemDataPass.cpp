@@ -87,6 +87,16 @@ Json writeExports(const std::string& folder, const SystemDataReport& report,
                   const std::vector<ProviderStorageReport>& providers,
                   const TemporaryStorageInspector::Report& temporary, const RawPath& home, bool redact) {
     Json out = Json::object();
+    // A folder that does not exist yet is made, the user's alone, as every folder the
+    // application makes for itself.
+    if (std::optional<ExportFile::WriteError> failure = ExportFile::makeFolder(RawPath(folder))) {
+        const std::string why = "not written: " + failure->description(RawPath(folder));
+        out["system-data-report.json"] = why;
+        out["recovery-findings.json"] = why;
+        out["written"] = false;
+        out["redacted"] = redact;
+        return out;
+    }
     auto put = [&](const char* name,
                    const std::expected<std::string, SystemDataExport::ExportError>& document) {
         const RawPath target{folder + "/" + name};
@@ -283,6 +293,47 @@ int main(int argc, char** argv) {
                          {"explained_system_data_bytes", optionalNumber(summary.explainedSystemDataBytes)},
                          {"unexplained_bytes", optionalNumber(summary.unexplainedBytes())},
                          {"buckets", summary.buckets.size()}};
+    // What the figures above add up from, to set beside df, du and lsof.
+    Json segments = Json::object();
+    for (const SystemDataSummary::AppleSegment& segment : summary.appleSegments)
+        segments[segment.title] = segment.bytes;
+    result["summary"]["segments"] = segments;
+    Json buckets = Json::array();
+    for (const SystemDataSummary::Bucket& b : summary.buckets)
+        buckets.push_back({{"title", b.title},
+                           {"bytes", optionalNumber(b.lowerBytes)},
+                           {"counts_as_system_data", b.countsAsSystemData}});
+    result["summary"]["bucket_figures"] = buckets;
+    std::int64_t scanned = 0;
+    if (finished && finished->volumeUsage)
+        for (const VolumeUsage& usage : *finished->volumeUsage)
+            scanned += usage.allocatedBytes;
+    result["summary"]["scan_allocated_bytes"] = scanned;
+    Json discovered = Json::array();
+    for (const DiscoveredDirectory& d : report.discovery.directories)
+        discovered.push_back({{"path", d.path.displayString()}, {"allocated_bytes", d.allocatedBytes}});
+    result["discovered_directories"] = discovered;
+    Json largest = Json::array();
+    for (const DiscoveredFile& f : report.discovery.largestFiles)
+        largest.push_back({{"path", f.path.displayString()},
+                           {"allocated_bytes", f.allocatedBytes},
+                           {"in_catalog", f.isInCatalog}});
+    result["discovered_files"] = largest;
+    result["catalog_covered"] = report.discovery.catalogCoveredCount;
+    // The catalogued locations of the home, as measured from the scan.
+    Json homeLocations = Json::object();
+    std::vector<const SystemDataItem*> pending;
+    for (const SystemDataItem& group : report.groups)
+        pending.push_back(&group);
+    while (!pending.empty()) {
+        const SystemDataItem* item = pending.back();
+        pending.pop_back();
+        if (item->id.starts_with("loc:") && item->path && home.isPrefix(*item->path))
+            homeLocations[item->path->displayString()] = optionalNumber(item->allocatedBytes);
+        for (const SystemDataItem& child : item->children)
+            pending.push_back(&child);
+    }
+    result["home_locations"] = homeLocations;
     if (exportFolder)
         result["exports"] = exports;
     result["problems"] = report.problems;

@@ -5,8 +5,9 @@
 //   watch-benchmark DIR [RUNS]
 //
 // The watcher runs with no latency beyond its own; each of RUNS rounds (default 20)
-// writes one file in a folder deep in the tree and times it until the handler has its
-// path. The last line is one JSON object; progress goes to standard error.
+// writes one file in a folder deep in the tree and times it until the handler has that
+// folder's path (a change is reported as the folder's that holds it). The last line is
+// one JSON object; progress goes to standard error.
 
 #include "ChangeMonitor/FileEventWatcher.h"
 #include "ChangeMonitor/ProcessFootprint.h"
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
         std::string file = deepest + "/watch-benchmark-" + std::to_string(run);
         {
             std::lock_guard lock(arrivals.mutex);
-            arrivals.awaited = file;
+            arrivals.awaited = deepest;
             arrivals.seen = false;
         }
         Clock::time_point written = Clock::now();

@@ -76,6 +76,13 @@ inline constexpr std::string_view newer = "Newer";
 inline constexpr std::string_view older = "Older";
 inline constexpr std::string_view total = "Total ";
 inline constexpr std::string_view noFolderChanged = "No folder changed by more than 1 MB.";
+/// In place of `noFolderChanged` when the total itself changed by 1 MB or more: the
+/// folders that changed lie below the scans' threshold. The threshold's size goes
+/// between the two.
+inline constexpr std::string_view belowThresholdStart =
+    "No recorded folder changed by more than 1 MB. Folders smaller than ";
+inline constexpr std::string_view belowThresholdEnd =
+    " are not recorded, so the folders that make up the change of the total are not listed.";
 
 QString text(std::string_view text);
 QString text(const PlatformText& text);

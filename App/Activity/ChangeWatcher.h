@@ -29,8 +29,14 @@ public:
                                        const std::vector<RawPath>& exclude) = 0;
     /// Stops; the handler is not called after this returns.
     virtual void stop() = 0;
+    /// Hands the handler what the system has reported so far and returns once it has
+    /// been called with it. Waits on the watcher's thread: never called on the GUI
+    /// thread.
+    virtual void flush() = 0;
     /// The tracked folders of which some folder is not watched.
     virtual std::vector<RawPath> partiallyWatchedRoots() const = 0;
+    /// The tracked folders that are not there; each is watched for.
+    virtual std::vector<RawPath> missingRoots() const = 0;
     /// The most folders this user may watch.
     virtual std::optional<std::int64_t> watchLimit() const = 0;
 };
@@ -44,6 +50,9 @@ public:
                                                    ChangeWatcher::Handler handler) = 0;
     /// A stream position later than every event seen so far: what a checkpoint keeps.
     virtual std::uint64_t currentEventID() = 0;
+    /// Whether no folder is at `path` now; may wait on the file system, so asked on the
+    /// pool.
+    virtual bool isMissing(const RawPath& path) = 0;
 };
 
 /// The running system's file events (inotify).

@@ -84,6 +84,18 @@ QString ComparisonSection::totals(const SnapshotComparison& comparison, ByteUnit
            bytes(comparison.newer.allocatedBytes, style);
 }
 
+std::optional<QString> ComparisonSection::noRowsText(const SnapshotComparison& comparison,
+                                                     ByteUnitStyle style) {
+    const std::int64_t total = comparison.totalChange();
+    if (total > -HistoryModel::comparisonMinimumChange && total < HistoryModel::comparisonMinimumChange)
+        return text(ActivityTexts::noFolderChanged);
+    const std::int64_t threshold = std::max(comparison.older.threshold, comparison.newer.threshold);
+    if (threshold <= 0)
+        return std::nullopt;
+    return text(ActivityTexts::belowThresholdStart) + bytes(threshold, style) +
+           text(ActivityTexts::belowThresholdEnd);
+}
+
 ComparisonSection::ComparisonSection(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
@@ -249,7 +261,10 @@ void ComparisonSection::showComparison() {
 
     bool listed = !comparison->rows.empty();
     table_->setVisible(listed);
-    noRows_->setVisible(!listed);
+    std::optional<QString> unlisted = listed ? std::nullopt : noRowsText(*comparison, style);
+    noRows_->setVisible(unlisted.has_value());
+    if (unlisted)
+        noRows_->setText(*unlisted);
     int content = table_->horizontalHeader()->sizeHint().height() + rowHeight() * rows_->rowCount() + 2;
     table_->setFixedHeight(std::clamp(content, tableHeight, tableMaximumHeight));
 }

@@ -55,6 +55,10 @@ public:
     static QString totalChange(const SnapshotComparison& comparison, ByteUnitStyle style);
     /// The older total, " → ", the newer one.
     static QString totals(const SnapshotComparison& comparison, ByteUnitStyle style);
+    /// What stands in place of the table when no folder is listed: that none changed by
+    /// 1 MB or more; where the total did, that the folders below the scans' threshold
+    /// were not recorded; nothing when neither scan had a threshold.
+    static std::optional<QString> noRowsText(const SnapshotComparison& comparison, ByteUnitStyle style);
 
     explicit ComparisonSection(AppModel& model, QWidget* parent = nullptr);
 
@@ -72,7 +76,7 @@ public:
     std::vector<QString> caveats() const;
     QTableView* table() const { return table_; }
     ComparisonRows* rows() const { return rows_; }
-    WrappedText* noRowsText() const { return noRows_; }
+    WrappedText* noRowsLabel() const { return noRows_; }
 
 private:
     void refresh();

@@ -17,7 +17,9 @@ public:
                               exclude);
     }
     void stop() override { watcher_.stop(); }
+    void flush() override { watcher_.flush(); }
     std::vector<RawPath> partiallyWatchedRoots() const override { return watcher_.partiallyWatchedRoots(); }
+    std::vector<RawPath> missingRoots() const override { return watcher_.missingRoots(); }
     std::optional<std::int64_t> watchLimit() const override { return watcher_.watchLimit(); }
 
 private:
@@ -31,6 +33,7 @@ public:
         return std::make_unique<SystemChangeWatcher>(std::move(roots), std::move(handler));
     }
     std::uint64_t currentEventID() override { return FileEventWatcher::currentEventID(); }
+    bool isMissing(const RawPath& path) override { return FileEventWatcher::isMissing(path); }
 };
 
 } // namespace

@@ -10,7 +10,9 @@
 // volume's checkpoint, so that the next start reports only what changed since.
 //
 // Lives on the GUI thread. Event batches reach it from the watcher's thread by queued
-// calls; while a rescan runs, a thread of its own samples the program's memory.
+// calls and are taken into the ledger in slices of a few milliseconds, so that a batch
+// of hundreds of thousands of folders never holds the window up; while a rescan runs, a
+// thread of its own samples the program's memory.
 
 #include "Activity/ChangeWatcher.h"
 #include "Activity/TrackingLastRun.h"
@@ -28,8 +30,10 @@
 
 #include <QFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +93,9 @@ public:
     static constexpr std::int64_t lowSpaceThreshold = 9'999'999'999;
     static constexpr double lowSpaceQuietSeconds = 86'400;
     static constexpr double footprintPeriod = 0.25;
+    /// The longest the GUI thread spends taking in events before it lets the window
+    /// draw and answer.
+    static constexpr int ingestSliceMilliseconds = 5;
 
     /// Reads its settings, last run and last rescan from `defaults`; tracks
     /// `defaultFolder` alone when the store holds no folder list (nothing when it is
@@ -171,10 +178,24 @@ private:
     void setLastRun(std::optional<LastRun> run);
     void setLastRescanAt(std::optional<Date> at);
 
-    /// Feeds one batch to the ledger and notes the folders the watch limit cut short.
-    void ingest(const std::vector<ChangeEvent>& events);
+    /// Queues one batch for the ledger and starts taking it in.
+    void ingest(std::vector<ChangeEvent> events);
+    /// Takes in queued events for at most `ingestSliceMilliseconds`, then lets the event
+    /// loop run before the next slice; notes the folders the watch limit cut short.
+    void takeInSlice();
+    void scheduleSlice();
+    /// Finished once every batch queued so far is in the ledger.
+    QFuture<void> takenIn();
+    /// Drops the queued batches (tracking stopped or started anew).
+    void dropQueued();
     /// The folders the watch limit leaves partly watched, named; absent when none.
     std::optional<QString> partlyWatchedStatus() const;
+    /// The tracked folders the watcher finds missing, named; absent when none.
+    std::optional<QString> missingStatus(const std::vector<RawPath>& missing) const;
+    /// The tracked folders the watcher finds missing, in the user's order.
+    std::vector<RawPath> missingFolders() const;
+    /// What the watcher has to say: the missing folders, then the partly watched ones.
+    std::optional<QString> watchStatus();
     std::vector<RawPath> ownDataFolders() const;
 
     Task<void> startStream(std::uint64_t generation);
@@ -207,11 +228,20 @@ private:
     StartupVolume startupVolume_;
     QPointer<HistoryModel> history_;
 
-    std::unique_ptr<ChangeWatcher> watcher_;
+    // Shared with a flush that waits for it on the pool.
+    std::shared_ptr<ChangeWatcher> watcher_;
     std::unique_ptr<ClockTimer> loopTimer_;
     std::optional<std::string> volumeUUID_;
     /// Folders of which a batch said that the watch limit was reached, since the start.
     std::set<RawPath> limitedRoots_;
+    /// The missing folders `status` names.
+    std::vector<RawPath> missingShown_;
+    /// Batches not yet taken in, oldest first, and how far the first one is.
+    std::deque<std::vector<ChangeEvent>> queued_;
+    std::size_t queuedAt_ = 0;
+    bool sliceScheduled_ = false;
+    /// Waiting for the queue to be taken in.
+    std::vector<std::shared_ptr<QPromise<void>>> takenInWaiters_;
     // Each start and stop begins a new generation of the watcher and of the tick loop, so
     // that batches, stream starts and ticks of an earlier one do nothing.
     std::uint64_t watchGeneration_ = 0;

@@ -8,7 +8,9 @@
 #include "StorageDomain/ByteFormatting.h"
 #include "StorageDomain/SaturatingArithmetic.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 namespace brevanto {
@@ -32,6 +34,8 @@ void TrackingModel::start() {
         return;
     setLedger(ChangeLedger(folders_, areaDepth, maxAreas));
     limitedRoots_.clear();
+    missingShown_.clear();
+    dropQueued();
     const std::uint64_t generation = ++watchGeneration_;
     // The handler runs on the watcher's thread: each batch comes here by a queued call,
     // in the order the batches came. The watcher is stopped before this model goes, so
@@ -39,9 +43,9 @@ void TrackingModel::start() {
     watcher_ = services_.fileEvents->watcher(folders_, [this, generation](std::vector<ChangeEvent> batch) {
         QMetaObject::invokeMethod(
             this,
-            [this, generation, batch = std::move(batch)] {
+            [this, generation, batch = std::move(batch)]() mutable {
                 if (generation == watchGeneration_)
-                    ingest(batch);
+                    ingest(std::move(batch));
             },
             Qt::QueuedConnection);
     });
@@ -63,6 +67,8 @@ void TrackingModel::stop() {
         watcher_.reset();
     }
     limitedRoots_.clear();
+    missingShown_.clear();
+    dropQueued();
     setStatus(std::nullopt);
 }
 
@@ -96,7 +102,7 @@ Task<void> TrackingModel::startStream(std::uint64_t generation) {
     std::vector<ChangeEvent> unknown;
     for (const RawPath& folder : folders_)
         unknown.push_back(ChangeEvents::make(folder, 0, ChangeEventFlags::mustScanSubdirectories));
-    ingest(unknown);
+    ingest(std::move(unknown));
 }
 
 std::vector<RawPath> TrackingModel::ownDataFolders() const {
@@ -108,21 +114,122 @@ std::vector<RawPath> TrackingModel::ownDataFolders() const {
     return folders;
 }
 
-void TrackingModel::ingest(const std::vector<ChangeEvent>& events) {
+void TrackingModel::ingest(std::vector<ChangeEvent> events) {
     if (events.empty())
         return;
-    ChangeLedger next = ledger_;
-    next.ingest(events);
-    setLedger(std::move(next));
+    queued_.push_back(std::move(events));
+    if (!sliceScheduled_)
+        takeInSlice();
+}
+
+void TrackingModel::takeInSlice() {
+    sliceScheduled_ = false;
+    QElapsedTimer spent;
+    spent.start();
+    // Events are taken in chunks between looks at the clock.
+    constexpr std::size_t chunk = 512;
+    bool changed = false;
     bool limited = false;
-    for (const ChangeEvent& event : events)
-        if ((event.flags & ChangeEventFlags::watchLimit) && holds(folders_, event.path)) {
-            limitedRoots_.insert(event.path);
-            limited = true;
+    while (!queued_.empty()) {
+        std::vector<ChangeEvent>& batch = queued_.front();
+        const std::size_t end = std::min(batch.size(), queuedAt_ + chunk);
+        std::span<ChangeEvent> taken(batch.data() + queuedAt_, end - queuedAt_);
+        changed = ledger_.ingest(taken) || changed;
+        for (ChangeEvent& event : taken) {
+            if ((event.flags & ChangeEventFlags::watchLimit) && holds(folders_, event.path)) {
+                limitedRoots_.insert(event.path);
+                limited = true;
+            }
+            // Freed as it is taken in: a large batch is not freed in one go at its end.
+            event.path = RawPath();
         }
-    if (limited)
-        if (std::optional<QString> partly = partlyWatchedStatus())
-            setStatus(std::move(partly));
+        queuedAt_ = end;
+        if (queuedAt_ == batch.size()) {
+            queued_.pop_front();
+            queuedAt_ = 0;
+        }
+        if (spent.elapsed() >= ingestSliceMilliseconds)
+            break;
+    }
+    if (changed)
+        emit ledgerChanged();
+    // A folder the watch limit cut short, or one that went missing or came back.
+    const bool missingChanged = missingFolders() != missingShown_;
+    if (limited || missingChanged) {
+        std::optional<QString> watched = watchStatus();
+        // A limit no longer reported by the time its batch is in leaves the status alone.
+        if (watched || missingChanged)
+            setStatus(std::move(watched));
+    }
+    if (!queued_.empty()) {
+        scheduleSlice();
+        return;
+    }
+    for (auto& waiter : std::exchange(takenInWaiters_, {}))
+        waiter->finish();
+}
+
+void TrackingModel::scheduleSlice() {
+    sliceScheduled_ = true;
+    // A timer, not a queued call: the window's own events are handled before it fires.
+    const std::uint64_t generation = watchGeneration_;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == watchGeneration_ && sliceScheduled_)
+            takeInSlice();
+    });
+}
+
+QFuture<void> TrackingModel::takenIn() {
+    if (queued_.empty())
+        return readyFuture();
+    auto waiter = std::make_shared<QPromise<void>>();
+    waiter->start();
+    takenInWaiters_.push_back(waiter);
+    return waiter->future();
+}
+
+void TrackingModel::dropQueued() {
+    queued_.clear();
+    queuedAt_ = 0;
+    sliceScheduled_ = false;
+    // Nothing more is to come in: a rescan waiting for the queue goes on.
+    for (auto& waiter : std::exchange(takenInWaiters_, {}))
+        waiter->finish();
+}
+
+std::vector<RawPath> TrackingModel::missingFolders() const {
+    if (!watcher_)
+        return {};
+    std::vector<RawPath> missing = watcher_->missingRoots();
+    std::vector<RawPath> tracked;
+    for (const RawPath& folder : folders_)
+        if (holds(missing, folder))
+            tracked.push_back(folder);
+    return tracked;
+}
+
+std::optional<QString> TrackingModel::missingStatus(const std::vector<RawPath>& missing) const {
+    if (missing.empty())
+        return std::nullopt;
+    QStringList names;
+    for (const RawPath& folder : missing)
+        names << QString::fromStdString(DisplayName::render(folder.lastComponent()));
+    const bool one = missing.size() == 1;
+    return text(one ? TrackingTexts::missingOnePrefix : TrackingTexts::missingManyPrefix) +
+           names.join(QStringLiteral(", ")) +
+           text(one ? TrackingTexts::missingOneSuffix : TrackingTexts::missingManySuffix);
+}
+
+std::optional<QString> TrackingModel::watchStatus() {
+    missingShown_ = missingFolders();
+    QStringList parts;
+    if (std::optional<QString> missing = missingStatus(missingShown_))
+        parts << *missing;
+    if (std::optional<QString> partly = partlyWatchedStatus())
+        parts << *partly;
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QLatin1Char(' '));
 }
 
 std::optional<QString> TrackingModel::partlyWatchedStatus() const {
@@ -206,7 +313,9 @@ Task<std::optional<PlatformText>> TrackingModel::postponement() {
 
 void TrackingModel::alertIfLow(const Volume& volume) {
     std::int64_t free = volume.capacity.availableForImportantUsage.value_or(volume.capacity.freeBytes);
-    if (!lowSpaceAlerts_ || notificationsAllowed_ != true || free > lowSpaceThreshold)
+    // A volume whose figures could not be read is not low on space as far as anyone knows.
+    if (!volume.capacity.isKnown || !lowSpaceAlerts_ || notificationsAllowed_ != true ||
+        free > lowSpaceThreshold)
         return;
     Date now = services_.clock->now();
     if (std::optional<Date> last = storedDate(lastLowSpaceAlertKey);
@@ -242,8 +351,7 @@ QFuture<void> TrackingModel::rescanChanged(Date now) {
 Task<void> TrackingModel::rescanFolders(Date now) {
     if (!rescan_ || isRescanning_)
         co_return;
-    const std::set<RawPath> changed = ledger_.changedRoots();
-    if (changed.empty())
+    if (ledger_.changedRoots().empty())
         co_return;
     setIsRescanning(true);
     // A rescan dropped on the way (its scan's future cancelled) still ends as one.
@@ -260,8 +368,34 @@ Task<void> TrackingModel::rescanFolders(Date now) {
         }
     } ending{this};
 
+    // What the system reported so far is in the ledger before the stream position is
+    // taken: a batch still held back by the latency would come in after the rescan that
+    // covered it and leave its folders changed for one more rescan.
+    if (watcher_ && services_.work) {
+        std::shared_ptr<ChangeWatcher> watcher = watcher_;
+        QFuture<void> flushing = services_.work->run([watcher] { watcher->flush(); });
+        co_await flushing;
+    }
+    QFuture<void> taking = takenIn();
+    co_await taking;
     // Every event up to here is about to be covered.
     const std::uint64_t position = services_.fileEvents ? services_.fileEvents->currentEventID() : 0;
+    const std::set<RawPath> changed = ledger_.changedRoots();
+    // A folder that is not there cannot be scanned; the watcher looks out for it. What
+    // the watcher says is checked on the disk first: one it could not find again is
+    // rescanned all the same once it is back.
+    std::vector<RawPath> missing = missingFolders();
+    if (!missing.empty() && services_.work) {
+        QFuture<std::vector<RawPath>> checking =
+            services_.work->run([events = services_.fileEvents, missing] {
+                std::vector<RawPath> absent;
+                for (const RawPath& folder : missing)
+                    if (events->isMissing(folder))
+                        absent.push_back(folder);
+                return absent;
+            });
+        missing = co_await checking;
+    }
     const std::optional<std::int64_t> before = services_.footprint();
     auto peak = std::make_shared<PeakFootprint>();
     if (services_.work)
@@ -271,7 +405,11 @@ Task<void> TrackingModel::rescanFolders(Date now) {
     std::set<RawPath> rescanned;
     std::int64_t files = 0;
     std::string state = LastRun::completed;
+    bool declined = false;
     for (const RawPath& folder : changed) {
+        if (holds(missing, folder))
+            continue;
+        declined = true;
         QFuture<std::optional<ScanSession>> scanning = rescan_(folder);
         std::optional<ScanSession> session = co_await scanning;
         if (!session) {
@@ -284,6 +422,7 @@ Task<void> TrackingModel::rescanFolders(Date now) {
                 state = LastRun::partial;
             break;
         }
+        declined = false;
         rescanned.insert(folder);
         files = saturatingAdd(files, session->totals.files);
         if (session->state != ScanState::completed || session->gapCount != 0)
@@ -297,7 +436,10 @@ Task<void> TrackingModel::rescanFolders(Date now) {
         peak->raise(*after);
 
     if (rescanned.empty()) {
-        setStatus(text(TrackingTexts::anotherScanRunning));
+        // Only missing folders were changed: that is what the user is told, not that
+        // some scan was in the way.
+        setStatus(declined || missing.empty() ? std::optional(text(TrackingTexts::anotherScanRunning))
+                                              : watchStatus());
         setIsRescanning(false);
         co_return;
     }
@@ -336,7 +478,7 @@ Task<void> TrackingModel::rescanFolders(Date now) {
         }
         defaults_->setValue(checkpointUUIDKey, QString::fromStdString(uuid));
     }
-    setStatus(partlyWatchedStatus());
+    setStatus(watchStatus());
     setIsRescanning(false);
 }
 

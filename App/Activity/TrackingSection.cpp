@@ -124,7 +124,10 @@ TrackingSection::TrackingSection(AppModel& model, TrackingModel& tracking, std::
         rows_[i].label->setMaximumLines(1);
         rows_[i].label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         rows_[i].value = new WrappedText(QString(), callout);
-        rows_[i].value->setMaximumLines(1);
+        // The folders' names stay on one line; a long count with its note wraps in a
+        // narrow card rather than being cut.
+        if (i == watchingRow)
+            rows_[i].value->setMaximumLines(1);
         rows_[i].value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         grid->addWidget(rows_[i].label, static_cast<int>(i), 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(rows_[i].value, static_cast<int>(i), 1, Qt::AlignTop);

@@ -22,6 +22,14 @@ inline constexpr std::string_view partlyWatchedSuffix = " folder watches (fs.ino
 inline constexpr std::string_view partlyWatchedUnknownLimit =
     ": the system's limit of folder watches (fs.inotify.max_user_watches) was reached.";
 
+/// "The tracked folder <name> is missing. Tracking resumes when it is back.", or for
+/// several "The tracked folders <names> are missing. Tracking resumes when they are
+/// back."
+inline constexpr std::string_view missingOnePrefix = "The tracked folder ";
+inline constexpr std::string_view missingOneSuffix = " is missing. Tracking resumes when it is back.";
+inline constexpr std::string_view missingManyPrefix = "The tracked folders ";
+inline constexpr std::string_view missingManySuffix = " are missing. Tracking resumes when they are back.";
+
 inline constexpr PlatformText lowSpaceTitle{"Your Mac is low on space", "Your computer is low on space"};
 /// The free figure, then this, then the volume's name, then `lowSpaceBodyEnd`.
 inline constexpr std::string_view lowSpaceBodyMiddle = " is available on ";

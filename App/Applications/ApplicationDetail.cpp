@@ -2,6 +2,7 @@
 
 #include "Applications/AppUsageText.h"
 #include "Applications/ApplicationRows.h"
+#include "Applications/ApplicationsTexts.h"
 #include "Applications/DetailParts.h"
 #include "Applications/FootprintTexts.h"
 #include "Design/Pill.h"
@@ -10,6 +11,7 @@
 #include "Design/SymbolImage.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
+#include "Design/WrapLayout.h"
 #include "Design/WrappedText.h"
 #include "Model/CleanupModelInterface.h"
 #include "Model/DesktopServices.h"
@@ -141,7 +143,8 @@ QWidget* ApplicationDetail::makeHeader(const InstalledApplication& app,
     title->addWidget(icon, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
-    auto* name = new WrappedText(QString::fromStdString(app.name), Typography::font(TextStyle::headline));
+    auto* name = new WrappedText(QString::fromStdString(DisplayName::render(app.name)),
+                                 Typography::font(TextStyle::headline));
     name->setObjectName(QStringLiteral("applications.header.name"));
     name->setMaximumLines(2);
     names->addWidget(name);
@@ -163,7 +166,7 @@ QWidget* ApplicationDetail::makeHeader(const InstalledApplication& app,
                                   Pill::Tone::neutral));
     if (auto used = model_.lastUsed().find(app.path); used != model_.lastUsed().end())
         pills->addWidget(
-            new Pill(AppUsageText::used(used->second, model_.now()), "clock", Pill::Tone::accent));
+            new Pill(AppUsageText::lastUse(used->second, model_.now()), "clock", Pill::Tone::accent));
     pills->addStretch(1);
     column->addLayout(pills);
 
@@ -213,9 +216,11 @@ QWidget* ApplicationDetail::makeHeader(const InstalledApplication& app,
                              app.bundleIdentifier ? QString::fromStdString(*app.bundleIdentifier)
                                                   : QStringLiteral("Unknown"),
                              true));
-    facts->addWidget(
-        factRow(QStringLiteral("Signed by"),
-                app.signing ? ApplicationRows::signerLabel(app.signing->signer) : QStringLiteral("Unknown")));
+    // Linux has no code signatures: without a record the line is left out.
+    if (ApplicationsTexts::hasCodeSignatures || app.signing)
+        facts->addWidget(factRow(QStringLiteral("Signed by"),
+                                 app.signing ? ApplicationRows::signerLabel(app.signing->signer)
+                                             : QStringLiteral("Unknown")));
     if (app.signing)
         if (std::optional<std::string> team = app.signing->verifiedTeamIdentifier())
             facts->addWidget(factRow(QStringLiteral("Team"), QString::fromStdString(*team), true));
@@ -410,8 +415,8 @@ QWidget* ApplicationDetail::makePreview(const UninstallPlan& plan, const Applica
                                        "Items go to the Trash and can be restored from Cleanup History."),
                         caption, TextColor::secondary()));
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
+    auto* buttonRow = new QWidget();
+    auto* buttons = new WrapLayout(8, 8, buttonRow);
     if (plan.verdict == UninstallPlan::Verdict::reviewable) {
         auto* uninstall = new StyledButton(QStringLiteral("Uninstall…"), SecondaryButtonStyle{});
         uninstall->setObjectName(QStringLiteral("applications.uninstall"));
@@ -427,8 +432,10 @@ QWidget* ApplicationDetail::makePreview(const UninstallPlan& plan, const Applica
                 [this, app = plan.application, footprint] { cleanup_.reviewCaches(app, footprint); });
         buttons->addWidget(caches);
     }
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    if (buttons->count() > 0)
+        column->addWidget(buttonRow);
+    else
+        delete buttonRow;
 
     struct Verdict {
         QString text;
@@ -439,7 +446,7 @@ QWidget* ApplicationDetail::makePreview(const UninstallPlan& plan, const Applica
         case UninstallPlan::Verdict::reviewable:
             return {QStringLiteral("Could be removed after review"), "checklist"};
         case UninstallPlan::Verdict::vendorWorkflow:
-            return {QStringLiteral("Use the vendor's uninstaller"), "wrench.and.screwdriver"};
+            return {FootprintTexts::vendorVerdict(plan), "wrench.and.screwdriver"};
         case UninstallPlan::Verdict::notRemovable:
             break;
         }

@@ -21,6 +21,17 @@ ApplicationRows::ApplicationRows(ApplicationsModel& model, ByteUnitStyle unitSty
                          &ApplicationsModel::lastUsedChanged, &ApplicationsModel::scopeChanged})
         connect(&model_, changed, this, &ApplicationRows::rebuild);
     connect(&model_, &ApplicationsModel::filterTextChanged, this, &ApplicationRows::rebuild);
+    // An image arrives after its row was made: only the images change.
+    connect(&model_, &ApplicationsModel::iconsChanged, this, [this] {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            QIcon icon = model_.icon(rows_[i].app);
+            if (icon.cacheKey() == rows_[i].icon.cacheKey())
+                continue;
+            rows_[i].icon = std::move(icon);
+            const QModelIndex cell = index(static_cast<int>(i), name);
+            emit dataChanged(cell, cell, {Qt::DecorationRole});
+        }
+    });
     rebuild();
 }
 
@@ -52,7 +63,7 @@ void ApplicationRows::rebuild() {
         if (auto used = lastUsed.find(app.path); used != lastUsed.end())
             row.lastUsed = used->second;
         row.order = order++;
-        row.name = QString::fromStdString(app.name);
+        row.name = QString::fromStdString(DisplayName::render(app.name));
         std::tie(row.sizeText, row.sizeSecondary) = sizeText(row.measurement, unitStyle_);
         row.supportText = supportText(row.supportCount, row.supportBytes);
         row.subtitle = subtitle(app, row.lastUsed, now);
@@ -86,7 +97,7 @@ QString ApplicationRows::supportText(int count, std::optional<std::int64_t> byte
 
 QString ApplicationRows::subtitle(const InstalledApplication& app, std::optional<Date> lastUsed, Date now) {
     if (lastUsed)
-        return AppUsageText::used(*lastUsed, now);
+        return AppUsageText::lastUse(*lastUsed, now);
     QStringList parts;
     if (app.version)
         parts.append(QString::fromStdString(*app.version));

@@ -1,7 +1,9 @@
 #include "Applications/ApplicationsModel.h"
 
+#include "Applications/ApplicationIcon.h"
 #include "Model/AsyncWork.h"
 
+#include <QPixmap>
 #include <algorithm>
 
 namespace brevanto {
@@ -310,10 +312,28 @@ ApplicationsModel::receipts(const InstalledApplication& app) const {
 QIcon ApplicationsModel::icon(const InstalledApplication& app) {
     if (auto cached = icons_.find(app.path); cached != icons_.end())
         return cached->second;
-    QIcon image = iconLookup_ ? iconLookup_(app) : QIcon();
-    icons_.emplace(app.path, image);
-    emit iconsChanged();
-    return image;
+    const QIcon placeholder = applicationPlaceholder();
+    icons_.emplace(app.path, placeholder);
+    if (iconLookup_)
+        whenReady(iconLookup_(app), this, [this, path = app.path](QImage image) {
+            if (image.isNull())
+                return;
+            // Never while a caller is still drawing from the cache, and all the images
+            // that arrived in one turn of the event loop at once.
+            const bool first = arrivedIcons_.empty();
+            arrivedIcons_.emplace_back(path, std::move(image));
+            if (first)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        for (auto& [arrived, picture] : arrivedIcons_)
+                            icons_.insert_or_assign(arrived, QIcon(QPixmap::fromImage(picture)));
+                        arrivedIcons_.clear();
+                        emit iconsChanged();
+                    },
+                    Qt::QueuedConnection);
+        });
+    return placeholder;
 }
 
 ApplicationFootprint ApplicationsModel::footprint(const InstalledApplication& app) const {

@@ -14,6 +14,7 @@
 
 #include <QFuture>
 #include <QIcon>
+#include <QImage>
 #include <QPromise>
 #include <cstdint>
 #include <functional>
@@ -47,8 +48,9 @@ public:
         std::optional<std::int64_t> supportBytes; // absent while a support item is unmeasured
     };
 
-    /// The image of one application, asked once a bundle.
-    using IconLookup = std::function<QIcon(const InstalledApplication&)>;
+    /// The image of one application, asked once a bundle; read off the GUI thread, a null
+    /// image when it has none.
+    using IconLookup = std::function<QFuture<QImage>(const InstalledApplication&)>;
 
     /// Bundles measured in one step; sizes and progress are published after each.
     static constexpr int bundleChunk = 6;
@@ -97,7 +99,8 @@ public:
     std::vector<InstalledApplication> duplicates(const InstalledApplication& app) const;
     std::optional<UninstallPlan> plan(const InstalledApplication& app) const;
     std::vector<std::pair<PackageReceipt, EvidenceStrength>> receipts(const InstalledApplication& app) const;
-    /// Cached by bundle path for the life of the model.
+    /// Cached by bundle path for the life of the model: the placeholder until the lookup
+    /// delivers the application's own image (`iconsChanged` then).
     QIcon icon(const InstalledApplication& app);
     ApplicationFootprint footprint(const InstalledApplication& app) const;
     /// The footprint's items that are neither the bundle nor shared.
@@ -149,6 +152,7 @@ private:
     std::optional<RawPath> selectedApp_;
     std::optional<RawPath> selectedLeftover_;
     std::map<RawPath, QIcon> icons_;
+    std::vector<std::pair<RawPath, QImage>> arrivedIcons_; // images not yet in `icons_`
     std::map<RawPath, Facts> facts_;
     std::map<RawPath, std::vector<RawPath>> ownersByItem_;
 

@@ -7,7 +7,14 @@ namespace brevanto::ApplicationsTexts {
 
 inline constexpr PlatformText title{"Applications"};
 inline constexpr PlatformText reading{"Reading applications…"};
-inline constexpr PlatformText readingContent{"Reading applications, signatures and installer receipts…"};
+inline constexpr PlatformText readingContent{"Reading applications, signatures and installer receipts…",
+                                             "Reading applications and installer receipts…"};
+/// Whether applications carry code signatures, and so a "Signed by" line; Linux's do not.
+#ifdef __linux__
+inline constexpr bool hasCodeSignatures = false;
+#else
+inline constexpr bool hasCodeSignatures = true;
+#endif
 inline constexpr PlatformText notRead{"Applications have not been read yet."};
 inline constexpr PlatformText refresh{"Refresh"};
 inline constexpr PlatformText refreshHelp{"Read installed applications again"};

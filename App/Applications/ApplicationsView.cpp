@@ -5,8 +5,10 @@
 #include "Applications/ApplicationsTexts.h"
 #include "Applications/LeftoverDetail.h"
 #include "Applications/LeftoverTable.h"
+#include "Design/Appearance.h"
 #include "Design/Divider.h"
 #include "Design/EmptyState.h"
+#include "Design/FocusRing.h"
 #include "Design/PageBar.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
@@ -17,10 +19,12 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +37,57 @@ QString shown(const PlatformText& text) {
     std::string_view t = text.shown();
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
+
+// One segment of the section picker, drawn in the theme's roles when it paints: the
+// chosen one filled in the accent, the other on the card's colour, in either appearance.
+class SegmentButton final : public QAbstractButton {
+public:
+    SegmentButton(const QString& title, bool first, bool last, QWidget* parent)
+        : QAbstractButton(parent)
+        , first_(first)
+        , last_(last) {
+        setText(title);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFont(Typography::font(TextStyle::callout, QFont::Medium));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font());
+        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 24)),
+                static_cast<int>(std::ceil(metrics.height() + 10))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        constexpr double radius = 6;
+        // Rounded on the control's outer ends only.
+        QPainterPath shape;
+        shape.addRoundedRect(box, radius, radius);
+        if (!first_)
+            shape.addRect(box.adjusted(0, 0, -box.width() / 2, 0));
+        if (!last_)
+            shape.addRect(box.adjusted(box.width() / 2, 0, 0, 0));
+        shape.setFillRule(Qt::WindingFill);
+        const bool chosen = isChecked();
+        painter.setPen(QPen(Theme::hairline.color(), 1));
+        painter.setBrush(chosen ? Theme::accent.color()
+                                : (isDown() ? Theme::wash.color() : Theme::card.color()));
+        painter.drawPath(shape.simplified());
+        painter.setPen(chosen ? Theme::onInk.color() : Foreground::primary());
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus())
+            FocusRing::paint(painter, box, radius);
+    }
+
+private:
+    bool first_;
+    bool last_;
+};
 
 } // namespace
 
@@ -78,9 +133,8 @@ ApplicationsView::ApplicationsView(AppModel& app, ApplicationsModel& model,
     detail_ = new QWidget();
     detail_->setObjectName(QStringLiteral("applications.detailPane"));
     detail_->setAutoFillBackground(true);
-    QPalette palette = detail_->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::AlternateBase));
-    detail_->setPalette(palette);
+    followAppearance();
+    connect(&Appearance::shared(), &Appearance::changed, this, &ApplicationsView::followAppearance);
     auto* detailColumn = new QVBoxLayout(detail_);
     detailColumn->setContentsMargins(0, 0, 0, 0);
     detailStack_ = new QStackedWidget();
@@ -112,9 +166,29 @@ ApplicationsView::ApplicationsView(AppModel& app, ApplicationsModel& model,
 
 ApplicationsView::~ApplicationsView() = default;
 
+void ApplicationsView::followAppearance() {
+    // The pane's background is the sidebar's colour of the appearance shown now; the rest
+    // of its palette follows the window's.
+    if (!detail_)
+        return;
+    QPalette palette = detail_->palette();
+    palette.setColor(QPalette::Window, Theme::sidebar.color());
+    detail_->setPalette(palette);
+}
+
+void ApplicationsView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        followAppearance();
+}
+
 QWidget* ApplicationsView::makeHeader() {
     auto* header = new QWidget();
-    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As tall as its texts need at its width: the caption's second line counts (a fixed
+    // height would be its one-line height), and the content below takes the rest.
+    QSizePolicy headerPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    headerPolicy.setHeightForWidth(true);
+    header->setSizePolicy(headerPolicy);
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(headerHorizontalInset, headerVerticalInset, headerHorizontalInset,
                                headerVerticalInset);
@@ -135,10 +209,8 @@ QWidget* ApplicationsView::makeHeader() {
         {ApplicationsModel::Section::applications, &ApplicationsTexts::sectionApplications},
         {ApplicationsModel::Section::leftovers, &ApplicationsTexts::sectionLeftovers}};
     for (const auto& [section, label] : sections) {
-        auto* button = new QToolButton(segments);
-        button->setText(shown(*label));
-        button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        const bool first = section == sections[0].first;
+        auto* button = new SegmentButton(shown(*label), first, !first, segments);
         sections_->addButton(button, static_cast<int>(section));
         segmentRow->addWidget(button);
     }

@@ -75,6 +75,7 @@ signals:
     void windowSubtitleChanged();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -83,6 +84,8 @@ private:
     QWidget* makeContent();
     void refreshState();
     void refreshDetail();
+    /// Gives the detail pane the background of the appearance shown now.
+    void followAppearance();
 
     AppModel& app_;
     ApplicationsModel& model_;

@@ -5,6 +5,7 @@
 #include "Design/StyledButton.h"
 #include "Design/SymbolImage.h"
 #include "Design/Typography.h"
+#include "Design/WrapLayout.h"
 #include "Design/WrappedText.h"
 #include "Model/DesktopServices.h"
 
@@ -94,8 +95,11 @@ QLabel* selectableText(const QString& text, const QFont& font, TextColor color) 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color.resolve());
     label->setPalette(palette);
-    // A path without spaces still breaks: the label wraps anywhere once it must.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A path without spaces still breaks: the label wraps anywhere once it must, and is
+    // as tall as its lines at the width it gets.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -159,13 +163,16 @@ QWidget* shareRow(DynamicColor dot, const QString& title, const QString& value) 
     row->setSpacing(6);
     row->addWidget(new SymbolImage("circle.fill", 8, TextColor::role(dot)), 0, Qt::AlignVCenter);
     const QFont font = Typography::font(TextStyle::callout);
+    // The title wraps in a narrow pane; the figure stays whole beside it.
     auto* name = new WrappedText(title, font);
-    name->setMaximumLines(1);
     row->addWidget(name, 1);
     auto* figure = new WrappedText(value, Typography::font(TextStyle::callout, true));
     figure->setObjectName(QStringLiteral("value"));
     figure->setMaximumLines(1);
-    row->addWidget(figure);
+    QSizePolicy whole = figure->sizePolicy();
+    whole.setHorizontalPolicy(QSizePolicy::Fixed);
+    figure->setSizePolicy(whole);
+    row->addWidget(figure, 0, Qt::AlignTop);
     return widget;
 }
 
@@ -184,19 +191,14 @@ QWidget* itemLabel(const RawPath& path, AssociatedItemKind kind, const KindLine&
     QWidget* title = elidedText(name, Typography::font(TextStyle::callout), TextColor::primary());
     title->setToolTip(QString::fromStdString(path.displayString()));
     column->addWidget(title);
-    auto* kinds = new QHBoxLayout();
-    kinds->setSpacing(6);
+    // The kind and the share each whole, the share under the kind where the row is narrow.
+    auto* kindRow = new QWidget();
+    auto* kinds = new WrapLayout(6, 1, kindRow);
     const QFont caption = Typography::font(TextStyle::caption);
-    auto* kindText = new WrappedText(line.kind, caption, TextColor::secondary());
-    kindText->setMaximumLines(1);
-    kinds->addWidget(kindText);
-    if (!line.share.isEmpty()) {
-        auto* share = new WrappedText(line.share, caption, TextColor::role(line.shareColor));
-        share->setMaximumLines(1);
-        kinds->addWidget(share);
-    }
-    kinds->addStretch(1);
-    column->addLayout(kinds);
+    kinds->addWidget(new WrappedText(line.kind, caption, TextColor::secondary()));
+    if (!line.share.isEmpty())
+        kinds->addWidget(new WrappedText(line.share, caption, TextColor::role(line.shareColor)));
+    column->addWidget(kindRow);
     row->addWidget(words, 1);
     return widget;
 }

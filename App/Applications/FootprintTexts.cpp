@@ -1,10 +1,12 @@
 #include "Applications/FootprintTexts.h"
 
+#include "AppInventory/UninstallPlanner.h"
 #include "Applications/ApplicationRows.h"
 #include "Cleanup/CleanupReviews.h"
 #include "Design/DateFormatting.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace brevanto::FootprintTexts {
 
@@ -63,6 +65,22 @@ PlatformText kindLabel(AssociatedItemKind kind) {
 
 std::string_view kindSymbol(AssociatedItemKind kind) {
     return kindText(kind).symbol;
+}
+
+QString vendorVerdict(const UninstallPlan& plan) {
+#ifdef __linux__
+    if (std::optional<std::string> command = UninstallPlanner::packageManagerCommand(plan.application))
+        return QStringLiteral("Remove it with ") + QString::fromStdString(*command);
+    const bool byHand = std::ranges::any_of(plan.blockers, [](const UninstallBlocker& blocker) {
+        const auto* vendor = std::get_if<UninstallBlocker::VendorWorkflowRequired>(&blocker.value);
+        return vendor && vendor->instructions == UninstallPlanner::outsideHomeText;
+    });
+    if (byHand)
+        return QStringLiteral("Remove it the way it was installed");
+#else
+    (void)plan;
+#endif
+    return QStringLiteral("Use the vendor's uninstaller");
 }
 
 QString evidenceLabel(OwnershipEvidence::Source source) {

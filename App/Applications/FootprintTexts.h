@@ -70,6 +70,12 @@ QString stepCaption(const UninstallStep& step);
 /// The footprint's cache items that belong to the application alone, in their order.
 std::vector<FootprintItem> cacheItems(const ApplicationFootprint& footprint);
 
+/// The verdict of a plan that needs another way of removing: "Use the vendor's
+/// uninstaller"; on Linux the package manager's command ("Remove it with apt remove vim")
+/// or, for an application installed outside the home by hand, "Remove it the way it was
+/// installed".
+QString vendorVerdict(const UninstallPlan& plan);
+
 inline constexpr PlatformText reveal{"Reveal in Finder", "Show in File Manager"};
 inline constexpr PlatformText receiptsFooter{
     "Receipts are kept by macOS as installation records; Brevanto only reads them.",

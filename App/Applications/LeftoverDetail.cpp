@@ -5,6 +5,7 @@
 #include "Applications/LeftoverTable.h"
 #include "Design/StyledButton.h"
 #include "Design/Typography.h"
+#include "Design/WrapLayout.h"
 #include "Design/WrappedText.h"
 #include "Model/CleanupModelInterface.h"
 #include "Model/DesktopServices.h"
@@ -120,8 +121,10 @@ void LeftoverDetail::rebuild() {
         column->addWidget(selectableText(QString::fromStdString(leftover->path.displayString()),
                                          Typography::font(TextStyle::caption), TextColor::secondary()));
 
-        auto* buttons = new QHBoxLayout();
-        buttons->setSpacing(8);
+        // The buttons go onto a second line where the pane is narrow.
+        auto* buttonRow = new QWidget();
+        buttonRow->setObjectName(QStringLiteral("applications.leftoverButtons"));
+        auto* buttons = new WrapLayout(8, 8, buttonRow);
         buttons->addWidget(revealButton(leftover->path, desktop_, false));
         auto* trash = new StyledButton(QStringLiteral("Move to Trash…"), SecondaryButtonStyle{});
         trash->setObjectName(QStringLiteral("applications.leftoverTrash"));
@@ -129,8 +132,7 @@ void LeftoverDetail::rebuild() {
         connect(trash, &QAbstractButton::clicked, this,
                 [this, candidate = *leftover] { cleanup_.reviewLeftover(candidate); });
         buttons->addWidget(trash);
-        buttons->addStretch(1);
-        column->addLayout(buttons);
+        column->addWidget(buttonRow);
 
         auto lines = [](const std::vector<std::string>& texts) {
             QStringList list;

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cmath>
@@ -110,16 +111,16 @@ public:
         : QStyledItemDelegate(&list)
         , list_(list) {}
 
-    /// The subtitle wraps to a second line where the column is too narrow for it.
-    static constexpr int subtitleLines = 2;
+    /// The subtitle wraps where the column is too narrow for it, between its parts.
+    static constexpr int subtitleLines = 3;
 
     double textWidth() const {
         return std::max(1.0, list_.viewport()->width() - 2 * listInset - 2 * rowInsetX);
     }
 
-    std::vector<WrappedText::Line> wrappedSubtitle(const QModelIndex& index) const {
-        return WrappedText::wrap(index.data(HistoryJobsModel::subtitleRole).toString(), subtitleFont(),
-                                 textWidth(), subtitleLines);
+    std::vector<QString> wrappedSubtitle(const QModelIndex& index) const {
+        return CleanupHistoryView::subtitleLines(index.data(HistoryJobsModel::subtitleRole).toString(),
+                                                 textWidth(), subtitleLines);
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
@@ -152,8 +153,8 @@ public:
         painter->setFont(subtitle);
         painter->setPen(picked ? Foreground::primary() : Foreground::secondary());
         double baseline = text.top() + titleMetrics.height() + lineGap + subtitleMetrics.ascent();
-        for (const WrappedText::Line& line : wrappedSubtitle(index)) {
-            painter->drawText(QPointF(text.left(), baseline), line.text);
+        for (const QString& line : wrappedSubtitle(index)) {
+            painter->drawText(QPointF(text.left(), baseline), line);
             baseline += subtitleMetrics.height();
         }
         painter->restore();
@@ -171,6 +172,23 @@ QString shown(std::string_view text) {
 }
 
 } // namespace
+
+std::vector<QString> CleanupHistoryView::subtitleLines(const QString& subtitle, double width,
+                                                       int maximumLines) {
+    // Each part ("Dec 29, 2026, 6:22 AM", "3 moved") held together, so that a line breaks
+    // only after a middle dot.
+    const QString separator = QStringLiteral(" \u00B7 ");
+    QStringList parts = subtitle.split(separator);
+    for (QString& part : parts)
+        part.replace(QLatin1Char(' '), QChar::Nbsp);
+    // No break before the dot either: a line never starts with one.
+    const QString heldSeparator = QString(QChar::Nbsp) + QStringLiteral("\u00B7 ");
+    std::vector<QString> lines;
+    for (const WrappedText::Line& line :
+         WrappedText::wrap(parts.join(heldSeparator), subtitleFont(), width, maximumLines))
+        lines.push_back(QString(line.text).replace(QChar::Nbsp, QLatin1Char(' ')));
+    return lines;
+}
 
 CleanupHistoryView::CleanupHistoryView(const AppModel& app, CleanupModel& cleanup, QWidget* parent)
     : QWidget(parent)

@@ -8,7 +8,9 @@
 // unfinished.
 
 #include <QListView>
+#include <QString>
 #include <QWidget>
+#include <vector>
 
 class QSplitter;
 class QStackedWidget;
@@ -32,6 +34,10 @@ public:
     static constexpr int detailMinimumWidth = 280;
 
     CleanupHistoryView(const AppModel& app, CleanupModel& cleanup, QWidget* parent = nullptr);
+
+    /// The lines a job's subtitle takes at `width`, broken only between its parts (after
+    /// a middle dot), at most `maximumLines`.
+    static std::vector<QString> subtitleLines(const QString& subtitle, double width, int maximumLines);
 
     // What a person sees, for tests.
     WrappedText* title() const { return title_; }

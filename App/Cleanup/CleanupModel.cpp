@@ -1,5 +1,6 @@
 #include "Cleanup/CleanupModel.h"
 
+#include "Cleanup/ItemKind.h"
 #include "CleanupEngine/PlanDigest.h"
 #include "Model/ModelTexts.h"
 #include "Model/Observed.h"
@@ -18,6 +19,12 @@ CleanupModel::JobResult runExecutor(const CleanupExecutor& executor, const Clean
                                     const CleanupExecutor::Progress& progress) {
     return executor.run(plan, confirmation, cancellation, progress);
 }
+
+/// A plan, and what lies at each path it refused, as the review shows them.
+struct MadePlan {
+    CleanupPlan plan;
+    std::vector<std::optional<NodeKind>> blockedKinds;
+};
 
 /// Carries the executor's progress to the GUI thread: the latest report only, with at
 /// most one on its way at a time, so that a job of many small items does not flood the
@@ -183,14 +190,19 @@ Task<void> CleanupModel::makePlan(CleanupReview review) {
                                now = clock_->now()]() mutable {
         CleanupPlanner planner(setup.scope(), setup.policy());
         // Shared, so that a plan of many items is not copied on its way to the GUI thread.
-        return std::make_shared<CleanupPlan>(planner.makePlan(std::move(title), std::move(requests), now));
+        auto made = std::make_shared<MadePlan>();
+        made->plan = planner.makePlan(std::move(title), std::move(requests), now);
+        for (const BlockedItem& refused : made->plan.blocked)
+            made->blockedKinds.push_back(ItemKind::at(refused.path));
+        return made;
     });
-    std::shared_ptr<CleanupPlan> made = co_await planning;
-    CleanupPlan plan = std::move(*made);
+    std::shared_ptr<MadePlan> made = co_await planning;
+    CleanupPlan plan = std::move(made->plan);
     setIsPlanning(false);
 
     CleanupSession session;
     session.id = Uuid::random();
+    session.blockedKinds = std::move(made->blockedKinds);
     for (const CleanupItem& item : plan.items)
         if (review.optIn.contains(item.path()))
             session.excluded.insert(item.id);

@@ -36,6 +36,9 @@ struct CleanupSession {
 
     Uuid id{}; // fresh for every review
     CleanupPlan plan{};
+    /// What lay at each refused path when the plan was made, in the order of
+    /// `plan.blocked`; absent where nothing could be looked at.
+    std::vector<std::optional<NodeKind>> blockedKinds{};
     std::set<std::int64_t> excluded{}; // the ids of the items left out
     QStringList guidance{};
     Stage stage{};

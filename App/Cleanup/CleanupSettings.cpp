@@ -2,6 +2,7 @@
 
 #include "Cleanup/CleanupModel.h"
 #include "Cleanup/CleanupViewTexts.h"
+#include "Design/CheckIndicator.h"
 #include "Model/ModelTexts.h"
 
 #include <QCheckBox>
@@ -45,6 +46,7 @@ CleanupSettings::CleanupSettings(CleanupModel& cleanup, QWidget* parent)
     QVBoxLayout* switchRows =
         addSection(QStringLiteral("Cleanup"), CleanupViewTexts::shown(CleanupViewTexts::allowMovingFooter));
     allowMoving_ = new QCheckBox(CleanupViewTexts::shown(CleanupViewTexts::allowMovingTitle));
+    CheckIndicator::apply(*allowMoving_);
     allowMoving_->setObjectName(QStringLiteral("settings.cleanupEnabled"));
     switchRows->addWidget(allowMoving_);
 

@@ -15,9 +15,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -43,11 +44,12 @@ int clamped(std::int64_t value) {
 } // namespace
 
 CleanupSheet::CleanupSheet(AppModel& app, CleanupModel& cleanup, std::function<void()> openSettings,
-                           QWidget* parent)
+                           std::function<void()> quit, QWidget* parent)
     : QWidget(parent)
     , app_(app)
     , cleanup_(cleanup)
-    , openSettingsAction_(std::move(openSettings)) {
+    , openSettingsAction_(std::move(openSettings))
+    , quit_(std::move(quit)) {
     setObjectName(QStringLiteral("cleanup.sheet"));
     setAccessibleName(QStringLiteral("cleanup.sheet"));
     setMinimumSize(leastSize);
@@ -134,10 +136,75 @@ CleanupSheet::CleanupSheet(AppModel& app, CleanupModel& cleanup, std::function<v
     });
     connect(done_, &QPushButton::clicked, &cleanup_, &CleanupModel::dismiss);
 
+    // The keys of File › Quit, which the window under the sheet no longer takes.
+    auto* quitKey =
+        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(quitKey, &QShortcut::activated, this, &CleanupSheet::requestQuit);
+
     connect(&cleanup_, &CleanupModelInterface::sessionChanged, this, &CleanupSheet::refresh);
+    connect(&cleanup_, &CleanupModelInterface::sessionChanged, this, &CleanupSheet::quitWhenStopped);
     connect(&cleanup_, &CleanupModel::isEnabledChanged, this, &CleanupSheet::refresh);
     connect(&app_, &AppModel::unitStyleChanged, this, &CleanupSheet::refreshFooter);
     refresh();
+}
+
+QMessageBox* CleanupSheet::quitQuestion() const {
+    return question_;
+}
+
+void CleanupSheet::requestQuit() {
+    if (quitting_)
+        return;
+    if (cleanup_.sessionStage() != Stage::running) {
+        quitting_ = true;
+        quitWhenStopped();
+        return;
+    }
+    if (question_) {
+        question_->raise();
+        return;
+    }
+    // Not a window of its own: a sheet over the sheet, which Escape answers "Keep Cleaning".
+    question_ =
+        new QMessageBox(QMessageBox::Question, CleanupViewTexts::shown(CleanupViewTexts::quitQuestion),
+                        CleanupViewTexts::shown(CleanupViewTexts::quitQuestion), QMessageBox::NoButton, this);
+    question_->setObjectName(QStringLiteral("cleanup.quitQuestion"));
+    question_->setInformativeText(CleanupViewTexts::shown(CleanupViewTexts::quitExplanation));
+    QPushButton* stop = question_->addButton(CleanupViewTexts::shown(CleanupViewTexts::stopAndQuitTitle),
+                                             QMessageBox::AcceptRole);
+    QPushButton* keep = question_->addButton(CleanupViewTexts::shown(CleanupViewTexts::keepCleaningTitle),
+                                             QMessageBox::RejectRole);
+    question_->setDefaultButton(keep);
+    question_->setEscapeButton(keep);
+    question_->setAttribute(Qt::WA_DeleteOnClose);
+    question_->setWindowModality(Qt::WindowModal);
+    connect(stop, &QPushButton::clicked, this, [this] {
+        quitting_ = true;
+        // The executor reads it between items: the one it is moving goes first.
+        cleanup_.cancellation()->cancel();
+        progressLine_->setText(CleanupViewTexts::shown(CleanupViewTexts::stoppingToQuitLine));
+        stop_->setEnabled(false);
+        quitWhenStopped();
+    });
+    question_->open();
+}
+
+void CleanupSheet::quitWhenStopped() {
+    if (cleanup_.sessionStage() == Stage::running) {
+        if (quitting_)
+            progressLine_->setText(CleanupViewTexts::shown(CleanupViewTexts::stoppingToQuitLine));
+        return;
+    }
+    // Asked while a job ran, and the job has ended since: nothing is left to ask about.
+    if ((!quitting_ && !question_) || quitSent_)
+        return;
+    quitting_ = true;
+    quitSent_ = true;
+    if (question_)
+        question_->close();
+    cleanup_.dismiss();
+    if (quit_)
+        quit_();
 }
 
 bool CleanupSheet::isSafeMode() const {
@@ -262,20 +329,6 @@ void CleanupSheet::refreshFooter() {
     summary_->setText(CleanupViewTexts::selectionSummary(*session, app_.unitStyle()));
     move_->setText(CleanupViewTexts::moveButtonTitle(selected));
     move_->setEnabled(selected > 0);
-}
-
-void CleanupSheet::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (placed_)
-        return;
-    placed_ = true;
-    QWidget* sheetWindow = window();
-    if (sheetWindow == this)
-        return;
-    QSize size = sheetWindow->size() - this->size() + firstSize;
-    if (const QScreen* screen = sheetWindow->screen())
-        size = size.boundedTo(screen->availableSize());
-    sheetWindow->resize(size.expandedTo(sheetWindow->minimumSizeHint()));
 }
 
 void CleanupSheet::keyPressEvent(QKeyEvent* event) {

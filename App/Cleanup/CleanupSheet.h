@@ -4,8 +4,12 @@
 // a way to stop after the current item; and its receipt once it ends. It keeps nothing
 // of its own: it shows the model's session as it stands and every control calls one
 // model operation. Return is the sheet's own button (the move button while reviewing,
-// nothing in safe mode; "Done" once finished), Escape "Cancel".
+// nothing in safe mode; "Done" once finished), Escape "Cancel". Ctrl+Q, which the menus
+// of the window under the sheet cannot take, quits: it closes a review or a receipt at
+// once; while a job runs it asks first, then stops the job after the item it is moving
+// and quits once the job has written its end.
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -15,6 +19,7 @@
 #include <vector>
 
 class QLabel;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -37,8 +42,9 @@ public:
     static constexpr QSize firstSize{700, 560};
 
     /// `openSettings` opens the settings window; the sheet selects its Cleanup tab first.
+    /// `quit` is the application's way out.
     CleanupSheet(AppModel& app, CleanupModel& cleanup, std::function<void()> openSettings,
-                 QWidget* parent = nullptr);
+                 std::function<void()> quit = {}, QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return firstSize; }
 
@@ -63,15 +69,21 @@ public:
     QPushButton* stopButton() const { return stop_; }
     QPushButton* showHistoryButton() const { return showHistory_; }
     QPushButton* doneButton() const { return done_; }
+    /// The question asked before quitting during a job; null unless it is open.
+    QMessageBox* quitQuestion() const;
+    /// The job is being stopped so that the application can quit.
+    bool isQuitting() const { return quitting_; }
+
+    /// What Ctrl+Q does.
+    void requestQuit();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    /// The first time: the sheet's window takes the first size, as far as the screen has
-    /// room, rather than the share of the screen a dialog otherwise starts at.
-    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
+    /// Quits once no job runs any more.
+    void quitWhenStopped();
     void refreshHeader();
     void refreshBody();
     void refreshFooter();
@@ -80,7 +92,10 @@ private:
     AppModel& app_;
     CleanupModel& cleanup_;
     std::function<void()> openSettingsAction_;
-    bool placed_ = false;
+    std::function<void()> quit_;
+    QPointer<QMessageBox> question_;
+    bool quitting_ = false;
+    bool quitSent_ = false;
 
     QVBoxLayout* header_;
     QLabel* title_;

@@ -45,6 +45,16 @@ QString progressLine(std::int64_t done, std::int64_t total);
 /// The progress bar's total: the plan's items when there are two or more, else 1.
 std::int64_t progressTotal(std::int64_t total);
 
+// Quitting while a job runs: asked first, then the job stops after the item it is moving
+// and its end is written before the application goes.
+inline constexpr std::string_view quitQuestion = "Quit while the cleanup is running?";
+inline constexpr std::string_view quitExplanation =
+    "Brevanto stops after the item it is moving, records the end of the job and then quits. Items "
+    "already moved stay in the Trash and can be put back from Cleanup History.";
+inline constexpr std::string_view stopAndQuitTitle = "Stop and Quit";
+inline constexpr std::string_view keepCleaningTitle = "Keep Cleaning";
+inline constexpr std::string_view stoppingToQuitLine = "Stopping after this item, then quitting\u2026";
+
 /// "Size unknown", "At least 12 KB" or "12 KB".
 QString sizeLine(const CleanupItem& item, ByteUnitStyle style);
 /// "Temporary", "Rebuilt when needed", "Review", "Protected".
@@ -129,7 +139,7 @@ inline constexpr std::array<ScopeRow, 4> scopeRows{{
       "App caches, settings, support files and logs in ~/.cache, ~/.config and ~/.local"}},
     {{"Applications"},
      {"Whole app bundles; never apps that are part of macOS",
-      "Whole app bundles; never apps that are part of the system"}},
+      "Whole applications installed in your home folder; never those of a package manager"}},
     {{"Other disks and system folders"}, {"Never"}},
 }};
 inline constexpr std::string_view fixtureRowLabel = "Test fixture only";

@@ -1,6 +1,7 @@
 #include "Cleanup/DuplicatesModel.h"
 
 #include "CleanupEngine/CleanupPlanner.h"
+#include "Design/DateFormatting.h"
 #include "Model/AppModel.h"
 #include "Model/CleanupModelInterface.h"
 #include "Model/CleanupRequestList.h"
@@ -10,7 +11,6 @@
 #include "StorageDomain/SaturatingArithmetic.h"
 #include "StorageIndex/DuplicateCandidateCursor.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <QPointer>
 #include <algorithm>
@@ -93,8 +93,7 @@ QString DuplicatesModel::progressText() const {
     const ByteUnitStyle style = app_.unitStyle();
     return locale.toString(static_cast<qlonglong>(progress_->files)) + QStringLiteral(" of ") +
            locale.toString(static_cast<qlonglong>(*progress_->totalFiles)) +
-           (*progress_->totalFiles == 1 ? QStringLiteral(" file \u00b7 ")
-                                        : QStringLiteral(" files \u00b7 ")) +
+           byCount(*progress_->totalFiles, " file", " files") + QStringLiteral(" \u00b7 ") +
            qtText(ByteFormatting::string(progress_->bytes, style)) + QStringLiteral(" of ") +
            qtText(ByteFormatting::string(*progress_->totalBytes, style)) + QStringLiteral(" checked");
 }
@@ -112,9 +111,9 @@ std::optional<double> DuplicatesModel::progressFraction() const {
 
 QString DuplicatesModel::verifiedMessage(std::size_t groups) {
     return QString::number(groups) +
-           QStringLiteral(
-               " verified groups in this scan. Unreadable or protected files are skipped. Identical "
-               "files can serve different purposes.");
+           (groups == 1 ? QStringLiteral(" verified group") : QStringLiteral(" verified groups")) +
+           QStringLiteral(" in this scan. Unreadable or protected files are skipped. Identical files can "
+                          "serve different purposes.");
 }
 
 // MARK: Commands
@@ -337,9 +336,8 @@ QVariant DuplicatesModel::data(const QModelIndex& index, int role) const {
     case dateRole: {
         if (!member || !member->node.modificationTime)
             return QString();
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(
-            static_cast<qint64>(member->node.modificationTime->secondsSince1970 * 1000.0));
-        return QLocale().toString(time.date(), QLocale::ShortFormat);
+        // The one date form of every page.
+        return DateFormatting::date(*member->node.modificationTime);
     }
     case keptRole:
         return member && keptCopy(*owner).node.identity == member->node.identity;

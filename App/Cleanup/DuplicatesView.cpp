@@ -1,6 +1,8 @@
 #include "Cleanup/DuplicatesView.h"
 
+#include "Design/CheckIndicator.h"
 #include "Design/Divider.h"
+#include "Design/ElidedLine.h"
 #include "Design/EmptyState.h"
 #include "Design/PageTitle.h"
 #include "Design/SizeBar.h"
@@ -177,23 +179,18 @@ public:
         const bool ticked = index.data(DuplicatesModel::selectedRole).toBool();
         const bool down = pressed_ == index && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
 
-        QStyleOptionButton toggle;
-        toggle.initFrom(&list_);
         const QSize indicator = indicatorSize();
-        toggle.rect = QRect(placed.toggle.left(),
-                            placed.toggle.top() + (placed.toggle.height() - indicator.height()) / 2,
-                            indicator.width(), indicator.height());
-        toggle.state = (kept ? QStyle::State_None : QStyle::State_Enabled) |
-                       (ticked ? QStyle::State_On : QStyle::State_Off);
-        if (kept)
-            toggle.palette.setCurrentColorGroup(QPalette::Disabled);
-        list_.style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &toggle, painter, &list_);
+        const QRect box(placed.toggle.left(),
+                        placed.toggle.top() + (placed.toggle.height() - indicator.height()) / 2,
+                        indicator.width(), indicator.height());
+        CheckIndicator::paint(*painter, QRectF(box), ticked ? Qt::Checked : Qt::Unchecked, !kept,
+                              down && !kept && pressedControl_ == Control::toggle);
         {
             const QFont font = controlFont();
             const QFontMetricsF metrics(font);
             painter->setFont(font);
             painter->setPen(kept ? Foreground::tertiary() : Foreground::primary());
-            painter->drawText(QPointF(toggle.rect.right() + 1 + toggleGap,
+            painter->drawText(QPointF(box.right() + 1 + toggleGap,
                                       placed.toggle.top() + (placed.toggle.height() - metrics.height()) / 2 +
                                           metrics.ascent()),
                               reviewTitle());
@@ -206,7 +203,7 @@ public:
         const double baseline =
             placed.path.top() + (placed.path.height() - metrics.height()) / 2 + metrics.ascent();
         painter->drawText(QPointF(placed.path.left(), baseline),
-                          metrics.elidedText(index.data().toString(), Qt::ElideMiddle, placed.path.width()));
+                          ElidedLine::elidedPath(index.data().toString(), metrics, placed.path.width()));
         if (placed.date.width() > 0) {
             painter->setPen(Foreground::secondary());
             painter->drawText(QPointF(placed.date.left(), baseline),

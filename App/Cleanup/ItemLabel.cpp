@@ -1,5 +1,6 @@
 #include "Cleanup/ItemLabel.h"
 
+#include "Design/ElidedLine.h"
 #include "Design/Icons.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
@@ -95,7 +96,7 @@ void ItemLabel::paint(QPainter& painter, const QRectF& rect) const {
     painter.setFont(small);
     painter.setPen(Foreground::secondary());
     painter.drawText(QPointF(rect.left(), y + smallMetrics.ascent()),
-                     smallMetrics.elidedText(pathText_, Qt::ElideMiddle, rect.width()));
+                     ElidedLine::elidedPath(pathText_, smallMetrics, rect.width()));
     y += smallMetrics.height();
 
     const std::vector<std::vector<QString>> lines = detailLines(rect.width());

@@ -44,6 +44,8 @@ public:
     /// The whole path's display text, also the label's tooltip.
     const QString& pathText() const { return pathText_; }
     const std::vector<Detail>& details() const { return details_; }
+    /// The symbol drawn before the name.
+    std::string_view shownSymbol() const { return symbol_; }
 
     /// The height it takes at `width`.
     double height(double width) const;

@@ -9,9 +9,11 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -150,6 +152,14 @@ public:
         if (button.isEmpty())
             return false;
         switch (event->type()) {
+        case QEvent::KeyPress: {
+            // Space on the current row is its "Restore", as in the review it ticks.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+            restore(index.row());
+            return true;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             auto* mouse = static_cast<QMouseEvent*>(event);
@@ -167,10 +177,7 @@ public:
             if (mouse->button() != Qt::LeftButton || !wasPressed ||
                 !button.contains(mouse->position().toPoint()))
                 return false;
-            const CleanupReceipt::Entry* entry = rows_.entry(index.row());
-            const CleanupReceipt* receipt = rows_.receipt();
-            if (entry && receipt)
-                cleanup_.restore(receipt->id, std::vector<std::int64_t>{entry->item.id});
+            restore(index.row());
             return true;
         }
         default:
@@ -179,6 +186,13 @@ public:
     }
 
 private:
+    void restore(int row) const {
+        const CleanupReceipt::Entry* entry = rows_.entry(row);
+        const CleanupReceipt* receipt = rows_.receipt();
+        if (entry && receipt)
+            cleanup_.restore(receipt->id, std::vector<std::int64_t>{entry->item.id});
+    }
+
     static void paintProblem(QPainter& painter, const QRectF& row, const QString& problem) {
         painter.save();
         const QFont font = problemFont();
@@ -210,20 +224,53 @@ private:
 
 ReceiptView::ReceiptView(const AppModel& app, CleanupModel& cleanup, QWidget* parent)
     : QWidget(parent)
-    , summary_(new ReceiptSummary(app, cleanup, this))
+    , summary_(new ReceiptSummary(app, cleanup))
+    , summaryArea_(new QScrollArea(this))
     , items_(new CleanupListView(this))
     , rows_(new ReceiptItemsModel(this)) {
     setObjectName(QStringLiteral("cleanup.receipt"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(summary_);
+    summaryArea_->setObjectName(QStringLiteral("cleanup.receiptSummaryArea"));
+    summaryArea_->setFrameShape(QFrame::NoFrame);
+    summaryArea_->setWidgetResizable(true);
+    summaryArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryArea_->setWidget(summary_);
+    // On the surface of whatever holds the view, as the list below it is.
+    summaryArea_->setAutoFillBackground(false);
+    summaryArea_->viewport()->setAutoFillBackground(false);
+    summary_->setAutoFillBackground(false);
+    summary_->installEventFilter(this);
+    layout->addWidget(summaryArea_);
     layout->addSpacing(6);
     layout->addWidget(new Divider(this));
     layout->addWidget(items_, 1);
     items_->setObjectName(QStringLiteral("cleanup.receiptItems"));
     items_->setItemDelegate(new ReceiptDelegate(*items_, *rows_, cleanup));
     items_->setModel(rows_);
+}
+
+void ReceiptView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitSummary();
+}
+
+bool ReceiptView::eventFilter(QObject* watched, QEvent* event) {
+    // Its lines are made anew with each receipt and measurement.
+    if (watched == summary_ && event->type() == QEvent::LayoutRequest)
+        fitSummary();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReceiptView::fitSummary() {
+    const int width = summaryArea_->viewport()->width();
+    const QLayout* lines = summary_->layout();
+    const int wanted = lines && lines->hasHeightForWidth() ? lines->totalHeightForWidth(width)
+                                                           : summary_->sizeHint().height();
+    const int height = std::min(wanted, std::max(1, this->height() / 3));
+    if (summaryArea_->height() != height || summaryArea_->minimumHeight() != height)
+        summaryArea_->setFixedHeight(height);
 }
 
 void ReceiptView::setReceipt(const CleanupReceipt* receipt) {

@@ -1,5 +1,6 @@
 #include "Cleanup/ReviewList.h"
 
+#include "Design/CheckIndicator.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 
@@ -97,13 +98,9 @@ public:
             break;
         }
         if (kind == RowKind::item) {
-            QStyleOptionButton box;
-            box.initFrom(list_);
-            box.rect = checkBox(row).toAlignedRect();
-            box.state = QStyle::State_Enabled |
-                        (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
-                                                                               : QStyle::State_Off);
-            list_->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, list_);
+            CheckIndicator::paint(*painter, checkBox(row),
+                                  index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Checked
+                                                                                        : Qt::Unchecked);
         }
         rows().label(index.row()).paint(*painter, labelBox(row));
         const QModelIndex next = index.siblingAtRow(index.row() + 1);

@@ -91,8 +91,13 @@ ItemLabel ReviewListModel::label(int row) const {
             details.push_back({qtText(note)});
         return ItemLabel(planned->path(), planned->expected.kind, std::move(details));
     }
-    if (const BlockedItem* refused = blocked(row))
-        return ItemLabel(refused->path, std::nullopt, {{qtText(refused->reason)}});
+    if (const BlockedItem* refused = blocked(row)) {
+        // A refused folder is drawn as a folder, as it lay when the plan was made.
+        const std::vector<std::optional<NodeKind>>& kinds = cleanup_.session()->blockedKinds;
+        const auto at = static_cast<size_t>(refused - cleanup_.session()->plan.blocked.data());
+        return ItemLabel(refused->path, at < kinds.size() ? kinds[at] : std::nullopt,
+                         {{qtText(refused->reason)}});
+    }
     return ItemLabel(RawPath(), std::nullopt, {});
 }
 

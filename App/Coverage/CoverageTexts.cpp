@@ -90,8 +90,13 @@ QString errorMessage(int32_t code) {
 
 QString sampleDetail(const CoverageIssue& issue) {
     QString detail = title(issue.kind);
-    if (issue.errorCode)
-        detail += QStringLiteral(" \u2014 ") + errorMessage(*issue.errorCode);
+    if (!issue.errorCode)
+        return detail;
+    // The system's message adds only what the title does not already say: EACCES reads
+    // "Permission denied" like the title of its kind.
+    QString message = errorMessage(*issue.errorCode);
+    if (message.compare(detail, Qt::CaseInsensitive) != 0)
+        detail += QStringLiteral(" \u2014 ") + message;
     return detail;
 }
 

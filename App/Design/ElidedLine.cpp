@@ -28,8 +28,31 @@ void ElidedLine::setElideMode(Qt::TextElideMode mode) {
     update();
 }
 
+void ElidedLine::setElidesAsPath(bool path) {
+    path_ = path;
+    update();
+}
+
+QString ElidedLine::elidedPath(const QString& path, const QFontMetricsF& metrics, double width) {
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0 || slash + 1 >= path.size())
+        return metrics.elidedText(path, Qt::ElideMiddle, width);
+    const QString name = path.mid(slash + 1);
+    const QString folders = path.left(slash + 1);
+    // The folders keep at least their first letter and "…/" before the name.
+    const double room = width - metrics.horizontalAdvance(name);
+    if (room < metrics.horizontalAdvance(folders.left(1) + QChar(0x2026) + QLatin1Char('/')))
+        return metrics.elidedText(path, Qt::ElideMiddle, width);
+    return metrics.elidedText(folders, Qt::ElideMiddle, room) + name;
+}
+
 QString ElidedLine::shownText() const {
-    return QFontMetricsF(font_).elidedText(text_, elide_, width());
+    const QFontMetricsF metrics(font_);
+    if (path_)
+        return elidedPath(text_, metrics, width());
+    return metrics.elidedText(text_, elide_, width());
 }
 
 QSize ElidedLine::sizeHint() const {

@@ -87,6 +87,15 @@ void FittedColumns::setPreferred(size_t column, int width) {
     refit();
 }
 
+void FittedColumns::setMinimum(size_t column, int width) {
+    if (column >= columns_.size() || columns_[column].minimum == width)
+        return;
+    FittedColumn& fitted = columns_[column];
+    fitted.minimum = width;
+    fitted.preferred = std::max(fitted.preferred, width);
+    refit();
+}
+
 void FittedColumns::refit() {
     apply(std::nullopt);
 }

@@ -46,6 +46,9 @@ public:
     void setPreferred(const std::vector<int>& widths);
     /// One column's preferred width, within its limits.
     void setPreferred(size_t column, int width);
+    /// One column's minimum, as wide as its content needs (the filler's too); its
+    /// preferred width grows to it.
+    void setMinimum(size_t column, int width);
 
     /// Fits the sections again (after columns were shown or hidden, or the header's state
     /// was restored).

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace brevanto::Icons {
 
@@ -244,11 +246,62 @@ void paint(QPainter& painter, const QRectF& rect, std::string_view symbol, const
     painter.drawPixmap(square, pixmap(symbol, edge, color, ratio), QRectF());
 }
 
-QIcon icon(std::string_view symbol, double edge, const QColor& color) {
-    QIcon icon;
-    icon.addPixmap(pixmap(symbol, edge, color, 1.0));
-    icon.addPixmap(pixmap(symbol, edge, color, 2.0));
-    return icon;
+namespace {
+
+// An icon that tints its symbol when Qt asks for a picture, not when it is made: a tab,
+// a tool button or a menu item then shows the colour of the appearance on screen.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(std::string symbol, double edge, TextColor color)
+        : symbol_(std::move(symbol))
+        , edge_(edge)
+        , color_(color) {}
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        int side = std::min({static_cast<int>(std::lround(edge_)), size.width(), size.height()});
+        return side > 0 ? QSize(side, side) : QSize();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        double side = std::min({edge_, size.width() / scale, size.height() / scale});
+        if (side <= 0)
+            return {};
+        return Icons::pixmap(symbol_, side, colour(mode), scale);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        double side =
+            std::min({edge_, static_cast<double>(rect.width()), static_cast<double>(rect.height())});
+        QRectF square(rect.center().x() + 0.5 - side / 2, rect.center().y() + 0.5 - side / 2, side, side);
+        Icons::paint(*painter, square, symbol_, colour(mode));
+    }
+    QIconEngine* clone() const override { return new SymbolIconEngine(symbol_, edge_, color_); }
+    QString key() const override { return QStringLiteral("brevanto-symbol"); }
+    bool isNull() override { return !find(symbol_); }
+    QString iconName() override { return QString::fromStdString(symbol_); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        int side = static_cast<int>(std::lround(edge_));
+        return {QSize(side, side)};
+    }
+
+private:
+    QColor colour(QIcon::Mode mode) const {
+        QColor colour = color_.resolve();
+        if (mode == QIcon::Disabled)
+            colour.setAlphaF(colour.alphaF() * 0.35);
+        return colour;
+    }
+
+    std::string symbol_;
+    double edge_;
+    TextColor color_;
+};
+
+} // namespace
+
+QIcon icon(std::string_view symbol, double edge, TextColor color) {
+    return QIcon(new SymbolIconEngine(std::string(symbol), edge, color));
 }
 
 double edge(const QFont& font, double scale) {

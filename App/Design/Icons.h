@@ -5,6 +5,8 @@
 // every symbol name to one Phosphor image; a name ending in ".fill" takes Phosphor's
 // fill weight. Images are single-colour and tinted when painted.
 
+#include "Design/Theme.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
@@ -45,8 +47,10 @@ void paint(QPainter& painter, const QRectF& rect, std::string_view symbol, const
 /// `symbol` as a pixmap of `edge` × `edge` device-independent pixels at `devicePixelRatio`.
 QPixmap pixmap(std::string_view symbol, double edge, const QColor& color, double devicePixelRatio = 1.0);
 
-/// `symbol` as an icon for Qt's own buttons and menus, at one and two device pixels per pixel.
-QIcon icon(std::string_view symbol, double edge, const QColor& color);
+/// `symbol` as an icon for Qt's own buttons, tabs and menus, at most `edge` × `edge`.
+/// Its colour is resolved each time it is drawn, so the icon follows the appearance as it
+/// changes; a disabled control draws it at 35 % of that colour's opacity.
+QIcon icon(std::string_view symbol, double edge, TextColor color);
 
 /// The edge of a symbol drawn beside text of `font`: its shape about 1.1 times the
 /// text's size, as symbols set in a text style are. `scale` enlarges or shrinks it (the

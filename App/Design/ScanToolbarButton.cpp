@@ -33,7 +33,7 @@ void ScanToolbarButton::refresh() {
     AppModel::Activity activity = model_.activity();
     stops_ = activity != AppModel::Activity::idle;
     double edge = Icons::edge(Typography::font(TextStyle::body));
-    QColor color = Foreground::primary();
+    TextColor color = TextColor::primary();
     if (stops_) {
         setText(QStringLiteral("Stop"));
         setIcon(Icons::icon("stop.fill", edge, color));

@@ -42,7 +42,7 @@ SortMenuButton::SortMenuButton(QWidget* parent)
 
 void SortMenuButton::refreshIcon() {
     double edge = Icons::edge(Typography::font(TextStyle::body));
-    setIcon(Icons::icon("arrow.up.arrow.down", edge, Foreground::primary()));
+    setIcon(Icons::icon("arrow.up.arrow.down", edge, TextColor::primary()));
     int size = static_cast<int>(edge);
     setIconSize(QSize(size, size));
 }

@@ -1,6 +1,7 @@
 #include "Design/StyledButton.h"
 
 #include "Design/ActionFeedback.h"
+#include "Design/ColorContrast.h"
 #include "Design/FocusRing.h"
 #include "Design/Icons.h"
 #include "Design/Shapes.h"
@@ -20,7 +21,18 @@ constexpr DynamicColor white = Theme::dynamic(0xFFFFFF, 0xFFFFFF);
 } // namespace
 
 DynamicColor PrimaryButtonStyle::labelColor(DynamicColor tint) {
-    return tint == Theme::ink ? Theme::onInk : white;
+    if (tint == Theme::ink)
+        return Theme::onInk;
+    // White where it reads on the tint, else the dark of `onInk`: the accent of the dark
+    // appearance is pale, and white on it looks disabled.
+    auto on = [](std::uint32_t fill) {
+        const QColor background = QColor::fromRgba(fill);
+        return colorContrast(QColor(Qt::white), background) >=
+                       colorContrast(Theme::onInk.resolve(true), background)
+                   ? white.light
+                   : Theme::onInk.dark;
+    };
+    return {on(tint.light), on(tint.dark)};
 }
 
 double PrimaryButtonStyle::opacity(bool enabled, bool pressed) {

@@ -1,7 +1,8 @@
 #pragma once
 // The two button looks of the application, on a button that paints itself:
-// - primary: a filled rounded rectangle in `tint` with a semibold callout label in white
-//   (in `onInk` on an `ink` tint), at 0.8 while pressed and 0.4 when disabled;
+// - primary: a filled rounded rectangle in `tint` with a semibold callout label in white,
+//   or in the dark of `onInk` where that reads better on the tint (in `onInk` on an
+//   `ink` tint), at 0.8 while pressed and 0.4 when disabled;
 // - secondary: the `card` surface (`wash` while pressed) with a hairline border and a
 //   medium callout label, at 0.45 when disabled.
 // Both take their natural width, or the full width with `fullWidth`, and give the hover

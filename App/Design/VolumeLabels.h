@@ -16,4 +16,12 @@ std::string_view symbolName(const Volume& volume);
 /// "External".
 QString kindDescription(const Volume& volume);
 
+/// In place of a capacity or free-space figure that could not be read.
+inline const QString unknownFigure = QStringLiteral("Unknown");
+/// In place of "… free" for such a volume.
+inline const QString unknownFreeSpace = QStringLiteral("Free space unknown");
+/// Why the figures are unknown.
+inline const QString unknownCapacityNote =
+    QStringLiteral("This file system did not answer in time, so its capacity and free space are unknown.");
+
 } // namespace brevanto::VolumeLabels

@@ -56,6 +56,45 @@ void WrappedText::setMaximumTextWidth(double width) {
     update();
 }
 
+namespace {
+
+// A run of this many characters without a break gets break opportunities (zero-width
+// spaces, which draw nothing) every `breakStep` characters: a line breaker looks for a
+// word's end before it breaks inside a word, and a word of a megabyte would be scanned
+// to its end once per line.
+constexpr qsizetype longWord = 128;
+constexpr qsizetype breakStep = 32;
+
+QString withBreaks(const QString& text) {
+    qsizetype run = 0;
+    bool any = false;
+    for (QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longWord) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return text;
+    QString out;
+    out.reserve(text.size() + text.size() / breakStep + 1);
+    run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        run = c.isSpace() ? 0 : run + 1;
+        // Never between the halves of a surrogate pair.
+        if (run > breakStep && !c.isLowSurrogate()) {
+            out.append(QChar(0x200B));
+            run = 1;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<WrappedText::Line> WrappedText::wrap(const QString& text, const QFont& font, double width,
                                                  int maximumLines) {
     std::vector<Line> lines;
@@ -63,7 +102,7 @@ std::vector<WrappedText::Line> WrappedText::wrap(const QString& text, const QFon
         return lines;
     QFontMetricsF metrics(font);
     width = std::max(width, 1.0);
-    QString laid = text;
+    QString laid = withBreaks(text);
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(laid, font);
     QTextOption option;
@@ -74,19 +113,29 @@ std::vector<WrappedText::Line> WrappedText::wrap(const QString& text, const QFon
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         ranges.emplace_back(line.textStart(), line.textLength());
+        // The lines past the last one shown are never laid out.
+        if (maximumLines > 0 && static_cast<int>(ranges.size()) == maximumLines)
+            break;
     }
     layout.endLayout();
+    const bool cut = !ranges.empty() && ranges.back().first + ranges.back().second < laid.size();
+    // No more of the rest is elided than could show on one line.
+    const qsizetype restLimit = static_cast<qsizetype>(width) * 2 + 64;
     for (size_t i = 0; i < ranges.size(); ++i) {
-        bool last = maximumLines > 0 && static_cast<int>(i) + 1 == maximumLines && i + 1 < ranges.size();
-        QString part = last ? laid.mid(ranges[i].first) : laid.mid(ranges[i].first, ranges[i].second);
+        const bool last = cut && i + 1 == ranges.size();
+        QString part =
+            last ? laid.mid(ranges[i].first, restLimit) : laid.mid(ranges[i].first, ranges[i].second);
+        part.remove(QChar(0x200B));
         part = part.trimmed();
         if (last) {
+            const bool shortened = laid.size() - ranges[i].first > restLimit;
             part.replace(QChar::LineSeparator, QLatin1Char(' '));
-            part = metrics.elidedText(part, Qt::ElideRight, width);
+            const QString elided = metrics.elidedText(part, Qt::ElideRight, width);
+            part = shortened && elided == part
+                       ? metrics.elidedText(part + QChar(0x2026) + QChar(0x2026), Qt::ElideRight, width)
+                       : elided;
         }
         lines.push_back({part, metrics.horizontalAdvance(part)});
-        if (last)
-            break;
     }
     return lines;
 }

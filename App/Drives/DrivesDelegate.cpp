@@ -37,6 +37,38 @@ int DrivesDelegate::rowHeight() {
     return std::max(minimumRowHeight, static_cast<int>(std::ceil(lines + 10)));
 }
 
+bool DrivesDelegate::wraps(int column) {
+    return column == DrivesTableModel::format || column == DrivesTableModel::state ||
+           column == DrivesTableModel::lastScan;
+}
+
+double DrivesDelegate::twoLineWidth(const QString& text, const QFont& font) {
+    QFontMetricsF metrics(font);
+    double narrowest = metrics.horizontalAdvance(text);
+    for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0;
+         blank = text.indexOf(QLatin1Char(' '), blank + 1))
+        narrowest = std::min(narrowest, std::max(metrics.horizontalAdvance(text.left(blank)),
+                                                 metrics.horizontalAdvance(text.mid(blank + 1))));
+    return narrowest;
+}
+
+double DrivesDelegate::contentWidth(int column, const QModelIndex& index) {
+    QString text = index.data().toString();
+    switch (column) {
+    case DrivesTableModel::name: {
+        QFont font = textFont();
+        return Icons::edge(font, 1.2) + symbolGap + QFontMetricsF(font).horizontalAdvance(text);
+    }
+    case DrivesTableModel::capacity:
+        return QFontMetricsF(figureFont()).horizontalAdvance(text);
+    case DrivesTableModel::free:
+        return std::max(barWidth, QFontMetricsF(figureFont()).horizontalAdvance(text));
+    default:
+        return wraps(column) ? twoLineWidth(text, textFont())
+                             : QFontMetricsF(textFont()).horizontalAdvance(text);
+    }
+}
+
 QSize DrivesDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight()};
 }
@@ -54,8 +86,10 @@ void DrivesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         paintName(*painter, cell, index);
         break;
     case DrivesTableModel::kind:
-    case DrivesTableModel::format:
         drawLine(*painter, cell, text, textFont(), Foreground::primary(), Qt::AlignLeft);
+        break;
+    case DrivesTableModel::format:
+        paintLines(*painter, cell, text, Foreground::primary());
         break;
     case DrivesTableModel::capacity:
         drawLine(*painter, cell, text, figureFont(), Foreground::primary(), Qt::AlignRight);
@@ -63,26 +97,28 @@ void DrivesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     case DrivesTableModel::free:
         paintFree(*painter, cell, index);
         break;
-    case DrivesTableModel::state: {
-        QFont font = textFont();
-        std::vector<WrappedText::Line> lines = WrappedText::wrap(text, font, cell.width(), stateLines);
-        QFontMetricsF metrics(font);
-        double y = cell.center().y() - metrics.height() * static_cast<double>(lines.size()) / 2;
-        painter->setFont(font);
-        painter->setPen(Foreground::secondary());
-        for (const WrappedText::Line& line : lines) {
-            painter->drawText(QPointF(cell.left(), y + metrics.ascent()), line.text);
-            y += metrics.height();
-        }
-        break;
-    }
+    case DrivesTableModel::state:
     case DrivesTableModel::lastScan:
-        drawLine(*painter, cell, text, textFont(), Foreground::secondary(), Qt::AlignLeft);
+        paintLines(*painter, cell, text, Foreground::secondary());
         break;
     default:
         break;
     }
     painter->restore();
+}
+
+void DrivesDelegate::paintLines(QPainter& painter, const QRectF& cell, const QString& text,
+                                const QColor& color) {
+    QFont font = textFont();
+    std::vector<WrappedText::Line> lines = WrappedText::wrap(text, font, cell.width(), wrappedLines);
+    QFontMetricsF metrics(font);
+    double y = cell.center().y() - metrics.height() * static_cast<double>(lines.size()) / 2;
+    painter.setFont(font);
+    painter.setPen(color);
+    for (const WrappedText::Line& line : lines) {
+        painter.drawText(QPointF(cell.left(), y + metrics.ascent()), line.text);
+        y += metrics.height();
+    }
 }
 
 void DrivesDelegate::paintName(QPainter& painter, const QRectF& cell, const QModelIndex& index) const {
@@ -108,6 +144,9 @@ void DrivesDelegate::paintFree(QPainter& painter, const QRectF& cell, const QMod
     double top = cell.center().y() - (figure.height() + freeLineGap + barHeight) / 2;
     drawLine(painter, QRectF(cell.left(), top, cell.width(), figure.height()), index.data().toString(),
              figureFont(), Foreground::primary(), Qt::AlignRight);
+    // No size, no share of it to show: a volume whose figures could not be read has no bar.
+    if (index.data(DrivesTableModel::totalRole).toLongLong() <= 0)
+        return;
     bar_->setFigures(index.data(DrivesTableModel::usedRole).toLongLong(),
                      index.data(DrivesTableModel::totalRole).toLongLong());
     bar_->setReserved(index.data(DrivesTableModel::reservedRole).toLongLong());

@@ -23,6 +23,8 @@ QString fromUtf8(const std::string& text) {
 } // namespace
 
 QString DrivesTableModel::capacityText(const VolumeCapacity& capacity, ByteUnitStyle style) {
+    if (!capacity.isKnown)
+        return VolumeLabels::unknownCapacityNote;
     QString text = QStringLiteral("Used ") + bytesText(capacity.usedBytes(), style);
     if (std::int64_t reserved = capacity.reservedBytes(); reserved > 0)
         text += QStringLiteral(" \u00B7 ") + fromUtf8(std::string(SpaceReconciliation::reservedTitle)) +
@@ -96,9 +98,11 @@ QVariant DrivesTableModel::data(const QModelIndex& index, int role) const {
         case Column::format:
             return DriveRows::format(volume);
         case Column::capacity:
-            return bytesText(volume.capacity.totalBytes, style);
+            return volume.capacity.isKnown ? bytesText(volume.capacity.totalBytes, style)
+                                           : VolumeLabels::unknownFigure;
         case Column::free:
-            return bytesText(volume.capacity.freeBytes, style);
+            return volume.capacity.isKnown ? bytesText(volume.capacity.freeBytes, style)
+                                           : VolumeLabels::unknownFigure;
         case Column::state:
             return DriveRows::state(volume, model_.allVolumes());
         case Column::lastScan:
@@ -134,10 +138,11 @@ QVariant DrivesTableModel::data(const QModelIndex& index, int role) const {
             return data(index, Qt::DisplayRole);
         case Column::format:
             return fromUtf8(volume.filesystemType);
+        // An unknown figure sorts below every known one, 0 included.
         case Column::capacity:
-            return static_cast<qlonglong>(volume.capacity.totalBytes);
+            return static_cast<qlonglong>(volume.capacity.isKnown ? volume.capacity.totalBytes : -1);
         case Column::free:
-            return static_cast<qlonglong>(volume.capacity.freeBytes);
+            return static_cast<qlonglong>(volume.capacity.isKnown ? volume.capacity.freeBytes : -1);
         default:
             return {};
         }

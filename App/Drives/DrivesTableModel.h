@@ -39,7 +39,8 @@ public:
     /// Whether clicking the column's title sorts by it.
     static bool sorts(int column);
     /// "Used 29.7 GB · Reserved for the system 168 GB · Free 73.1 GB", the reserve only
-    /// where the file system keeps one: the tooltip of the Capacity and Free cells.
+    /// where the file system keeps one: the tooltip of the Capacity and Free cells. For
+    /// figures that could not be read, why they are unknown.
     static QString capacityText(const VolumeCapacity& capacity, ByteUnitStyle style);
 
     /// Dates in the user's locale unless `dateText` is given.

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace brevanto {
@@ -79,7 +80,7 @@ QWidget* DrivesView::makeBar() {
     refresh_->setToolTip(QStringLiteral("Read the mount table again"));
     connect(refresh_, &QAbstractButton::clicked, this, &DrivesView::refreshLists);
     explore_ = new StyledButton(QStringLiteral("Explore"), "magnifyingglass", SecondaryButtonStyle{});
-    explore_->setToolTip(QStringLiteral("Open the selected volume in Disk Explorer"));
+    explore_->setToolTip(text(exploreHelp.shown()));
     connect(explore_, &QAbstractButton::clicked, this, [this] {
         if (const Volume* volume = selectedVolume())
             explore(*volume);
@@ -123,6 +124,8 @@ QWidget* DrivesView::makeTable() {
 
     connect(rows_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { restoring_ = true; });
     connect(rows_, &DrivesTableModel::rowsRebuilt, this, &DrivesView::rowsRebuilt);
+    // New texts in place (another latest scan, another unit style) may need other widths.
+    connect(rows_, &QAbstractItemModel::dataChanged, this, &DrivesView::fitTextColumns);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (restoring_)
             return;
@@ -196,24 +199,47 @@ void DrivesView::restoreSelection() {
 }
 
 void DrivesView::fitTextColumns() {
-    // Most Linux file systems are case-sensitive, and "EXT4, case-sensitive" is wider than
-    // the Format column starts: it starts as wide as its longest text instead. The other
-    // columns of text start no wider than their longest texts, leaving the rest to the
-    // others.
-    QFontMetrics metrics(TableCells::textFont());
+    // No text is cut. Each column is at least as wide as its content needs, on two lines
+    // where its texts wrap ("EXT4," over "case-sensitive" in a narrow window), and starts
+    // as wide as its longest text on one line: Format and Last Scan ("Dec 30, 2025 at
+    // 11:42 AM") wider than they usually start when their texts need it, the other
+    // columns of text no wider than their texts, leaving the rest to Name. Name gives way
+    // first: its mount paths are cut in the middle, and below its usual minimum it keeps
+    // only its volumes' names whole.
+    constexpr int cellExtra = 2 * TableCells::padding + 2;
+    std::array<int, DrivesTableModel::columns> content{};
+    std::array<int, DrivesTableModel::columns> oneLine{};
+    QFontMetricsF metrics(TableCells::textFont());
+    for (int row = 0; row < rows_->rowCount(); ++row)
+        for (int column = 0; column < DrivesTableModel::columns; ++column) {
+            QModelIndex index = rows_->index(row, column);
+            auto at = static_cast<size_t>(column);
+            content[at] = std::max(content[at],
+                                   static_cast<int>(std::ceil(DrivesDelegate::contentWidth(column, index))));
+            oneLine[at] = std::max(
+                oneLine[at], static_cast<int>(std::ceil(metrics.horizontalAdvance(index.data().toString()))));
+        }
+    // Read before the minimums move them: a width this page did not set is the user's.
     std::vector<int> preferred = fitted_->preferred();
+    for (int column = 0; column < DrivesTableModel::columns; ++column) {
+        auto at = static_cast<size_t>(column);
+        int needed = content[at] + cellExtra;
+        int minimum = column == DrivesTableModel::name
+                          ? std::clamp(needed, nameLeast, columnWidths[at].minimum)
+                          : std::max(columnWidths[at].minimum, needed);
+        fitted_->setMinimum(at, minimum);
+    }
+
     for (size_t i = 0; i < textColumns.size(); ++i) {
         int column = textColumns[i];
         const TableCells::ColumnWidth& limits = columnWidths[static_cast<size_t>(column)];
         int now = preferred[static_cast<size_t>(column)];
         if (now != textWidths_[i] && now != limits.ideal)
             continue; // the user has set this width
-        int widest = 0;
-        for (int row = 0; row < rows_->rowCount(); ++row)
-            widest = std::max(widest, metrics.horizontalAdvance(rows_->index(row, column).data().toString()));
-        int needed = widest + 2 * TableCells::padding + 2;
-        int width = column == DrivesTableModel::format ? std::max(limits.ideal, needed)
-                                                       : std::clamp(needed, limits.minimum, limits.ideal);
+        int needed = oneLine[static_cast<size_t>(column)] + cellExtra;
+        bool widens = column == DrivesTableModel::format || column == DrivesTableModel::lastScan;
+        int width =
+            widens ? std::max(limits.ideal, needed) : std::clamp(needed, limits.minimum, limits.ideal);
         textWidths_[i] = width;
         if (width != now)
             fitted_->setPreferred(static_cast<size_t>(column), width);

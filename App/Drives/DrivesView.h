@@ -42,6 +42,9 @@ class DrivesView final : public QWidget {
 
 public:
     static constexpr PlatformText revealTitle{"Show in Finder", "Show in File Manager"};
+    // The explorer is the Explore page on Linux (see ExplorerPage::noTargetTitleText).
+    static constexpr PlatformText exploreHelp{"Open the selected volume in Disk Explorer",
+                                              "Open the selected volume in Explore"};
     /// Linux has no containers sharing their space; subvolumes of btrfs do.
     static constexpr PlatformText footerNote{
         "APFS volumes in the same container share its capacity and free space.",
@@ -51,6 +54,9 @@ public:
     static constexpr int footerHorizontalInset = 12;
     static constexpr int footerVerticalInset = 8;
     static constexpr int footerNoteLines = 2;
+
+    /// The narrowest Name may become, to leave the other columns their texts.
+    static constexpr int nameLeast = 96;
 
     /// The widths of the columns, in column order; none has a limit.
     static constexpr std::array<TableCells::ColumnWidth, 7> columnWidths{{

@@ -8,19 +8,14 @@
 #include "Explorer/ExplorerFormatting.h"
 #include "Explorer/ItemInspector.h"
 #include "Model/AppModel.h"
+#include "Model/ModelTexts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 
 namespace brevanto {
 
-namespace {
-
-QString plural(int64_t count, const char* singular, const char* several) {
-    return QString::fromLatin1(count == 1 ? singular : several);
-}
-
-} // namespace
+namespace {} // namespace
 
 ExplorerFooter::State ExplorerFooter::state(const AppModel& app, const ExplorerModel& explorer) {
     return {explorer.selectedNodes(), explorer.trail(),
@@ -38,7 +33,7 @@ QString ExplorerFooter::summary(const State& state) {
                                          state.style);
     if (state.trail.empty() || state.searching || state.mode == ExplorerModel::Mode::largestFiles)
         return {};
-    return ExplorerFormatting::count(state.totalRowCount) + plural(state.totalRowCount, " item", " items") +
+    return ExplorerFormatting::count(state.totalRowCount) + byCount(state.totalRowCount, " item", " items") +
            QStringLiteral(" \u00B7 ") +
            ExplorerFormatting::bytes(state.trail.back().size(state.metric), state.style);
 }
@@ -49,7 +44,7 @@ QString ExplorerFooter::hiddenLine(const State& state) {
     const auto& hidden = *state.hiddenSummary;
     int64_t bytes = state.metric == SizeMetric::allocated ? hidden.measurement.allocatedBytes
                                                           : hidden.measurement.logicalBytes;
-    return ExplorerFormatting::count(hidden.count) + plural(hidden.count, " hidden item", " hidden items") +
+    return ExplorerFormatting::count(hidden.count) + byCount(hidden.count, " hidden item", " hidden items") +
            QStringLiteral(" not shown (") + ExplorerFormatting::bytes(bytes, state.style) +
            QStringLiteral(")");
 }

@@ -35,7 +35,10 @@ class ExplorerPage final : public QWidget {
 public:
     enum class Face { noTarget, liveScan, notScanned, explorer };
 
-    static inline const QString noTargetTitle = QStringLiteral("Disk Explorer");
+    // On Linux the page is named as its section is, "Explore", not as a program of its own.
+    static constexpr PlatformText noTargetTitleText{"Disk Explorer", "Explore"};
+    static inline const QString noTargetTitle = QString::fromUtf8(
+        noTargetTitleText.shown().data(), static_cast<qsizetype>(noTargetTitleText.shown().size()));
     static constexpr PlatformText notScannedEnding{
         " to see what uses space. File contents are never read and "
         "nothing leaves this Mac.",
@@ -62,7 +65,7 @@ public:
     static QString targetName(const ScanTarget& target);
     /// The volume's mount path or the folder's path.
     static QString targetPath(const ScanTarget& target);
-    /// "Disk Explorer" without a target, else its name.
+    /// `noTargetTitle` without a target, else its name.
     static QString title(const std::optional<ScanTarget>& target);
     /// Empty without a target, else its path.
     static QString subtitle(const std::optional<ScanTarget>& target);

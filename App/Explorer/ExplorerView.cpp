@@ -125,7 +125,7 @@ ExplorerView::ExplorerView(AppModel& app, std::shared_ptr<PreviewReading> previe
     actions->addWidget(reviewList_);
     actions->addStretch(1);
     trash_ = new QPushButton(QStringLiteral("Move to Trash\u2026"), actionBar_);
-    trash_->setIcon(Icons::icon("trash", 16, palette().buttonText().color()));
+    trash_->setIcon(Icons::icon("trash", 16, TextColor::primary()));
     trash_->setToolTip(QStringLiteral("Review paths, sizes and any blocked items before confirming"));
     trash_->setObjectName(QStringLiteral("explorer.reviewTrash"));
     connect(trash_, &QPushButton::clicked, this, [this] { explorer_.reviewSelection(); });

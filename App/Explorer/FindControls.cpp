@@ -2,7 +2,7 @@
 
 #include "Design/DateFormatting.h"
 #include "Design/Divider.h"
-#include "Design/Icons.h"
+#include "Design/SymbolImage.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
@@ -128,9 +128,8 @@ FindControlsPopup::FindControlsPopup(AppModel& app, QWidget* parent)
     auto* warningLine = new QHBoxLayout(warningRow);
     warningLine->setContentsMargins(0, 0, 0, 0);
     warningLine->setSpacing(4);
-    auto* warningSymbol = new QLabel(warningRow);
-    warningSymbol->setPixmap(
-        Icons::pixmap("exclamationmark.triangle", 12, Theme::caution.color(), devicePixelRatioF()));
+    auto* warningSymbol =
+        new SymbolImage("exclamationmark.triangle", 12, TextColor::role(Theme::caution), warningRow);
     warningLine->addWidget(warningSymbol);
     warningLine->addWidget(warning_, 1);
     form->addRow(warningRow);

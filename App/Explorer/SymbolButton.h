@@ -1,8 +1,8 @@
 #pragma once
-// A tool button of the explorer's bars whose symbol image is drawn in a text colour at
-// every paint, so it follows the appearance and a colour change (the inspector toggle's
-// accent) without a new icon being set. Text, menus and the desktop's own button look
-// stay Qt's.
+// A tool button of the explorer's bars whose symbol image is drawn in a text colour
+// resolved at every paint, so it follows the appearance; a colour change (the inspector
+// toggle's accent) sets a new icon. Text, menus and the desktop's own button look stay
+// Qt's; a disabled button draws its symbol at 35 %.
 
 #include "Design/Theme.h"
 
@@ -23,9 +23,6 @@ public:
     void setSymbol(std::string symbol);
     TextColor color() const { return color_; }
     void setColor(TextColor color);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     std::string symbol_;

@@ -95,7 +95,7 @@ struct AppServices {
     std::shared_ptr<OpenPanel> panels;
     /// Puts the files of an index that cannot be opened aside; blocking, called off the
     /// GUI thread. Absent: `IndexFilesAside::move`.
-    std::function<std::expected<void, IndexError>(const RawPath& database, Date now)> moveIndexAside;
+    std::function<std::expected<RawPath, IndexError>(const RawPath& database, Date now)> moveIndexAside;
 };
 
 class AppModel : public QObject {
@@ -460,7 +460,7 @@ private:
     std::function<int()> processorCount_;
     std::string firmlinkFile_;
     std::shared_ptr<OpenPanel> panels_;
-    std::function<std::expected<void, IndexError>(const RawPath& database, Date now)> moveIndexAside_;
+    std::function<std::expected<RawPath, IndexError>(const RawPath& database, Date now)> moveIndexAside_;
     /// Where start-up looked for the index, and what it said when it could not open it.
     std::optional<RawPath> indexURL_;
     std::optional<QString> indexMessage_;

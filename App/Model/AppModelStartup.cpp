@@ -24,6 +24,22 @@ std::optional<Volume> withRoleElseFirst(const std::vector<Volume>& volumes, Volu
     return std::nullopt;
 }
 
+const IndexError::Damaged* damage(const IndexFailure& failure) {
+    const auto* index = std::get_if<IndexError>(&failure);
+    return index ? std::get_if<IndexError::Damaged>(&index->value) : nullptr;
+}
+
+bool isInUse(const IndexFailure& failure) {
+    const auto* index = std::get_if<IndexError>(&failure);
+    return index && std::holds_alternative<IndexError::InUse>(index->value);
+}
+
+QString setAsideText(const std::string& detail, const RawPath& aside) {
+    return QStringLiteral("The local index was damaged (") + qtText(detail) +
+           QStringLiteral("), so it was set aside as ") + qtText(aside.displayString()) +
+           QStringLiteral(" and a new, empty index was started.");
+}
+
 } // namespace
 
 QFuture<void> AppModel::start() {
@@ -52,11 +68,32 @@ Task<void> AppModel::runStart() {
         else
             failure = standard.error().text();
     }
+    std::optional<IndexFailure> refusal;
     if (url) {
         QFuture<StorageIndexOpener::Opened> opening = indexOpener_->open(*url);
         auto opened = co_await opening;
         if (!opened) {
+            if (const IndexError::Damaged* damaged = damage(opened.error())) {
+                // Never written on: kept under another name, as a reset keeps it, and a
+                // new index is made in its place.
+                std::string detail = damaged->detail;
+                auto moving = work_->run([move = moveIndexAside_, database = *url, now = clock_->now()] {
+                    return move(database, now);
+                });
+                auto moved = co_await moving;
+                if (moved) {
+                    QFuture<StorageIndexOpener::Opened> reopening = indexOpener_->open(*url);
+                    opened = co_await reopening;
+                    if (opened)
+                        setNoticeMessage(setAsideText(detail, *moved));
+                } else {
+                    opened = std::unexpected(IndexFailure(moved.error()));
+                }
+            }
+        }
+        if (!opened) {
             failure = failureText(opened.error());
+            refusal = opened.error();
         } else {
             std::shared_ptr<StorageIndexInterface> index = std::move(*opened);
             QFuture<StorageIndexInterface::Result<int64_t>> marking = index->markInterruptedScans();
@@ -69,8 +106,12 @@ Task<void> AppModel::runStart() {
     }
     indexURL_ = url;
     if (failure) {
-        indexMessage_ = QStringLiteral("The local index could not be opened (") + qtText(*failure) +
-                        QStringLiteral("). Reset it in Settings to continue.");
+        // A reset would meet the same lock: the way out is the process that holds it.
+        if (refusal && isInUse(*refusal))
+            indexMessage_ = QStringLiteral("The local index could not be opened: ") + qtText(*failure);
+        else
+            indexMessage_ = QStringLiteral("The local index could not be opened (") + qtText(*failure) +
+                            QStringLiteral("). Reset it in Settings to continue.");
         setErrorMessage(indexMessage_);
     }
     setIndexAttempted(true);

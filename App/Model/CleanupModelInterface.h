@@ -3,7 +3,6 @@
 // sheet's session, the review and restore operations, Cleanup History and its jobs (which
 // the Activity page sums up), and the two callbacks the application model installs.
 
-#include "Model/AsyncWork.h"
 #include "Model/CleanupReceiptSummary.h"
 #include "Model/CleanupRequestList.h"
 #include "StorageDomain/AppInventoryRecords.h"
@@ -46,8 +45,8 @@ public:
     /// Brevanto's own records (the index and history with their journals, the cleanup
     /// journals), as written and with their links resolved: no cleanup may touch them,
     /// and nothing offers them for removal. Read off the GUI thread, since resolving a
-    /// link reads the disk; none where no cleanup is set up.
-    virtual QFuture<std::vector<RawPath>> ownRecords() { return readyFuture(std::vector<RawPath>()); }
+    /// link reads the disk.
+    virtual QFuture<std::vector<RawPath>> ownRecords() = 0;
 
     /// The last Cleanup History action's text.
     virtual std::optional<QString> historyMessage() const = 0;

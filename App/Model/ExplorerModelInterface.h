@@ -2,7 +2,6 @@
 // What the application model and the menus use of the Explorer page's model. The
 // Explorer's own model implements it; until it does, the application has an inert one.
 
-#include "Model/AsyncWork.h"
 #include "Model/StorageIndexInterface.h"
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/RawPath.h"
@@ -84,12 +83,8 @@ public:
 
     /// Shows the files of the whole scan that `filter` admits, largest first, in the All
     /// Files mode and with no search text, in place of the search or folder on screen,
-    /// which goes on the Back history. An explorer without a scan only takes the mode.
-    virtual QFuture<void> showFiles(FindFilter /*filter*/) {
-        setSearchText(QString());
-        setMode(Mode::largestFiles);
-        return readyFuture();
-    }
+    /// which goes on the Back history.
+    virtual QFuture<void> showFiles(FindFilter filter) = 0;
 
     /// The Exclude action's callback.
     virtual void setOnExclude(std::function<void(const RawPath&)> onExclude) = 0;

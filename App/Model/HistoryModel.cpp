@@ -154,7 +154,8 @@ Task<void> HistoryModel::loadComparison() {
 }
 
 Task<void> HistoryModel::recordSampleOf(Volume volume) {
-    if (!store_)
+    // Figures that could not be read are no sample: 0 free is not what the disk had.
+    if (!store_ || !volume.capacity.isKnown)
         co_return;
     assignObserved(this, sampleVolumeID_, std::optional<std::string>(volume.id),
                    &HistoryModel::sampleVolumeIDChanged);

@@ -13,7 +13,8 @@ namespace brevanto::IndexFilesAside {
 /// Renames "<database>", "<database>-wal" and "<database>-shm" (those that exist) to
 /// "<database>.aside-<UTC date and time>" with the same endings, without replacing
 /// anything, while holding the index's lock: refused when another holder has the index.
-/// Either all are moved or, as far as the system allows, none.
-std::expected<void, IndexError> move(const RawPath& database, Date now);
+/// Either all are moved or, as far as the system allows, none. The new name of the
+/// database.
+std::expected<RawPath, IndexError> move(const RawPath& database, Date now);
 
 } // namespace brevanto::IndexFilesAside

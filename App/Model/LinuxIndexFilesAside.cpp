@@ -34,11 +34,15 @@ std::string stamp(Date now) {
 
 } // namespace
 
-std::expected<void, IndexError> move(const RawPath& database, Date now) {
-    // Held until the files are moved, so that no other process opens them meanwhile.
+std::expected<RawPath, IndexError> move(const RawPath& database, Date now) {
+    // Held until the files are moved, so that no other process opens them meanwhile. The
+    // lock is the database file's own: journals left without it have none to take.
     auto lock = IndexLock::acquire(database);
-    if (!lock)
-        return std::unexpected(lock.error());
+    if (!lock) {
+        const auto* missing = std::get_if<IndexError::FileSystem>(&lock.error().value);
+        if (!missing || missing->errorCode != ENOENT)
+            return std::unexpected(lock.error());
+    }
     std::string base = database.bytes() + ".aside-" + stamp(now);
     for (int attempt = 1; attempt <= 100; ++attempt) {
         std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
@@ -56,7 +60,7 @@ std::expected<void, IndexError> move(const RawPath& database, Date now) {
             moved.push_back(ending);
         }
         if (failure == 0)
-            return {};
+            return RawPath(aside);
         // Put back what moved, so that the database keeps its journal.
         for (std::string_view ending : moved)
             (void)renameNoReplace(RawPath(aside + std::string(ending)),

@@ -12,6 +12,12 @@ inline QString qtText(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+/// `singular` after a count of 1, `plural` after any other: " folder" or " folders" after
+/// a count the caller formats ("1 folder", "1,024 folders", "0 folders").
+inline QString byCount(std::int64_t count, const char* singular, const char* plural) {
+    return QString::fromUtf8(count == 1 ? singular : plural);
+}
+
 /// "1 item", "2 items": the count, a space and the noun, with "s" unless the count is 1.
 inline QString counted(std::int64_t count, const char* noun) {
     return QString::number(count) + QLatin1Char(' ') + QLatin1String(noun) +

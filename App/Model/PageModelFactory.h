@@ -1,7 +1,6 @@
 #pragma once
 // Makes the page models the application model owns. The application's factory makes
-// each page's own model once that page exists, and an inert one before; tests make
-// recording ones.
+// each page's own model; tests make recording ones.
 
 #include "Model/ApplicationsModelInterface.h"
 #include "Model/CleanupModelInterface.h"

@@ -17,6 +17,9 @@ public:
         : writer_(std::move(writer)) {}
     void accept(const std::vector<NodeRecord>& nodes) override { writer_->accept(nodes); }
     void accept(const std::vector<CoverageIssue>& issues) override { writer_->accept(issues); }
+    void acceptUnfinishedFolders(const std::vector<NodeRecord>& folders) override {
+        writer_->acceptUnfinishedFolders(folders);
+    }
     bool finish(const ScanSummary& summary) override { return writer_->finish(summary); }
     std::optional<std::string> writeFailure() override { return writer_->writeFailure(); }
 

@@ -4,6 +4,7 @@
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
+#include "Design/VolumeLabels.h"
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
 #include "Monitor/MetricGrid.h"
@@ -36,6 +37,8 @@ QString MenuBarMonitor::memoryText(const std::optional<SystemReading>& reading, 
 }
 
 QString MenuBarMonitor::freeText(const Volume& volume, ByteUnitStyle style) {
+    if (!volume.capacity.isKnown)
+        return VolumeLabels::unknownFigure;
     return bytes(volume.capacity.availableForImportantUsage.value_or(volume.capacity.freeBytes), style);
 }
 

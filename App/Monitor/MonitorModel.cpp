@@ -73,6 +73,17 @@ QString MonitorModel::programKey(const ProcessRow& row) {
     return row.identity.executable ? text(row.identity.executable->displayString()) : QString();
 }
 
+QString MonitorModel::shownName(const ProcessRow& row) {
+    QString shown = text(DisplayName::render(row.name));
+    if (shown.size() <= nameLength)
+        return shown;
+    qsizetype kept = nameLength - 1;
+    // Never half of a character outside the basic plane.
+    if (shown[kept - 1].isHighSurrogate())
+        --kept;
+    return shown.left(kept) + QChar(0x2026);
+}
+
 MonitorModel::MonitorModel(MonitorServices services, QObject* parent)
     : MonitorModelInterface(parent)
     , services_(std::move(services))
@@ -199,7 +210,7 @@ std::vector<ProcessRow> MonitorModel::visibleProcesses() const {
     for (const ProcessRow& row : processes_) {
         if (!showAllUsers_ && !row.isOwn)
             continue;
-        if (!query.isEmpty() && !text(row.name).contains(query, Qt::CaseInsensitive) &&
+        if (!query.isEmpty() && !shownName(row).contains(query, Qt::CaseInsensitive) &&
             QString::number(row.identity.pid) != query)
             continue;
         rows.push_back(&row);
@@ -216,7 +227,7 @@ std::vector<ProcessRow> MonitorModel::visibleProcesses() const {
         if (std::ranges::none_of(sortOrder_, [key](const SortComparator& c) { return c.key == key; }))
             return keys;
         for (const ProcessRow* row : rows) {
-            QString shown = key == SortKey::name ? text(row->name) : programKey(*row);
+            QString shown = key == SortKey::name ? shownName(*row) : programKey(*row);
             keys.emplace(row, collator.sortKey(shown.toCaseFolded()));
         }
         return keys;
@@ -296,7 +307,7 @@ void MonitorModel::requestStop(const ProcessRow& row, bool force) {
 
 void MonitorModel::confirmStop(const StopRequest& request) {
     const ProcessIdentity identity = request.row.identity;
-    const QString name = text(request.row.name);
+    const QString name = shownName(request.row);
     setStopRequest(std::nullopt);
     auto notStopped = [&name](const ProcessTerminator::Refusal& refusal) {
         return name + QStringLiteral(" was not stopped. ") + text(refusal.description());

@@ -103,6 +103,14 @@ public:
     static double cpuKey(const ProcessRow& row);
     static QString programKey(const ProcessRow& row);
 
+    /// The most characters of a process's name shown before it is cut short.
+    static constexpr qsizetype nameLength = 80;
+    /// A process's name as every list, the stop dialog and the messages show it: any
+    /// program can give itself a name, so control characters and bidirectional controls
+    /// show as "\xNN" escapes, as in every name from the machine, and a name longer than
+    /// `nameLength` characters ends in "…".
+    static QString shownName(const ProcessRow& row);
+
     explicit MonitorModel(MonitorServices services, QObject* parent = nullptr);
     ~MonitorModel() override;
 

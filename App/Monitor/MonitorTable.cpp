@@ -3,10 +3,14 @@
 #include "Monitor/StopButton.h"
 #include "Overview/TableCells.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 namespace brevanto {
 
@@ -32,6 +36,44 @@ private:
     std::optional<int> middleElided_;
 };
 
+/// The wheel over a table scrolls the table, and once it is at its end (or has nothing
+/// to scroll), the page around it: the tables stand in a scrolling page, and what is
+/// below them must stay within reach of the wheel.
+class WheelPassing final : public QObject {
+public:
+    explicit WheelPassing(QTableView& table)
+        : QObject(&table)
+        , table_(table) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        if (std::abs(delta.x()) > std::abs(delta.y()))
+            return false; // sideways: the table's own
+        QScrollBar* own = table_.verticalScrollBar();
+        const int before = own->value();
+        QCoreApplication::sendEvent(own, wheel);
+        if (own->value() == before)
+            if (QAbstractScrollArea* page = this->page())
+                QCoreApplication::sendEvent(page->verticalScrollBar(), wheel);
+        wheel->accept();
+        return true;
+    }
+
+private:
+    QAbstractScrollArea* page() const {
+        for (QWidget* widget = table_.parentWidget(); widget; widget = widget->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+                return area;
+        return nullptr;
+    }
+
+    QTableView& table_;
+};
+
 } // namespace
 
 namespace MonitorTable {
@@ -44,6 +86,7 @@ FittedColumns* setUp(QTableView& table, std::vector<FittedColumn> columns, size_
     table.setIconSize({16, 16});
     table.setItemDelegate(new CellDelegate(middleElided, &table));
     table.setItemDelegateForColumn(stopColumn, new StopButtonDelegate(&table));
+    table.viewport()->installEventFilter(new WheelPassing(table));
     QHeaderView* header = table.horizontalHeader();
     header->setMinimumSectionSize(std::ranges::min_element(columns, {}, &FittedColumn::minimum)->minimum);
     return new FittedColumns(*header, std::move(columns), filler);

@@ -1,7 +1,8 @@
 #pragma once
 // What the process and port lists' tables share: rows of the pages' table look without a
 // selection, columns fitted to the width (one filler taking what is left), a stop button
-// painted in the last column, and the program path cut short in its middle.
+// painted in the last column, the program path cut short in its middle, and a wheel that
+// scrolls the page on once the table is at its end.
 
 #include "Design/FittedColumns.h"
 

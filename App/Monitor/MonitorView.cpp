@@ -37,7 +37,7 @@ protected:
 QString MonitorView::stopTitle(const std::optional<MonitorModel::StopRequest>& request) {
     if (!request)
         return {};
-    QString name = request->appName ? *request->appName : text(request->row.name);
+    QString name = request->appName ? *request->appName : MonitorModel::shownName(request->row);
     return (request->force ? QStringLiteral("Force stop") : QStringLiteral("Stop")) +
            QStringLiteral(" \u201C") + name + QStringLiteral("\u201D (PID ") +
            QString::number(request->row.identity.pid) + QStringLiteral(")?");

@@ -30,7 +30,7 @@ QString PortTableModel::title(int column) {
 
 QString PortTableModel::programText(const MonitorModel& monitor, std::int32_t pid) {
     const ProcessRow* row = monitor.process(pid);
-    return (row ? text(row->name) : QStringLiteral("Unknown")) + QStringLiteral(" (PID ") +
+    return (row ? MonitorModel::shownName(*row) : QStringLiteral("Unknown")) + QStringLiteral(" (PID ") +
            QString::number(pid) + QLatin1Char(')');
 }
 

@@ -145,7 +145,7 @@ QVariant ProcessTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         switch (column) {
         case name:
-            return text(row->name);
+            return MonitorModel::shownName(*row);
         case pid:
             return QString::number(row->identity.pid);
         case program:
@@ -160,7 +160,7 @@ QVariant ProcessTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (column == name)
             return row->identity.executable ? text(row->identity.executable->displayString())
-                                            : text(row->name);
+                                            : MonitorModel::shownName(*row);
         return {};
     case Qt::DecorationRole:
         if (column == name)

@@ -71,6 +71,9 @@ UnlinkedFilesSheet::UnlinkedFilesSheet(AppModel& model, std::shared_ptr<const Sy
     empty_ = new EmptyState("doc.magnifyingglass", UnlinkedFilesTexts::noMatches,
                             UnlinkedFilesTexts::noMatchesDetail, nullptr, results_);
     results_->addWidget(empty_);
+    unfinished_ = new EmptyState("exclamationmark.triangle", UnlinkedFilesTexts::unfinished,
+                                 UnlinkedFilesTexts::unfinishedDetail, nullptr, results_);
+    results_->addWidget(unfinished_);
     list_ = new QListView(results_);
     list_->setObjectName(QStringLiteral("openFiles.list"));
     files_ = new UnlinkedFilesModel(list_);
@@ -154,7 +157,8 @@ void UnlinkedFilesSheet::refresh() {
     }
     problem_->setVisible(report_->problem.has_value());
     problem_->setText(report_->problem ? QString::fromStdString(*report_->problem) : QString());
-    results_->setCurrentWidget(report_->files.empty() ? static_cast<QWidget*>(empty_) : list_);
+    QWidget* nothingListed = report_->finished ? static_cast<QWidget*>(empty_) : unfinished_;
+    results_->setCurrentWidget(report_->files.empty() ? nothingListed : static_cast<QWidget*>(list_));
     body_->setCurrentWidget(reportPage_);
 }
 

@@ -58,6 +58,8 @@ public:
     QWidget* reportPage() const { return reportPage_; }
     WrappedText* problemText() const { return problem_; }
     EmptyState* emptyState() const { return empty_; }
+    /// Shown instead of `emptyState` for an inspection that did not finish.
+    EmptyState* unfinishedState() const { return unfinished_; }
     QListView* list() const { return list_; }
     UnlinkedFilesModel* files() const { return files_; }
     WrappedText* captionText() const { return caption_; }
@@ -93,6 +95,7 @@ private:
     WrappedText* problem_ = nullptr;
     QStackedWidget* results_ = nullptr;
     EmptyState* empty_ = nullptr;
+    EmptyState* unfinished_ = nullptr;
     QListView* list_ = nullptr;
     UnlinkedFilesModel* files_ = nullptr;
     WrappedText* caption_ = nullptr;

@@ -18,6 +18,11 @@ inline const QString inspecting = QStringLiteral("Inspecting open files\u2026");
 inline const QString noMatches = QStringLiteral("No visible matches");
 inline const QString noMatchesDetail =
     QStringLiteral("Other users, protected processes, or changing files may not be visible.");
+/// In place of "No visible matches" when lsof did not run to its end: an empty list is
+/// then no finding.
+inline const QString unfinished = QStringLiteral("The inspection did not finish");
+inline const QString unfinishedDetail =
+    QStringLiteral("Deleted files may still be in use; this inspection could not list them.");
 inline const QString caption =
     QStringLiteral("Sizes are logical, not verified reclaimable bytes. Multiple descriptors may refer to one "
                    "file; no total is added to disk usage.");

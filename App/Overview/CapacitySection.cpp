@@ -2,6 +2,7 @@
 
 #include "Design/CapacityBar.h"
 #include "Design/Metric.h"
+#include "Design/VolumeLabels.h"
 #include "Design/WrappedText.h"
 #include "Overview/OverviewTexts.h"
 #include "Overview/OverviewWidgets.h"
@@ -49,8 +50,11 @@ void CapacitySection::refresh() {
     if (reserved > 0)
         figures->addWidget(new Metric(OverviewTexts::fromView(SpaceReconciliation::reservedTitle),
                                       OverviewTexts::bytes(reserved, style)));
-    figures->addWidget(new Metric(QStringLiteral("Free"), OverviewTexts::bytes(capacity.freeBytes, style)));
-    figures->addWidget(new Metric(QStringLiteral("Total"), OverviewTexts::bytes(capacity.totalBytes, style)));
+    auto known = [&](std::int64_t bytes) {
+        return capacity.isKnown ? OverviewTexts::bytes(bytes, style) : VolumeLabels::unknownFigure;
+    };
+    figures->addWidget(new Metric(QStringLiteral("Free"), known(capacity.freeBytes)));
+    figures->addWidget(new Metric(QStringLiteral("Total"), known(capacity.totalBytes)));
     // Linux keeps no estimate of space for important use; the figure is shown only
     // where a volume has one.
     if (capacity.availableForImportantUsage) {

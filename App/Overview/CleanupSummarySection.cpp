@@ -8,6 +8,7 @@
 #include "Design/StyledButton.h"
 #include "Design/SymbolImage.h"
 #include "Design/WrappedText.h"
+#include "Model/ModelTexts.h"
 #include "Overview/ActivitySpinner.h"
 #include "Overview/OverviewWidgets.h"
 
@@ -84,10 +85,10 @@ void CleanupSummarySection::refresh() {
                               CleanupRule::Group::worthALook,
                               QStringLiteral("Developer files, downloads and other replaceable data")));
     if (!model_.recommendations().empty()) {
+        auto recommendations = static_cast<std::int64_t>(model_.recommendations().size());
         PlainButton* recommended =
-            link(QStringLiteral("Review ") +
-                 OverviewTexts::count(static_cast<std::int64_t>(model_.recommendations().size())) +
-                 QStringLiteral(" folders from this scan"));
+            link(QStringLiteral("Review ") + OverviewTexts::count(recommendations) +
+                 byCount(recommendations, " folder from this scan", " folders from this scan"));
         connect(recommended, &QAbstractButton::clicked, this, [this] { model_.setPage(Page::cleanup); });
         body_->addWidget(recommended, 0, Qt::AlignLeft);
     }

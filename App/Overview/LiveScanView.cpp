@@ -7,6 +7,7 @@
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
+#include "Model/ModelTexts.h"
 #include "Overview/ActivitySpinner.h"
 #include "Overview/LiveEntriesModel.h"
 #include "Overview/LiveEntryDelegate.h"
@@ -133,8 +134,8 @@ QString LiveScanView::footnote(const LiveRoot& root) {
                "\u2265 marks sizes that are still growing or include unreadable folders. Showing the "
                "largest ") +
            countText(static_cast<std::int64_t>(root.entries.size())) + QStringLiteral(" of ") +
-           countText(root.entryCount) + QStringLiteral(" items in ") + fromUtf8(root.path.displayString()) +
-           QStringLiteral(".");
+           countText(root.entryCount) + byCount(root.entryCount, " item in ", " items in ") +
+           fromUtf8(root.path.displayString()) + QStringLiteral(".");
 }
 
 size_t LiveScanView::shownRoot(int rootIndex, size_t rootCount) {

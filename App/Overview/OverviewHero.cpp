@@ -1,6 +1,7 @@
 #include "Overview/OverviewHero.h"
 
 #include "Design/Card.h"
+#include "Design/ChartColors.h"
 #include "Design/DiskRing.h"
 #include "Design/IconTile.h"
 #include "Design/Pill.h"
@@ -11,9 +12,11 @@
 #include "Design/StatRow.h"
 #include "Design/StyledButton.h"
 #include "Design/SymbolImage.h"
+#include "Design/VolumeLabels.h"
 #include "Design/WrappedText.h"
 #include "Overview/OverviewTexts.h"
 #include "Overview/OverviewWidgets.h"
+#include "StorageDomain/SaturatingArithmetic.h"
 
 #include <QBoxLayout>
 
@@ -71,9 +74,26 @@ std::vector<SystemDataSummary::Bucket> OverviewHero::leadingBuckets(const System
     return kept;
 }
 
+std::int64_t OverviewHero::otherBucketsBytes(const SystemDataSummary& summary, std::int64_t listed) {
+    if (!summary.explainedSystemDataBytes)
+        return 0;
+    return std::max<std::int64_t>(*summary.explainedSystemDataBytes - listed, 0);
+}
+
 std::vector<StackSegment> OverviewHero::storageSegments(const SystemDataSummary& summary) {
     std::vector<StackSegment> segments;
+    std::int64_t shown = 0;
+    for (const SystemDataSummary::AppleSegment& segment : summary.appleSegments)
+        shown = saturatingAdd(shown, segment.bytes);
+    // What the disk keeps back from its user (Linux's reserved blocks) is neither used nor
+    // free: it gets a segment of its own, in the colour the ring gives it, before "Free".
+    const std::int64_t reserved =
+        summary.diskSizeBytes ? saturatingSubtract(*summary.diskSizeBytes, shown) : 0;
     for (const SystemDataSummary::AppleSegment& segment : summary.appleSegments) {
+        if (segment.kind == Kind::free && reserved > 0)
+            segments.push_back(StackSegment{QStringLiteral("reserved"),
+                                            QStringLiteral("Reserved for the system"), reserved,
+                                            ChartColors::reserved, false});
         auto look = std::ranges::find(segmentLooks, segment.kind, &SegmentLook::kind);
         segments.push_back(StackSegment{QString::fromLatin1(look->id), OverviewTexts::fromUtf8(segment.title),
                                         segment.bytes, look->color, segment.kind == Kind::systemData});
@@ -143,9 +163,13 @@ QWidget* OverviewHero::makeStorageCard() {
 
     auto* headline = row(8);
     QFont freeFont = Typography::font(30, QFont::DemiBold, true);
-    headline->addWidget(
-        line(OverviewTexts::bytes(capacity.freeBytes, style) + QStringLiteral(" free"), freeFont), 1);
-    if (std::optional<OverviewTexts::PillText> pill = OverviewTexts::fullnessPill(unavailable, total))
+    headline->addWidget(line(capacity.isKnown
+                                 ? OverviewTexts::bytes(capacity.freeBytes, style) + QStringLiteral(" free")
+                                 : VolumeLabels::unknownFreeSpace,
+                             freeFont),
+                        1);
+    if (std::optional<OverviewTexts::PillText> pill =
+            capacity.isKnown ? OverviewTexts::fullnessPill(unavailable, total) : std::nullopt)
         headline->addWidget(new Pill(pill->text, "exclamationmark.triangle",
                                      pill->danger ? Pill::Tone::danger : Pill::Tone::caution));
     figures->addLayout(headline);
@@ -193,10 +217,18 @@ QWidget* OverviewHero::makeSystemDataCard() {
         card->addWidget(line(OverviewTexts::bytes(*summary->derivedSystemDataBytes, style),
                              Typography::font(28, QFont::DemiBold, true)));
         auto* rows = column(4);
-        for (const SystemDataSummary::Bucket& bucket : leadingBuckets(*summary))
+        std::int64_t listed = 0;
+        for (const SystemDataSummary::Bucket& bucket : leadingBuckets(*summary)) {
             rows->addWidget(new StatRow(OverviewTexts::fromUtf8(bucket.title),
                                         (bucket.isLowerBound ? QStringLiteral("\u2265 ") : QString()) +
                                             OverviewTexts::bytes(*bucket.lowerBytes, style)));
+            listed += *bucket.lowerBytes;
+        }
+        // The buckets past the first three, in one line, so that the lines add up to the
+        // figure above them.
+        if (std::int64_t rest = otherBucketsBytes(*summary, listed); rest > 0)
+            rows->addWidget(
+                new StatRow(QStringLiteral("Other categories"), OverviewTexts::bytes(rest, style)));
         if (summary->explainedSystemDataBytes &&
             *summary->derivedSystemDataBytes - *summary->explainedSystemDataBytes > 0)
             rows->addWidget(new StatRow(

@@ -27,7 +27,11 @@ public:
     /// The up to three System Data buckets the card lists: those that count as System
     /// Data, are identified and have a lower figure above 0, in the summary's order.
     static std::vector<SystemDataSummary::Bucket> leadingBuckets(const SystemDataSummary& summary);
-    /// The bar's segments of a summary, coloured by kind.
+    /// What the explained figure holds beyond the `listed` bytes of the leading buckets:
+    /// the buckets the card has no line of its own for. 0 without an explained figure.
+    static std::int64_t otherBucketsBytes(const SystemDataSummary& summary, std::int64_t listed);
+    /// The bar's segments of a summary, coloured by kind, with what the disk reserves for
+    /// the system (its size less every segment) as a segment of its own before "Free".
     static std::vector<StackSegment> storageSegments(const SystemDataSummary& summary);
 
     /// `systemData` may be absent: the System Data card is then left out.

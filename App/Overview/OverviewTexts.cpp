@@ -2,6 +2,7 @@
 
 #include "Design/Duration.h"
 #include "Design/VolumeLabels.h"
+#include "Model/ModelTexts.h"
 #include "StorageDomain/RawPath.h"
 
 #include <QLocale>
@@ -60,11 +61,12 @@ QString lastScanLine(const ScanSession& session, const DateText& date) {
         line += QStringLiteral("complete");
         if (session.gapCount != 0)
             line += QStringLiteral(" \u00B7 ") + count(session.gapCount) +
-                    QStringLiteral(" folders not readable");
+                    byCount(session.gapCount, " folder not readable", " folders not readable");
     } else {
         line += QStringLiteral("partial");
     }
-    line += QStringLiteral(" \u00B7 ") + count(session.totals.files) + QStringLiteral(" files measured");
+    line += QStringLiteral(" \u00B7 ") + count(session.totals.files) +
+            byCount(session.totals.files, " file measured", " files measured");
     return line;
 }
 
@@ -134,8 +136,7 @@ QString coverageStatus(const ScanSession& session) {
     case ScanState::completed:
         if (session.gapCount == 0)
             return QStringLiteral("Every folder in scope was read.");
-        return count(session.gapCount) + QStringLiteral(" location") +
-               (session.gapCount == 1 ? QString() : QStringLiteral("s")) +
+        return count(session.gapCount) + byCount(session.gapCount, " location", " locations") +
                QStringLiteral(" could not be read; sizes are lower bounds.");
     case ScanState::cancelled:
         return QStringLiteral("Stopped early; results are partial.");
@@ -154,7 +155,7 @@ QString notScannedText(const std::optional<ScanTarget>& selection) {
 
 QString scanningProgress(const ScanProgress& progress, ByteUnitStyle style) {
     double seconds = std::chrono::duration<double>(progress.elapsed).count();
-    return count(progress.totals.files) + QStringLiteral(" files \u00B7 ") +
+    return count(progress.totals.files) + byCount(progress.totals.files, " file \u00B7 ", " files \u00B7 ") +
            bytes(progress.totals.allocatedBytes, style) + QStringLiteral(" so far \u00B7 ") +
            Duration::shortDescription(seconds);
 }
@@ -171,6 +172,8 @@ std::optional<PillText> fullnessPill(std::int64_t used, std::int64_t total) {
 }
 
 QString usedLine(const VolumeCapacity& capacity, ByteUnitStyle style) {
+    if (!capacity.isKnown)
+        return VolumeLabels::unknownCapacityNote;
     QString text =
         bytes(capacity.usedBytes(), style) + QStringLiteral(" used of ") + bytes(capacity.totalBytes, style);
     if (std::int64_t reserved = capacity.reservedBytes(); reserved > 0)
@@ -332,11 +335,11 @@ QString groupCount(const GroupFigures& figures) {
 }
 
 QString groupAccessibleName(const QString& title, const GroupFigures& figures) {
-    return title + QStringLiteral(": ") + count(figures.count) + QStringLiteral(" items");
+    return title + QStringLiteral(": ") + itemCount(figures.count);
 }
 
 QString itemCount(std::int64_t value) {
-    return count(value) + (value == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    return count(value) + byCount(value, " item", " items");
 }
 
 } // namespace brevanto::OverviewTexts

@@ -130,7 +130,7 @@ void OverviewView::addToolbarItems(QWidget* toolbar) {
     layout->addWidget(new ScanToolbarButton(model_, toolbar));
     coverageButton_ = new QToolButton(toolbar);
     coverageButton_->setText(QStringLiteral("Coverage"));
-    coverageButton_->setIcon(Icons::icon("info.circle", 16, Foreground::primary()));
+    coverageButton_->setIcon(Icons::icon("info.circle", 16, TextColor::primary()));
     coverageButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     coverageButton_->setToolTip(QStringLiteral("What the latest scan could and could not measure"));
     coverageButton_->setAutoRaise(true);

@@ -32,6 +32,9 @@ using namespace OverviewWidgets;
 using Segment = OverviewUsage::Segment;
 using Case = Segment::Kind::Case;
 
+// The explorer is the Explore page on Linux.
+constexpr PlatformText showInExplorer{"Show in Disk Explorer", "Show in Explore"};
+
 QString fromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -407,7 +410,7 @@ QWidget* UsageSection::makeTitle(const Segment& segment) {
     QString detail = OverviewTexts::fromUtf8(segment.detail);
     if (segment.kind.value == Case::scannedRoot) {
         PlainButton* button = link(title, std::nullopt, TextStyle::body);
-        button->setToolTip(detail.isEmpty() ? QStringLiteral("Show in Disk Explorer") : detail);
+        button->setToolTip(detail.isEmpty() ? fromView(showInExplorer.shown()) : detail);
         std::int64_t node = segment.kind.nodeID;
         std::optional<std::int64_t> scan = model_.overview().usageScanID();
         connect(button, &QAbstractButton::clicked, this, [this, node, scan] {

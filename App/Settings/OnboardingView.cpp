@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 namespace brevanto {
 namespace {
@@ -364,12 +365,24 @@ void OnboardingView::chooseFolder() {
     whenReady(model_.chooseFolder(), this, [this] { setChoice(model_.selection()); });
 }
 
+std::vector<RawPath> OnboardingView::optionFolders() const {
+    std::vector<RawPath> folders = model_.folderTargets();
+    // The home is what most people measure first, whether or not it is a target yet.
+    const std::optional<RawPath>& home = model_.home();
+    if (home && home->isAbsolute() && std::find(folders.begin(), folders.end(), *home) == folders.end())
+        folders.insert(folders.begin(), *home);
+    return folders;
+}
+
 void OnboardingView::startScan() {
     if (!choice_)
         return;
     // Closing the sheet deletes this view: what the scan needs is taken first.
     ScanTarget target = *choice_;
     AppModel& model = model_;
+    // The home offered before it was a target becomes one, as the sidebar's Home makes it.
+    if (const RawPath* folder = target.folderPath())
+        model.addFolderTarget(*folder);
     finish();
     whenReady(model.select(std::move(target), Page::overview), &model, [&model] { model.requestScan(); });
 }
@@ -387,7 +400,7 @@ void OnboardingView::showOptions() {
         optionTargets_.push_back(ScanTarget::volume(volume));
         optionButtons_.push_back(new QRadioButton(volumeOption(volume, model_.unitStyle())));
     }
-    for (const RawPath& folder : model_.folderTargets()) {
+    for (const RawPath& folder : optionFolders()) {
         optionTargets_.push_back(ScanTarget::folder(folder));
         optionButtons_.push_back(new QRadioButton(QString::fromStdString(folder.displayString())));
     }

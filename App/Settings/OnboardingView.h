@@ -93,6 +93,9 @@ private:
     void takeKeyboard();
     void chooseFolder();
     void showOptions();
+    /// The folders offered after the volumes: the home (when known), then the folder
+    /// targets.
+    std::vector<RawPath> optionFolders() const;
     void refresh();
 
     AppModel& model_;

@@ -55,10 +55,7 @@ void ScanningSettings::showExclusions() {
     clearRows(rows_);
     const auto& items = model_.exclusions().items();
     if (items.empty()) {
-        auto* hint =
-            caption(QStringLiteral("No exclusions. Use \u201CExclude from Future Scans\u201D in Disk "
-                                   "Explorer, or add one here."),
-                    TextColor::secondary());
+        auto* hint = caption(SettingsTexts::noExclusions.shown(), TextColor::secondary());
         hint->setTextFont(Typography::font(TextStyle::body));
         hint->setObjectName(QStringLiteral("exclusionsHint"));
         rows_->addWidget(hint);
@@ -73,7 +70,7 @@ void ScanningSettings::showExclusions() {
         layout->addWidget(new ElidedPathLabel(path), 1);
         auto* remove = new QToolButton;
         remove->setAutoRaise(true);
-        remove->setIcon(Icons::icon("minus.circle", 16, Foreground::secondary()));
+        remove->setIcon(Icons::icon("minus.circle", 16, TextColor::secondary()));
         remove->setAccessibleName(QStringLiteral("Remove exclusion ") + path);
         remove->setToolTip(remove->accessibleName());
         Uuid id = exclusion.id;

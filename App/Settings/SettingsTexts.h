@@ -20,6 +20,10 @@ inline constexpr Text decimalUnits{u"Decimal (GB, like Finder)", u"Decimal (GB)"
 
 // Scanning: iCloud placeholders do not exist here.
 inline constexpr Text cloudPlaceholdersRow{u"iCloud placeholders", u""};
+// The explorer is the Explore page here.
+inline constexpr Text noExclusions{
+    u"No exclusions. Use \u201CExclude from Future Scans\u201D in Disk Explorer, or add one here.",
+    u"No exclusions. Use \u201CExclude from Future Scans\u201D in Explore, or add one here."};
 
 // Permissions.
 // Linux guards folders by their owners and modes only: there is no permission to grant,

@@ -63,7 +63,7 @@ SettingsView::SettingsView(AppModel& model, SettingsServices services, QWidget* 
             content = new PrivacySettings(model);
             break;
         }
-        addTab(content, Icons::icon(tab.symbol, 14, Foreground::primary()),
+        addTab(content, Icons::icon(tab.symbol, 14, TextColor::primary()),
                menuItemText(QString::fromUtf8(tab.title)));
     }
     showModelTab();

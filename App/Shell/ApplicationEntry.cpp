@@ -12,6 +12,7 @@
 #include "Shell/BrevantoApp.h"
 #include "Shell/FileDialogPanel.h"
 #include "Shell/QtSystemTray.h"
+#include "Shell/QuitDeadline.h"
 #include "Shell/SingleInstance.h"
 #include "StorageIndex/StorageIndex.h"
 
@@ -39,11 +40,15 @@ AppServices applicationServices(LaunchKeys launchKeys, AsyncWork& work,
 }
 
 int runApplication(int argc, char** argv) {
+    // Declared first, so that it outlasts everything below: once quitting has begun, the
+    // process ends within its grace however long an object takes to close.
+    QuitDeadline deadline;
     // Launch keys come from the raw bytes, before Qt takes its own arguments out.
     LaunchKeys launchKeys = LaunchKeys::parse(argc, argv);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevanto"));
+    QApplication::setApplicationVersion(BrevantoApp::version());
     // The window hides to the tray and quitting waits for the scans: the application
     // ends its event loop itself.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -64,13 +69,17 @@ int runApplication(int argc, char** argv) {
     BrevantoApp app(model, applicationViews(desktop),
                     {.start = [&model] { model.start(); },
                      .tray = std::make_unique<QtSystemTray>(),
-                     .endEventLoop = [] { QCoreApplication::exit(0); }});
+                     .endEventLoop = [] { QCoreApplication::exit(0); },
+                     .quitting = [&deadline] { deadline.arm(); }});
     QObject::connect(&instance, &SingleInstance::showRequested, &app, &BrevantoApp::showMainWindow);
     QObject::connect(&app, &BrevantoApp::quitStarted, &instance, &SingleInstance::setQuitting);
     app.showMainWindow();
     int code = application.exec();
-    // What is left (the model, the pool) ends without an event loop to answer on.
+    // What is left (the model, the pool) ends without an event loop to answer on. The
+    // event loop also ends when the session does, without a quit: the countdown runs
+    // from here then.
     instance.stopListening();
+    deadline.arm();
     return code;
 }
 

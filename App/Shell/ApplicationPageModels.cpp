@@ -23,12 +23,12 @@ ApplicationPageModels::ApplicationPageModels(AsyncWork& work, std::shared_ptr<Cl
                                              std::shared_ptr<DesktopServices> desktop,
                                              std::shared_ptr<StorageExplorerIndex::Opener> indexes,
                                              LaunchKeys launchKeys)
-    : InertPageModelFactory(desktopTrackingSystem())
-    , work_(work)
+    : work_(work)
     , clock_(std::move(clock))
     , desktop_(std::move(desktop))
     , indexes_(std::move(indexes))
-    , launchKeys_(std::move(launchKeys)) {}
+    , launchKeys_(std::move(launchKeys))
+    , trackingSystem_(desktopTrackingSystem()) {}
 
 std::unique_ptr<ExplorerModelInterface> ApplicationPageModels::makeExplorer() {
     std::weak_ptr<StorageExplorerIndex::Opener> indexes = indexes_;
@@ -67,7 +67,7 @@ ApplicationPageModels::makeSmartCleanup(CleanupModelInterface& cleanup,
                                         std::shared_ptr<Preferences> defaults) {
     auto* model = qobject_cast<CleanupModel*>(&cleanup);
     if (!model)
-        return InertPageModelFactory::makeSmartCleanup(cleanup, std::move(defaults));
+        qFatal("The Cleanup page needs the cleanup model the application's factory made");
     SmartCleanupServices services;
     services.work = &work_;
     services.clock = clock_;
@@ -79,8 +79,8 @@ ApplicationPageModels::makeSmartCleanup(CleanupModelInterface& cleanup,
 std::unique_ptr<ApplicationsModelInterface> ApplicationPageModels::makeApplications() {
     return std::make_unique<ApplicationsModel>(
         liveApplicationsSource(work_), clock_, launchKeys_.text(LaunchKeys::selectApp),
-        [folders = flatpakIconFolders()](const InstalledApplication& app) {
-            return applicationIcon(app, folders);
+        [&work = work_, search = IconSearch::current()](const InstalledApplication& app) {
+            return work.run([app, search] { return applicationImage(app, search); });
         });
 }
 

@@ -1,19 +1,19 @@
 #pragma once
-// The page models of the running application: each page's own model where it exists,
-// the inert one until then.
+// The page models of the running application: each page's own model.
 
 #include "Explorer/StorageExplorerIndex.h"
 #include "Model/AsyncWork.h"
 #include "Model/Clock.h"
 #include "Model/DesktopServices.h"
-#include "Model/InertPageModels.h"
 #include "Model/LaunchKeys.h"
+#include "Model/PageModelFactory.h"
+#include "Model/TrackingSystem.h"
 
 #include <memory>
 
 namespace brevanto {
 
-class ApplicationPageModels final : public InertPageModelFactory {
+class ApplicationPageModels final : public PageModelFactory {
 public:
     /// The explorer reads the indexes `indexes` opens for the application model; the
     /// models that read the system do so on `work`'s pool. The cleanup model works in
@@ -28,8 +28,9 @@ public:
     /// `indexes` opened; reveals and starts applications through the desktop.
     std::unique_ptr<SystemDataModelInterface> makeSystemData(std::shared_ptr<Preferences> defaults) override;
     std::unique_ptr<CleanupModelInterface> makeCleanup(std::shared_ptr<Preferences> defaults) override;
-    /// The Cleanup page's model over the cleanup model this factory made; it waits for
-    /// power-profiles-daemon and heat before an automatic cleanup.
+    /// The Cleanup page's model over the cleanup model this factory made (any other is a
+    /// fault of the caller, and ends the program); it waits for power-profiles-daemon and
+    /// heat before an automatic cleanup.
     std::unique_ptr<SmartCleanupModelInterface>
     makeSmartCleanup(CleanupModelInterface& cleanup, std::shared_ptr<Preferences> defaults) override;
     /// Reads this user's inventory and measures on the pool; selects the application the
@@ -51,6 +52,7 @@ private:
     std::shared_ptr<DesktopServices> desktop_;
     std::shared_ptr<StorageExplorerIndex::Opener> indexes_;
     LaunchKeys launchKeys_;
+    TrackingSystem trackingSystem_;
 };
 
 } // namespace brevanto

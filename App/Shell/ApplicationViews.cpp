@@ -188,7 +188,8 @@ ShellViews applicationViews(std::shared_ptr<DesktopServices> desktop) {
         auto* cleanup = qobject_cast<CleanupModel*>(&model.cleanup());
         if (!cleanup)
             return nullptr;
-        return new CleanupSheet(model, *cleanup, [&context] { context.openSettings(); });
+        return new CleanupSheet(
+            model, *cleanup, [&context] { context.openSettings(); }, [&context] { context.quit(); });
     };
     views.sidebar = [](ViewContext& context) { return new SidebarView(context.model(), true); };
     views.workspaceBar = [](ViewContext& context) {

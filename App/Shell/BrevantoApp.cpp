@@ -22,6 +22,7 @@ BrevantoApp::BrevantoApp(AppModel& model, ShellViews views, Services services, Q
     , services_(std::move(services)) {
     context_ = std::make_unique<ViewContext>(model_, [this] { openSettings(); });
     context_->setShowMainWindow([this] { showMainWindow(); });
+    context_->setQuit([this] { quit(); });
     window_ = std::make_unique<MainWindow>(*context_, views_,
                                            MenuCommands::Hooks{.openSettings = [this] { openSettings(); },
                                                                .quit = [this] { quit(); },
@@ -114,7 +115,14 @@ void BrevantoApp::trayClicked() {
 void BrevantoApp::quit() {
     if (quitting_)
         return;
+    beginQuitting();
+}
+
+void BrevantoApp::beginQuitting() {
     quitting_ = true;
+    // From here the process ends within seconds, whatever does not stop in time.
+    if (services_.quitting)
+        services_.quitting();
     emit quitStarted();
     window_->hide();
     if (settings_)
@@ -134,11 +142,26 @@ void BrevantoApp::endWhenScansEnded() {
     services_.endEventLoop();
 }
 
+QString BrevantoApp::version() {
+    return QStringLiteral(BREVANTO_VERSION);
+}
+
+QMessageBox* BrevantoApp::aboutBox() const {
+    return about_.data();
+}
+
 void BrevantoApp::about() {
+    if (about_) {
+        about_->raise();
+        about_->activateWindow();
+        return;
+    }
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Brevanto"),
                                 QStringLiteral("Brevanto"), QMessageBox::Ok, window_.get());
-    box->setInformativeText(QStringLiteral("A disk-space analyser for Linux."));
+    box->setInformativeText(QStringLiteral("Version ") + version() +
+                            QStringLiteral("\nA disk-space analyser for Linux."));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    about_ = box;
     box->open();
 }
 

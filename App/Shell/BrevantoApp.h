@@ -3,18 +3,25 @@
 // one application model of the process, and the rules of their lives. The start-up
 // sequence runs once, when the main window is first shown; closing the window hides
 // it while the tray icon is there to bring it back, and quits otherwise; reopening it
-// (from the tray, or when a second start hands over) only shows and raises it. Quitting
-// stops the foreground scan and the background rescan and ends the event loop once
-// their threads are done, so no scan outlives the model.
+// (from the tray, or when a second start hands over) only shows and raises it.
+//
+// Quitting (Ctrl+Q, the tray's and the window's Quit, closing the window without a tray
+// icon) goes through `quit()`: it starts the `quitting` countdown, after which the
+// process ends whatever still runs, hides every window, stops the foreground scan and the
+// background rescan, and ends the event loop once their threads are done, so no scan
+// outlives the model. A scan that does not stop (its thread waits in the kernel) is left
+// to the countdown.
 
 #include "Shell/ShellViews.h"
 #include "Shell/SystemTray.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 class QMenu;
+class QMessageBox;
 
 namespace brevanto {
 
@@ -32,6 +39,9 @@ public:
         std::unique_ptr<SystemTray> tray;
         /// Ends the application's event loop.
         std::function<void()> endEventLoop;
+        /// Quitting has begun: from now on the process ends within seconds (the entry's
+        /// `QuitDeadline`). May be empty.
+        std::function<void()> quitting;
     };
 
     BrevantoApp(AppModel& model, ShellViews views, Services services, QObject* parent = nullptr);
@@ -49,14 +59,23 @@ public:
     void showMainWindow();
     /// Opens the settings window, or brings it to the front.
     void openSettings();
-    /// Stops the scans, then ends the event loop once they have ended.
+    /// Quits: the one route of every Quit. Begins quitting at once (a question to ask
+    /// first goes here, before `beginQuitting`).
     void quit();
+
+    /// This build's version, "0.1.0".
+    static QString version();
+    /// The About Brevanto box, open over the main window; null when it is not open.
+    QMessageBox* aboutBox() const;
 
 signals:
     /// Quitting has begun: the window is gone and will not be shown again.
     void quitStarted();
 
 private:
+    /// Quitting, decided: starts the countdown, hides every window, stops the scans, and
+    /// ends the event loop once they have ended.
+    void beginQuitting();
     void closeRequested();
     void followTrayFlag();
     void trayClicked();
@@ -70,6 +89,7 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<SettingsWindow> settings_;
     std::unique_ptr<QMenu> trayMenu_;
+    QPointer<QMessageBox> about_;
     bool started_ = false;
     bool quitting_ = false;
     bool ended_ = false;

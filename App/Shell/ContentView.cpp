@@ -185,7 +185,7 @@ int ContentView::toolbarItemHeight() {
     StyledButton bezel(QStringLiteral("Refresh"), "arrow.triangle.2.circlepath", SecondaryButtonStyle{});
     QToolButton tool;
     tool.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tool.setIcon(Icons::icon("arrow.clockwise", 16, Foreground::primary()));
+    tool.setIcon(Icons::icon("arrow.clockwise", 16, TextColor::primary()));
     tool.setText(QStringLiteral("Scan"));
     QLineEdit field;
     return std::max({bezel.sizeHint().height(), tool.sizeHint().height(), field.sizeHint().height()});
@@ -197,7 +197,7 @@ void ContentView::makeSearchField() {
     searchField_ = new QLineEdit(this);
     searchField_->setObjectName(QStringLiteral("search"));
     searchField_->setClearButtonEnabled(true);
-    searchField_->addAction(Icons::icon("magnifyingglass", 16, Foreground::secondary()),
+    searchField_->addAction(Icons::icon("magnifyingglass", 16, TextColor::secondary()),
                             QLineEdit::LeadingPosition);
     // Not the window's first focus: the search opens when asked for or clicked.
     searchField_->setFocusPolicy(Qt::ClickFocus);

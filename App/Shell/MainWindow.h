@@ -28,7 +28,7 @@ public:
     ~MainWindow() override;
 
     /// The window's title: the page's title, its subtitle when it says more, and the
-    /// application's name ("Disk Explorer — Brevanto", "home — /home/ana — Brevanto").
+    /// application's name ("Explore — Brevanto", "home — /home/ana — Brevanto").
     static QString titleFor(const QString& pageTitle, const QString& pageSubtitle);
 
     ContentView& content() const { return *content_; }

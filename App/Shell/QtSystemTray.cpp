@@ -55,7 +55,7 @@ void QtSystemTray::makeIcon() {
 }
 
 void QtSystemTray::paintSymbol() {
-    icon_->setIcon(Icons::icon("internaldrive", symbolEdge, Foreground::primary()));
+    icon_->setIcon(Icons::icon("internaldrive", symbolEdge, TextColor::primary()));
 }
 
 } // namespace brevanto

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brevanto {
 
@@ -59,18 +60,40 @@ void SheetDialog::reject() {
         dismissed_();
 }
 
-QPoint SheetDialog::placement(const QWidget& window, QSize sheet) {
-    const QWidget* content = &window;
+namespace {
+
+/// The top of the window's content, below its menus and toolbar.
+const QWidget& contentOf(const QWidget& window) {
     if (const auto* main = qobject_cast<const QMainWindow*>(&window); main && main->centralWidget())
-        content = main->centralWidget();
-    QPoint top = content->mapToGlobal(QPoint(0, 0));
+        return *main->centralWidget();
+    return window;
+}
+
+} // namespace
+
+QPoint SheetDialog::placement(const QWidget& window, QSize sheet) {
+    QPoint top = contentOf(window).mapToGlobal(QPoint(0, 0));
     QPoint left = window.mapToGlobal(QPoint(0, 0));
     return {left.x() + (window.width() - sheet.width()) / 2, top.y()};
+}
+
+QSize SheetDialog::room(const QWidget& window) {
+    const int top = contentOf(window).mapTo(&window, QPoint(0, 0)).y();
+    return {window.width(), std::max(0, window.height() - top)};
 }
 
 void SheetDialog::place() {
     if (!window_)
         return;
+    // What its content asks for: a layout of wrapping texts reports only the height its
+    // width needs at the least.
+    QSize wanted = sizeHint();
+    if (QLayout* content = layout(); content && content->count() > 0)
+        if (QWidget* view = content->itemAt(0)->widget())
+            wanted = wanted.expandedTo(view->sizeHint() + QSize(2 * edge, 2 * edge));
+    const QSize fitted = wanted.boundedTo(room(*window_)).expandedTo(minimumSizeHint());
+    if (fitted != size())
+        resize(fitted);
     move(placement(*window_, size()));
     if (scrim_) {
         scrim_->setGeometry(window_->rect());

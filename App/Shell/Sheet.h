@@ -6,7 +6,9 @@
 // It is drawn as a sheet, not as a window of its own: without a title bar, on the card
 // surface with an edge, attached to the top of the window's content and centred across
 // it, while the window behind it is dimmed, so that nothing of the page seems to belong
-// to it. It follows the window as the window moves or is resized.
+// to it. It follows the window as the window moves or is resized, and never reaches past
+// it: at the size its content asks for (its size hint), within the room below the
+// window's menus and toolbar, and never below its content's least size.
 
 #include "Shell/ShellViews.h"
 
@@ -31,6 +33,8 @@ public:
     /// Where the sheet goes over `window`: centred across it, its top at the top of the
     /// window's content (below its menus and toolbar).
     static QPoint placement(const QWidget& window, QSize sheet);
+    /// The room a sheet has over `window`: its width, and its height below the content's top.
+    static QSize room(const QWidget& window);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "Shell/SingleInstance.h"
 
 #include "CleanupEngine/UserDataFolder.h"
+#include "StorageIndex/IndexFiles.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -36,6 +37,12 @@ bool isPrivateFolder(const RawPath& folder) {
     struct stat st {};
     return path && ::lstat(*path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & 077) == 0;
+}
+
+bool isFolder(const RawPath& path) {
+    auto cPath = path.cString();
+    struct stat st {};
+    return cPath && ::stat(*cPath, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 /// An absolute path with "." and ".." taken out by the names alone. Right for what
@@ -78,26 +85,45 @@ RawPath SingleInstance::identity(const RawPath& indexPath) {
     return withoutDots(canonicalPath(*folder)).appending(indexPath.lastComponent());
 }
 
+std::optional<RawPath> SingleInstance::fileIdentity(const RawPath& indexPath) {
+    auto path = indexPath.cString();
+    struct stat st {};
+    if (!path || ::stat(*path, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return RawPath("file " + std::to_string(static_cast<std::uint64_t>(st.st_dev)) + ":" +
+                   std::to_string(static_cast<std::uint64_t>(st.st_ino)));
+}
+
 SingleInstance::SingleInstance(std::optional<RawPath> runtimeFolder, const RawPath& indexPath,
                                QObject* parent)
     : QObject(parent)
     , folder_(std::move(runtimeFolder))
-    , base_(baseName(identity(indexPath))) {}
+    , indexPath_(indexPath)
+    , bases_{baseName(identity(indexPath))} {}
 
 SingleInstance::~SingleInstance() {
-    if (server_)
-        server_->close();
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
+    for (auto& server : servers_)
+        server->close();
+    unlock();
 }
 
 SingleInstance::Start SingleInstance::start() {
     if (!folder_ || !isPrivateFolder(*folder_))
         return Start::unguarded;
+    // A second name of the database (a hard link, a link to it) has another path but the
+    // same file: its device and inode meet the lock every name takes.
+    // The file is made where its folder is there already, as the index would make it, so
+    // that this start has the file's identity as well; a folder that is not there yet is
+    // left to the index (a start before any other has nothing to share it with).
+    if (auto folder = indexPath_.parent(); folder && isFolder(*folder))
+        (void)IndexFiles::createPrivateFile(indexPath_);
+    if (std::optional<RawPath> file = fileIdentity(indexPath_))
+        bases_.push_back(baseName(*file));
     for (int attempt = 0; attempt < handOverAttempts; ++attempt) {
-        if (tryLock())
+        std::optional<QString> held = tryLock();
+        if (!held)
             return takeOver();
-        switch (askToShow()) {
+        switch (askToShow(*held)) {
         case Answer::shown:
             return Start::handedOver;
         case Answer::quitting:
@@ -118,7 +144,7 @@ SingleInstance::Start SingleInstance::takeOver() {
 
 bool SingleInstance::waitForLock() {
     QDeadlineTimer deadline(quitWaitMilliseconds);
-    while (!tryLock()) {
+    while (tryLock()) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(handOverPauseMilliseconds);
@@ -131,8 +157,8 @@ void SingleInstance::setQuitting() {
 }
 
 void SingleInstance::stopListening() {
-    if (server_)
-        server_->close();
+    for (auto& server : servers_)
+        server->close();
 }
 
 QString SingleInstance::startText(Start start) {
@@ -151,34 +177,47 @@ QString SingleInstance::startText(Start start) {
     return {};
 }
 
-bool SingleInstance::tryLock() {
-    auto path = folder_->appending((base_ + QStringLiteral(".lock")).toStdString());
-    auto cPath = path.cString();
-    if (!cPath)
-        return false;
-    int fd = ::open(*cPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
+std::optional<QString> SingleInstance::tryLock() {
+    for (const QString& base : bases_) {
+        auto path = folder_->appending((base + QStringLiteral(".lock")).toStdString());
+        auto cPath = path.cString();
+        int fd = cPath ? ::open(*cPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lockFds_.push_back(fd);
+            continue;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        unlock();
+        return base;
     }
-    lockFd_ = fd;
-    return true;
+    return std::nullopt;
+}
+
+void SingleInstance::unlock() {
+    for (int fd : lockFds_)
+        ::close(fd);
+    lockFds_.clear();
 }
 
 bool SingleInstance::listen() {
-    QString socketPath = qtPath(folder_->appending((base_ + QStringLiteral(".socket")).toStdString()));
-    // Only the holder of the lock gets here, so a socket file left by a process that
-    // ended is stale and can go.
-    QLocalServer::removeServer(socketPath);
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection())
-            answer(socket);
-    });
-    return server_->listen(socketPath);
+    bool listening = true;
+    for (const QString& base : bases_) {
+        QString socketPath = qtPath(folder_->appending((base + QStringLiteral(".socket")).toStdString()));
+        // Only the holder of the lock gets here, so a socket file left by a process that
+        // ended is stale and can go.
+        QLocalServer::removeServer(socketPath);
+        auto server = std::make_unique<QLocalServer>();
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+        QLocalServer* listener = server.get();
+        connect(listener, &QLocalServer::newConnection, this, [this, listener] {
+            while (QLocalSocket* socket = listener->nextPendingConnection())
+                answer(socket);
+        });
+        listening = server->listen(socketPath) && listening;
+        servers_.push_back(std::move(server));
+    }
+    return listening;
 }
 
 void SingleInstance::answer(QLocalSocket* socket) {
@@ -201,9 +240,9 @@ void SingleInstance::answer(QLocalSocket* socket) {
     });
 }
 
-SingleInstance::Answer SingleInstance::askToShow() {
+SingleInstance::Answer SingleInstance::askToShow(const QString& base) {
     QLocalSocket socket;
-    socket.connectToServer(qtPath(folder_->appending((base_ + QStringLiteral(".socket")).toStdString())));
+    socket.connectToServer(qtPath(folder_->appending((base + QStringLiteral(".socket")).toStdString())));
     if (!socket.waitForConnected(answerMilliseconds))
         return Answer::unreachable;
     // A holder that closed the connection without a word is going away; one that keeps

@@ -1,12 +1,14 @@
 #pragma once
-// One running Brevanto per user and index. The first start for an index takes an
-// exclusive lock on "brevanto-<hash of the index's identity>.lock" in the user's runtime
-// folder and listens on a user-only local socket beside it; a later start for the same
-// index finds the lock taken, asks the first one over the socket to show its window,
-// and ends. A start for another index takes a lock of its own and runs beside. The
-// identity is the index's real folder and its name, so that every spelling of one index
-// (through "..", or a linked folder) meets the same lock. A start that finds the first
-// one quitting waits for its lock and then starts as the first.
+// One running Brevanto per user and index. The first start for an index takes exclusive
+// locks on "brevanto-<hash of the index's identity>.lock" in the user's runtime folder,
+// one for each identity of the index, and listens on a user-only local socket beside
+// each; a later start for the same index finds a lock taken, asks the process behind it
+// over its socket to show its window, and ends. A start for another index takes locks of
+// its own and runs beside. The identities are the index's real folder and its name, so
+// that every spelling of its path (through "..", or a linked folder) meets the same lock,
+// and the database file's device and inode, which every name of the file shares (a hard
+// link, a symbolic link to it). A start that finds the first one quitting waits for its
+// locks and then starts as the first.
 
 #include "StorageDomain/RawPath.h"
 
@@ -15,6 +17,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace brevanto {
 
@@ -41,13 +44,18 @@ public:
     /// The index's folder with its links, "." and ".." resolved (as far as it exists),
     /// and the index's name.
     static RawPath identity(const RawPath& indexPath);
+    /// The database file's device and inode, its links followed, as a text no path can
+    /// equal; absent while there is no such file.
+    static std::optional<RawPath> fileIdentity(const RawPath& indexPath);
 
     /// The instance for `indexPath`, with its files in `runtimeFolder`, which must be a
     /// folder of this user that no one else can enter.
     SingleInstance(std::optional<RawPath> runtimeFolder, const RawPath& indexPath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    /// Takes the lock and listens, or hands over to the process that holds it.
+    /// Takes the locks and listens, or hands over to the process that holds one. The
+    /// database file is made first where it is missing in a folder that exists (as the
+    /// index would make it), so that a first start has its file's identity too.
     Start start();
 
     /// This process is quitting: a later start is told so, and waits for the lock
@@ -65,21 +73,25 @@ signals:
     void showRequested();
 
 private:
-    bool tryLock();
+    /// Takes every lock, or none: the base of the first one held by another when not.
+    std::optional<QString> tryLock();
+    void unlock();
     bool listen();
     enum class Answer { shown, quitting, none, unreachable };
-    Answer askToShow();
+    Answer askToShow(const QString& base);
     void answer(class QLocalSocket* socket);
-    /// Tries for the lock until the quitting holder has ended, within a deadline.
+    /// Tries for the locks until the quitting holder has ended, within a deadline.
     bool waitForLock();
-    /// Listens once the lock is held.
+    /// Listens once the locks are held.
     Start takeOver();
 
     std::optional<RawPath> folder_;
-    QString base_;
-    int lockFd_ = -1;
+    RawPath indexPath_;
+    /// One per identity of the index, the path's first.
+    std::vector<QString> bases_;
+    std::vector<int> lockFds_;
     bool quitting_ = false;
-    std::unique_ptr<QLocalServer> server_;
+    std::vector<std::unique_ptr<QLocalServer>> servers_;
 };
 
 } // namespace brevanto

@@ -1,5 +1,6 @@
 #include "Shell/SpaceAlert.h"
 
+#include "Model/ModelTexts.h"
 #include "StorageAccounting/NumberText.h"
 
 #include <QStringList>
@@ -37,7 +38,7 @@ QString message(const SpaceConfirmation& confirmation, ByteUnitStyle style) {
                            bytes(*preflight.estimatedIndexBytes, style) +
                            QStringLiteral(" (estimated from ") +
                            QString::fromStdString(NumberText::grouped(*preflight.estimatedObjects)) +
-                           QStringLiteral(" objects");
+                           byCount(*preflight.estimatedObjects, " object", " objects");
         if (confirmation.estimateIsUpperBound)
             sentence += QStringLiteral(", an upper bound for a folder");
         sentences << sentence + QStringLiteral(").");

@@ -26,4 +26,9 @@ void ViewContext::showMainWindow() const {
         showMainWindow_();
 }
 
+void ViewContext::quit() const {
+    if (quit_)
+        quit_();
+}
+
 } // namespace brevanto

@@ -1,8 +1,8 @@
 #pragma once
 // What every view the shell builds (a page, the sidebar, the workspace bar, the
 // coverage inspector, a sheet, the settings content, the tray panel) is given: the one
-// application model, the window's coverage flag, the way to open Settings and to bring
-// the main window forward, and the window toolbar's group for the page on screen.
+// application model, the window's coverage flag, the way to open Settings, to bring the
+// main window forward and to quit, and the window toolbar's group for the page on screen.
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +32,11 @@ public:
     void showMainWindow() const;
     void setShowMainWindow(std::function<void()> show) { showMainWindow_ = std::move(show); }
 
+    /// Quits the application by its one way out, as File › Quit does (a sheet over the
+    /// window, whose menus it blocks, takes Ctrl+Q itself).
+    void quit() const;
+    void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
+
     /// The page's own items of the window toolbar: a page view adds its buttons to this
     /// widget's layout (a QHBoxLayout). They are removed with the page.
     QWidget* pageToolbar() const { return pageToolbar_; }
@@ -44,6 +49,7 @@ private:
     AppModel& model_;
     std::function<void()> openSettings_;
     std::function<void()> showMainWindow_;
+    std::function<void()> quit_;
     bool showCoverage_ = false;
     QPointer<QWidget> pageToolbar_;
 };

@@ -11,6 +11,7 @@
 #include "Design/Typography.h"
 #include "Design/VolumeLabels.h"
 #include "Design/WrappedText.h"
+#include "Model/ModelTexts.h"
 #include "Overview/ActivitySpinner.h"
 #include "Sidebar/SidebarSummaries.h"
 
@@ -104,7 +105,7 @@ void discardRows(std::vector<SidebarRow>& rows) {
 
 QString SidebarRules::progressLine(const ScanProgress& progress, ByteUnitStyle style) {
     return QLocale().toString(static_cast<qlonglong>(progress.totals.files)) +
-           QStringLiteral(" files \u00B7 ") +
+           byCount(progress.totals.files, " file \u00B7 ", " files \u00B7 ") +
            QString::fromStdString(ByteFormatting::string(progress.totals.allocatedBytes, style));
 }
 
@@ -113,6 +114,8 @@ QString SidebarRules::folderTitle(const RawPath& path) {
 }
 
 QString SidebarRules::freeDetail(const Volume& volume, ByteUnitStyle style) {
+    if (!volume.capacity.isKnown)
+        return VolumeLabels::unknownFreeSpace;
     return QString::fromStdString(ByteFormatting::string(volume.capacity.freeBytes, style)) +
            QStringLiteral(" free");
 }

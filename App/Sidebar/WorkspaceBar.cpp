@@ -413,7 +413,7 @@ WorkspaceBar::WorkspaceBar(AppModel& model, std::function<void()> openSettings, 
     row->addStretch(1);
 
     for (const MainSections::MorePage& page : MainSections::morePages) {
-        QAction* action = more_->menu()->addAction(Icons::icon(page.symbol, 16, Foreground::primary()),
+        QAction* action = more_->menu()->addAction(Icons::icon(page.symbol, 16, TextColor::primary()),
                                                    menuItemText(text(page.title)));
         action->setData(static_cast<int>(page.page));
         action->setObjectName(QStringLiteral("workspace.More.") + text(page.title));

@@ -42,7 +42,8 @@ WrappedText* oneLine(const QString& text, const QFont& font, TextColor color, QW
     return line;
 }
 
-/// The name over the whole path, both cut short in the middle, the path as tooltip.
+/// The name over the whole path, both cut short in the middle (the path in the middle of
+/// its folders), the path as tooltip.
 QWidget* nameBlock(const RawPath& path, ElidedLine*& name, ElidedLine*& pathLine, QWidget* parent) {
     auto* block = new QWidget(parent);
     auto* lines = new QVBoxLayout(block);
@@ -52,6 +53,8 @@ QWidget* nameBlock(const RawPath& path, ElidedLine*& name, ElidedLine*& pathLine
     name = new ElidedLine(CleanupPageTexts::name(path), Typography::font(TextStyle::callout),
                           TextColor::primary(), block);
     pathLine = new ElidedLine(shown, Typography::font(TextStyle::caption), TextColor::secondary(), block);
+    // Narrow, the folders give way before the item's own name does.
+    pathLine->setElidesAsPath(true);
     lines->addWidget(name);
     lines->addWidget(pathLine);
     block->setToolTip(shown);
@@ -61,10 +64,8 @@ QWidget* nameBlock(const RawPath& path, ElidedLine*& name, ElidedLine*& pathLine
 
 /// What a section of the page holds, under its heading.
 WrappedText* sectionExplanation(const QString& text, QWidget* parent) {
-    auto* explanation =
-        new WrappedText(text, Typography::font(TextStyle::callout), TextColor::secondary(), parent);
-    explanation->setMaximumLines(2);
-    return explanation;
+    // Wrapped whole, however narrow the page: a cut explanation says nothing.
+    return new WrappedText(text, Typography::font(TextStyle::callout), TextColor::secondary(), parent);
 }
 
 QHBoxLayout* row(QWidget* owner, int spacing) {
@@ -165,7 +166,13 @@ void CheckBox::addAccessibleState(QAccessible::State& state) const {
 void CheckBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = (!state_ || *state_) ? Theme::accent.color() : TextColor::secondary().resolve();
+    // Unticked, the square in the text colour a little softened: the secondary colour of
+    // a thin outline hardly shows on a dark card.
+    QColor color = Theme::accent.color();
+    if (state_ && !*state_) {
+        color = Foreground::primary();
+        color.setAlphaF(color.alphaF() * 0.72f);
+    }
     if (isDown())
         color.setAlphaF(color.alphaF() * 0.7);
     double edge = std::min(width(), height());
@@ -325,7 +332,6 @@ void RuleRow::buildDetails() {
     column->setSpacing(6);
     auto* impact = new WrappedText(qtText(result_.rule.impact), Typography::font(TextStyle::callout),
                                    TextColor::secondary(), details_);
-    impact->setMaximumLines(3);
     column->addWidget(impact);
     for (const std::string& note : result_.notes) {
         auto* noteRow = new QWidget(details_);
@@ -433,6 +439,8 @@ GroupSection::GroupSection(SmartCleanupModel& smart, AppModel& app, CleanupRule:
     list_ = new Card(0, false, this);
     list_->content()->setSpacing(0);
     column->addWidget(list_);
+    unlisted_ = new WrappedText({}, Typography::font(TextStyle::caption), TextColor::secondary(), this);
+    column->addWidget(unlisted_);
 
     connect(&smart_, &SmartCleanupModel::resultsChanged, this, &GroupSection::refresh);
     connect(&smart_, &SmartCleanupModel::isDetectingChanged, this, &GroupSection::refresh);
@@ -462,6 +470,10 @@ QString GroupSection::statusText() const {
     return status_->isHidden() ? QString() : status_->text();
 }
 
+QString GroupSection::unlistedText() const {
+    return unlisted_->isHidden() ? QString() : unlisted_->text();
+}
+
 std::vector<RuleRow*> GroupSection::rows() const {
     std::vector<RuleRow*> rows;
     for (int i = 0; i < list_->content()->count(); ++i)
@@ -481,6 +493,11 @@ void GroupSection::refresh() {
     status_->setText(smart_.isDetecting() ? QStringLiteral("Looking\u2026")
                                           : QStringLiteral("Nothing found."));
     list_->setVisible(!empty);
+    QStringList unlisted;
+    for (const std::string& note : smart_.unlistedNotes(group_))
+        unlisted << qtText(note);
+    unlisted_->setText(unlisted.join(QLatin1Char('\n')));
+    unlisted_->setVisible(!unlisted.isEmpty());
 
     // Rows of rules that still found something are kept, open or not; the dividers are
     // laid again between them.

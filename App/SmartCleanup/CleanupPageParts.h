@@ -194,6 +194,8 @@ public:
     QString totalText() const;
     /// "Looking…" or "Nothing found." while the group lists nothing; else empty.
     QString statusText() const;
+    /// The notes of the rules that found nothing, one a line; empty without any.
+    QString unlistedText() const;
     std::vector<RuleRow*> rows() const;
 
 private:
@@ -206,6 +208,7 @@ private:
     WrappedText* total_;
     WrappedText* status_;
     Card* list_;
+    WrappedText* unlisted_;
     /// By rule, so that an open row stays open while its rule still finds something.
     std::map<std::string, RuleRow*> rows_;
 };

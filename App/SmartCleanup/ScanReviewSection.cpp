@@ -81,7 +81,7 @@ ScanReviewSection::Guidance ScanReviewSection::guidance(ScanRecommendation::Kind
 
 QString ScanReviewSection::header(std::size_t folders) {
     return QStringLiteral("From your scan \u00B7 ") + count(static_cast<std::int64_t>(folders)) +
-           QStringLiteral(" folders");
+           (folders == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders"));
 }
 
 QString ScanReviewSection::sizeText(const ScanRecommendation& recommendation, ByteUnitStyle style) {

@@ -37,10 +37,9 @@ ScheduleFooter::ScheduleFooter(SmartCleanupModel& smart, std::function<void()> o
                     0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    // Both wrap whole, as many lines as a narrow page needs.
     title_ = new WrappedText({}, titleFont, TextColor::primary(), this);
-    title_->setMaximumLines(1);
     detail_ = new WrappedText({}, Typography::font(TextStyle::caption), TextColor::secondary(), this);
-    detail_->setMaximumLines(2);
     texts->addWidget(title_);
     texts->addWidget(detail_);
     line->addLayout(texts, 1);

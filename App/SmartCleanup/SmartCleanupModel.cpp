@@ -180,6 +180,19 @@ std::vector<CleanupRuleResult> SmartCleanupModel::results(CleanupRule::Group gro
     return out;
 }
 
+std::vector<std::string> SmartCleanupModel::unlistedNotes(CleanupRule::Group group) const {
+    std::vector<std::string> notes;
+    for (const CleanupRuleResult& result : results_) {
+        if (result.rule.group != group || !result.findings.empty())
+            continue;
+        for (const std::string& note : result.notes)
+            if (!note.ends_with(CleanupDetector::runningNoteEnd) &&
+                std::find(notes.begin(), notes.end(), note) == notes.end())
+                notes.push_back(note);
+    }
+    return notes;
+}
+
 SmartCleanupModel::Size SmartCleanupModel::total(CleanupRule::Group group) const {
     Size size{0, false};
     for (const CleanupRuleResult& result : results_) {

@@ -122,6 +122,11 @@ public:
     std::vector<CleanupRule> enabledRules() const;
     /// The group's results that found something, in result order.
     std::vector<CleanupRuleResult> results(CleanupRule::Group group) const;
+    /// What the group's rules that found nothing could not look at (a folder that could
+    /// not be listed, a mount that did not answer), in rule order, each once: such a rule
+    /// has no row to carry its notes. A note on an application to quit first is left out,
+    /// there being nothing to move.
+    std::vector<std::string> unlistedNotes(CleanupRule::Group group) const;
     Size total(CleanupRule::Group group) const;
     /// Everything ticked, each path once: a finding's own figure before a staged item's,
     /// and nothing that lies inside another ticked path.

@@ -3,6 +3,7 @@
 #include "Cleanup/CleanupModel.h"
 #include "Cleanup/CleanupViewTexts.h"
 #include "CleanupEngine/ScheduledCleanup.h"
+#include "Design/CheckIndicator.h"
 #include "Design/DateFormatting.h"
 #include "Design/SymbolImage.h"
 #include "Design/Typography.h"
@@ -43,6 +44,7 @@ QWidget* ruleRow(const CleanupRule& rule, QCheckBox*& toggle, WrappedText*& capt
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(1);
     toggle = new QCheckBox(qtText(rule.title), row);
+    CheckIndicator::apply(*toggle);
     toggle->setObjectName(QString::fromStdString("settings.cleanupRule." + rule.id));
     lines->addWidget(toggle);
     caption = SettingsForm::caption(SmartCleanupSettings::groupName(rule.group) + QStringLiteral(" \u00B7 ") +
@@ -66,6 +68,7 @@ SmartCleanupSettings::SmartCleanupSettings(SmartCleanupModel& smart, SettingsFor
         form.addSection(QStringLiteral("Automatic cleanup"),
                         scheduleFooter(smart_.rules(), smart_.disabledRules()), &scheduleFooter_);
     schedule_ = new QCheckBox(QStringLiteral("Clean app caches and logs automatically"));
+    CheckIndicator::apply(*schedule_);
     schedule_->setObjectName(QStringLiteral("settings.cleanupSchedule"));
     schedule->addWidget(schedule_);
     interval_ = new QComboBox;

@@ -100,7 +100,6 @@ SmartCleanupView::SmartCleanupView(AppModel& app, SmartCleanupModel& smart,
     auto* subtitle = new WrappedText(
         QStringLiteral("Expand a group to check its files. Review your selection before anything moves."),
         Typography::font(TextStyle::body), TextColor::secondary(), content);
-    subtitle->setMaximumLines(3);
     header->addWidget(subtitle);
     column->addLayout(header);
 
@@ -202,7 +201,7 @@ void SmartCleanupView::addToolbarItems(QWidget* toolbar) {
     lookAgain_ = new QToolButton(toolbar);
     lookAgain_->setObjectName(QStringLiteral("cleanup.lookAgain"));
     lookAgain_->setText(QStringLiteral("Look Again"));
-    lookAgain_->setIcon(Icons::icon("arrow.clockwise", 16, Foreground::primary()));
+    lookAgain_->setIcon(Icons::icon("arrow.clockwise", 16, TextColor::primary()));
     lookAgain_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     lookAgain_->setToolTip(QStringLiteral("Look for typical removable items again"));
     lookAgain_->setAutoRaise(true);

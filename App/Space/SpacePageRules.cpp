@@ -73,6 +73,13 @@ std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
                             : unknown;
     using SpaceTexts::shown;
     std::int64_t reserved = capacity.reservedBytes();
+#ifdef __linux__
+    // Linux keeps no estimate of the space important writes could have: without the
+    // figure the tile would only ever say "Unknown", so it is left out.
+    bool availableShown = capacity.availableForImportantUsage.has_value();
+#else
+    bool availableShown = true;
+#endif
     return {
         {shown(SpaceTexts::disk), disk ? bytesText(disk->bytes, style) : unknown,
          shown(SpaceTexts::diskHelp)},
@@ -82,7 +89,7 @@ std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
         {shown(SpaceTexts::reserved), bytesText(reserved, style), shown(SpaceTexts::reservedHelp),
          reserved > 0},
         {shown(SpaceTexts::free), bytesText(capacity.freeBytes, style), shown(SpaceTexts::freeHelp)},
-        {shown(SpaceTexts::available), available, shown(SpaceTexts::availableHelp)},
+        {shown(SpaceTexts::available), available, shown(SpaceTexts::availableHelp), availableShown},
     };
 }
 
@@ -109,7 +116,8 @@ QString permissionGapText(std::int64_t unreadable, FullDiskAccessStatus access) 
     const PlatformText& advice =
         access == FullDiskAccessStatus::granted ? SpaceTexts::mayRemainRestricted : SpaceTexts::grantAccess;
     return QString::fromStdString(NumberText::grouped(unreadable)) +
-           SpaceTexts::shown(SpaceTexts::notMeasuredTail) + SpaceTexts::shown(advice);
+           SpaceTexts::shown(unreadable == 1 ? SpaceTexts::notMeasuredTailOne : SpaceTexts::notMeasuredTail) +
+           SpaceTexts::shown(advice);
 }
 
 QString guidanceTotalsText(const std::map<SpaceCategoryPolicy, SpaceBreakdown::GuidanceTotal>& totals,

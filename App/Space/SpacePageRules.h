@@ -31,7 +31,8 @@ struct Figure {
     QString title;
     QString value;
     QString help;
-    /// False for the reserved blocks of a volume that reserves none.
+    /// False for the reserved blocks of a volume that reserves none, and on Linux for the
+    /// space available for important use, which it does not estimate.
     bool isShown = true;
     bool operator==(const Figure&) const = default;
 };

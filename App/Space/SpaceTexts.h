@@ -62,6 +62,7 @@ inline constexpr PlatformText noScan{
     "Volume figures come from the system. Scan the startup disk to see what is inside each volume."};
 inline constexpr PlatformText scanPrefix{"Scan "};
 inline constexpr PlatformText notMeasuredTail{" locations were not measured. "};
+inline constexpr PlatformText notMeasuredTailOne{" location was not measured. "};
 // Linux guards no folder behind a permission the user could grant: what the scan could
 // not read belongs to the system or to other users, as when access is granted elsewhere.
 inline constexpr PlatformText grantAccess{
@@ -124,9 +125,10 @@ inline constexpr PlatformText guidance{"Guidance"};
 
 // The category locations.
 inline constexpr PlatformText where{"Where"};
-inline constexpr PlatformText showInExplorerHelp{"Show in Disk Explorer"};
+// The explorer is the Explore page on Linux.
+inline constexpr PlatformText showInExplorerHelp{"Show in Disk Explorer", "Show in Explore"};
 inline constexpr PlatformText showPrefix{"Show "};
-inline constexpr PlatformText inExplorerSuffix{" in Disk Explorer"};
+inline constexpr PlatformText inExplorerSuffix{" in Disk Explorer", " in Explore"};
 inline constexpr PlatformText notInScan{"Not in scan"};
 inline constexpr PlatformText folderSizesNote{
     "Folder sizes include everything inside, even subfolders that belong to a more specific category."};

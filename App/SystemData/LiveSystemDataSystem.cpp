@@ -6,6 +6,8 @@
 #include "CleanupEngine/CleanupDetector.h"
 #include "CleanupEngine/ProtectedPathPolicy.h"
 #include "CleanupEngine/RunningApplications.h"
+#include "Scanner/BoundedStatistics.h"
+#include "Scanner/MountTable.h"
 #include "StorageIndex/StorageIndex.h"
 #include "SystemData/SystemDataSystem.h"
 #include "SystemDataInspector/ManagedStorageProviderRegistry.h"
@@ -14,6 +16,7 @@
 #include "SystemDataInspector/ProviderProcessRunner.h"
 #include "SystemDataInspector/SystemDataIndexSource.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace brevanto {
@@ -24,6 +27,27 @@ namespace {
 constexpr int diskScans = 3;
 /// Entries the temporary-folder listing keeps of each folder.
 constexpr std::int64_t temporaryEntries = 200;
+
+/// The mounts holding `path`, or holding or lying in `folder`, whose file system may hang
+/// and does not answer now: their mount paths.
+std::set<RawPath> silentMountsFor(const RawPath& folder) {
+    const MountTable table = MountTable::current(FirmlinkMap::empty());
+    std::vector<RawPath> paths{folder};
+    for (const MountEntry& entry : table.entries())
+        if (folder.isPrefix(entry.mountPath))
+            paths.push_back(entry.mountPath);
+    return silentMounts(table, paths, VolumePlatform::system());
+}
+
+bool onAny(const std::set<RawPath>& mounts, const RawPath& path) {
+    return std::any_of(mounts.begin(), mounts.end(),
+                       [&](const RawPath& mount) { return mount.isPrefix(path); });
+}
+
+bool belowAny(const std::set<RawPath>& mounts, const RawPath& path) {
+    return std::any_of(mounts.begin(), mounts.end(),
+                       [&](const RawPath& mount) { return mount != path && mount.isPrefix(path); });
+}
 
 /// The stored scan through the index itself, which it keeps alive.
 class IndexScanSource final : public SystemDataScanSource {
@@ -86,6 +110,10 @@ public:
         return ProviderPaths::candidatePaths(home);
     }
     std::optional<std::int64_t> boundedMeasure(const RawPath& path) override {
+        // A walk of a mount that does not answer would wait on its server beyond any
+        // time limit: its size stays unknown.
+        if (onAny(silentMountsFor(path), path))
+            return std::nullopt;
         return ProviderBoundedMeasurement().measure(path);
     }
     std::vector<ProviderStorageReport> providers(const ProviderEnvironment& environment) override {
@@ -103,6 +131,17 @@ public:
         environment.xcrunExecutable.clear();
 #endif
         environment.now = now;
+        // Nothing on a mount of the home that does not answer is listed, and nothing below
+        // its mount point looked at; the mount point itself is seen from the folder that
+        // holds it.
+        if (std::set<RawPath> silent = silentMountsFor(home); !silent.empty()) {
+            environment.exists = [silent, exists = environment.exists](const RawPath& path) {
+                return !belowAny(silent, path) && exists(path);
+            };
+            environment.list = [silent, list = environment.list](const RawPath& folder) {
+                return onAny(silent, folder) ? std::nullopt : list(folder);
+            };
+        }
         return environment;
     }
     TemporaryStorageInspector::Report temporary(Date now) override {

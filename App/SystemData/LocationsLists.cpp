@@ -384,7 +384,7 @@ void TemporaryList::show(const std::optional<TemporaryStorageInspector::Report>&
             const TemporaryStorageInspector::Entry& entry = root.entries[i];
             auto* name = new QStandardItem(QString::fromStdString(entry.name) + QLatin1Char('\n') +
                                            QString::fromStdString(entry.explanation));
-            name->setIcon(Icons::icon(entry.isDirectory ? "folder" : "doc", 16, Foreground::secondary()));
+            name->setIcon(Icons::icon(entry.isDirectory ? "folder" : "doc", 16, TextColor::secondary()));
             name->setFlags(Qt::ItemIsEnabled);
             name->setToolTip(QString::fromStdString(entry.explanation));
             QStandardItem* size = figure(

@@ -173,7 +173,7 @@ void OpportunityRow::paint(QPainter* painter, const QStyleOptionViewItem& option
         if (line.orange) {
             const QColor orange = PlatformColor::orange.color();
             const double top = y + (metrics.height() - quitSymbol) / 2;
-            Icons::icon("bolt.circle", static_cast<int>(quitSymbol), orange)
+            Icons::icon("bolt.circle", static_cast<int>(quitSymbol), TextColor::role(PlatformColor::orange))
                 .paint(painter, QRect(static_cast<int>(x), static_cast<int>(top),
                                       static_cast<int>(quitSymbol), static_cast<int>(quitSymbol)));
             x += quitSymbol + 4;

@@ -4,6 +4,7 @@
 #include "Visualization/ColorByPicker.h"
 #include "Visualization/VisualStatusLine.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -86,19 +87,35 @@ QColor ColoredCanvas::resolve(const ExploreColor& color, double opacity) {
 FittedText::FittedText(const QString& text, const QFont& font, QSizeF proposed, Qt::Alignment alignment) {
     QString lines = text;
     lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    layout_ = std::make_unique<QTextLayout>(lines, font);
+    if (layOut(lines, font, proposed, alignment)) {
+        // The last line that fits takes the rest of the text, cut short with "…", so that
+        // what is left over is seen to be missing.
+        QTextLine last = layout_->lineAt(lines_ - 1);
+        qsizetype start = last.textStart();
+        QString rest = QFontMetricsF(font).elidedText(lines.mid(start), Qt::ElideRight, proposed.width());
+        (void)layOut(lines.left(start) + rest, font, proposed, alignment);
+    }
+}
+
+std::optional<qsizetype> FittedText::layOut(const QString& text, const QFont& font, QSizeF proposed,
+                                            Qt::Alignment alignment) {
+    layout_ = std::make_unique<QTextLayout>(text, font);
+    lines_ = 0;
     QTextOption option(alignment);
     option.setWrapMode(QTextOption::WordWrap);
     layout_->setTextOption(option);
     layout_->beginLayout();
     double width = 0;
     double height = 0;
+    std::optional<qsizetype> leftOver;
     for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
         line.setLineWidth(proposed.width());
         // A line that would end below the proposal is dropped with the rest, except the
         // first: a text always takes at least one line.
-        if (lines_ > 0 && height + line.height() > proposed.height())
+        if (lines_ > 0 && height + line.height() > proposed.height()) {
+            leftOver = line.textStart();
             break;
+        }
         line.setPosition(QPointF(0, height));
         height += line.height();
         width = std::max(width, line.naturalTextWidth());
@@ -114,6 +131,16 @@ FittedText::FittedText(const QString& text, const QFont& font, QSizeF proposed, 
         line.setPosition(line.position() - QPointF(offset, 0));
     }
     size_ = QSizeF(width, height);
+    return leftOver;
+}
+
+QString FittedText::shownText() const {
+    QStringList shown;
+    for (int i = 0; i < lines_; ++i) {
+        QTextLine line = layout_->lineAt(i);
+        shown << layout_->text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    return shown.join(QLatin1Char('\n'));
 }
 
 void FittedText::draw(QPainter& painter, QPointF origin) const {

@@ -100,17 +100,23 @@ protected:
 };
 
 /// A text laid out within a proposed size: wrapped at words within its width, the lines
-/// that fit within its height kept. `size` is what it takes; a word wider than the
-/// proposal makes it wider than that.
+/// that fit within its height kept, the last of them ending in "…" when text is left
+/// over. `size` is what it takes; a word wider than the proposal makes it wider than that.
 class FittedText {
 public:
     FittedText(const QString& text, const QFont& font, QSizeF proposed, Qt::Alignment alignment);
 
     QSizeF size() const { return size_; }
+    /// The text of the lines drawn, each line's end marked by a line break.
+    QString shownText() const;
     /// Draws the text with its top left at `origin` in the painter's pen.
     void draw(QPainter& painter, QPointF origin) const;
 
 private:
+    /// Lays `text` out; where the lines that fit end, when text is left over.
+    std::optional<qsizetype> layOut(const QString& text, const QFont& font, QSizeF proposed,
+                                    Qt::Alignment alignment);
+
     std::unique_ptr<QTextLayout> layout_;
     int lines_ = 0;
     QSizeF size_;

@@ -7,6 +7,7 @@
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Explorer/ExplorerFormatting.h"
+#include "Model/ModelTexts.h"
 #include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/Date.h"
 #include "Visualization/ColorByPicker.h"
@@ -218,8 +219,8 @@ FolderCardsPane::Card FolderCardsPane::card(const FileNode& node, ExploreColor c
     result.share = share(bytes, total);
     result.size = ExplorerFormatting::size(node, metric, style);
     if (folder)
-        result.itemCount =
-            ExplorerFormatting::count(node.measurement.descendantCount) + QStringLiteral(" items");
+        result.itemCount = ExplorerFormatting::count(node.measurement.descendantCount) +
+                           byCount(node.measurement.descendantCount, " item", " items");
     result.fraction = static_cast<double>(bytes) / static_cast<double>(total);
     result.symbol = folder ? "folder.fill" : "doc.fill";
     result.toolTip = toolTip(node);

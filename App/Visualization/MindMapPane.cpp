@@ -45,7 +45,8 @@ std::vector<std::size_t> MindMapLabels::order(const std::vector<Node>& nodes) {
     return order;
 }
 
-std::vector<std::optional<QRectF>> MindMapLabels::place(const std::vector<Node>& nodes) {
+std::vector<std::optional<QRectF>> MindMapLabels::place(const std::vector<Node>& nodes,
+                                                        std::optional<QRectF> bounds) {
     std::vector<QRectF> squares;
     squares.reserve(nodes.size());
     for (const Node& node : nodes)
@@ -69,6 +70,8 @@ std::vector<std::optional<QRectF>> MindMapLabels::place(const std::vector<Node>&
         const std::vector<QRectF> candidates =
             node.depth == 1 ? std::vector{below, outward, above, beside} : std::vector{beside, below, above};
         for (const QRectF& candidate : candidates) {
+            if (bounds && !bounds->contains(candidate))
+                continue;
             const auto meets = [&](const QRectF& other) { return candidate.intersects(other); };
             if (std::any_of(placed.begin(), placed.end(), meets))
                 continue;
@@ -204,7 +207,11 @@ void MindMapCanvas::paintCanvas(QPainter& painter) {
         texts[i].emplace(strings[i], nodes[i].depth == 1 ? first : deeper, labelProposal, Qt::AlignLeft);
         nodes[i].text = texts[i]->size();
     }
-    const auto placed = MindMapLabels::place(nodes);
+    // Labels may use the canvas's margin, but not pass the pane's edges or reach the
+    // status line.
+    const QRectF canvas = canvasRect();
+    const QRectF visible(-canvas.left(), -canvas.top(), width(), canvas.bottom() + canvas.top());
+    const auto placed = MindMapLabels::place(nodes, visible);
     painter.setPen(Foreground::secondary());
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!placed[i])

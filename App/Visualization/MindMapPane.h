@@ -11,6 +11,7 @@
 
 #include <QPainterPath>
 #include <QRectF>
+#include <optional>
 #include <vector>
 
 namespace brevanto {
@@ -35,9 +36,11 @@ struct MindMapLabels {
     static bool wanted(int depth, double radius);
     /// The order labels are placed in: by depth, then heaviest first, ties in scene order.
     static std::vector<std::size_t> order(const std::vector<Node>& nodes);
-    /// Each node's label rectangle, or none: the first candidate that meets no label placed
+    /// Each node's label rectangle, or none: the first candidate that lies inside `bounds`
+    /// (when given: a label past the pane's edge would be cut) and meets no label placed
     /// before it and, 1 point in from its edges, no other node's square.
-    static std::vector<std::optional<QRectF>> place(const std::vector<Node>& nodes);
+    static std::vector<std::optional<QRectF>> place(const std::vector<Node>& nodes,
+                                                    std::optional<QRectF> bounds = std::nullopt);
     /// The square around a node's disc.
     static QRectF square(QPointF position, double radius);
 };

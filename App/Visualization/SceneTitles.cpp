@@ -1,5 +1,6 @@
 #include "Visualization/SceneTitles.h"
 
+#include "Model/ModelTexts.h"
 #include "StorageDomain/RawPath.h"
 
 #include <QLocale>
@@ -17,7 +18,8 @@ QString folderTitle(const FileNode& folder) {
 }
 
 QString foldedTitle(std::int64_t count) {
-    return QLocale().toString(static_cast<qlonglong>(count)) + QStringLiteral(" smaller items");
+    return QLocale().toString(static_cast<qlonglong>(count)) +
+           byCount(count, " smaller item", " smaller items");
 }
 
 QString foldedShortTitle(std::int64_t count) {

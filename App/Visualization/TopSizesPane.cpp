@@ -4,6 +4,7 @@
 #include "Design/Icons.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
+#include "Design/WrapLayout.h"
 #include "Explorer/ExplorerModel.h"
 #include "Model/AppModel.h"
 #include "Visualization/NodeRowList.h"
@@ -25,6 +26,7 @@ namespace brevanto {
 namespace {
 
 constexpr int inset = 12;
+constexpr double segmentLineGap = 4;
 constexpr int rowGap = 2;
 constexpr double rowInsetX = 8;
 constexpr double rowInsetY = 6;
@@ -187,9 +189,14 @@ TopSizesPane::TopSizesPane(AppModel& app, ExplorerModel& explorer, QWidget* pare
     header->setContentsMargins(inset, 8, inset, 8);
     auto* scopeControl = new QWidget(this);
     scopeControl->setAccessibleName(QStringLiteral("Scope"));
-    auto* segments = new QHBoxLayout(scopeControl);
+    // The segments keep their whole titles: where the pane is too narrow for the three
+    // in a row ("Biggest folders anywhere" is wide), the last ones go onto a second line
+    // instead of being squeezed, and the pane never asks the window for more width.
+    auto* segments = new WrapLayout(0, segmentLineGap, scopeControl);
     segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
+    QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    scopeControl->setSizePolicy(wrapping);
     auto* group = new QButtonGroup(scopeControl);
     group->setExclusive(true);
     for (size_t i = 0; i < TopSizesModel::scopes.size(); ++i) {
@@ -203,8 +210,7 @@ TopSizesPane::TopSizesPane(AppModel& app, ExplorerModel& explorer, QWidget* pare
         connect(button, &QToolButton::clicked, this, [this, scope] { model_.setScope(scope); });
         segments_[i] = button;
     }
-    header->addWidget(scopeControl);
-    header->addStretch(1);
+    header->addWidget(scopeControl, 1);
     spinner_ = new QProgressBar(this);
     spinner_->setRange(0, 0);
     spinner_->setTextVisible(false);

@@ -307,6 +307,7 @@ TEST_F(TrackingCard, AFullRescanPendingCanBeRescannedUnlessAScanRuns) {
     // disabled and the spinner follows it.
     holdRescans = true;
     QTest::mouseClick(section.rescanButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rescanned.empty(); }, 30'000));
     EXPECT_EQ(rescanned, std::vector<RawPath>{documents}) << "one at a time, in byte order";
     EXPECT_EQ(section.rescanButton()->text(), QStringLiteral("Rescanning\u2026"));
     EXPECT_FALSE(section.rescanButton()->isEnabled());
@@ -621,19 +622,52 @@ TEST_F(ActivityPage, TheFoldersThatChangedAndTheCaveats) {
               QStringLiteral("/home/tester/Videos"));
     EXPECT_TRUE(section.table()->isVisible());
     EXPECT_GE(section.table()->height(), ComparisonSection::tableHeight);
-    EXPECT_FALSE(section.noRowsText()->isVisible());
+    EXPECT_FALSE(section.noRowsLabel()->isVisible());
 
-    // Every change below 1 MB: no table.
+    // Every change below 1 MB, the total's too: no table.
     StorageSnapshot barely = newer;
     barely.id = 3;
     barely.takenAt = newer.takenAt.adding(60);
     barely.entries = older.entries;
     barely.entries[0].allocatedBytes += 400'000;
+    barely.allocatedBytes = older.allocatedBytes + 400'000;
     setSnapshots({older, barely});
     ASSERT_TRUE(section.result()->isVisible());
     EXPECT_FALSE(section.table()->isVisible());
-    EXPECT_TRUE(section.noRowsText()->isVisible());
-    EXPECT_EQ(section.noRowsText()->text(), QStringLiteral("No folder changed by more than 1 MB."));
+    EXPECT_TRUE(section.noRowsLabel()->isVisible());
+    EXPECT_EQ(section.noRowsLabel()->text(), QStringLiteral("No folder changed by more than 1 MB."));
+
+    // The total grew 8.70 MB, in a folder that stayed below the threshold (1 MB to 7 MB):
+    // the card does not say that no folder changed.
+    StorageSnapshot grown = barely;
+    grown.id = 4;
+    grown.takenAt = barely.takenAt.adding(60);
+    grown.entries = older.entries;
+    grown.allocatedBytes = older.allocatedBytes + 8'700'000;
+    setSnapshots({older, grown});
+    ASSERT_TRUE(section.result()->isVisible());
+    EXPECT_EQ(section.totalChangeText()->text(), QStringLiteral("Total +8.70 MB"));
+    EXPECT_FALSE(section.table()->isVisible());
+    EXPECT_TRUE(section.noRowsLabel()->isVisible());
+    EXPECT_EQ(section.noRowsLabel()->text(),
+              QStringLiteral("No recorded folder changed by more than 1 MB. Folders smaller than 10.0 MB are "
+                             "not recorded, so the folders that make up the change of the total are not "
+                             "listed."));
+
+    // Shrinking counts alike; scans that recorded everything leave nothing to explain.
+    grown.id = 5;
+    grown.allocatedBytes = older.allocatedBytes - 2'000'000;
+    grown.takenAt = grown.takenAt.adding(60);
+    setSnapshots({older, grown});
+    EXPECT_TRUE(section.noRowsLabel()->text().startsWith(QStringLiteral("No recorded folder")));
+    StorageSnapshot olderAll = older;
+    olderAll.threshold = 0;
+    grown.id = 6;
+    grown.threshold = 0;
+    grown.takenAt = grown.takenAt.adding(60);
+    setSnapshots({olderAll, grown});
+    ASSERT_TRUE(section.result()->isVisible());
+    EXPECT_FALSE(section.noRowsLabel()->isVisible());
 }
 
 TEST(ComparisonTexts, TheFolderColumnWithinItsScanAndTheChangeRanges) {
@@ -834,6 +868,66 @@ TEST_F(TrackingCard, AFullPageReadsInLightAndDark) {
         EXPECT_GT(shareNear(picture, under, wash), 0.6) << wash.name().toStdString();
     }
     scope.desktop.light();
+}
+
+TEST_F(TrackingCard, AMissingFolderAndAChangeNoFolderExplainsReadInANarrowWindowInBothAppearances) {
+    using Entry = StorageSnapshot::Entry;
+    const double t0 = now.secondsSince1970 - 2 * 86'400;
+    StorageSnapshot older = snapshotOf(1, "/home/tester", "tester", t0, 50'000'000'000,
+                                       {Entry{RawPath("/home/tester/Videos"), 1, 20'000'000'000}});
+    StorageSnapshot newer = older;
+    newer.id = 2;
+    newer.takenAt = older.takenAt.adding(86'400);
+    newer.allocatedBytes += 8'700'000;
+    setSnapshots({older, newer});
+    TrackingModel& tracking = clean();
+    events->missing = {documents};
+    events->deliver({ChangeEvents::make(documents, 90'000, ChangeEventFlags::rootChanged)});
+    // As the watcher reports 200,000 files made in a/b and one in c.
+    events->deliver({ChangeEvents::make(RawPath("/home/tester/Projects/a/b"), 90'001, 0, 200'000),
+                     ChangeEvents::make(RawPath("/home/tester/Projects/c"), 90'002, 0)});
+    runQueued();
+
+    ActivityView& view = page();
+    // The page of a 900-point window beside the sidebar.
+    view.resize(650, 1250);
+    TrackingSection& section = *view.tracking();
+    EXPECT_EQ(section.statusText()->text(),
+              QStringLiteral("The tracked folder Documents is missing. Tracking resumes when it is back."));
+    ASSERT_GE(section.shownAreas().size(), 2u);
+    EXPECT_EQ(section.shownAreas()[0],
+              std::pair(QStringLiteral("Projects \u203A a \u203A b"), QStringLiteral("200000")));
+    EXPECT_EQ(rows(section)[QStringLiteral("Changes noted")],
+              QStringLiteral("200002 since the last rescan \u00B7 full rescan needed"));
+    ComparisonSection& comparison = *view.comparison();
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        if (dark)
+            scope.desktop.dark();
+        else
+            scope.desktop.light();
+        QApplication::processEvents();
+        QList<WrappedText*> texts = section.details()->findChildren<WrappedText*>();
+        texts.push_back(comparison.noRowsLabel());
+        // Each card is as high as its texts ask at its width once the page is laid out
+        // again at the narrower width.
+        auto fits = [&] {
+            return std::ranges::all_of(texts, [](WrappedText* text) {
+                return !text->isVisible() || text->height() >= text->heightForWidth(text->width());
+            });
+        };
+        EXPECT_TRUE(QTest::qWaitFor(fits, 30'000));
+        test::Pictures::grab(view, dark ? QStringLiteral("activity-missing-dark")
+                                        : QStringLiteral("activity-missing-light"));
+        for (WrappedText* text : texts) {
+            if (!text->isVisible())
+                continue;
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+            EXPECT_LE(text->mapTo(&view, QPoint(text->width(), 0)).x(), view.width()) << "nothing cut";
+        }
+    }
+    scope.desktop.light();
+    EXPECT_TRUE(tracking.ledger().isDirty());
 }
 
 TEST_F(ActivityPage, AnEmptyPageReads) {

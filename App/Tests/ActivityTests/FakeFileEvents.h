@@ -6,7 +6,10 @@
 #include "Activity/ChangeWatcher.h"
 #include "ChangeMonitor/ChangeEvents.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +32,13 @@ public:
     /// What `currentEventID` answers next; each answer raises it by one.
     std::uint64_t position = 1'000'000;
     std::vector<RawPath> partial;
+    /// The folders the watchers find missing, and those of them that are there all the
+    /// same (the watcher lost sight of them).
+    std::vector<RawPath> missing;
+    std::vector<RawPath> backOnDisk;
     std::optional<std::int64_t> limit = 8192;
+    /// How often a watcher was flushed (on the pool).
+    std::atomic<int> flushes = 0;
 
     int made = 0;
     std::vector<std::vector<RawPath>> roots;
@@ -45,6 +54,14 @@ public:
         return std::make_unique<Watcher>(*this, handler_);
     }
     std::uint64_t currentEventID() override { return position++; }
+    /// What the watchers say, unless the folder is back on disk; asked on the pool while
+    /// the test waits.
+    bool isMissing(const RawPath& path) override {
+        auto holds = [&](const std::vector<RawPath>& paths) {
+            return std::find(paths.begin(), paths.end(), path) != paths.end();
+        };
+        return holds(missing) && !holds(backOnDisk);
+    }
 
     /// Hands a batch to the newest watcher's handler while it runs; the model takes it
     /// at its next queued call.
@@ -54,6 +71,21 @@ public:
     }
     /// One ordinary event at `path` with identifier `id`.
     void change(const RawPath& path, std::uint64_t id) { deliver({ChangeEvents::make(path, id, 0)}); }
+    /// A batch the watcher keeps back, as the latency does, until it is flushed.
+    void holdBack(std::vector<ChangeEvent> events) {
+        std::lock_guard lock(heldMutex_);
+        held_.push_back(std::move(events));
+    }
+    /// The latency has passed: what is still held back goes out.
+    void deliverHeld() {
+        std::vector<std::vector<ChangeEvent>> held;
+        {
+            std::lock_guard lock(heldMutex_);
+            held.swap(held_);
+        }
+        for (std::vector<ChangeEvent>& batch : held)
+            deliver(std::move(batch));
+    }
     bool running() const { return running_; }
 
 private:
@@ -81,17 +113,31 @@ private:
             if (events_.handler_ == handler_)
                 events_.running_ = false;
         }
+        void flush() override {
+            ++events_.flushes;
+            std::vector<std::vector<ChangeEvent>> held;
+            {
+                std::lock_guard lock(events_.heldMutex_);
+                held.swap(events_.held_);
+            }
+            for (std::vector<ChangeEvent>& batch : held)
+                if (started_)
+                    (*handler_)(std::move(batch));
+        }
         std::vector<RawPath> partiallyWatchedRoots() const override { return events_.partial; }
+        std::vector<RawPath> missingRoots() const override { return events_.missing; }
         std::optional<std::int64_t> watchLimit() const override { return events_.limit; }
 
     private:
         FakeFileEvents& events_;
         std::shared_ptr<Handler> handler_;
-        bool started_ = false;
+        std::atomic<bool> started_ = false;
     };
 
     std::shared_ptr<ChangeWatcher::Handler> handler_;
     bool running_ = false;
+    std::mutex heldMutex_; // guards `held_`, which a flush on the pool takes
+    std::vector<std::vector<ChangeEvent>> held_;
 };
 
 } // namespace brevanto::test

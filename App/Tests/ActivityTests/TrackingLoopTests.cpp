@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace brevanto {
@@ -228,10 +229,11 @@ TEST_F(TrackingLoop, AnEventDuringTheRescanKeepsItsFolderChanged) {
     holdRescans = true;
     events->position = 10'000;
     QFuture<void> rescanning = tracking.rescanChanged(clock->now());
-    ASSERT_EQ(heldRescans.size(), 1u);
     EXPECT_TRUE(tracking.isRescanning());
     QFuture<void> again = tracking.rescanChanged(clock->now());
     EXPECT_TRUE(again.isFinished()) << "a second rescan does nothing while one runs";
+    // The watcher is flushed on the pool before the first folder's scan.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldRescans.size() == 1; }, 30'000));
 
     events->change(RawPath("/home/tester/Documents/new"), 10'500);
     runQueued();
@@ -245,12 +247,118 @@ TEST_F(TrackingLoop, AnEventDuringTheRescanKeepsItsFolderChanged) {
     EXPECT_EQ(tracking.lastRun()->state, "completed");
 }
 
+TEST_F(TrackingLoop, ABatchTheLatencyHeldBackIsTakenInBeforeTheRescanTakesItsPosition) {
+    TrackingModel& tracking = tracked();
+    rescannedAt(tracking, clock->now());
+    events->change(RawPath("/home/tester/Documents/a"), 5'000);
+    runQueued();
+    // 151 more changes, made before the rescan, that the watcher still holds back.
+    events->holdBack({ChangeEvents::make(RawPath("/home/tester/Documents/b"), 6'000, 0, 151)});
+    const int flushes = events->flushes;
+    events->position = 10'000;
+    ASSERT_TRUE(test::settle(tracking.rescanChanged(clock->now())));
+    EXPECT_EQ(events->flushes, flushes + 1);
+    EXPECT_EQ(rescanned, std::vector<RawPath>{documents});
+    // Had they come after the rescan, as the latency would have sent them, its folder
+    // would read "151 since the last rescan" and be rescanned once more.
+    events->deliverHeld();
+    runQueued();
+    EXPECT_FALSE(tracking.ledger().isDirty()) << tracking.ledger().eventCount() << " changes left";
+    ASSERT_EQ(store().checkpointsSet.size(), 2u);
+    EXPECT_EQ(store().checkpointsSet.back().eventID, 10'000u);
+}
+
+TEST_F(TrackingLoop, AMissingFolderIsNamedSkippedAndRescannedOnceItIsBack) {
+    TrackingModel& tracking = tracked();
+    rescannedAt(tracking, clock->now());
+    const QString missing =
+        QStringLiteral("The tracked folder Documents is missing. Tracking resumes when it is back.");
+    events->missing = {documents};
+    events->deliver({ChangeEvents::make(documents, 8'000, ChangeEventFlags::rootChanged)});
+    events->change(RawPath("/home/tester/Projects/x"), 8'001);
+    runQueued();
+    EXPECT_EQ(tracking.status(), missing) << "as soon as the watcher says so";
+
+    tick(tracking);
+    EXPECT_EQ(rescanned, std::vector<RawPath>{projects}) << "the folder that is there";
+    EXPECT_EQ(tracking.status(), missing);
+    EXPECT_EQ(tracking.ledger().changedRoots(), std::set<RawPath>{documents});
+    EXPECT_EQ(store().checkpointsSet.size(), 1u) << "not every changed folder was covered";
+    // Every tick after: nothing to scan, and no word of another scan.
+    rescanned.clear();
+    tick(tracking);
+    EXPECT_TRUE(rescanned.empty());
+    EXPECT_EQ(tracking.status(), missing);
+    EXPECT_FALSE(tracking.isRescanning());
+
+    events->missing = {projects, documents};
+    events->change(RawPath("/home/tester/Projects/y"), 8'500);
+    runQueued();
+    EXPECT_EQ(tracking.status(),
+              QStringLiteral("The tracked folders Projects, Documents are missing. Tracking "
+                             "resumes when they are back."));
+
+    // One is back, but the watcher lost sight of it: the disk has the last word.
+    events->backOnDisk = {projects};
+    rescanned.clear();
+    tick(tracking);
+    EXPECT_EQ(rescanned, std::vector<RawPath>{projects});
+    events->backOnDisk.clear();
+
+    // Back: the watcher watches them again and says that they were replaced.
+    events->missing.clear();
+    events->deliver({ChangeEvents::make(documents, 9'000, ChangeEventFlags::rootChanged),
+                     ChangeEvents::make(projects, 9'001, ChangeEventFlags::rootChanged)});
+    runQueued();
+    EXPECT_EQ(tracking.status(), std::nullopt);
+    rescanned.clear();
+    tick(tracking);
+    EXPECT_EQ(rescanned, (std::vector<RawPath>{documents, projects}));
+    EXPECT_FALSE(tracking.ledger().isDirty());
+    EXPECT_EQ(tracking.status(), std::nullopt);
+}
+
+TEST_F(TrackingLoop, AHugeBatchIsTakenInInSlicesThatARescanWaitsFor) {
+    TrackingModel& tracking = tracked();
+    rescannedAt(tracking, clock->now());
+    // 200,000 new folders, in 1,000 areas (more than the ledger keeps).
+    std::vector<ChangeEvent> batch;
+    for (int i = 0; i < 200'000; ++i)
+        batch.push_back(ChangeEvents::make(
+            RawPath("/home/tester/Projects/d" + std::to_string(i % 1'000) + "/e" + std::to_string(i) + "/f"),
+            20'000 + static_cast<std::uint64_t>(i), 0));
+    ChangeLedger expected = tracking.ledger();
+    expected.ingest(batch);
+    events->deliver(batch);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(tracking.ledger().isDirty()) << "the first slice is in at once";
+    // A rescan asked meanwhile covers the whole batch, not just what was in by then.
+    events->position = 500'000;
+    QFuture<void> rescanning = tracking.rescanChanged(clock->now());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return tracking.ledger() == expected || rescanning.isFinished(); }, 60'000));
+    ASSERT_TRUE(test::settle(rescanning));
+    EXPECT_EQ(rescanned, std::vector<RawPath>{projects});
+    EXPECT_FALSE(tracking.ledger().isDirty());
+
+    // Taken in alone, the slices add up to the batch taken in at once.
+    events->deliver(batch);
+    ChangeLedger again = tracking.ledger();
+    again.ingest(batch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tracking.ledger() == again; }, 60'000));
+    EXPECT_TRUE(tracking.ledger().overflowed());
+    EXPECT_EQ(tracking.ledger().areas().size(), 500u);
+    EXPECT_EQ(tracking.ledger().eventCount(), 200'000);
+}
+
 TEST_F(TrackingLoop, TheRunRecordsItsTimeFilesAndTheMemoryItTook) {
     TrackingModel& tracking = tracked();
     holdRescans = true;
     footprint->store(2'000);
     Date started = clock->now();
     QFuture<void> rescanning = tracking.rescanChanged(started);
+    // The figure before is taken once the watcher is flushed, before the first scan.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldRescans.size() == 1; }, 30'000));
     footprint->store(9'000);
     // The sampler's thread has read the new figure once it read twice more.
     int reads = footprintReads->load();
@@ -339,6 +447,9 @@ TEST_F(TrackingLoop, TheFirstTickComesAfterTheLaunchKeysSecondsAndTheNextFiveMin
         clock->advance(0.5);
         runQueued();
         EXPECT_EQ(store().samplesGiven.size(), 1u) << c.expected;
+        // The first tick rescans what the first start marked; the watcher is flushed on
+        // the pool first, while the clock stands still.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tracking.isRescanning(); }, 30'000));
         clock->advance(299);
         runQueued();
         EXPECT_EQ(store().samplesGiven.size(), 1u);
@@ -423,6 +534,21 @@ TEST_F(TrackingLoop, NoAlertWhileAlertsAreOffOrNotificationsCannotBeShown) {
     tracking.stop();
     tracking.start();
     runQueued();
+    tick(tracking);
+    EXPECT_TRUE(notifications->posted.empty());
+    EXPECT_FALSE(defaults->contains(TrackingModel::lastLowSpaceAlertKey));
+}
+
+// A startup volume whose figures could not be read shows 0 bytes free only for want of
+// figures: no alert comes, and none is counted against the day.
+TEST_F(TrackingLoop, NoAlertForAVolumeWhoseFiguresCouldNotBeRead) {
+    notifications->allowedCall.answer = true;
+    defaults->setValue(TrackingModel::lowSpaceAlertsKey, true);
+    startup = test::volume("uuid:root", "/", {VolumeRole::startupData}, 0);
+    startup->capacity = VolumeCapacity{};
+    startup->capacity.isKnown = false;
+    TrackingModel& tracking = tracked();
+    ASSERT_EQ(tracking.notificationsAllowed(), true);
     tick(tracking);
     EXPECT_TRUE(notifications->posted.empty());
     EXPECT_FALSE(defaults->contains(TrackingModel::lastLowSpaceAlertKey));

@@ -10,6 +10,7 @@
 #include "TrackingFixture.h"
 
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace brevanto {
@@ -17,10 +18,30 @@ namespace {
 
 constexpr int deadline = 30'000;
 
+/// The system's file events, with a hold on the newest watcher so that a test can hand
+/// on what the latency still keeps back.
+class FlushableFileEvents final : public FileEvents {
+public:
+    std::unique_ptr<ChangeWatcher> watcher(std::vector<RawPath> roots,
+                                           ChangeWatcher::Handler handler) override {
+        std::unique_ptr<ChangeWatcher> made = system_->watcher(std::move(roots), std::move(handler));
+        newest = made.get();
+        return made;
+    }
+    std::uint64_t currentEventID() override { return system_->currentEventID(); }
+    bool isMissing(const RawPath& path) override { return system_->isMissing(path); }
+
+    /// Valid while the model that asked for it tracks.
+    ChangeWatcher* newest = nullptr;
+
+private:
+    std::shared_ptr<FileEvents> system_ = systemFileEvents();
+};
+
 class TrackingWatcher : public test::TrackingTest {
 protected:
     TrackingWatcher() {
-        fileEvents = systemFileEvents();
+        fileEvents = flushable;
         firstCheck = 1'000'000'000;
         history = std::make_unique<HistoryModel>(std::make_shared<HistoryStoreAdapter::Opener>(work), clock);
     }
@@ -35,6 +56,7 @@ protected:
     }
 
     test::TempTree tree;
+    std::shared_ptr<FlushableFileEvents> flushable = std::make_shared<FlushableFileEvents>();
 };
 
 TEST_F(TrackingWatcher, TheCheckpointFindsAtTheNextStartWhatChangedWhileNothingWatched) {
@@ -88,6 +110,71 @@ TEST_F(TrackingWatcher, TheWatchLimitIsNamedInTheStatusAndStaysAfterTheRescan) {
     EXPECT_EQ(rescanned, std::vector<RawPath>{watched});
     EXPECT_EQ(model.status(), limited) << "it stays after the rescan";
     EXPECT_EQ(model.ledger().changedRoots(), std::set<RawPath>{watched}) << "rescanned again at the interval";
+}
+
+TEST_F(TrackingWatcher, TheBusiestFoldersAreTheFoldersWhereFilesWereMade) {
+    RawPath watched(tree.makeDirectory("watched"));
+    TrackingModel& model = tracking(watched);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.ledger().isDirty(); }, deadline));
+    ASSERT_TRUE(test::settle(model.rescanChanged(clock->now())));
+    ASSERT_FALSE(model.ledger().isDirty());
+
+    for (int i = 0; i < 10'000; ++i)
+        tree.writeFile("watched/a/b/file" + std::to_string(i) + ".bin");
+    tree.writeFile("watched/c/one.bin");
+    // What the latency keeps back goes out now.
+    flushable->newest->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.ledger().eventCount() >= 10'004; }, deadline));
+
+    std::vector<std::pair<QString, std::int64_t>> busiest;
+    for (const ChangeLedger::Area& area : model.ledger().busiestAreas())
+        busiest.emplace_back(TrackingModel::relative(area.path, model.folders()), area.events);
+    ASSERT_FALSE(busiest.empty());
+    EXPECT_EQ(busiest.front().first, QStringLiteral("watched \u203A a \u203A b"));
+    // A file made while the new folder was being listed may be counted twice.
+    EXPECT_GE(busiest.front().second, 10'000);
+    EXPECT_LE(busiest.front().second, 10'100);
+    std::set<QString> names;
+    for (const auto& [name, events] : busiest) {
+        names.insert(name);
+        EXPECT_FALSE(name.endsWith(QStringLiteral(".bin"))) << name.toStdString() << " is a file";
+    }
+    // The making of a and c counts for the tracked folder, that of b for a.
+    EXPECT_EQ(names, (std::set<QString>{QStringLiteral("watched"), QStringLiteral("watched \u203A a"),
+                                        QStringLiteral("watched \u203A a \u203A b"),
+                                        QStringLiteral("watched \u203A c")}));
+}
+
+TEST_F(TrackingWatcher, ADeletedFolderIsMissingUntilItIsMadeAgainThenTrackedAgain) {
+    tree.makeDirectory("watched/inner");
+    RawPath watched(tree.path("watched"));
+    TrackingModel& model = tracking(watched);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.ledger().isDirty(); }, deadline));
+    ASSERT_TRUE(test::settle(model.rescanChanged(clock->now())));
+    rescanned.clear();
+
+    std::filesystem::remove_all(tree.path("watched"));
+    const QString missing =
+        QStringLiteral("The tracked folder watched is missing. Tracking resumes when it is back.");
+    flushable->newest->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.status() == missing; }, deadline))
+        << model.status().value_or(QString()).toStdString();
+    EXPECT_FALSE(model.ledger().mustRescan().empty());
+    ASSERT_TRUE(test::settle(model.tickNow(clock->now())));
+    EXPECT_TRUE(rescanned.empty()) << "nothing to scan";
+    EXPECT_EQ(model.status(), missing) << "not that another scan is running";
+
+    tree.makeDirectory("watched");
+    flushable->newest->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.status() == std::nullopt; }, deadline))
+        << model.status().value_or(QString()).toStdString();
+    ASSERT_TRUE(test::settle(model.tickNow(clock->now())));
+    EXPECT_EQ(rescanned, std::vector<RawPath>{watched});
+    EXPECT_FALSE(model.ledger().isDirty());
+    tree.writeFile("watched/back");
+    flushable->newest->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.ledger().isDirty(); }, deadline)) << "watched again";
+    EXPECT_EQ(model.ledger().busiestAreas().front().path, watched);
 }
 
 } // namespace

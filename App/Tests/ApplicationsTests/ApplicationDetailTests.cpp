@@ -102,6 +102,35 @@ TEST_F(ApplicationDetailTest, HeaderMarksAndFacts) {
     auto* identifier = view->widget()->findChild<QWidget*>(QStringLiteral("fact"));
     ASSERT_NE(identifier, nullptr);
     EXPECT_EQ(identifier->findChild<QLabel*>(QStringLiteral("value"))->text(), "Unknown");
+
+    // Linux applications carry no signature: no "Signed by Unknown" line.
+    t.source->inventory.applications[0].signing.reset();
+    t.source->inventory.takenAt = Date::fromSecondsSince1970(3000);
+    t.model->refresh();
+    facts.clear();
+    for (QWidget* fact : view->widget()->findChildren<QWidget*>(QStringLiteral("fact")))
+        facts.append(fact->accessibleName());
+    EXPECT_EQ(facts, QStringList{"Identifier"});
+}
+
+TEST_F(ApplicationDetailTest, APackagedAppNamesThePackageManagersCommand) {
+    InstalledApplication& vim = t.source->inventory.applications[0];
+    vim.desktop =
+        InstalledApplication::Desktop{"vim.desktop", RawPath("/usr/share/applications/vim.desktop"),
+                                      std::nullopt, InstalledApplication::Desktop::Manager::dpkg, "vim"};
+    t.source->inventory.locations = LibraryLocations::forXdg(
+        RawPath("/home/u"),
+        XdgFolders{RawPath("/home/u/.config"), RawPath("/home/u/.local/share"), RawPath("/home/u/.cache"),
+                   RawPath("/home/u/.local/state"), std::nullopt});
+    t.model->refresh();
+    auto view = detail();
+    view->setApplication(sleeper);
+    EXPECT_EQ(part(*view, "applications.uninstallCompletely"), nullptr);
+    EXPECT_EQ(texts(view->widget(), "applications.verdict"), QStringList{"Remove it with apt remove vim"});
+    EXPECT_EQ(
+        texts(view->widget(), "applications.blocker"),
+        QStringList{
+            "It is installed by the package vim; remove it with the package manager (apt remove vim)."});
 }
 
 TEST_F(ApplicationDetailTest, EachButtonAsksForItsReviewAndWaitsWhilePlanning) {

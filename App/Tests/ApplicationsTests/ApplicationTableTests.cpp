@@ -57,8 +57,9 @@ TEST(ApplicationTableTests, SupportTextsAndSubtitles) {
     app.signing->signer = CodeSigner::adHoc;
     EXPECT_EQ(ApplicationRows::subtitle(app, std::nullopt, now),
               QString::fromUtf8("9.0 · Ad hoc (no identity)"));
+    // Linux knows when a running application started, not when it was last used.
     EXPECT_EQ(ApplicationRows::subtitle(app, Date::fromSecondsSince1970(now.secondsSince1970 - 30), now),
-              "Used just now");
+              "Running for under a minute");
 }
 
 class ApplicationTableOrderTests : public testing::Test {

@@ -5,6 +5,7 @@
 #include "Applications/ApplicationIcon.h"
 #include "Applications/ApplicationsModel.h"
 #include "Applications/ApplicationsSource.h"
+#include "Model/AsyncWork.h"
 #include "TestSupport/FakeClock.h"
 #include "TestSupport/QtPrinters.h"
 
@@ -159,7 +160,7 @@ struct ModelUnderTest {
         model = std::make_unique<ApplicationsModel>(source, clock, std::move(selectApp),
                                                     [lookups](const InstalledApplication& app) {
                                                         ++*lookups;
-                                                        return applicationIcon(app, {});
+                                                        return readyFuture(applicationImage(app, {}));
                                                     });
     }
 };

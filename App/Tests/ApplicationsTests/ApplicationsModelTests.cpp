@@ -3,6 +3,7 @@
 // lookups the views call.
 
 #include "ApplicationsFixture.h"
+#include "TestSupport/TempTree.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -369,12 +370,28 @@ TEST_F(ApplicationsLookupTests, RunningAndIconsAreLookedUpOnce) {
     EXPECT_TRUE(t.model->facts(apps[3].path).running);
     EXPECT_FALSE(t.model->facts(apps[1].path).running);
 
+    // The image of an entry's icon file; the placeholder until it has been read.
+    TempTree tree;
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(tree.path("red.png"))));
+    InstalledApplication withIcon = apps[1];
+    withIcon.desktop =
+        InstalledApplication::Desktop{"x.desktop", RawPath("/x.desktop"), tree.path("red.png")};
     QSignalSpy icons(t.model.get(), &ApplicationsModel::iconsChanged);
-    t.model->icon(apps[1]);
-    t.model->icon(apps[1]);
+    const QIcon first = t.model->icon(withIcon);
+    EXPECT_EQ(first.cacheKey(), t.model->icon(withIcon).cacheKey()) << "asked once";
+    EXPECT_EQ(icons.count(), 0) << "delivered from the event loop";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(icons.count(), 1);
     t.model->refresh(); // kept across refreshes
-    t.model->icon(apps[1]);
-    EXPECT_EQ(*t.iconLookups, 1);
+    const QIcon image = t.model->icon(withIcon);
+    EXPECT_NE(image.cacheKey(), first.cacheKey());
+    EXPECT_EQ(QColor(image.pixmap(16, 16).toImage().pixel(8, 8)), QColor(Qt::red));
+    // An application without an image keeps the placeholder and signals nothing.
+    t.model->icon(apps[2]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*t.iconLookups, 2);
     EXPECT_EQ(icons.count(), 1);
 }
 

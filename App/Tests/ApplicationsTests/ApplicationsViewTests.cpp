@@ -2,7 +2,9 @@
 // triggered and disabled while reading, the subtitle and measuring line, and pictures
 // of it light and dark (kept with BREVANTO_KEEP_PICTURES=1).
 
+#include "AppInventory/DesktopApplicationDiscovery.h"
 #include "Applications/ApplicationDetail.h"
+#include "Applications/ApplicationIcon.h"
 #include "Applications/ApplicationTable.h"
 #include "Applications/ApplicationsView.h"
 #include "Applications/LeftoverDetail.h"
@@ -10,18 +12,24 @@
 #include "ApplicationsFixture.h"
 #include "Design/EmptyState.h"
 #include "Design/StyledButton.h"
+#include "Design/Theme.h"
 #include "Design/WrappedText.h"
 #include "DesignTests/Pictures.h"
+#include "Model/AsyncWork.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/FakeDesktopServices.h"
 #include "TestSupport/RecordingPageModels.h"
+#include "TestSupport/TempTree.h"
 #include "TestSupport/ViewTestScope.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
 
 namespace brevanto::test {
 namespace {
@@ -35,6 +43,28 @@ TEST(ApplicationsViewTests, DetailWidth) {
         SCOPED_TRACE(c.width);
         EXPECT_EQ(ApplicationsView::detailWidth(c.width), c.detail);
         EXPECT_EQ(ApplicationsView::leftWidth(c.width), c.left);
+    }
+}
+
+// Every text shown is whole (no line elided, as tall as its lines need) and every shown
+// part of the detail pane lies inside it.
+void expectNothingCut(ApplicationsView& view) {
+    for (WrappedText* text : view.findChildren<WrappedText*>()) {
+        if (!text->isVisibleTo(&view) || text->text().isEmpty())
+            continue;
+        SCOPED_TRACE(text->text().toStdString());
+        for (const WrappedText::Line& line : text->lines())
+            EXPECT_FALSE(line.text.contains(QChar(0x2026)));
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    }
+    const QRect pane(view.detailPane()->mapTo(&view, QPoint(0, 0)), view.detailPane()->size());
+    for (QWidget* part : view.detailPane()->findChildren<QWidget*>()) {
+        if (!part->isVisibleTo(&view) || part->width() == 0 || qobject_cast<QScrollBar*>(part))
+            continue;
+        const QRect at(part->mapTo(&view, QPoint(0, 0)), part->size());
+        EXPECT_LE(at.right(), pane.right())
+            << part->metaObject()->className() << " " << part->objectName().toStdString() << " "
+            << part->accessibleName().toStdString();
     }
 }
 
@@ -84,6 +114,12 @@ TEST_F(ApplicationsPage, ReadsWhenFirstShownAndRefreshIsDisabledWhileReading) {
     EXPECT_EQ(t.source->inventoryReads, 1);
     EXPECT_EQ(view->windowSubtitle(), QString::fromUtf8("Reading applications…"));
     EXPECT_FALSE(view->refreshButton()->isEnabled());
+    // Linux has no code signatures to read: the line does not name them.
+    QStringList shownTexts;
+    for (WrappedText* text : view->findChildren<WrappedText*>())
+        if (text->isVisibleTo(view.get()))
+            shownTexts.append(text->text());
+    EXPECT_TRUE(shownTexts.contains(QString::fromUtf8("Reading applications and installer receipts…")));
 
     t.source->releaseInventory();
     EXPECT_TRUE(view->refreshButton()->isEnabled());
@@ -199,6 +235,100 @@ TEST_F(ApplicationsPage, PicturesLightAndDark) {
                 .isNull());
         t.model->setSection(ApplicationsModel::Section::applications);
         EXPECT_EQ(view->detailPane()->width(), 324);
+    }
+}
+
+// What a desktop entry can hold that must not stop the window: an icon that is a FIFO, a
+// name of a megabyte, a name that turns the text after it round. The images are read on
+// a pool as the running application reads them; the page shows and selects each.
+TEST(ApplicationsPageHostile, EntriesThatWouldHoldTheWindowAreShownAndSelected) {
+    ViewTestScope scope;
+    AppModelFixture fixture;
+    std::unique_ptr<AppModel> app = fixture.make();
+    TempTree tree;
+    const std::string fifo = tree.root() + "/icon.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto source = std::make_shared<FakeApplicationsSource>();
+    auto withEntry = [](InstalledApplication a, std::optional<std::string> icon) {
+        a.desktop =
+            InstalledApplication::Desktop{"x.desktop", RawPath("/usr/share/applications/x.desktop"), icon};
+        return a;
+    };
+    source->inventory.applications = {
+        withEntry(application("Fifo", "/opt/fifo"), fifo),
+        withEntry(
+            application(DesktopApplicationDiscovery::shownName(std::string(1'000'000, 'N')), "/opt/huge"),
+            std::nullopt),
+        withEntry(application(DesktopApplicationDiscovery::shownName("invoice\u202Etxt.exe\nsecond line"),
+                              "/opt/rlo"),
+                  std::nullopt)};
+    AsyncWork work;
+    ApplicationsModel model(
+        source, std::make_shared<FakeClock>(), std::nullopt,
+        [&work](const InstalledApplication& a) { return work.run([a] { return applicationImage(a, {}); }); });
+    ApplicationsView view(*app, model);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_EQ(view.table()->model()->rowCount(), 3);
+    std::set<QString> shown;
+    for (int row = 0; row < 3; ++row) {
+        view.table()->selectRow(row);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.shownDetail(), view.applicationDetail());
+        auto* name = view.applicationDetail()->widget()->findChild<WrappedText*>(
+            QStringLiteral("applications.header.name"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_LE(name->lines().size(), 2u);
+        shown.insert(name->text());
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Fifo")));
+    EXPECT_TRUE(shown.contains(QString(100, QLatin1Char('N'))));
+    // The override shows as its escape, and the line break as a space.
+    EXPECT_TRUE(shown.contains(QStringLiteral("invoice\\xE2\\x80\\xAEtxt.exe second line")));
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.contains(QChar(0x202E)) || text.contains(QLatin1Char('\n')));
+    Pictures::grab(view, QStringLiteral("applications-hostile"));
+}
+
+// The page and a leftover's detail in a 900 × 600 window, light, then dark
+// with the page open, then light again: what is drawn follows, nothing is cut.
+TEST_F(ApplicationsPage, At900By600TheAppearanceIsFollowedWhileOpen) {
+    t.source->inventory.orphans.push_back(
+        OrphanCandidate{RawPath("/home/u/.config/autostart/gone.desktop"),
+                        AssociatedItemKind::launchAgent,
+                        "unknown",
+                        OrphanCandidate::Confidence::high,
+                        {"The job runs /home/u/opt/a-program-with-a-rather-long-name/bin/gone-tray-helper, "
+                         "which no longer exists."},
+                        {"It may belong to an app on a disconnected drive or in another user's home folder.",
+                         "It starts again at every login until it is removed."}});
+    auto view = std::make_unique<ApplicationsView>(*app, *t.model);
+    // What a 900 × 600 window leaves the page: the sidebar at its ideal 250 and its
+    // divider, the window's toolbar above.
+    view->resize(900 - 250 - 1, 600 - 52);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    t.model->measure({RawPath("/home/u/.var/app/org.gnome.Calculator"), RawPath("/home/u/.cache/calc")});
+    auto paneColour = [&] { return pixel(view->grab().toImage(), view->detailPane()->x() + 3, 3); };
+    for (bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? scope.desktop.dark() : scope.desktop.light();
+        QCoreApplication::processEvents();
+        t.model->setSection(ApplicationsModel::Section::applications);
+        view->table()->selectRow(0);
+        QCoreApplication::processEvents();
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        Pictures::grab(*view, QStringLiteral("applications-900-") + look);
+        EXPECT_TRUE(near(paneColour(), Theme::sidebar.resolve(dark), 3)) << "the detail pane's background";
+        expectNothingCut(*view);
+
+        t.model->setSection(ApplicationsModel::Section::leftovers);
+        view->leftoverTable()->selectRow(0);
+        QCoreApplication::processEvents();
+        Pictures::grab(*view, QStringLiteral("applications-900-leftover-") + look);
+        EXPECT_TRUE(near(paneColour(), Theme::sidebar.resolve(dark), 3));
+        expectNothingCut(*view);
     }
 }
 

@@ -3,6 +3,7 @@
 // and bar, a receipt's line, the blockers' plurals, a step's caption and which items a
 // cache cleanup offers.
 
+#include "AppInventory/UninstallPlanner.h"
 #include "Applications/AppUsageText.h"
 #include "Applications/FootprintTexts.h"
 #include "ApplicationsFixture.h"
@@ -39,6 +40,50 @@ TEST(FootprintTextsTests, UsageTextAtAFixedNow) {
         SCOPED_TRACE(c.secondsAgo);
         EXPECT_EQ(AppUsageText::used(Date::fromSecondsSince1970(now.secondsSince1970 - c.secondsAgo), now),
                   c.text);
+    }
+    // Linux knows when a running application started: how long it has run.
+    for (const Case& c : std::vector<Case>{{-500, "Running for under a minute"},
+                                           {59.9, "Running for under a minute"},
+                                           {60, "Running for 1 minute"},
+                                           {3 * 60 + 5, "Running for 3 minutes"},
+                                           {2 * 86400, "Running for 2 days"}}) {
+        SCOPED_TRACE(c.secondsAgo);
+        const Date start = Date::fromSecondsSince1970(now.secondsSince1970 - c.secondsAgo);
+        EXPECT_EQ(AppUsageText::running(start, now), c.text);
+        EXPECT_EQ(AppUsageText::lastUse(start, now), c.text);
+    }
+}
+
+TEST(FootprintTextsTests, TheVerdictOfAnotherWayOfRemovingNamesIt) {
+    using Manager = InstalledApplication::Desktop::Manager;
+    UninstallPlan plan;
+    plan.verdict = UninstallPlan::Verdict::vendorWorkflow;
+    plan.application.desktop =
+        InstalledApplication::Desktop{"vim.desktop", RawPath("/usr/share/applications/vim.desktop")};
+    const struct {
+        std::optional<Manager> manager;
+        std::optional<std::string> package;
+        std::string blocker;
+        const char* verdict;
+    } cases[] = {
+        {Manager::dpkg, "vim", "", "Remove it with apt remove vim"},
+        {Manager::flatpak, "org.gnome.Maps", "", "Remove it with flatpak uninstall org.gnome.Maps"},
+        {Manager::flatpakUser, "org.gnome.Maps", "",
+         "Remove it with flatpak uninstall --user org.gnome.Maps"},
+        {Manager::snap, "spotify", "", "Remove it with snap remove spotify"},
+        {std::nullopt, std::nullopt, std::string(UninstallPlanner::outsideHomeText),
+         "Remove it the way it was installed"},
+        {std::nullopt, std::nullopt, "The vendor provides an uninstaller: /opt/x/Uninstall.",
+         "Use the vendor's uninstaller"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        plan.application.desktop->manager = c.manager;
+        plan.application.desktop->package = c.package;
+        plan.blockers.clear();
+        if (!c.blocker.empty())
+            plan.blockers.push_back(UninstallBlocker{UninstallBlocker::VendorWorkflowRequired{c.blocker}});
+        EXPECT_EQ(FootprintTexts::vendorVerdict(plan), QString::fromUtf8(c.verdict));
     }
 }
 

@@ -211,6 +211,29 @@ TEST(CleanupHistoryView, ShowCleanupHistoryFromTheSheetOpensTheJobPicked) {
     EXPECT_TRUE(view.jobList()->selectionModel()->isRowSelected(0));
 }
 
+TEST(CleanupHistoryView, ANarrowSubtitleBreaksOnlyBetweenItsParts) {
+    ViewTestScope scope;
+    const QString subtitle =
+        QStringLiteral("Dec 29, 2026, 6:22 AM \u00B7 3 moved \u00B7 2 still in Trash \u00B7 interrupted");
+    const QStringList parts = subtitle.split(QStringLiteral(" \u00B7 "));
+    // The job list's column leaves some 180 points for it; narrower still, each part on its own.
+    for (double width : {180.0, 120.0}) {
+        SCOPED_TRACE(width);
+        const std::vector<QString> lines = CleanupHistoryView::subtitleLines(subtitle, width, 4);
+        ASSERT_GE(lines.size(), 2u);
+        QStringList rejoined;
+        for (const QString& line : lines) {
+            QString kept = line;
+            if (kept.endsWith(QStringLiteral(" \u00B7")))
+                kept.chop(2);
+            for (const QString& part : kept.split(QStringLiteral(" \u00B7 ")))
+                rejoined << part;
+        }
+        EXPECT_EQ(rejoined, parts) << "every line holds whole parts";
+    }
+    EXPECT_EQ(CleanupHistoryView::subtitleLines(subtitle, 2'000, 3), std::vector<QString>{subtitle});
+}
+
 TEST(CleanupHistoryView, TheSubtitleCountsMovedAndInTrashAndEndsInterrupted) {
     struct Case {
         const char* name;

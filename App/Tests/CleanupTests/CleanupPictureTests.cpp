@@ -8,6 +8,9 @@
 #include "HeldJob.h"
 #include "SheetFixture.h"
 
+#include <QAbstractScrollArea>
+#include <algorithm>
+
 namespace brevanto::test {
 namespace {
 
@@ -91,19 +94,89 @@ TEST(CleanupPictures, TheReceipt) {
     const std::vector<std::int64_t> installer = idOf("installer-2024.iso");
     const std::vector<std::int64_t> holiday = idOf("holiday 50% edit.mov");
     ASSERT_TRUE(settle(world.model->restore(job, installer)));
-    fprintf(stderr, "DEBUG %s %zu\n", world.model->historyMessage()->toStdString().c_str(), installer.size());
-    for (auto& e : world.model->session()->receipt->entries)
-        fprintf(stderr, "DEBUG session %s %d %zu\n", std::string(e.item.location.name()).c_str(),
-                e.isInTrash(), e.restores.size());
-    for (auto& e : world.model->receipts().front().entries)
-        fprintf(stderr, "DEBUG receipts %s %d %zu\n", std::string(e.item.location.name()).c_str(),
-                e.isInTrash(), e.restores.size());
     ASSERT_EQ(::unlink((world.trashFolder() + "/files/holiday 50% edit.mov").c_str()), 0);
     ASSERT_TRUE(settle(world.model->restore(job, holiday)));
-    fprintf(stderr, "DEBUG view %s %s\n",
-            world.sheet->receiptView()->summary().restoreAllButton()->text().toStdString().c_str(),
-            world.sheet->receiptView()->rows().label(1).details().front().text.toStdString().c_str());
     grabEach(world, QStringLiteral("receipt"));
+}
+
+/// The focusable widgets the Tab key reaches in `root`, in order, from its first.
+std::vector<QWidget*> tabChain(QWidget& root) {
+    std::vector<QWidget*> chain;
+    QWidget* at = &root;
+    for (int step = 0; step < 500; ++step) {
+        at = at->nextInFocusChain();
+        if (at == &root)
+            break;
+        if (root.isAncestorOf(at) && at->isVisible() && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus))
+            chain.push_back(at);
+    }
+    return chain;
+}
+
+/// Every button of the sheet's footer and of the receipt's summary is on screen inside
+/// the sheet, and the Tab key reaches it.
+void expectEveryButtonShownAndReached(CleanupSheet& sheet) {
+    const std::vector<QWidget*> chain = tabChain(sheet);
+    const QRect inside(QPoint(0, 0), sheet.size());
+    for (QPushButton* button : sheet.findChildren<QPushButton*>()) {
+        if (!button->isVisible())
+            continue;
+        SCOPED_TRACE(button->text().toStdString());
+        const QRect at(button->mapTo(&sheet, QPoint(0, 0)), button->size());
+        // Within a scrolling area it is enough that it can be scrolled to.
+        bool scrolls = false;
+        for (QWidget* up = button->parentWidget(); up && up != &sheet; up = up->parentWidget())
+            scrolls = scrolls || qobject_cast<QAbstractScrollArea*>(up) != nullptr;
+        if (!scrolls) {
+            EXPECT_TRUE(inside.contains(at)) << at.y() << "+" << at.height() << " in " << inside.height();
+        }
+        EXPECT_NE(std::find(chain.begin(), chain.end(), button), chain.end()) << "not reached by Tab";
+    }
+}
+
+// The sheet in a 900 × 600 window takes the room below the window's menus and toolbar
+// (the window's content starts 54 pixels down): a review and a receipt of 200 items,
+// light and dark, every button on screen and reached by the keyboard.
+TEST(CleanupPictures, TheSheetOfA900By600WindowWithTwoHundredItems) {
+    SheetFixture world;
+    world.makeSheet();
+    std::vector<std::string> files;
+    for (int i = 0; i < 200; ++i)
+        files.push_back(
+            world.file("Downloads/batch/file-" + std::to_string(i) + ".bin", std::string(100, 'b')));
+    world.tree.makeDirectory("home/Videos");
+    const QSize fitted(CleanupSheet::firstSize.width(), 600 - 54 - 2);
+    std::vector<std::string> reviewed = files;
+    reviewed.push_back(world.homePath("Videos"));
+    world.reviewed(reviewed);
+    for (bool dark : {false, true}) {
+        if (dark)
+            world.scope.desktop.dark();
+        world.sheet->resize(fitted);
+        world.sheet->show();
+        QTest::qWait(20);
+        Pictures::grab(*world.sheet, dark ? QStringLiteral("cleanup-900x600-review-dark")
+                                          : QStringLiteral("cleanup-900x600-review-light"));
+        expectEveryButtonShownAndReached(*world.sheet);
+    }
+    world.scope.desktop.light();
+    world.sheet->moveButton()->click();
+    ASSERT_TRUE(eventually([&] { return world.model->session()->receipt.has_value(); }));
+    ASSERT_EQ(world.model->session()->receipt->movedCount(), 200);
+    for (bool dark : {false, true}) {
+        if (dark)
+            world.scope.desktop.dark();
+        else
+            world.scope.desktop.light();
+        world.sheet->resize(fitted);
+        QTest::qWait(20);
+        Pictures::grab(*world.sheet, dark ? QStringLiteral("cleanup-900x600-receipt-dark")
+                                          : QStringLiteral("cleanup-900x600-receipt-light"));
+        expectEveryButtonShownAndReached(*world.sheet);
+        ReceiptView& receipt = *world.sheet->receiptView();
+        EXPECT_LE(receipt.summaryArea().height(), receipt.height() / 3);
+    }
+    world.scope.desktop.light();
 }
 
 TEST(CleanupPictures, TheSettingsTab) {

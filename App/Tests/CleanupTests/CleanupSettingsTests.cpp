@@ -72,7 +72,8 @@ TEST(CleanupSettings, WhatCanChangeIsTheUsersScopeOrTheFixtureAloneAndTheRecords
         (std::vector<std::pair<QString, QString>>{
             {"Your home folder", "Except protected folders, credentials and libraries"},
             {"App data", "App caches, settings, support files and logs in ~/.cache, ~/.config and ~/.local"},
-            {"Applications", "Whole app bundles; never apps that are part of the system"},
+            {"Applications",
+             "Whole applications installed in your home folder; never those of a package manager"},
             {"Other disks and system folders", "Never"},
             {"Permanent deletion", "Never; the Trash is never emptied"},
             {"Records", QString::fromStdString(journal)},

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -77,6 +79,8 @@ TEST(CleanupSheet, TheReviewListsThePlannedItemsAndTogglesThemOneByOne) {
     ASSERT_EQ(first.details().size(), 2u);
     EXPECT_EQ(first.details()[1].text, QStringLiteral("Review"));
     EXPECT_EQ(rows.label(4).details().size(), 1u) << "the planner's reason";
+    EXPECT_EQ(rows.label(4).shownSymbol(), "folder") << "a refused folder is drawn as one";
+    EXPECT_EQ(first.shownSymbol(), "doc");
     EXPECT_EQ(rows.index(4).data(Qt::CheckStateRole), QVariant()) << "refused rows have no check box";
     EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 2 Items to Trash"));
 
@@ -234,6 +238,136 @@ TEST(CleanupSheet, StopAfterThisItemCancelsTheJobsToken) {
     EXPECT_TRUE(receipt.cancelled);
     EXPECT_EQ(receipt.movedCount(), 1);
     EXPECT_EQ(sheet.body(), sheet.receiptView());
+}
+
+TEST(CleanupSheet, AStandardFolderReachedThroughALinkAndItsParentWillNotBeMoved) {
+    SheetFixture world;
+    world.tree.makeDirectory("home/Real/Vids");
+    world.file("Real/Vids/clip.mp4", "clip");
+    world.tree.makeSymlink("home/Videos", world.homePath("Real/Vids"));
+    world.file(".config/user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
+    CleanupSheet& sheet = world.makeSheet();
+    world.reviewed(
+        {world.homePath("Real"), world.homePath("Real/Vids"), world.homePath("Real/Vids/clip.mp4")});
+    const CleanupPlan& plan = world.model->session()->plan;
+    ASSERT_EQ(plan.items.size(), 1u);
+    EXPECT_EQ(plan.items[0].path(), RawPath(world.homePath("Real/Vids/clip.mp4")));
+    ASSERT_EQ(plan.blocked.size(), 2u);
+    for (const BlockedItem& refused : plan.blocked)
+        EXPECT_EQ(refused.reason, "It is a standard folder of your account; select items inside it instead.")
+            << refused.path.displayString();
+    EXPECT_EQ(SheetFixture::rowTexts(*sheet.reviewList()),
+              (std::vector<QString>{"Will be moved to the Trash", "clip.mp4", "Will not be moved", "Real",
+                                    "Vids"}));
+}
+
+/// Ctrl+Q as a person presses it on the sheet's active window.
+void pressQuit(SheetFixture& world, InDialog& shown) {
+    shown.dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.dialog));
+    QWidget* target = world.sheet->focusWidget() ? world.sheet->focusWidget() : world.sheet.get();
+    QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+}
+
+TEST(CleanupSheet, CtrlQClosesAReviewOrAReceiptAndQuits) {
+    for (bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "receipt" : "review");
+        SheetFixture world;
+        CleanupSheet& sheet = world.makeSheet();
+        if (finished)
+            ASSERT_TRUE(world.finishedWith({world.file("work/a")}));
+        else
+            world.reviewed({world.file("work/a")});
+        InDialog shown(sheet);
+        pressQuit(world, shown);
+        EXPECT_EQ(world.quits, 1);
+        EXPECT_FALSE(world.model->session()) << "closed";
+        EXPECT_EQ(sheet.quitQuestion(), nullptr) << "nothing to ask";
+        // Once only, however often it is pressed.
+        pressQuit(world, shown);
+        EXPECT_EQ(world.quits, 1);
+    }
+}
+
+TEST(CleanupSheet, CtrlQDuringAJobAsksThenQuitsOnceTheItemInHandIsMovedAndTheJobsEndWritten) {
+    SheetFixture world;
+    HeldJob held;
+    world.seams.runJob = held.runner(true); // held while it moves the first item
+    held.hold();
+    CleanupSheet& sheet = world.makeSheet();
+    const std::vector<std::string> files = {world.file("work/a"), world.file("work/b"), world.file("work/c")};
+    world.reviewed(files);
+    InDialog shown(sheet);
+    sheet.moveButton()->click();
+    ASSERT_TRUE(eventually([&] { return held.started() == 1; }));
+
+    // Asked first; keeping on changes nothing.
+    pressQuit(world, shown);
+    QPointer<QMessageBox> question = sheet.quitQuestion();
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->text(), QStringLiteral("Quit while the cleanup is running?"));
+    EXPECT_EQ(world.quits, 0);
+    EXPECT_FALSE(world.model->cancellation()->isCancelled());
+    auto button = [&](const char* title) -> QAbstractButton* {
+        for (QAbstractButton* each : question->buttons())
+            if (each->text() == QString::fromUtf8(title))
+                return each;
+        return nullptr;
+    };
+    ASSERT_NE(button("Keep Cleaning"), nullptr);
+    EXPECT_EQ(question->defaultButton(), button("Keep Cleaning"));
+    button("Keep Cleaning")->click();
+    ASSERT_TRUE(eventually([&] { return !question; }));
+    EXPECT_EQ(world.quits, 0);
+    EXPECT_FALSE(world.model->cancellation()->isCancelled());
+
+    // "Stop and Quit": the token is set, and the application waits for the job's end.
+    pressQuit(world, shown);
+    question = sheet.quitQuestion();
+    ASSERT_TRUE(question);
+    button("Stop and Quit")->click();
+    EXPECT_TRUE(world.model->cancellation()->isCancelled());
+    EXPECT_TRUE(sheet.isQuitting());
+    EXPECT_EQ(world.quits, 0) << "not while the item in hand is moving";
+    EXPECT_EQ(sheet.progressLine()->text(), QStringLiteral("Stopping after this item, then quitting\u2026"));
+    EXPECT_TRUE(world.model->session()->stage.is(Stage::running));
+
+    held.release();
+    ASSERT_TRUE(eventually([&] { return world.quits == 1; }));
+    EXPECT_FALSE(world.model->session()) << "closed before quitting";
+    // The item in hand went to the Trash, the others stayed, and the job file ends with
+    // its own closing line.
+    EXPECT_FALSE(exists(files[0]));
+    EXPECT_TRUE(exists(files[1]));
+    EXPECT_TRUE(exists(files[2]));
+    const std::vector<Uuid> jobs = world.model->journal().jobIDs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const CleanupJournal::Records read = world.model->journal().records(jobs.front());
+    ASSERT_FALSE(read.records.empty());
+    const auto* end = std::get_if<JournalRecord::Finished>(&read.records.back().value);
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(end->cancelled);
+}
+
+TEST(CleanupSheet, AJobThatEndsWhileTheQuitQuestionIsOpenLeavesNothingToAsk) {
+    SheetFixture world;
+    HeldJob held;
+    world.seams.runJob = held.runner();
+    held.hold();
+    CleanupSheet& sheet = world.makeSheet();
+    world.reviewed({world.file("work/a")});
+    InDialog shown(sheet);
+    sheet.moveButton()->click();
+    ASSERT_TRUE(eventually([&] { return held.started() == 1; }));
+    pressQuit(world, shown);
+    QPointer<QMessageBox> question = sheet.quitQuestion();
+    ASSERT_TRUE(question);
+    held.release();
+    ASSERT_TRUE(eventually([&] { return world.quits == 1; }));
+    EXPECT_FALSE(world.model->cancellation()->isCancelled()) << "it ended by itself";
+    ASSERT_TRUE(eventually([&] { return !question; })) << "the question went with it";
+    EXPECT_FALSE(world.model->session());
 }
 
 TEST(CleanupSheet, ShowCleanupHistorySelectsTheJobClosesAndGoesToTheHistory) {

@@ -156,8 +156,9 @@ TEST(CleanupViewTexts, TheLinuxWordingNamesTheFileManagerAndTheSystem) {
     EXPECT_EQ(
         shown(scopeRows[1].value),
         QStringLiteral("App caches, settings, support files and logs in ~/.cache, ~/.config and ~/.local"));
-    EXPECT_EQ(shown(scopeRows[2].value),
-              QStringLiteral("Whole app bundles; never apps that are part of the system"));
+    EXPECT_EQ(
+        shown(scopeRows[2].value),
+        QStringLiteral("Whole applications installed in your home folder; never those of a package manager"));
     EXPECT_EQ(shown(scopeRows[0].label), QStringLiteral("Your home folder"));
 }
 

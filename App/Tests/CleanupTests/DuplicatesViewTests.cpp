@@ -6,6 +6,7 @@
 #include "Cleanup/CleanupSheet.h"
 #include "Cleanup/DuplicatesView.h"
 #include "CleanupHome.h"
+#include "Design/DateFormatting.h"
 #include "Design/EmptyState.h"
 #include "Design/PageTitle.h"
 #include "Design/SizeBar.h"
@@ -160,10 +161,9 @@ TEST(DuplicatesView, ACompareFindsTheIdenticalCopiesOnlyWithoutLinkedAndEmptyFil
     world.copies();
     DuplicatesView& view = world.show(world.make());
     ASSERT_TRUE(world.compared());
-    EXPECT_EQ(
-        view.status()->text(),
-        "1 verified groups in this scan. Unreadable or protected files are skipped. Identical files can "
-        "serve different purposes.");
+    EXPECT_EQ(view.status()->text(),
+              "1 verified group in this scan. Unreadable or protected files are skipped. Identical files can "
+              "serve different purposes.");
     ASSERT_EQ(view.body(), view.list()->parentWidget());
     const DuplicatesModel& model = view.model();
     ASSERT_EQ(model.groups().size(), 1u);
@@ -176,7 +176,11 @@ TEST(DuplicatesView, ACompareFindsTheIdenticalCopiesOnlyWithoutLinkedAndEmptyFil
         EXPECT_EQ(world.rowOf(paths[static_cast<std::size_t>(i)]), i + 1);
         EXPECT_EQ(model.index(i + 1).data(DuplicatesModel::keptRole).toBool(), i == 0);
         EXPECT_FALSE(model.index(i + 1).data(DuplicatesModel::selectedRole).toBool());
-        EXPECT_FALSE(model.index(i + 1).data(DuplicatesModel::dateRole).toString().isEmpty());
+        // Dates as every other page writes them ("Dec 30, 2026").
+        const DuplicateVerification::Copy& copy = model.groups()[0].copies[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(copy.node.modificationTime);
+        EXPECT_EQ(model.index(i + 1).data(DuplicatesModel::dateRole).toString(),
+                  DateFormatting::date(*copy.node.modificationTime));
     }
     EXPECT_EQ(view.footerText()->text(), "0 selected \u00b7 up to 0 bytes after emptying Trash");
     EXPECT_FALSE(view.reviewButton()->isEnabled());

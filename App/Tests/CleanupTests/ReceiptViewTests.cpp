@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 
 namespace brevanto::test {
 namespace {
@@ -194,6 +195,57 @@ TEST(ReceiptView, RestoreOfOneItemAndRestoreAllPutThemBackFromTheTrash) {
     EXPECT_EQ(contentsOf(a), "first");
     EXPECT_EQ(contentsOf(c), "third");
     EXPECT_EQ(world.model->historyMessage(), QStringLiteral("Restored 2 items."));
+}
+
+TEST(ReceiptView, SpaceOnARowIsItsRestore) {
+    SheetFixture world;
+    CleanupSheet& sheet = world.makeSheet();
+    const std::string a = world.file("work/a.txt", "first");
+    const std::string b = world.file("work/b.txt", "second");
+    ASSERT_TRUE(world.finishedWith({a, b}));
+    ReceiptView& view = *sheet.receiptView();
+    sheet.show();
+    QTest::qWait(0);
+    CleanupListView& items = view.items();
+    // The header row restores nothing; b.txt's row puts b.txt back, and then nothing more.
+    items.setCurrentIndex(view.rows().index(0));
+    QTest::keyClick(&items, Qt::Key_Space);
+    items.setCurrentIndex(view.rows().index(2));
+    QTest::keyClick(&items, Qt::Key_Space);
+    ASSERT_TRUE(eventually([&] { return exists(b); }));
+    EXPECT_EQ(contentsOf(b), "second");
+    ASSERT_TRUE(eventually([&] { return view.restoreButtonRect(2).isEmpty(); }));
+    QTest::keyClick(&items, Qt::Key_Space);
+    QTest::qWait(50);
+    EXPECT_FALSE(exists(a));
+    EXPECT_EQ(world.model->historyMessage(), QStringLiteral("Restored 1 item."));
+}
+
+TEST(ReceiptView, TheSummaryNeverTakesMoreThanAThirdAndScrolls) {
+    // A summary of many volumes in a short view: it scrolls in its third, and the items
+    // keep the rest.
+    CleanupReceipt receipt;
+    for (int i = 0; i < 12; ++i)
+        receipt.space.push_back(
+            SpaceObservation{1'000, 2'000, RawPath("/media/disk" + std::to_string(i)), 1'000, 2'000});
+    for (int i = 0; i < 200; ++i)
+        receipt.entries.push_back(
+            entry(i, "/home/tester/f" + std::to_string(i), movedTo("f" + std::to_string(i))));
+    ReceiptWorld world{receipt};
+    ReceiptView& view = world.view();
+    world.sheet->resize(CleanupSheet::leastSize);
+    world.sheet->show();
+    QTest::qWait(0);
+    EXPECT_LE(view.summaryArea().height(), view.height() / 3);
+    EXPECT_GT(view.summaryArea().widget()->height(), view.summaryArea().height()) << "it scrolls";
+    EXPECT_GE(view.items().height(), view.height() / 2);
+    // A short summary takes only what it needs.
+    ReceiptWorld small{CleanupReceipt{}};
+    small.sheet->resize(CleanupSheet::leastSize);
+    small.sheet->show();
+    QTest::qWait(0);
+    EXPECT_LT(small.view().summaryArea().height(), small.view().height() / 3);
+    EXPECT_EQ(small.view().summaryArea().height(), small.view().summaryArea().widget()->height());
 }
 
 TEST(ReceiptView, TheRecheckAddsWhatWasObservedSinceEmptyingTheTrashAndGoes) {

@@ -23,6 +23,8 @@ struct SheetFixture : CleanupHome {
     AppModelFixture application;
     std::unique_ptr<AppModel> app = application.make();
     int settingsOpened = 0;
+    /// The times the sheet used the application's way out.
+    int quits = 0;
     std::unique_ptr<CleanupSheet> sheet;
 
     SheetFixture() = default;
@@ -32,7 +34,8 @@ struct SheetFixture : CleanupHome {
     /// first size.
     CleanupSheet& makeSheet(bool safeMode = false) {
         make(safeMode);
-        sheet = std::make_unique<CleanupSheet>(*app, *model, [this] { ++settingsOpened; });
+        sheet = std::make_unique<CleanupSheet>(
+            *app, *model, [this] { ++settingsOpened; }, [this] { ++quits; });
         sheet->resize(CleanupSheet::firstSize);
         return *sheet;
     }

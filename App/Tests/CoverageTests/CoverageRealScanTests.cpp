@@ -65,8 +65,7 @@ TEST_F(CoverageRealScan, AFolderTheScanCouldNotEnter) {
     auto paths = notMeasured->findChildren<SelectablePath*>();
     ASSERT_EQ(paths.size(), 1);
     EXPECT_EQ(paths[0]->path().toStdString(), locked);
-    EXPECT_EQ(notMeasured->findChildren<WrappedText*>()[0]->text(),
-              "Permission denied \u2014 Permission denied");
+    EXPECT_EQ(notMeasured->findChildren<WrappedText*>()[0]->text(), "Permission denied") << "the reason once";
     EXPECT_NE(view.section(CoverageView::Section::access), nullptr);
 
     // The panel lists the folder; here, with the rights the scan gave up, it can be

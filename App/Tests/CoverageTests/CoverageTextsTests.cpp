@@ -64,8 +64,10 @@ TEST(CoverageTexts, RootsStatesAndReaders) {
 }
 
 TEST(CoverageTexts, SampleDetailsCarryTheSystemsMessage) {
-    EXPECT_EQ(sampleDetail(issue(CoverageIssueKind::permissionDenied, "/root", EACCES)),
-              "Permission denied \u2014 Permission denied");
+    // The reason once: the system's message for EACCES is the title itself.
+    EXPECT_EQ(sampleDetail(issue(CoverageIssueKind::permissionDenied, "/root", EACCES)), "Permission denied");
+    EXPECT_EQ(sampleDetail(issue(CoverageIssueKind::permissionDenied, "/root", EPERM)),
+              QStringLiteral("Permission denied \u2014 ") + QString::fromLocal8Bit(std::strerror(EPERM)));
     EXPECT_EQ(sampleDetail(issue(CoverageIssueKind::permissionDenied, "/root")), "Permission denied");
     EXPECT_EQ(sampleDetail(issue(CoverageIssueKind::ioError, "/mnt/bad", EIO)),
               QStringLiteral("Read error \u2014 ") + QString::fromLocal8Bit(std::strerror(EIO)));

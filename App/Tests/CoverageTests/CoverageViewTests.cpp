@@ -131,7 +131,7 @@ TEST_F(CoverageViewTest, SamplesAreCutAndTheAccessSectionFollowsTheCount) {
     EXPECT_EQ(paths[0]->path(), "/srv/locked0");
     EXPECT_TRUE(paths[0]->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     QStringList details = texts(view.section(Section::notMeasured));
-    EXPECT_EQ(details[0], "Permission denied \u2014 Permission denied");
+    EXPECT_EQ(details[0], "Permission denied") << "EACCES says what the title says: once";
     EXPECT_EQ(details[1], "Permission denied");
 
     auto skipped = view.section(Section::skipped)->findChildren<ElidedLine*>();

@@ -4,6 +4,9 @@
 #include "Design/ActionFeedback.h"
 #include "Design/Banner.h"
 #include "Design/Card.h"
+#include "Design/CheckIndicator.h"
+#include "Design/ColorContrast.h"
+#include "Design/ElidedLine.h"
 #include "Design/EmptyState.h"
 #include "Design/IconTile.h"
 #include "Design/PlainButton.h"
@@ -22,12 +25,16 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace brevanto {
 namespace {
@@ -265,6 +272,34 @@ TEST(Labels, ATextGivenTheWidthItAsksForStaysOnOneLine) {
             }
 }
 
+TEST(Labels, AWordLongerThanALineBreaksAndAMegabyteOfItWrapsAsFastAsText) {
+    const QFont font = Typography::font(TextStyle::callout);
+    // A path without spaces breaks where it must; no break mark is ever shown.
+    const QString path =
+        QStringLiteral("/home/ann/") + QString(300, QLatin1Char('x')) + QStringLiteral("/end");
+    const std::vector<WrappedText::Line> lines = WrappedText::wrap(path, font, 200, 0);
+    ASSERT_GT(lines.size(), 2u);
+    QString joined;
+    for (const WrappedText::Line& line : lines) {
+        EXPECT_LE(line.width, 200.5);
+        EXPECT_FALSE(line.text.contains(QChar(0x200B)));
+        joined += line.text;
+    }
+    EXPECT_EQ(joined, path);
+
+    // A megabyte in one word: at most the lines asked for are laid out, the last cut.
+    const QString huge(1'000'000, QLatin1Char('N'));
+    const std::vector<WrappedText::Line> two = WrappedText::wrap(huge, font, 300, 2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_TRUE(two.back().text.endsWith(QChar(0x2026)));
+    EXPECT_LE(two.back().width, 300.5);
+    // Without a limit every character is on some line.
+    qsizetype characters = 0;
+    for (const WrappedText::Line& line : WrappedText::wrap(huge, font, 300, 0))
+        characters += line.text.size();
+    EXPECT_EQ(characters, huge.size());
+}
+
 TEST(Labels, AnEmptyStateKeepsItsTitleAndMessageTogetherInATallRoom) {
     EmptyState state("trash", QStringLiteral("Cleanup"),
                      QStringLiteral("This page is not part of this build yet."));
@@ -299,6 +334,86 @@ TEST(Cards, ACardThatDoesNotFillIsAsTallAsItsWrappedTextNeeds) {
     ASSERT_GT(needed, 2 * QFontMetrics(QFont()).height()) << "it wraps onto three lines or more";
     EXPECT_GE(words->height(), needed);
     EXPECT_LE(card->height(), needed + 2 * 16 + 1) << "and no taller: the rest of the page stays below it";
+}
+
+TEST(Labels, APathGivesUpTheMiddleOfItsFoldersBeforeItsName) {
+    const QFont font = Typography::font(TextStyle::caption);
+    const QFontMetricsF metrics(font);
+    const QString path = QStringLiteral("/home/ann/Projects/a folder with a long name/build/report-2024.pdf");
+    const double full = metrics.horizontalAdvance(path);
+    const double name = metrics.horizontalAdvance(QStringLiteral("report-2024.pdf"));
+    struct Case {
+        double width;
+        bool keepsName;
+    } cases[] = {{full, true},
+                 {full / 2, true},
+                 {name + metrics.horizontalAdvance(QStringLiteral("/h\u2026/")) + 1, true},
+                 {name / 2, false}};
+    for (const Case& c : cases) {
+        const QString shown = ElidedLine::elidedPath(path, metrics, c.width);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(shown), c.width + 0.5);
+        EXPECT_EQ(shown.endsWith(QStringLiteral("/report-2024.pdf")), c.keepsName);
+        EXPECT_TRUE(shown.startsWith(QLatin1Char('/')));
+        if (c.width >= full)
+            EXPECT_EQ(shown, path);
+        else
+            EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    }
+    // A line set so draws it the same way.
+    ElidedLine line(path, font, TextColor::secondary());
+    line.setElidesAsPath(true);
+    line.resize(static_cast<int>(full / 2), 20);
+    EXPECT_EQ(line.shownText(), ElidedLine::elidedPath(path, metrics, line.width()));
+    EXPECT_TRUE(
+        ElidedLine::elidedPath(QStringLiteral("no-slashes-at-all"), metrics, 20).contains(QChar(0x2026)));
+}
+
+TEST(CheckBoxes, TheBoxReadsAgainstTheCardInBothAppearances) {
+    test::DesktopScope desktop;
+    // The strongest contrast a state's box makes against the card it is drawn on, and its
+    // mark against the accent fill when ticked.
+    auto strongest = [](Qt::CheckState state, QColor against, std::optional<QColor> only = std::nullopt) {
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Theme::card.color());
+        {
+            QPainter painter(&image);
+            CheckIndicator::paint(painter, QRectF(12, 12, 24, 24), state);
+        }
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (!only || test::near(c, *only, 40))
+                    best = std::max(best, colorContrast(c, against));
+            }
+        return best;
+    };
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        if (dark)
+            desktop.dark();
+        else
+            desktop.light();
+        EXPECT_GE(strongest(Qt::Unchecked, Theme::card.color()), 4.5);
+        EXPECT_GE(strongest(Qt::Checked, Theme::card.color()), 4.5);
+        EXPECT_GE(strongest(Qt::Checked, Theme::accent.color(),
+                            PrimaryButtonStyle::labelColor(Theme::accent).color()),
+                  4.5)
+            << "the mark on the fill";
+        // The style given to a QCheckBox draws the same box.
+        QCheckBox box(QStringLiteral("Allow"));
+        CheckIndicator::apply(box);
+        box.resize(box.sizeHint());
+        const QImage drawn = box.grab().toImage();
+        double edge = 1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0;
+                 x < box.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box) && x < drawn.width();
+                 ++x)
+                edge = std::max(edge, colorContrast(drawn.pixelColor(x, y), box.palette().window().color()));
+        EXPECT_GE(edge, 4.5);
+    }
 }
 
 TEST(Labels, ASectionLabelIsAnUpperCaseHeading) {

@@ -2,6 +2,7 @@
 // and the names other modules hand to the views are in it.
 
 #include "Design/Icons.h"
+#include "Design/Theme.h"
 #include "FakeDesktopSettings.h"
 #include "Pictures.h"
 #include "StorageDomain/SystemDataModels.h"
@@ -233,6 +234,40 @@ TEST(Icons, AnUnknownNamePaintsNothing) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             EXPECT_EQ(image.pixelColor(x, y).alpha(), 0);
+}
+
+/// The colour of the fully covered pixels of `image`, which a tinted symbol draws in one
+/// colour; invalid when none is covered.
+QColor coveredColour(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor color = image.pixelColor(x, y); color.alpha() == 255)
+                return color;
+    return {};
+}
+
+TEST(Icons, AnIconForQtsControlsTakesTheColourOfTheAppearanceWhenDrawn) {
+    test::DesktopScope desktop;
+    desktop.dark();
+    QIcon icon = Icons::icon("circle.fill", 16, TextColor::role(Theme::accent));
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.actualSize(QSize(32, 32)), QSize(16, 16)) << "never larger than it was made";
+    EXPECT_EQ(icon.actualSize(QSize(12, 12)), QSize(12, 12));
+    EXPECT_EQ(coveredColour(icon.pixmap(16).toImage()).rgb(), Theme::accent.resolve(true).rgb());
+    desktop.light();
+    EXPECT_EQ(coveredColour(icon.pixmap(16).toImage()).rgb(), Theme::accent.resolve(false).rgb())
+        << "the same icon, drawn after the switch";
+    // At two device pixels per pixel it is drawn as sharp; disabled, it is faint.
+    QPixmap sharp = icon.pixmap(QSize(16, 16), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(32, 32));
+    QImage disabled = icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+    int strongest = 0;
+    for (int y = 0; y < disabled.height(); ++y)
+        for (int x = 0; x < disabled.width(); ++x)
+            strongest = std::max(strongest, disabled.pixelColor(x, y).alpha());
+    EXPECT_GT(strongest, 0);
+    EXPECT_LE(strongest, 255 * 0.35 + 1);
+    EXPECT_TRUE(Icons::icon("no.such.symbol", 16, TextColor::primary()).isNull());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Design/ByteRange.h"
 #include "Design/CapacityBar.h"
 #include "Design/ChartColors.h"
+#include "Design/ColorContrast.h"
 #include "Design/DateFormatting.h"
 #include "Design/DiskRing.h"
 #include "Design/Duration.h"
@@ -484,9 +485,25 @@ TEST(FeedbackRules, RowLooks) {
     EXPECT_EQ(RowButtonStyle::look(true, true, false), (Look{0, 0.5}));
 }
 
+TEST(FeedbackRules, APrimaryButtonsLabelReadsOnItsTintInBothAppearances) {
+    // Every tint a prominent button is given, and the role colours it could be given.
+    for (DynamicColor tint : {Theme::accent, Theme::ink, Theme::danger, Theme::safe, Theme::caution,
+                              PlatformColor::red, PlatformColor::orange, PlatformColor::green})
+        for (bool dark : {false, true}) {
+            const double ratio =
+                colorContrast(PrimaryButtonStyle::labelColor(tint).resolve(dark), tint.resolve(dark));
+            EXPECT_GE(ratio, 4.5) << std::hex << (dark ? tint.dark : tint.light);
+        }
+    EXPECT_NEAR(colorContrast(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(colorContrast(Qt::white, QColor(0x9A, 0xA6, 0xF0)), 2.31, 0.01);
+    EXPECT_NEAR(colorContrast(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+}
+
 TEST(FeedbackRules, ButtonStyles) {
     EXPECT_EQ(PrimaryButtonStyle::labelColor(Theme::ink), Theme::onInk);
-    EXPECT_EQ(PrimaryButtonStyle::labelColor(Theme::accent).resolve(true), QColor(Qt::white));
+    EXPECT_EQ(PrimaryButtonStyle::labelColor(Theme::accent).resolve(false), QColor(Qt::white));
+    // The pale accent of the dark appearance takes a dark label: white on it reads 2.3 : 1.
+    EXPECT_EQ(PrimaryButtonStyle::labelColor(Theme::accent).resolve(true), Theme::onInk.resolve(true));
     EXPECT_EQ(PrimaryButtonStyle::opacity(false, true), 0.4);
     EXPECT_EQ(PrimaryButtonStyle::opacity(true, true), 0.8);
     EXPECT_EQ(PrimaryButtonStyle::opacity(true, false), 1.0);

@@ -7,6 +7,7 @@
 #include "Drives/DrivesSortModel.h"
 #include "Drives/DrivesTableModel.h"
 #include "DrivesFixture.h"
+#include "StorageDomain/ByteFormatting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,6 +140,42 @@ TEST_F(DrivesViewTest, UsedReservedAndFreeOfAFileSystemThatReservesBlocks) {
               QString::fromUtf8("Used 4.00 GB \u00B7 Free 60.0 GB"));
 }
 
+// A network mount whose figures could not be read (its server did not answer) is not
+// "0 bytes" of anything: its capacity and free space read "Unknown", the tooltip says
+// why, and it sorts below every figure that was read, 0 included.
+TEST_F(DrivesViewTest, FiguresThatCouldNotBeReadAreUnknown) {
+    Volume share = volume({.name = "Share", .path = "/mnt/share", .total = 0, .free = 0});
+    share.capacity.isKnown = false;
+    Volume empty = volume({.name = "Empty", .path = "/media/empty", .total = 0, .free = 0});
+    Volume stick =
+        volume({.name = "Stick", .path = "/media/stick", .total = 64'000'000'000, .free = 60'000'000'000});
+    show({share, empty, stick});
+    auto view = page();
+    auto cell = [&](const QString& name, int column, int role = Qt::DisplayRole) {
+        for (int row = 0; row < view->sorted()->rowCount(); ++row)
+            if (view->sorted()->index(row, DrivesTableModel::name).data().toString() == name)
+                return view->sorted()->index(row, column).data(role);
+        return QVariant();
+    };
+    EXPECT_EQ(cell("Share", DrivesTableModel::capacity).toString(), QStringLiteral("Unknown"));
+    EXPECT_EQ(cell("Share", DrivesTableModel::free).toString(), QStringLiteral("Unknown"));
+    const QString why = QStringLiteral(
+        "This file system did not answer in time, so its capacity and free space are unknown.");
+    EXPECT_EQ(cell("Share", DrivesTableModel::free, Qt::ToolTipRole).toString(), why);
+    EXPECT_EQ(cell("Share", DrivesTableModel::capacity, Qt::ToolTipRole).toString(), why);
+    EXPECT_EQ(cell("Share", DrivesTableModel::free, Qt::AccessibleTextRole).toString(), why);
+    EXPECT_EQ(cell("Empty", DrivesTableModel::free).toString(),
+              QString::fromStdString(ByteFormatting::string(0, ByteUnitStyle::decimal)));
+
+    view->resize(1200, 400);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    clickTitle(*view->table(), DrivesTableModel::capacity);
+    EXPECT_EQ(column(*view, DrivesTableModel::name), (std::vector<QString>{"Share", "Empty", "Stick"}));
+    clickTitle(*view->table(), DrivesTableModel::free);
+    EXPECT_EQ(column(*view, DrivesTableModel::name), (std::vector<QString>{"Share", "Empty", "Stick"}));
+}
+
 TEST_F(DrivesViewTest, MoreFreeThanTotalDrawsAnEmptyBar) {
     show({volume({.name = "Odd", .path = "/media/odd", .total = 100, .free = 250})});
     auto view = page();
@@ -197,8 +234,11 @@ TEST_F(DrivesViewTest, EveryColumnIsOnScreenWhileTheirMinimumsFit) {
         QApplication::processEvents();
         int total = 0;
         for (int column = 0; column < header->count(); ++column) {
+            // Name gives way first, down to what its volumes' names need.
             EXPECT_GE(header->sectionSize(column),
-                      DrivesView::columnWidths[static_cast<size_t>(column)].minimum)
+                      column == DrivesTableModel::name
+                          ? DrivesView::nameLeast
+                          : DrivesView::columnWidths[static_cast<size_t>(column)].minimum)
                 << column;
             total += header->sectionSize(column);
         }
@@ -216,6 +256,61 @@ TEST_F(DrivesViewTest, EveryColumnIsOnScreenWhileTheirMinimumsFit) {
     EXPECT_GE(header->sectionSize(DrivesTableModel::format) - 2 * TableCells::padding, widest);
     EXPECT_LT(header->sectionSize(DrivesTableModel::state),
               DrivesView::columnWidths[DrivesTableModel::state].ideal);
+}
+
+TEST_F(DrivesViewTest, NoTextIsCutInANarrowWindowAndTheLastScanTakesOneLineInAWideOne) {
+    // The longest texts of each kind: completed scans, an encrypted writable volume, a
+    // case-sensitive format.
+    ScanSession scan;
+    scan.state = ScanState::completed;
+    scan.startedAt = Date::fromSecondsSince1970(1'736'089'440);
+    model->setLatestScanByVolume({{rootID, scan}, {usbID, scan}});
+    auto view = page();
+    QHeaderView* header = view->table()->horizontalHeader();
+    auto fits = [&](int column) {
+        for (int row = 0; row < view->sorted()->rowCount(); ++row) {
+            QModelIndex index = view->sorted()->index(row, column);
+            if (header->sectionSize(column) - 2 * TableCells::padding <
+                DrivesDelegate::contentWidth(column, index))
+                return testing::AssertionFailure()
+                       << index.data().toString().toStdString() << " in " << header->sectionSize(column);
+        }
+        return testing::AssertionSuccess();
+    };
+    auto lay = [&](int width) {
+        view->resize(width, 500);
+        view->show();
+        QApplication::processEvents();
+    };
+    // The page area of a window of 900 × 600 and of 1400 × 900.
+    for (int width : {650, 1150}) {
+        SCOPED_TRACE(width);
+        lay(width);
+        for (int column = 0; column < header->count(); ++column)
+            EXPECT_TRUE(fits(column)) << column;
+        EXPECT_EQ(view->table()->horizontalScrollBar()->maximum(), 0) << "every column on screen";
+    }
+    QFontMetricsF metrics(TableCells::textFont());
+    lay(650);
+    EXPECT_LT(header->sectionSize(DrivesTableModel::format) - 2 * TableCells::padding,
+              metrics.horizontalAdvance(QStringLiteral("EXT4, case-sensitive")))
+        << "on two lines";
+
+    // A scan that could not read everything says how much: the longest text there is.
+    // It is never cut; in a wide window it is one line.
+    scan.gapCount = 12'345;
+    model->setLatestScanByVolume({{rootID, scan}, {usbID, scan}});
+    for (int width : {650, 1150}) {
+        SCOPED_TRACE(width);
+        lay(width);
+        for (int column = 0; column < header->count(); ++column)
+            EXPECT_TRUE(fits(column)) << column;
+    }
+    QString lastScan = view->sorted()->index(0, DrivesTableModel::lastScan).data().toString();
+    ASSERT_TRUE(lastScan.endsWith(QStringLiteral(", 12,345 unreadable"))) << lastScan.toStdString();
+    EXPECT_GE(header->sectionSize(DrivesTableModel::lastScan) - 2 * TableCells::padding,
+              metrics.horizontalAdvance(lastScan));
+    EXPECT_EQ(view->table()->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(DrivesViewTest, TheSelectionOutlivesANewListing) {
@@ -398,7 +493,7 @@ TEST_F(DrivesViewTest, TheFooterAndTheBar) {
     EXPECT_EQ(view->refreshButton()->toolTip(), QStringLiteral("Read the mount table again"));
     EXPECT_EQ(view->refreshButton()->symbol(), "arrow.triangle.2.circlepath");
     EXPECT_EQ(view->exploreButton()->text(), QStringLiteral("Explore"));
-    EXPECT_EQ(view->exploreButton()->toolTip(), QStringLiteral("Open the selected volume in Disk Explorer"));
+    EXPECT_EQ(view->exploreButton()->toolTip(), QStringLiteral("Open the selected volume in Explore"));
     EXPECT_EQ(view->exploreButton()->symbol(), "magnifyingglass");
     EXPECT_EQ(DrivesView::footerNote.darwinText,
               "APFS volumes in the same container share its capacity and free space.");

@@ -72,7 +72,7 @@ protected:
 TEST_F(PageTest, TheFacesFollowTargetActivityAndSession) {
     auto page = makePage();
     EXPECT_EQ(page->face(), ExplorerPage::Face::noTarget);
-    EXPECT_EQ(page->pageTitle(), QStringLiteral("Disk Explorer"));
+    EXPECT_EQ(page->pageTitle(), QStringLiteral("Explore"));
     EXPECT_EQ(page->pageSubtitle(), QString());
     EXPECT_EQ(emptyTitle(*page), QStringLiteral("Choose a volume or folder"));
 

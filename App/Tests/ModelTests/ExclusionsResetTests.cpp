@@ -208,12 +208,47 @@ TEST_F(ResetWithoutIndex, AnIndexAnotherProcessHoldsStays) {
     ASSERT_TRUE(held.has_value());
     ASSERT_TRUE(settle(model->resetIndex()));
     EXPECT_FALSE(model->index());
+    std::string command = contents("/proc/self/comm");
+    command.pop_back();
     EXPECT_EQ(model->errorMessage(),
-              QString::fromStdString(
-                  "Could not reset the index: The index " + url +
-                  " is in use by another Brevanto process. Quit the other Brevanto and try again."));
+              QString::fromStdString("Could not reset the index: The index " + url + " is in use by " +
+                                     command + " (process " + std::to_string(::getpid()) +
+                                     "). Quit it and try again."));
     EXPECT_TRUE(asideFiles().empty());
     EXPECT_EQ(contents(url), original);
+}
+
+TEST_F(ResetWithoutIndex, ADamagedIndexIsSetAsideAtStartWithAMessageAndNeverWrittenOn) {
+    {
+        auto index = StorageIndex::open(RawPath(url));
+        ASSERT_TRUE(index.has_value());
+        ASSERT_TRUE((*index)->beginScan(
+            ScanOptions({ScanRoot{RawPath("/data")}}, DirectoryReaderKind::bulk, 1, false, {}),
+            std::nullopt));
+    }
+    // The second page, the first table's, overwritten.
+    {
+        std::fstream file(url, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(StorageIndex::newFilePageSize);
+        std::string garbage(StorageIndex::newFilePageSize, '\x5a');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    std::string damaged = contents(url);
+    model = fixture.make();
+    ASSERT_TRUE(settle(model->start()));
+    ASSERT_TRUE(model->index()) << model->errorMessage().value_or(QString()).toStdString();
+    EXPECT_FALSE(model->errorMessage().has_value());
+    EXPECT_TRUE(model->canScan());
+    // The database first, then whatever journals went with it.
+    std::vector<std::string> aside = asideFiles();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(contents(aside.front()), damaged);
+    ASSERT_TRUE(model->noticeMessage().has_value());
+    EXPECT_TRUE(model->noticeMessage()->startsWith(QStringLiteral("The local index was damaged (")))
+        << model->noticeMessage()->toStdString();
+    EXPECT_TRUE(model->noticeMessage()->endsWith(QString::fromStdString(
+        "), so it was set aside as " + aside.front() + " and a new, empty index was started.")))
+        << model->noticeMessage()->toStdString();
 }
 
 // MARK: The real road

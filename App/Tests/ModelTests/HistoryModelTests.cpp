@@ -171,6 +171,17 @@ TEST_F(RealHistory, ASampleWithinTheIntervalIsNotStoredAndReloadsNothing) {
     EXPECT_EQ(model.snapshots().size(), 1u);
 }
 
+TEST_F(RealHistory, AVolumeWhoseFiguresCouldNotBeReadGivesNoSample) {
+    Volume share = sampledVolume();
+    share.capacity = VolumeCapacity{};
+    share.capacity.isKnown = false;
+    ASSERT_TRUE(settle(model.recordSample(share)));
+    EXPECT_TRUE(model.samples().empty());
+    // Read again, its figures are a sample as any other.
+    ASSERT_TRUE(settle(model.recordSample(sampledVolume())));
+    EXPECT_EQ(model.samples().size(), 1u);
+}
+
 TEST_F(RealHistory, ClearingEmptiesEverything) {
     add(snapshot("/data", 1000));
     add(snapshot("/data", 2000));

@@ -124,13 +124,22 @@ TEST_F(StartupTest, WithoutAnIndexTheRestStillRuns) {
          },
          "The local index could not be opened (Could not find the home folder : No such file or "
          "directory.). Reset it in Settings to continue."},
+        // A reset would meet the same lock: the banner names what holds it instead.
         {"in use",
          [](AppModelFixture& f) {
              f.indexOpener->openCall.answer =
                  std::unexpected(IndexError::inUse(RawPath("/fake/Index/index.sqlite")));
          },
-         "The local index could not be opened (The index /fake/Index/index.sqlite is in use by another "
-         "Brevanto process. Quit the other Brevanto and try again.). Reset it in Settings to continue."},
+         "The local index could not be opened: The index /fake/Index/index.sqlite is in use by another "
+         "Brevanto process. Quit the other Brevanto and try again."},
+        {"in use by a process /proc shows",
+         [](AppModelFixture& f) {
+             f.indexOpener->openCall.answer = std::unexpected(IndexError::inUse(
+                 RawPath("/fake/Index/index.sqlite"), std::optional(IndexHolder{4242, "brevanto\x1b[2J"})));
+         },
+         "The local index could not be opened: The index /fake/Index/index.sqlite is in use by "
+         "brevanto\\x1B[2J "
+         "(process 4242). Quit it and try again."},
         {"marking fails",
          [](AppModelFixture& f) {
              f.indexOpener->index->markInterruptedScansCall.answer =

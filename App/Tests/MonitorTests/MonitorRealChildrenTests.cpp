@@ -5,11 +5,16 @@
 // row and process 1 show the lock with their sentences. The samplers read the real
 // system; only the clock is the test's.
 
+#include "DesignTests/Pictures.h"
+#include "Monitor/MonitorTable.h"
 #include "PageFixture.h"
+#include "TestSupport/TempTree.h"
 
 #include <QScrollArea>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -195,6 +200,122 @@ TEST_F(RealChildren, AChildThatIgnoresSigtermIsOfferedAForcedStopFiveSecondsLate
     EXPECT_EQ(sleeper.endingSignal(), SIGKILL);
     EXPECT_EQ(monitor().message(), QStringLiteral("sleep was forced to stop."));
     EXPECT_EQ(stopLook(table, sleeper.pid()).text, QStringLiteral("Stopping\u2026")) << "a new pending stop";
+}
+
+/// A child of the test started from `argv` (the program first), killed and reaped when
+/// the test ends.
+class Child {
+public:
+    explicit Child(std::vector<std::string> argv) {
+        std::vector<char*> pointers;
+        for (std::string& argument : argv)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv.front().c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
+            pid_ = -1;
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(RealChildren, AProgramNamedWithANewlineIsOneReadableRowInEveryList) {
+    if (::access("/usr/bin/python3", X_OK) != 0 || ::access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "python3 or bash is missing";
+    // A program file may be named anything: a copy of python3 named with a newline,
+    // listening on a loopback port of its own, and a `sleep` started by `exec -a` with
+    // that name as its argv[0] (which the lists do not show: they name the program).
+    test::TempTree folder;
+    const std::string named = folder.path("two\nlines (x)");
+    std::filesystem::copy_file("/usr/bin/python3", named);
+    std::filesystem::permissions(named, std::filesystem::perms::owner_all);
+    Child listener({named, "-c",
+                    "import socket, time\n"
+                    "s = socket.socket()\n"
+                    "s.bind(('127.0.0.1', 0))\n"
+                    "s.listen()\n"
+                    "time.sleep(600)\n"});
+    Child renamed({"/bin/bash", "-c", "exec -a \"$0\" sleep 600", "two\nlines (x)"});
+    ASSERT_GT(listener.pid(), 0);
+    ASSERT_GT(renamed.pid(), 0);
+
+    auto view = page({1100, 1400});
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(monitors.ticks(1));
+    auto listening = [&] {
+        return std::ranges::any_of(monitor().ports(),
+                                   [&](const ListeningPort& port) { return port.pid == listener.pid(); });
+    };
+    for (int tick = 0; tick < 40 && !(listening() && monitor().process(renamed.pid()) &&
+                                      monitor().process(renamed.pid())->name == "sleep");
+         ++tick) {
+        QTest::qWait(100);
+        ASSERT_TRUE(monitors.nextTick());
+    }
+    ASSERT_TRUE(listening()) << "the copy listens";
+    ASSERT_NE(monitor().process(renamed.pid()), nullptr);
+
+    const QString shown = QStringLiteral("two\\x0Alines (x)");
+    QTableView& processes = *view->processList()->table();
+    QAbstractItemModel& rows = *processes.model();
+    auto rowOf = [&](pid_t pid) {
+        for (int row = 0; row < rows.rowCount(); ++row)
+            if (rows.index(row, ProcessTableModel::pid).data().toString() == QString::number(pid))
+                return row;
+        return -1;
+    };
+    for (pid_t pid : {listener.pid(), renamed.pid()}) {
+        SCOPED_TRACE(pid);
+        int row = rowOf(pid);
+        ASSERT_GE(row, 0);
+        for (int column = 0; column < rows.columnCount(); ++column)
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
+                EXPECT_FALSE(rows.index(row, column).data(role).toString().contains(QLatin1Char('\n')));
+        EXPECT_EQ(processes.rowHeight(row), MonitorTable::rowHeight);
+    }
+    EXPECT_EQ(rows.index(rowOf(listener.pid()), ProcessTableModel::name).data().toString(), shown);
+    EXPECT_EQ(rows.index(rowOf(listener.pid()), ProcessTableModel::program).data().toString(),
+              QString::fromStdString(folder.root()) + QStringLiteral("/") + shown);
+    EXPECT_EQ(rows.index(rowOf(renamed.pid()), ProcessTableModel::name).data().toString(),
+              QStringLiteral("sleep"))
+        << "argv[0] is not the program's name";
+
+    QTableView& ports = *view->portList()->table();
+    bool portRow = false;
+    for (int row = 0; row < ports.model()->rowCount(); ++row) {
+        QString program = ports.model()->index(row, PortTableModel::program).data().toString();
+        if (program.endsWith(QStringLiteral("(PID ") + QString::number(listener.pid()) + QLatin1Char(')'))) {
+            portRow = true;
+            EXPECT_EQ(program,
+                      shown + QStringLiteral(" (PID ") + QString::number(listener.pid()) + QLatin1Char(')'));
+        }
+    }
+    EXPECT_TRUE(portRow);
+    monitor().setSearch(QStringLiteral("lines"));
+    QCoreApplication::processEvents();
+    test::Pictures::grab(*view, "monitor-newline-name");
+
+    ASSERT_TRUE(clickStop(processes, listener.pid()));
+    ASSERT_NE(view->stopDialog(), nullptr);
+    EXPECT_EQ(view->stopDialog()->text(), QStringLiteral("Stop \u201C") + shown +
+                                              QStringLiteral("\u201D (PID ") +
+                                              QString::number(listener.pid()) + QStringLiteral(")?"));
+    EXPECT_FALSE(view->stopDialog()
+                     ->informativeText()
+                     .section(QStringLiteral("\n\n"), 0, 0)
+                     .contains(QLatin1Char('\n')));
+    test::Pictures::grab(*view->stopDialog(), "monitor-newline-stop-dialog");
+    view->stopDialog()->reject();
 }
 
 TEST_F(RealChildren, ThisProgramAndProcessOneShowTheLock) {

@@ -2,12 +2,14 @@
 // durations, the battery line, the tiles before and after a sample, the stop buttons'
 // looks and the stop dialog's texts.
 
+#include "Model/AppModel.h"
 #include "Monitor/MenuBarMonitor.h"
 #include "Monitor/MetricGrid.h"
 #include "Monitor/MonitorView.h"
 #include "Monitor/PortTableModel.h"
 #include "Monitor/ProcessTableModel.h"
 #include "MonitorFixture.h"
+#include "TestSupport/AppModelFixture.h"
 #include "TestSupport/EnglishTexts.h"
 
 namespace brevanto {
@@ -268,6 +270,68 @@ TEST(MonitorTexts, ProgramsOfRowsAndPorts) {
     EXPECT_EQ(ProcessTableModel::programText(*monitor.process(900)), q("Not readable"));
     EXPECT_EQ(PortTableModel::programText(monitor, 812), q("node (PID 812)"));
     EXPECT_EQ(PortTableModel::programText(monitor, 4242), q("Unknown (PID 4242)"));
+}
+
+TEST(MonitorTexts, AnyNameAProgramGivesItselfShowsOnOneLineWithItsControlsEscaped) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"plain", "node", "node"},
+        {"a newline", "two\nlines (x)", "two\\x0Alines (x)"},
+        {"a tab, a carriage return, an escape", "a\tb\rc\x1B[31m", "a\\x09b\\x0Dc\\x1B[31m"},
+        {"a right-to-left override", "evil\u202Etxt.exe", "evil\\xE2\\x80\\xAEtxt.exe"},
+        {"letters of any script stay", "caf\u00E9 \u65E5\u672C", "caf\u00E9 \u65E5\u672C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessRow row;
+        row.name = c.raw;
+        EXPECT_EQ(MonitorModel::shownName(row), q(c.shown));
+    }
+
+    // Cut short after 80 characters, never inside a character outside the basic plane.
+    ProcessRow row;
+    row.name = std::string(200, 'x');
+    QString cut = MonitorModel::shownName(row);
+    EXPECT_EQ(cut.size(), MonitorModel::nameLength);
+    EXPECT_EQ(cut, QString(79, QLatin1Char('x')) + QChar(0x2026));
+    row.name = std::string(78, 'x') + "\U0001F600\U0001F600";
+    cut = MonitorModel::shownName(row);
+    EXPECT_EQ(cut, QString(78, QLatin1Char('x')) + QChar(0x2026)) << "the emoji is not split";
+    row.name = std::string(78, 'x') + "\U0001F600";
+    EXPECT_EQ(MonitorModel::shownName(row).size(), 80) << "exactly 80 UTF-16 units fit";
+
+    // The process list, the port list, the stop dialog and the messages alike.
+    test::MonitorFixture fixture;
+    fixture.add(812, {.name = "two", .executable = "/tmp/two\nlines (x)"});
+    fixture.add(813, {.name = "tab\there"});
+    fixture.processes->sockets[812] = {77};
+    fixture.processes->listening = {{77, 8080, "127.0.0.1", false}};
+    MonitorModel& monitor = fixture.make();
+    monitor.attach();
+    ASSERT_TRUE(fixture.ticks(1));
+    EXPECT_EQ(PortTableModel::programText(monitor, 812), q("two\\x0Alines (x) (PID 812)"));
+    EXPECT_EQ(MonitorView::stopTitle(MonitorModel::StopRequest{*monitor.process(812), false, std::nullopt}),
+              q("Stop \u201Ctwo\\x0Alines (x)\u201D (PID 812)?"));
+    EXPECT_EQ(MonitorView::stopMessage(MonitorModel::StopRequest{*monitor.process(812), false, std::nullopt})
+                  .section(QLatin1Char('\n'), 0, 0),
+              q("/tmp/two\\x0Alines (x)"));
+    test::AppModelFixture app;
+    std::unique_ptr<AppModel> appModel = app.make();
+    ProcessTableModel rows(*appModel, monitor);
+    for (int row = 0; row < rows.rowCount(); ++row)
+        for (int column = 0; column < rows.columnCount(); ++column)
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+                QString cell = rows.index(row, column).data(role).toString();
+                EXPECT_FALSE(cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\t')))
+                    << cell.toStdString();
+            }
+    monitor.setSearch(q("lines"));
+    ASSERT_EQ(monitor.visibleProcesses().size(), 1u) << "found by what it shows";
+    EXPECT_EQ(monitor.visibleProcesses()[0].identity.pid, 812);
 }
 
 TEST(MonitorTexts, StopButtonLooks) {

@@ -12,12 +12,15 @@
 #include "Monitor/MetricTile.h"
 #include "PageFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 namespace brevanto {
 namespace {
@@ -252,6 +255,57 @@ TEST_F(MonitorPage, ThePortListSaysWhatStandsInPlaceOfAnEmptyTable) {
     ASSERT_TRUE(monitors.nextTick());
     ASSERT_TRUE(monitors.nextTick());
     EXPECT_EQ(ports.empty()->text(), QStringLiteral("None of your programs is listening for connections."));
+}
+
+TEST_F(MonitorPage, TheWheelOverATableScrollsItThenThePageOnceItIsAtItsEnd) {
+    for (int pid = 2'000; pid < 2'080; ++pid)
+        monitors.add(pid, {.name = "worker" + std::to_string(pid), .executable = "/usr/bin/worker"});
+    auto view = page({900, 600});
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(monitors.ticks(1));
+    QCoreApplication::processEvents();
+    QScrollBar& pageBar = *view->scrollArea()->verticalScrollBar();
+    QTableView& table = *view->processList()->table();
+    QScrollBar& tableBar = *table.verticalScrollBar();
+    ASSERT_GT(pageBar.maximum(), 0) << "the page scrolls at this size";
+    ASSERT_GT(tableBar.maximum(), 0) << "so does the table";
+
+    // Vertical wheel turns over the middle of the table's rows, as the desktop sends them:
+    // a mouse's notches, and a touchpad's gesture in phases.
+    auto turn = [&](int notches, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+        QPoint at = table.viewport()->rect().center();
+        QWheelEvent wheel(at, table.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, phase, false);
+        QApplication::sendEvent(table.viewport(), &wheel);
+    };
+    turn(1);
+    EXPECT_GT(tableBar.value(), 0) << "the table scrolls first";
+    EXPECT_EQ(pageBar.value(), 0);
+
+    tableBar.setValue(tableBar.maximum());
+    turn(1);
+    EXPECT_EQ(tableBar.value(), tableBar.maximum());
+    EXPECT_GT(pageBar.value(), 0) << "at its end the page scrolls on, toward the ports list";
+    int scrolled = pageBar.value();
+    turn(1, Qt::ScrollBegin);
+    turn(1, Qt::ScrollUpdate);
+    turn(1, Qt::ScrollUpdate);
+    EXPECT_GT(pageBar.value(), scrolled) << "a touchpad's gesture too";
+    turn(0, Qt::ScrollEnd);
+
+    // Upward at the table's top, the page comes back.
+    tableBar.setValue(0);
+    scrolled = pageBar.value();
+    turn(-1);
+    EXPECT_LT(pageBar.value(), scrolled);
+    EXPECT_EQ(tableBar.value(), 0);
+    // The ports list below the table can be reached by the wheel alone.
+    for (int i = 0; i < 40 && pageBar.value() < pageBar.maximum(); ++i) {
+        tableBar.setValue(tableBar.maximum());
+        turn(3);
+    }
+    EXPECT_EQ(pageBar.value(), pageBar.maximum());
 }
 
 TEST_F(MonitorPage, TheTilesFlowInAsFewEvenRowsAsFitAt210Each) {

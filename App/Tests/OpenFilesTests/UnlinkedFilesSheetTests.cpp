@@ -124,19 +124,21 @@ TEST_F(UnlinkedFilesSheetTest, TheToolsFailuresAreWordedAboveTheList) {
         HeldRunner::Answer answer;
         std::string problem;
         int rows;
+        // lsof ran to its end: an empty list is "No visible matches", else it says nothing.
+        bool finished;
     };
     SystemCommandOutput timedOut;
     timedOut.timedOut = true;
     SystemCommandOutput cut;
     cut.truncated = true;
     const std::vector<Case> cases{
-        {"status 1, nothing listed", lsofOutput({}, 1), statusOne, 0},
+        {"status 1, nothing listed", lsofOutput({}, 1), statusOne, 0, true},
         {"status 1 with a file", lsofOutput(lsofFields({"p812|cvim", "f27|tREG|k0|s4096|n/home/a/x.swp"}), 1),
-         statusOne, 1},
+         statusOne, 1, true},
         {"not started", std::unexpected(SystemCommandError{ENOENT, "posix_spawn"}),
-         "Open-file inspection failed: No such file or directory", 0},
-        {"timed out", timedOut, "Open-file inspection timed out.", 0},
-        {"too much output", cut, "Open-file output exceeded its limit.", 0},
+         "Open-file inspection failed: No such file or directory", 0, false},
+        {"timed out", timedOut, "Open-file inspection timed out.", 0, false},
+        {"too much output", cut, "Open-file output exceeded its limit.", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -145,10 +147,45 @@ TEST_F(UnlinkedFilesSheetTest, TheToolsFailuresAreWordedAboveTheList) {
         EXPECT_TRUE(sheet->problemText()->isVisibleTo(sheet.get()));
         EXPECT_EQ(sheet->problemText()->text().toStdString(), c.problem);
         EXPECT_EQ(sheet->files()->rowCount(), c.rows);
-        EXPECT_EQ(sheet->emptyState()->isVisibleTo(sheet.get()), c.rows == 0);
+        EXPECT_EQ(sheet->emptyState()->isVisibleTo(sheet.get()), c.rows == 0 && c.finished);
+        EXPECT_EQ(sheet->unfinishedState()->isVisibleTo(sheet.get()), c.rows == 0 && !c.finished);
         EXPECT_EQ(sheet->list()->isVisibleTo(sheet.get()), c.rows > 0);
         EXPECT_EQ(sheet->emptyState()->titleText()->text(), QStringLiteral("No visible matches"));
+        EXPECT_EQ(sheet->unfinishedState()->titleText()->text(),
+                  QStringLiteral("The inspection did not finish"));
         EXPECT_TRUE(sheet->captionText()->isVisibleTo(sheet.get()));
+    }
+}
+
+// An inspection that did not finish, in both appearances at the sheet's least size and at
+// its ideal one: the problem, the empty state's title and message and both buttons are
+// all on the sheet (the pictures are kept with BREVANTO_KEEP_PICTURES=1).
+TEST_F(UnlinkedFilesSheetTest, AnInspectionThatDidNotFinishIsSaidSo) {
+    SystemCommandOutput timedOut;
+    timedOut.timedOut = true;
+    auto sheet = shown(std::make_shared<HeldRunner>(timedOut));
+    // Switched while the sheet is open.
+    for (bool dark : {false, true}) {
+        dark ? scope.desktop.dark() : scope.desktop.light();
+        QCoreApplication::processEvents();
+        for (QSize size : {UnlinkedFilesSheet::leastSize, UnlinkedFilesSheet::idealSize}) {
+            sheet->resize(size);
+            QCoreApplication::processEvents();
+            const QString name = QStringLiteral("open-files-unfinished-%1-%2")
+                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                     .arg(size.width());
+            test::Pictures::save(sheet->grab().toImage(), name);
+            const QRect inside = sheet->rect();
+            for (QWidget* part :
+                 std::initializer_list<QWidget*>{sheet->problemText(), sheet->unfinishedState()->titleText(),
+                                                 sheet->unfinishedState()->messageText(),
+                                                 sheet->inspectAgainButton(), sheet->doneButton()}) {
+                const QRect placed(part->mapTo(sheet.get(), QPoint(0, 0)), part->size());
+                EXPECT_TRUE(inside.contains(placed))
+                    << name.toStdString() << ": " << part->metaObject()->className();
+                EXPECT_TRUE(part->isVisibleTo(sheet.get())) << name.toStdString();
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // draw what their figures say.
 
 #include "Design/DiskRing.h"
+#include "Design/StackedBar.h"
 #include "Design/Theme.h"
 #include "Design/WrappedText.h"
 #include "DesignTests/Pictures.h"
@@ -137,6 +138,66 @@ TEST_F(OverviewPictures, StartupDiskHero) {
     cleanup.detected = Date::fromSecondsSince1970(1);
     cleanup.publish();
     grabColumn(*view, 980, "overview-hero-scanned");
+}
+
+// The figures of a scan of "/" on a Linux machine: a used 41.5 GB of 270.6 GB, 61.3 GB
+// the user may write and 167.8 GB kept for the administrator. The card's lines add up
+// to its figure and the bar's "Free" is the headline's.
+TEST_F(OverviewPictures, StartupDiskHeroOfALinuxScanAddsUp) {
+    Volume startup = test::startupDisk(270'553'174'016, 61'258'190'848);
+    startup.capacity.inUseBytes = 41'487'089'664;
+    model->setVolumes({startup});
+    model->setSelection(ScanTarget::volume(startup));
+    systemData.report = true;
+    showSession(test::finishedScan(9), test::volumeUsage());
+    SystemDataSummary summary;
+    summary.hasScan = true;
+    using Segment = SystemDataSummary::AppleSegment::Kind;
+    summary.appleSegments = {{Segment::applications, "Applications", 708'378'624},
+                             {Segment::documents, "Documents", 23'859'314'688},
+                             {Segment::mailAndMessages, "Mail & Messages", 4'096},
+                             {Segment::developer, "Developer", 8'540'491'776},
+                             {Segment::macOS, "System", 6'346'924'032},
+                             {Segment::systemData, "System Data", 2'031'976'448},
+                             {Segment::free, "Free", 61'258'190'848}};
+    summary.diskSizeBytes = 270'553'174'016;
+    summary.diskUsedBytes = 41'487'089'664;
+    summary.derivedSystemDataBytes = 2'031'976'448;
+    summary.explainedSystemDataBytes = 1'958'629'376;
+    auto bucket = [](SystemDataCategory category, std::string title, std::int64_t bytes) {
+        return SystemDataSummary::Bucket{
+            .category = category, .title = std::move(title), .lowerBytes = bytes, .countsAsSystemData = true};
+    };
+    summary.buckets = {bucket(SystemDataCategory::systemManaged, "System files", 1'562'071'040),
+                       bucket(SystemDataCategory::temporary, "Temporary files", 395'714'560),
+                       bucket(SystemDataCategory::unidentified, "Not tied to a file", 73'347'072),
+                       bucket(SystemDataCategory::logs, "Logs & crash reports", 835'584),
+                       bucket(SystemDataCategory::caches, "Caches", 4'096),
+                       bucket(SystemDataCategory::unlinkedOpenFiles, "Deleted files still open", 4'096)};
+    systemData.shown = summary;
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? desktop.dark() : desktop.light();
+        auto view = page({&cleanup, &systemData, {}});
+        systemData.publish();
+        grabColumn(*view, 900, dark ? "overview-hero-linux-dark" : "overview-hero-linux-light");
+        OverviewHero& hero = *view->hero();
+        EXPECT_TRUE(test::shows(hero, QStringLiteral("61.3 GB free")));
+        EXPECT_TRUE(test::shows(hero, QStringLiteral("2.03 GB")));
+        for (const char* line :
+             {"System files | 1.56 GB", "Temporary files | 396 MB", "Logs & crash reports | 836 KB",
+              "Other categories | 8.19 KB", "Not tied to a file | 73.3 MB"})
+            EXPECT_TRUE(test::shows(hero, QString::fromUtf8(line))) << line;
+        auto* bar = hero.findChild<StackedBar*>();
+        ASSERT_NE(bar, nullptr);
+        auto free = std::ranges::find(bar->visibleSegments(), QStringLiteral("free"), &StackSegment::id);
+        ASSERT_NE(free, bar->visibleSegments().end());
+        EXPECT_EQ(free->bytes, startup.capacity.freeBytes);
+        // The reserve the ring shows has a segment of its own, just before "Free".
+        ASSERT_NE(free, bar->visibleSegments().begin());
+        EXPECT_EQ(std::prev(free)->id, QStringLiteral("reserved"));
+        EXPECT_EQ(std::prev(free)->bytes, 270'553'174'016 - 41'487'089'664 - 61'258'190'848);
+    }
 }
 
 TEST_F(OverviewPictures, Scanning) {

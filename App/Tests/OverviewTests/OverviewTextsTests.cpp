@@ -90,7 +90,7 @@ TEST_F(OverviewTexts, LastScanLineOverStatesAndGaps) {
     };
     const Case cases[] = {
         {ScanState::completed, 0, "complete"},
-        {ScanState::completed, 1, "complete \u00B7 1 folders not readable"},
+        {ScanState::completed, 1, "complete \u00B7 1 folder not readable"},
         {ScanState::completed, 12345, "complete \u00B7 12,345 folders not readable"},
         {ScanState::cancelled, 0, "partial"},
         {ScanState::cancelled, 12345, "partial"},
@@ -111,6 +111,9 @@ TEST_F(OverviewTexts, LastScanLineOverStatesAndGaps) {
     running.totals.files = 52;
     EXPECT_EQ(T::lastScanLine(running, date),
               QStringLiteral("Last scan in progress \u00B7 partial \u00B7 52 files measured"));
+    running.totals.files = 1;
+    EXPECT_EQ(T::lastScanLine(running, date),
+              QStringLiteral("Last scan in progress \u00B7 partial \u00B7 1 file measured"));
 }
 
 TEST_F(OverviewTexts, CoverageStatusAndSymbol) {
@@ -328,7 +331,7 @@ TEST_F(OverviewTexts, CleanupGroupTexts) {
     EXPECT_EQ(T::groupSize(one, style), QStringLiteral("4.00 MB"));
     EXPECT_EQ(T::groupCount(one), QStringLiteral("1 item"));
     EXPECT_EQ(T::groupAccessibleName(QStringLiteral("Ready to review"), one),
-              QStringLiteral("Ready to review: 1 items"));
+              QStringLiteral("Ready to review: 1 item"));
     T::GroupFigures partial{0, true, 3};
     EXPECT_EQ(T::groupSize(partial, style), QStringLiteral("\u2265 0 bytes"));
     EXPECT_EQ(T::groupCount(partial), QStringLiteral("3 items"));

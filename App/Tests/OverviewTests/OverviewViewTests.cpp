@@ -453,6 +453,8 @@ TEST_F(OverviewPage, HeroSystemData) {
     EXPECT_TRUE(shows(hero, QStringLiteral("Caches | \u2265 9.00 GB")));
     EXPECT_TRUE(shows(hero, QStringLiteral("Logs | 1.00 GB")));
     EXPECT_TRUE(shows(hero, QStringLiteral("Not tied to a file | 12.0 GB")));
+    // The explained buckets the card has no line for, in one line: 9 + 1 + 8 + 12 = 30.
+    EXPECT_TRUE(shows(hero, QStringLiteral("Other categories | 8.00 GB")));
 
     summary.diskSizeBytes = 500'000'000'000;
     summary.explainedSystemDataBytes = 30'000'000'000;
@@ -460,6 +462,18 @@ TEST_F(OverviewPage, HeroSystemData) {
     source.publish();
     EXPECT_EQ(hero.findChild<StackedBar*>()->total(), 500'000'000'000);
     EXPECT_FALSE(shows(hero, QStringLiteral("Not tied to a file | 0 bytes")));
+    EXPECT_TRUE(shows(hero, QStringLiteral("Other categories | 20.0 GB")));
+
+    // Three buckets that explain it all: no line of the rest.
+    summary.buckets.push_back({.category = SystemDataCategory::temporary,
+                               .title = "Temporary files",
+                               .lowerBytes = 20'000'000'000,
+                               .countsAsSystemData = true});
+    source.shown = summary;
+    source.publish();
+    EXPECT_TRUE(shows(hero, QStringLiteral("Temporary files | 20.0 GB")));
+    for (const QString& text : shownTexts(hero))
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Other categories"))) << text.toStdString();
 
     hero.findChild<QAbstractButton*>(QStringLiteral("overview.systemData"))->click();
     EXPECT_EQ(model->page(), Page::systemData);
@@ -489,7 +503,7 @@ TEST_F(OverviewPage, CleanupCard) {
     source.publish();
     auto groups = card.findChildren<RowButton*>(QStringLiteral("cleanupGroup"));
     ASSERT_EQ(groups.size(), 2);
-    EXPECT_EQ(groups[0]->accessibleName(), QStringLiteral("Ready to review: 1 items"));
+    EXPECT_EQ(groups[0]->accessibleName(), QStringLiteral("Ready to review: 1 item"));
     EXPECT_TRUE(shows(*groups[0], QStringLiteral("4.00 MB")));
     EXPECT_TRUE(shows(*groups[0], QStringLiteral("1 item")));
     EXPECT_TRUE(shows(*groups[1], QStringLiteral("\u2265 3.00 MB")));
@@ -504,10 +518,10 @@ TEST_F(OverviewPage, CleanupCard) {
     EXPECT_FALSE(groups[0]->isEnabled());
     EXPECT_TRUE(shows(card, QStringLiteral("Added to Cleanup list | 1 item")));
 
-    EXPECT_FALSE(shows(card, QStringLiteral("Review 1 folders from this scan")));
+    EXPECT_FALSE(shows(card, QStringLiteral("Review 1 folder from this scan")));
     model->setRecommendations({ScanRecommendation{}});
-    ASSERT_TRUE(shows(card, QStringLiteral("Review 1 folders from this scan")));
-    buttonTitled(card, QStringLiteral("Review 1 folders from this scan"))->click();
+    ASSERT_TRUE(shows(card, QStringLiteral("Review 1 folder from this scan")));
+    buttonTitled(card, QStringLiteral("Review 1 folder from this scan"))->click();
     EXPECT_EQ(model->page(), Page::cleanup);
 
     model->setPage(Page::overview);
@@ -616,8 +630,7 @@ TEST_F(UsagePage, NotesInvestigationAndActions) {
     EXPECT_TRUE(navigation.recordHistory);
     EXPECT_EQ(navigation.select, std::nullopt);
     EXPECT_EQ(navigation.pageLimit, 1000);
-    EXPECT_EQ(buttonTitled(section, QStringLiteral("usr"))->toolTip(),
-              QStringLiteral("Show in Disk Explorer"));
+    EXPECT_EQ(buttonTitled(section, QStringLiteral("usr"))->toolTip(), QStringLiteral("Show in Explore"));
 }
 
 TEST_F(UsagePage, FolderScanAndEmptyTotal) {

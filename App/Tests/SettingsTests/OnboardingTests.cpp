@@ -27,9 +27,15 @@ Volume disk(std::string name, std::string mount, int64_t total, int64_t free) {
     return v;
 }
 
+/// The fixture without a home, which the scope step would offer too.
+SettingsFixture& homeless(SettingsFixture& fixture) {
+    fixture.home = std::nullopt;
+    return fixture;
+}
+
 struct OnboardingTest : ::testing::Test {
     SettingsFixture fixture;
-    std::unique_ptr<AppModel> model = fixture.make();
+    std::unique_ptr<AppModel> model = homeless(fixture).make();
     std::unique_ptr<OnboardingView> view;
     Volume root = disk("Debian", "/", 500'000'000'000, 200'000'000'000);
     Volume usb = disk("USB", "/media/usb", 64'000'000'000, 60'000'000'000);
@@ -126,6 +132,45 @@ TEST_F(OnboardingTest, TheOptionsAreTheVolumesThenTheFoldersAndAUsedFigureNeverG
     model->setUnitStyle(ByteUnitStyle::binary);
     EXPECT_TRUE(sheet.options()[0]->text().contains(
         QString::fromStdString(ByteFormatting::string(300'000'000'000, ByteUnitStyle::binary))));
+}
+
+TEST(Onboarding, TheHomeIsOfferedAfterTheVolumesOnceAndBecomesATargetWhenScanned) {
+    TempTree tree;
+    RawPath home(tree.makeDirectory("tester"));
+    QString homeText = QString::fromStdString(home.displayString());
+    SettingsFixture fixture;
+    fixture.home = home;
+    std::unique_ptr<AppModel> model = fixture.make();
+    model->setVolumes({disk("Debian", "/", 500'000'000'000, 200'000'000'000)});
+    model->setFolderTargets({RawPath("/srv/media")});
+    model->setIndex(fixture.indexOpener->index);
+    fixture.probes->estimateGate.close();
+    model->setShowOnboarding(true);
+    OnboardingView sheet(*model);
+    sheet.show();
+    ASSERT_EQ(sheet.options().size(), 3u);
+    EXPECT_EQ(sheet.options()[1]->text(), homeText);
+    EXPECT_EQ(sheet.options()[2]->text(), "/srv/media");
+
+    // Already a target, it is listed once, in its place among the targets.
+    model->setFolderTargets({RawPath("/srv/media"), home});
+    ASSERT_EQ(sheet.options().size(), 3u);
+    EXPECT_EQ(sheet.options()[1]->text(), "/srv/media");
+    EXPECT_EQ(sheet.options()[2]->text(), homeText);
+
+    model->setFolderTargets({});
+    ASSERT_EQ(sheet.options().size(), 2u);
+    sheet.options()[1]->click();
+    EXPECT_EQ(sheet.choice(), ScanTarget::folder(home));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_EQ(sheet.step(), Step::ready);
+    EXPECT_EQ(sheet.scopeRow()->value(), QStringLiteral("tester (") + homeText + QStringLiteral(")"));
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.probes->estimateGate.arrived() == 1; }, 10'000));
+    EXPECT_EQ(model->folderTargets(), std::vector<RawPath>{home});
+    EXPECT_EQ(model->selection(), ScanTarget::folder(home));
+    fixture.probes->estimateGate.open();
 }
 
 TEST_F(OnboardingTest, TheScopeOfAFolderIsItsNameAndItsWholePath) {

@@ -56,6 +56,31 @@ TEST(SettingsPictures, EveryTabAndEveryOnboardingStep) {
     EXPECT_EQ(onboarding.step(), OnboardingView::Step::ready);
 }
 
+TEST(SettingsPictures, TheTabIconsFollowADarkToLightSwitch) {
+    SettingsFixture fixture;
+    auto model = fixture.make();
+    fixture.scope.desktop.dark();
+    SettingsView settings(*model, SettingsServices{});
+    settings.show();
+    QColor onDark = Foreground::primary();
+    Pictures::grab(settings, QStringLiteral("settings-tabs-dark"));
+    fixture.scope.desktop.light();
+    QColor onLight = Foreground::primary();
+    ASSERT_FALSE(near(onDark, onLight, 60)) << "the appearances draw text apart";
+    Pictures::grab(settings, QStringLiteral("settings-tabs-light"));
+    for (int tab = 0; tab < settings.count(); ++tab) {
+        QImage icon = settings.tabIcon(tab).pixmap(14).toImage();
+        int drawn = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (QColor colour = icon.pixelColor(x, y); colour.alpha() >= 160) {
+                    ++drawn;
+                    EXPECT_TRUE(near(colour, onLight, 8)) << tab;
+                }
+        EXPECT_GT(drawn, 10) << tab;
+    }
+}
+
 TEST(SettingsPictures, TheLoginProblemIsRedAndTheApprovalOrange) {
     SettingsFixture fixture;
     fixture.loginItem->current = TrackingModelInterface::LaunchAtLoginStatus::requiresApproval;

@@ -101,10 +101,10 @@ TEST_F(SettingsViewTest, ExclusionsShowTheHintUntilOneIsAddedAndEachRowRemovesIt
     auto hint = [&] { return scanning.findChild<WrappedText*>("exclusionsHint"); };
     auto rows = [&] { return scanning.findChildren<QWidget*>("exclusion"); };
     ASSERT_TRUE(hint());
-    EXPECT_EQ(hint()->text(),
-              QString::fromUtf8(
-                  "No exclusions. Use \u201CExclude from Future Scans\u201D in Disk Explorer, or add one "
-                  "here."));
+    EXPECT_EQ(
+        hint()->text(),
+        QString::fromUtf8("No exclusions. Use \u201CExclude from Future Scans\u201D in Explore, or add one "
+                          "here."));
     EXPECT_TRUE(rows().isEmpty());
     ASSERT_TRUE(scanning.addExclusion());
     EXPECT_EQ(scanning.addExclusion()->text(), QString::fromUtf8("Add Exclusion\u2026"));

@@ -261,6 +261,58 @@ TEST(ApplicationViewsOfCleanup, TheOverviewCardAndAddToCleanupListUseTheCleanupP
     EXPECT_EQ(shell.model->page(), Page::history);
 }
 
+TEST(ApplicationViewsOfCleanup, TheSheetFitsTheWindowItBelongsToAndCtrlQOnItQuits) {
+    test::TempTree tree;
+    const std::string home = tree.makeDirectory("home");
+    test::ScopedEnvironment homeVariable("HOME", home);
+    test::ScopedEnvironment dataVariable("XDG_DATA_HOME", home + "/.local/share");
+    std::vector<RawPath> files;
+    for (int i = 0; i < 40; ++i)
+        files.emplace_back(tree.writeFile("home/f" + std::to_string(i), "data"));
+    test::ShellFixture shell;
+    shell.models.pages->makeCleanupModel = [&](std::shared_ptr<Preferences> defaults) {
+        return std::make_unique<CleanupModel>(std::move(defaults), *shell.models.work, shell.models.clock,
+                                              CleanupSetup::forRun({}, RawPath(home)));
+    };
+    shell.make(applicationViews(std::make_shared<test::FakeDesktopServices>()));
+    shell.window().resize(900, 600);
+    shell.window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell.window()));
+    auto* cleanup = qobject_cast<CleanupModel*>(&shell.model->cleanup());
+    ASSERT_NE(cleanup, nullptr);
+    cleanup->setEnabled(true);
+    ASSERT_TRUE(test::settle(cleanup->reviewManualSelection(files)));
+    SheetDialog* dialog = shell.window().content().cleanupSheet();
+    ASSERT_NE(dialog, nullptr);
+    auto* sheet = dialog->findChild<CleanupSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    QApplication::processEvents();
+
+    // Within the window, below its menus and toolbar, and every button of its footer in it.
+    const QRect window(shell.window().mapToGlobal(QPoint(0, 0)), shell.window().size());
+    const QRect placed = dialog->geometry();
+    EXPECT_TRUE(window.contains(placed)) << placed.y() << "+" << placed.height() << " in " << window.height();
+    EXPECT_EQ(placed.top(), shell.window().content().mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_LT(placed.height(), CleanupSheet::firstSize.height());
+    for (QPushButton* button : {sheet->cancelButton(), sheet->moveButton()}) {
+        ASSERT_TRUE(button->isVisible());
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(placed.contains(at)) << button->text().toStdString();
+    }
+    // Given the room again, it takes its own size.
+    shell.window().resize(1100, 720);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->size(), CleanupSheet::firstSize + QSize(2, 2));
+
+    // The window's menus are behind the sheet; its own Ctrl+Q closes the review and quits.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(shell.app->isQuitting());
+    EXPECT_EQ(shell.loopEnds, 1);
+    EXPECT_FALSE(cleanup->session());
+}
+
 TEST(ApplicationViewsOfCleanup, TheSheetAndTheSettingsTabAreTheCleanupPagesOwn) {
     test::TempTree tree;
     const std::string home = tree.makeDirectory("home");

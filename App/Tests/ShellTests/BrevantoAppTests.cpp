@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -168,6 +170,8 @@ TEST(BrevantoApp, QuitStopsTheForegroundScanAndWaitsForItsThreads) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.writer->firstBatch.arrived() == 1; }));
 
     run.shell.window().menus().command(QStringLiteral("Quit"))->trigger();
+    // The countdown runs from the moment of the command, whatever the scan does.
+    EXPECT_EQ(run.shell.quittings, 1);
     EXPECT_EQ(model.activity(), AppModel::Activity::cancelling);
     QTest::qWait(50);
     EXPECT_EQ(run.shell.loopEnds, 0) << "its threads still run";
@@ -201,8 +205,32 @@ TEST(BrevantoApp, QuitWithNothingRunningEndsAtOnce) {
     shell.make();
     shell.app->quit();
     EXPECT_EQ(shell.loopEnds, 1);
+    EXPECT_EQ(shell.quittings, 1);
     shell.app->quit();
     EXPECT_EQ(shell.loopEnds, 1);
+    EXPECT_EQ(shell.quittings, 1);
+}
+
+TEST(BrevantoApp, AboutBrevantoShowsThisBuildsVersion) {
+    test::ShellFixture shell;
+    shell.make();
+    shell.app->showMainWindow();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(BrevantoApp::version()).hasMatch())
+        << BrevantoApp::version().toStdString();
+    QAction* about = shell.window().menus().command(QStringLiteral("About Brevanto"));
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    QPointer<QMessageBox> box = shell.app->aboutBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral("Version ") + BrevantoApp::version() +
+                                                  QLatin1Char('\n')))
+        << box->informativeText().toStdString();
+    about->trigger();
+    EXPECT_EQ(shell.app->aboutBox(), box.data()) << "one box, brought forward";
+    box->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 5'000));
 }
 
 } // namespace

@@ -11,18 +11,27 @@
 #include "DesignTests/Pictures.h"
 #include "Monitor/Sparkline.h"
 #include "Shell/ContentView.h"
+#include "TestSupport/StallingMount.h"
 #include "TestSupport/TempTree.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace brevanto {
@@ -238,9 +247,10 @@ protected:
     /// screenshot, saved as `picture`.
     QImage run(const QStringList& arguments, const QString& picture) {
         window.reset();
-        app.emplace(tree, arguments,
-                    std::map<QString, QString>{{QStringLiteral("DISPLAY"), *x->display()},
-                                               {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+        std::map<QString, QString> variables = environment;
+        variables[QStringLiteral("DISPLAY")] = *x->display();
+        variables[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("xcb");
+        app.emplace(tree, arguments, variables);
         EXPECT_TRUE(app->process().waitForStarted(waitLimit));
         window = x->window(QStringLiteral("Brevanto"));
         if (!window) {
@@ -276,6 +286,8 @@ protected:
 #endif
 
     test::TempTree tree;
+    /// Set on the application beside its folders (a home of a test's choosing).
+    std::map<QString, QString> environment;
     std::optional<XServer> x;
     std::optional<test::BrevantoProcess> app;
     std::optional<QByteArray> window;
@@ -430,6 +442,117 @@ TEST_F(RealWindow, ItemsAddedFromTheExplorerAreReviewedWithTheFindingsAndMoved) 
     // Done: the page no longer lists the items the user added.
     ASSERT_TRUE(x->pressFocused(QStringLiteral("Return")));
     test::Pictures::save(x->settled(*window), QStringLiteral("real-window-after-move"));
+#endif
+}
+
+// Ctrl+Q while a long job runs (the explorer's first thousand rows of a folder of 5,000):
+// the sheet asks, "Stop and Quit" stops the job after the item it is moving, and the
+// application ends within seconds. The job file ends with its own closing line, and the
+// Trash and the folder together hold all 5,000 items.
+TEST_F(RealWindow, CtrlQDuringALongCleanupStopsItAfterTheItemInHandAndQuits) {
+#ifndef BREVANTO_SCAN_BENCHMARK
+    GTEST_SKIP() << "built without the benchmarks, whose scan fills the index";
+#else
+    if (tool("trash-list").isEmpty())
+        GTEST_SKIP() << "trash-list is not installed";
+    constexpr int count = 5'000;
+    const std::string folder = tree.makeDirectory("home/many");
+    for (int i = 0; i < count; ++i)
+        tree.writeFile("home/many/item-" + std::to_string(i), "x");
+    ::mkdir(tree.path("config").c_str(), 0700);
+    ::mkdir(tree.path("config/Brevanto").c_str(), 0700);
+    tree.writeFile("config/Brevanto/Brevanto.ini", "[General]\nCleanupAllowMovingToTrash=true\n");
+    std::string index = tree.path("index/index.sqlite");
+    ::mkdir(tree.path("index").c_str(), 0700);
+    ASSERT_TRUE(scanned(folder, index));
+    run({QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index),
+         QStringLiteral("-BrevantoSelectFolder"), QString::fromStdString(folder),
+         QStringLiteral("-BrevantoOpenPage"), QStringLiteral("explorer"),
+         QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")},
+        QStringLiteral("real-window-many"));
+    ASSERT_TRUE(window);
+    // Every item of the folder, to the Trash, through the review.
+    ASSERT_TRUE(x->click(*window, 600, 200));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("Delete")));
+    std::optional<QByteArray> sheet = x->windowBesides(*window, app->process().processId());
+    ASSERT_TRUE(sheet) << "no review sheet";
+    test::Pictures::save(x->settled(*sheet), QStringLiteral("real-window-many-review"));
+    ASSERT_TRUE(x->press(*sheet, QStringLiteral("Return")));
+    // Ctrl+Q once the job's file has its first few lines: a fixed wait may find a job of a
+    // thousand items already over on a quiet machine, or not yet begun on a busy one.
+    QDir journal(QString::fromStdString(tree.path("data/Brevanto/Cleanup")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList jobs = journal.entryList({QStringLiteral("*.jsonl")}, QDir::Files);
+            if (jobs.size() != 1)
+                return false;
+            QFile job(journal.filePath(jobs.front()));
+            return job.open(QIODevice::ReadOnly) && job.readAll().count('\n') >= 6;
+        },
+        waitLimit))
+        << "the job never began";
+    ASSERT_TRUE(x->press(*sheet, QStringLiteral("ctrl+q")));
+    std::optional<QByteArray> question;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::optional<QByteArray> ids = x->client(
+                tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--pid"), QString::number(app->process().processId())});
+            for (const QByteArray& id : ids ? ids->trimmed().split('\n') : QList<QByteArray>{})
+                if (!id.isEmpty() && id != *window && id != *sheet)
+                    question = id;
+            return question.has_value();
+        },
+        waitLimit))
+        << "no question before quitting";
+    // One shot, not a settled one: the job goes on while the question is open, and a job of
+    // a thousand items is over in a second or two on a quiet machine.
+    test::Pictures::save(x->shoot(*question), QStringLiteral("real-window-many-quit-question"));
+    EXPECT_EQ(app->process().state(), QProcess::Running) << "asked first";
+    // "Keep Cleaning" has the keyboard; the other button is "Stop and Quit".
+    ASSERT_TRUE(x->press(*question, QStringLiteral("Tab")));
+    QElapsedTimer quitting;
+    quitting.start();
+    ASSERT_TRUE(x->press(*question, QStringLiteral("space")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
+    const qint64 took = quitting.elapsed();
+    EXPECT_LT(took, 10'000) << "the application ends within seconds";
+    std::cerr << "quit took " << took << " ms\n";
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
+
+    // The job file ends with its closing line, and stopped before the end.
+    const QStringList jobs = journal.entryList({QStringLiteral("*.jsonl")}, QDir::Files);
+    ASSERT_EQ(jobs.size(), 1);
+    QFile job(journal.filePath(jobs.front()));
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = job.readAll().trimmed().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.back().contains("\"finished\"")) << lines.back().left(200).toStdString();
+    EXPECT_TRUE(lines.back().contains("\"cancelled\":true")) << lines.back().left(200).toStdString();
+    // The Trash and the folder together hold every item, each once.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(tree.path("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(tree.path("data")));
+    QProcess list;
+    list.setProcessEnvironment(environment);
+    list.start(tool("trash-list"), {});
+    ASSERT_TRUE(list.waitForFinished(waitLimit));
+    std::set<QString> names;
+    int trashed = 0;
+    for (const QString& line :
+         QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        names.insert(line.section(QLatin1Char('/'), -1));
+        ++trashed;
+    }
+    const QStringList left = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+    for (const QString& name : left)
+        names.insert(name);
+    EXPECT_GT(trashed, 0) << "it had begun";
+    EXPECT_GT(left.size(), 0) << "it stopped before the end";
+    EXPECT_EQ(trashed + left.size(), count);
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(count));
+    std::cerr << trashed << " in the Trash, " << left.size() << " left in the folder\n";
 #endif
 }
 
@@ -923,6 +1046,83 @@ TEST_F(RealWindow, TheActivityPageComparesTwoScansOfTheLaunchFolder) {
     ASSERT_TRUE(title);
     EXPECT_TRUE(title->startsWith("Activity")) << title->toStdString() << ": titled by the page on screen";
     EXPECT_EQ(app->process().state(), QProcess::Running);
+}
+
+// A FUSE file system of the test's own that stops answering, mounted at ~/.ollama and at
+// ~/.cache/x of the temporary home (in a mount namespace of the test's own): the System
+// Data page and then the Cleanup page finish their passes (their pictures settle, kept
+// with BREVANTO_KEEP_PICTURES=1: the Ollama location unreadable, the cache folder's note),
+// Ctrl+Q ends the process within 3 seconds although both mounts still do not answer, and
+// a new start opens the index.
+class RealWindowOverStalledMounts : public RealWindow {
+protected:
+    void SetUp() override {
+        if (!test::inOwnMountNamespace()) {
+            caller = true;
+            return;
+        }
+        RealWindow::SetUp();
+    }
+    bool caller = false;
+};
+
+TEST_F(RealWindowOverStalledMounts, PassesEndAndQuitEndsTheProcess) {
+    if (caller)
+        return;
+    // A home where homes are (a memory file system on /home, in this namespace only), so
+    // that its folders are known for what they are.
+    ASSERT_EQ(::mount("brevanto-test", "/home", "tmpfs", 0, "mode=0755"), 0) << std::strerror(errno);
+    struct Unmount {
+        ~Unmount() { ::umount2("/home", MNT_DETACH); }
+    } unmount;
+    const std::string home = "/home/tester";
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    for (const char* folder :
+         {"/.ollama", "/.cache", "/.cache/x", "/.cache/thumbnails", "/.cache/thumbnails/normal"})
+        ASSERT_EQ(::mkdir((home + folder).c_str(), 0700), 0) << folder;
+    {
+        std::ofstream png(home + "/.cache/thumbnails/normal/a.png");
+        png << std::string(20'000, 'p');
+    }
+    environment[QStringLiteral("HOME")] = QString::fromStdString(home);
+    test::StallingMount models(BREVANTO_STALLING_FUSE, home + "/.ollama", "fuse.sshfs");
+    if (!models.mounted())
+        GTEST_SKIP() << "no FUSE file system may be mounted here: " << models.failure();
+    test::StallingMount cache(BREVANTO_STALLING_FUSE, home + "/.cache/x", "fuse.stallfs");
+    ASSERT_TRUE(cache.mounted()) << cache.failure();
+    ::mkdir(tree.path("index").c_str(), 0700);
+    const QStringList arguments{
+        QStringLiteral("-BrevantoIndexPath"),      QString::fromStdString(tree.path("index/index.sqlite")),
+        QStringLiteral("-BrevantoOpenPage"),       QStringLiteral("system-data"),
+        QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")};
+
+    // The page's spinner turns while its pass runs: a settled picture is one of a pass
+    // that ended.
+    run(arguments, QStringLiteral("real-window-stalled-system-data"));
+    ASSERT_TRUE(window);
+    // For the picture: "All locations", its AI models group opened and Ollama chosen,
+    // where they lie in the window of this size.
+    if (x->click(*window, 447, 119) && x->click(*window, 261, 469) && x->click(*window, 380, 495))
+        test::Pictures::save(x->settled(*window), QStringLiteral("real-window-stalled-locations"));
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+4")));
+    test::Pictures::save(x->settled(*window), QStringLiteral("real-window-stalled-cleanup"));
+    EXPECT_EQ(app->process().state(), QProcess::Running);
+
+    QElapsedTimer quitting;
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    quitting.start();
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit)) << "the process did not end";
+    EXPECT_LT(quitting.elapsed(), 3'000) << "from Ctrl+Q to the process's end";
+    EXPECT_EQ(app->process().exitCode(), 0) << errorOutput();
+    EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
+
+    // Both mounts still do not answer; the next start is the index's only instance.
+    QImage next = run(arguments, QStringLiteral("real-window-stalled-again"));
+    EXPECT_LT(reddishPixels(next), 200) << "the index opened: no error banner";
+    EXPECT_EQ(app->process().readAllStandardOutput(), QByteArray());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(app->process().waitForFinished(waitLimit));
 }
 
 } // namespace

@@ -34,6 +34,8 @@ struct ShellFixture {
     QPointer<FakeTray> tray;
     int starts = 0;
     int loopEnds = 0;
+    /// How often quitting began (the countdown of the entry's quit deadline started).
+    int quittings = 0;
     std::unique_ptr<BrevantoApp> app;
 
     /// The shell with `views`; a tray that `trayAvailable` says the desktop has.
@@ -46,7 +48,8 @@ struct ShellFixture {
         app = std::make_unique<BrevantoApp>(*model, std::move(views),
                                             BrevantoApp::Services{.start = [this] { ++starts; },
                                                                   .tray = std::move(fake),
-                                                                  .endEventLoop = [this] { ++loopEnds; }});
+                                                                  .endEventLoop = [this] { ++loopEnds; },
+                                                                  .quitting = [this] { ++quittings; }});
     }
 
     /// The Explorer page over scan 7 with one item of 500 bytes chosen, whose path the

@@ -203,6 +203,45 @@ TEST_F(SingleInstanceTest, EverySpellingOfOneIndexMeetsTheSameLock) {
         EXPECT_EQ(startElsewhere(folder, RawPath(spelling)), SingleInstance::Start::handedOver) << spelling;
 }
 
+TEST_F(SingleInstanceTest, EveryNameOfTheIndexFileMeetsTheSameInstance) {
+    const std::string index = tree.writeFile("data/idx/index.sqlite");
+    const std::string names[] = {
+        tree.makeHardLink("data/idx/index.sqlite", "data/idx/hard.sqlite"),
+        tree.makeHardLink("data/idx/index.sqlite", "elsewhere/far.sqlite"),
+        tree.makeSymlink("data/idx/soft.sqlite", index),
+    };
+    for (const std::string& name : names) {
+        EXPECT_NE(SingleInstance::identity(RawPath(name)), SingleInstance::identity(RawPath(index))) << name;
+        EXPECT_EQ(SingleInstance::fileIdentity(RawPath(name)), SingleInstance::fileIdentity(RawPath(index)))
+            << name;
+    }
+    EXPECT_NE(SingleInstance::fileIdentity(RawPath(tree.writeFile("data/idx/copy.sqlite"))),
+              SingleInstance::fileIdentity(RawPath(index)));
+
+    SingleInstance first{RawPath(folder), RawPath(index)};
+    ASSERT_EQ(first.start(), SingleInstance::Start::first);
+    for (const std::string& name : names)
+        EXPECT_EQ(startElsewhere(folder, RawPath(name)), SingleInstance::Start::handedOver) << name;
+}
+
+TEST_F(SingleInstanceTest, AFirstStartMakesTheIndexFileItsFolderHolds) {
+    const std::string index = tree.makeDirectory("data/idx") + "/index.sqlite";
+    EXPECT_FALSE(SingleInstance::fileIdentity(RawPath(index)));
+    SingleInstance first{RawPath(folder), RawPath(index)};
+    ASSERT_EQ(first.start(), SingleInstance::Start::first);
+    struct stat st {};
+    ASSERT_EQ(::stat(index.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+    // A hard link made after it started is the same index.
+    const std::string hard = tree.makeHardLink("data/idx/index.sqlite", "data/idx/hard.sqlite");
+    EXPECT_EQ(startElsewhere(folder, RawPath(hard)), SingleInstance::Start::handedOver);
+    // A folder that is not there is not made.
+    std::string missing = tree.path("none/index.sqlite");
+    EXPECT_EQ(SingleInstance(RawPath(folder), RawPath(missing)).start(), SingleInstance::Start::first);
+    EXPECT_NE(::stat(tree.path("none").c_str(), &st), 0);
+}
+
 /// The arguments of a start over the index `index`.
 QStringList over(const std::string& index) {
     return {QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index)};
@@ -245,6 +284,20 @@ TEST(SingleInstance, TheApplicationHandsOverAndAnotherIndexRunsBeside) {
         EXPECT_TRUE(again.process().readAllStandardOutput().contains("brought to the front"));
     }
     EXPECT_EQ(first.process().state(), QProcess::Running);
+
+    // The index file under another name: a hard link, and a symbolic link to it.
+    ASSERT_EQ(::link(index.c_str(), tree.path("data/A/hard.sqlite").c_str()), 0);
+    tree.makeSymlink("data/A/soft.sqlite", index);
+    for (const std::string& name : {tree.path("data/A/hard.sqlite"), tree.path("data/A/soft.sqlite")}) {
+        SCOPED_TRACE(name);
+        test::BrevantoProcess again(tree, over(name));
+        ASSERT_TRUE(again.process().waitForFinished(60'000));
+        EXPECT_EQ(again.process().exitCode(), 0);
+        EXPECT_TRUE(again.process().readAllStandardOutput().contains("brought to the front"));
+    }
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+    struct stat journal {};
+    EXPECT_NE(::stat(tree.path("data/A/hard.sqlite-wal").c_str(), &journal), 0);
 
     std::string other = tree.path("data/B/index.sqlite");
     test::BrevantoProcess beside(tree, over(other));

@@ -12,6 +12,7 @@
 #include "DesignTests/Pictures.h"
 #include "Sidebar/SidebarSummaries.h"
 #include "Sidebar/SidebarView.h"
+#include "StorageDomain/ByteFormatting.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/ViewTestScope.h"
 
@@ -144,7 +145,7 @@ TEST_F(SidebarTest, TheCardShowsOneLineUntilTheFirstProgress) {
     EXPECT_EQ(view->progressLine()->text(), QStringLiteral("12,345 files \u00B7 1.50 GB"));
     progress.totals.files = 1;
     model->setProgress(progress);
-    EXPECT_EQ(view->progressLine()->text(), QStringLiteral("1 files \u00B7 1.50 GB"));
+    EXPECT_EQ(view->progressLine()->text(), QStringLiteral("1 file \u00B7 1.50 GB"));
 
     QTest::mouseClick(view->stopButton(), Qt::LeftButton);
     EXPECT_EQ(model->activity(), Activity::cancelling);
@@ -167,6 +168,19 @@ TEST_F(SidebarTest, RowsShowTheirNamesSymbolsAndFreeSpace) {
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->text(), QStringLiteral("120 GB free"));
     EXPECT_EQ(row(*view, "Projects")->button->findChild<WrappedText*>(), nullptr);
+}
+
+// A volume whose figures could not be read (a mount whose server does not answer) has no
+// "0 bytes free": its row says the free space is unknown.
+TEST_F(SidebarTest, AVolumeThatDidNotAnswerHasItsFreeSpaceUnknown) {
+    Volume share = usbDisk();
+    share.capacity = VolumeCapacity{};
+    share.capacity.isKnown = false;
+    EXPECT_EQ(SidebarRules::freeDetail(share, ByteUnitStyle::decimal), QStringLiteral("Free space unknown"));
+    share.capacity.isKnown = true;
+    EXPECT_EQ(SidebarRules::freeDetail(share, ByteUnitStyle::decimal),
+              QString::fromStdString(ByteFormatting::string(0, ByteUnitStyle::decimal)) +
+                  QStringLiteral(" free"));
 }
 
 TEST_F(SidebarTest, HomeAddsTheHomeFolderOnceAndShowsItInTheExplorer) {

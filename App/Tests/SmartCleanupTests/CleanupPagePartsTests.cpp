@@ -17,6 +17,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QSignalSpy>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brevanto {
 namespace {
@@ -180,6 +182,26 @@ TEST(CleanupGroups, LookingWhileDetectingThenNothingFound) {
     EXPECT_EQ(look.statusText(), QStringLiteral("Looking\u2026"));
     ASSERT_TRUE(test::settle(again));
     EXPECT_EQ(look.statusText(), QStringLiteral("Nothing found."));
+}
+
+// A rule that found nothing because it could not look (here the pip cache is a link to
+// elsewhere, which is never followed) has no row to carry its note: the group says it
+// below its list, once.
+TEST(CleanupGroups, WhatARuleThatFoundNothingCouldNotLookAtIsSaid) {
+    CleanupPageFixture page;
+    ASSERT_EQ(::mkdir(page.homePath("elsewhere").c_str(), 0700), 0);
+    ::mkdir(page.homePath(".cache").c_str(), 0700); // it may be there already
+    ASSERT_EQ(::symlink(page.homePath("elsewhere").c_str(), page.homePath(".cache/pip").c_str()), 0);
+    SmartCleanupModel& smart = page.makeSmart();
+    ASSERT_TRUE(page.detected());
+    GroupSection safe(smart, *page.app, CleanupRule::Group::safeToClear, page.desktop);
+    EXPECT_EQ(CleanupPageFixture::row(safe, "pip-cache"), nullptr);
+    const CleanupRuleResult* pip = page.result("pip-cache");
+    ASSERT_NE(pip, nullptr);
+    ASSERT_FALSE(pip->notes.empty());
+    EXPECT_TRUE(safe.unlistedText().contains(QString::fromStdString(pip->notes.front())))
+        << safe.unlistedText().toStdString();
+    EXPECT_EQ(safe.unlistedText().count(QString::fromStdString(pip->notes.front())), 1);
 }
 
 // MARK: Finding rows

@@ -73,11 +73,11 @@ TEST(ScanReviewSection, RowsAreBuiltOnlyWhileOpenAndTheHeaderCountsThem) {
     EXPECT_EQ(ids, (std::vector<std::int64_t>{11, 12, 13, 14}));
 
     home.app->setRecommendations({found()[1]});
-    EXPECT_EQ(section.headerText(), QStringLiteral("From your scan \u00B7 1 folders"));
+    EXPECT_EQ(section.headerText(), QStringLiteral("From your scan \u00B7 1 folder"));
     EXPECT_EQ(section.rows().size(), 1u);
     section.setExpanded(false);
     EXPECT_TRUE(section.rows().empty());
-    EXPECT_EQ(section.headerText(), QStringLiteral("From your scan \u00B7 1 folders")) << "kept while closed";
+    EXPECT_EQ(section.headerText(), QStringLiteral("From your scan \u00B7 1 folder")) << "kept while closed";
     EXPECT_FALSE(section.noteText().isEmpty());
 }
 

@@ -188,8 +188,11 @@ TEST(SpacePageRules, HeaderTexts) {
         EXPECT_EQ(
             SpacePageRules::permissionGapText(1234, access),
             "1,234 locations were not measured. Some system or other-user locations may remain restricted.");
+    EXPECT_EQ(SpacePageRules::permissionGapText(1, FullDiskAccessStatus::unknown),
+              "1 location was not measured. Some system or other-user locations may remain restricted.");
 
-    // The startup volume's figures; "Used" never below 0, "Available" unknown on Linux.
+    // The startup volume's figures; "Used" never below 0, "Available" left out on Linux,
+    // which has no such figure.
     Volume root = test::volume("root", "/", {VolumeRole::startupData}, 12'000);
     std::vector<SpacePageRules::Figure> figures =
         SpacePageRules::figures(std::nullopt, std::nullopt, root, ByteUnitStyle::decimal);
@@ -198,7 +201,11 @@ TEST(SpacePageRules, HeaderTexts) {
     EXPECT_EQ(figures[1].value, "0 bytes");
     EXPECT_FALSE(figures[2].isShown); // nothing reserved
     EXPECT_EQ(figures[3].value, "12.0 KB");
-    EXPECT_EQ(figures[4].value, "Unknown");
+    EXPECT_FALSE(figures[4].isShown);
+    root.capacity.availableForImportantUsage = 20'000;
+    figures = SpacePageRules::figures(std::nullopt, std::nullopt, root, ByteUnitStyle::decimal);
+    EXPECT_TRUE(figures[4].isShown) << "a figure that is known is shown";
+    EXPECT_EQ(figures[4].value, "20.0 KB");
     EXPECT_EQ(figures[0].help, "Physical size reported by the system");
     EXPECT_TRUE(
         SpacePageRules::figures(std::nullopt, std::nullopt, std::nullopt, ByteUnitStyle::decimal).empty());
@@ -224,11 +231,9 @@ TEST(SpacePageRules, FiguresOfTheDiskThatHoldsTheRoot) {
     for (const SpacePageRules::Figure& figure : figures)
         if (figure.isShown)
             shown.emplace_back(figure.title, figure.value);
-    EXPECT_EQ(shown, (std::vector<std::pair<QString, QString>>{{"Disk", "275 GB"},
-                                                               {"Used", "30.0 GB"},
-                                                               {"Reserved", "167 GB"},
-                                                               {"Free", "73.0 GB"},
-                                                               {"Available", "Unknown"}}));
+    EXPECT_EQ(shown,
+              (std::vector<std::pair<QString, QString>>{
+                  {"Disk", "275 GB"}, {"Used", "30.0 GB"}, {"Reserved", "167 GB"}, {"Free", "73.0 GB"}}));
     EXPECT_TRUE(figures[2].help.startsWith("Reserved for the system: "));
     // The same three figures as the tree's lines of that file system.
     EXPECT_EQ(SpacePageRules::selectedLine(breakdown, std::string("/:used"))->bytes,

@@ -425,8 +425,8 @@ TEST_F(SpaceViewTest, LocationsWithAndWithoutNodes) {
 
     QList<PlainButton*> buttons = view.findChildren<PlainButton*>();
     ASSERT_EQ(buttons.size(), 2);
-    EXPECT_EQ(buttons[1]->accessibleName(), "Show /var/cache in Disk Explorer");
-    EXPECT_EQ(buttons[1]->toolTip(), "Show in Disk Explorer");
+    EXPECT_EQ(buttons[1]->accessibleName(), "Show /var/cache in Explore");
+    EXPECT_EQ(buttons[1]->toolTip(), "Show in Explore");
     buttons[1]->click();
     EXPECT_EQ(requests->shownNodes, std::vector<std::int64_t>{42});
 }

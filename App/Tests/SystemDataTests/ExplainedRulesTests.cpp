@@ -2,6 +2,7 @@
 // volume, the storage card's figures, which categories each section lists, a row's size
 // text and bar, its largest locations, and the controls of each suggested action.
 
+#include "Design/ChartColors.h"
 #include "SystemData/ExplainedRules.h"
 #include "TestSupport/AppModelFixture.h"
 #include "TestSupport/QtPrinters.h"
@@ -61,14 +62,25 @@ TEST(ExplainedRules, StorageCardFigures) {
     EXPECT_EQ(ExplainedRules::barTotal(s), 494 * GB);
 
     std::vector<StackSegment> segments = ExplainedRules::segments(s);
-    ASSERT_EQ(segments.size(), 3u) << "one per entry, none left out";
+    ASSERT_EQ(segments.size(), 4u) << "one per entry, none left out, and the disk's reserve";
     EXPECT_EQ(segments[0].id, "applications");
     EXPECT_EQ(segments[1].id, "systemData");
-    EXPECT_EQ(segments[2].id, "free");
+    EXPECT_EQ(segments[2].id, "reserved");
+    EXPECT_EQ(segments[2].title, "Reserved for the system");
+    EXPECT_EQ(segments[2].bytes, 486 * GB);
+    EXPECT_EQ(segments[3].id, "free");
     EXPECT_FALSE(segments[0].emphasized);
     EXPECT_TRUE(segments[1].emphasized);
+    EXPECT_FALSE(segments[2].emphasized);
     EXPECT_EQ(segments[1].color, Theme::accent);
-    EXPECT_EQ(segments[2].color, Theme::track);
+    EXPECT_EQ(segments[2].color, ChartColors::reserved);
+    EXPECT_EQ(segments[3].color, Theme::track);
+
+    // Segments that fill the disk leave no reserve.
+    s.appleSegments.back().bytes = 486 * GB;
+    segments = ExplainedRules::segments(s);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(segments[2].id, "free");
 }
 
 TEST(ExplainedRules, SectionsListTheirBuckets) {

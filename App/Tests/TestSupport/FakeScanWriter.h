@@ -85,6 +85,9 @@ private:
             real_->accept(batch);
         }
         void accept(const std::vector<CoverageIssue>& batch) override { real_->accept(batch); }
+        void acceptUnfinishedFolders(const std::vector<NodeRecord>& folders) override {
+            real_->acceptUnfinishedFolders(folders);
+        }
         bool finish(const ScanSummary& summary) override { return real_->finish(summary); }
         std::optional<std::string> writeFailure() override { return real_->writeFailure(); }
 

@@ -3,9 +3,9 @@
 // the callbacks the application model installed, as the page would.
 
 #include "Model/AsyncWork.h"
-#include "Model/InertPageModels.h"
 #include "Model/MonitorModelInterface.h"
 #include "TestSupport/FakeCall.h"
+#include "TestSupport/InertPageModels.h"
 
 #include <QPointer>
 #include <QPromise>

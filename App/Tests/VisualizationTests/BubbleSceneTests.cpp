@@ -68,7 +68,7 @@ TEST(BubbleScene, TopIndicesFollowTheListAndFoldedBubblesTheirParent) {
     EXPECT_FALSE(inside.node);
     EXPECT_EQ(inside.circle.content, (PackedCircle<std::int64_t>::Content{LayoutAggregate{y, 1}}));
     EXPECT_EQ(inside.topIndex, 1);
-    EXPECT_EQ(inside.title, QStringLiteral("1 smaller items"));
+    EXPECT_EQ(inside.title, QStringLiteral("1 smaller item"));
     EXPECT_FALSE(inside.hasChildren);
 
     // On the first level the parent is the current folder, which lies in no child.

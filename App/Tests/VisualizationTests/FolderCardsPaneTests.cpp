@@ -67,6 +67,11 @@ TEST(FolderCardsCard, ShowsWhatTheNodeIs) {
     EXPECT_EQ(card.size, QStringLiteral("\u2265 523 KB"));
     ASSERT_TRUE(card.itemCount);
     EXPECT_EQ(*card.itemCount, "1,204 items");
+    folder.measurement.descendantCount = 1;
+    EXPECT_EQ(*FolderCardsPane::card(folder, ExploreColor::series(0), 10'000'000, SizeMetric::allocated,
+                                     ByteUnitStyle::decimal)
+                   .itemCount,
+              "1 item");
     EXPECT_DOUBLE_EQ(card.fraction, 0.0523);
     EXPECT_EQ(card.toolTip, "Double-click to open");
 

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -76,6 +77,30 @@ TEST(MindMapLabels, AnOverlapWithAnotherDiscUnderAPointIsFree) {
         ASSERT_TRUE(placed[0]);
         EXPECT_EQ(placed[0]->left() == 112, reach < 113) << reach;
     }
+}
+
+TEST(MindMapLabels, ALabelIsNeverPlacedPastThePanesEdges) {
+    // A disc on the left of its ring, near the left edge: its label beside it would start
+    // at x -22, so it goes below; with no room below or above either, it has none.
+    const Node left{2, {30, 100}, 8, 3 * pi / 2, 10, {40, 12}};
+    EXPECT_EQ(*MindMapLabels::place({left})[0], QRectF(-22, 94, 40, 12)) << "unbounded";
+    EXPECT_EQ(*MindMapLabels::place({left}, QRectF(0, 0, 300, 200))[0], QRectF(10, 111, 40, 12));
+    EXPECT_FALSE(MindMapLabels::place({left}, QRectF(0, 90, 300, 20))[0]);
+}
+
+TEST(FittedText, WhatDoesNotFitEndsInAnEllipsis) {
+    const QFont font(QStringLiteral("DejaVu Sans"), 9);
+    const double line = QFontMetricsF(font).height();
+    const QString text =
+        QStringLiteral("a long folder name with many words that wrap over lines \u00B7 1.20 GB");
+    const FittedText whole(text, font, QSizeF(120, 10 * line), Qt::AlignLeft);
+    EXPECT_EQ(QString(whole.shownText()).replace(QLatin1Char('\n'), QLatin1Char(' ')), text);
+    const FittedText two(text, font, QSizeF(120, 2 * line + 1), Qt::AlignLeft);
+    const QStringList lines = two.shownText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+    EXPECT_LE(two.size().width(), 120);
+    EXPECT_LE(two.size().height(), 2 * line + 1);
 }
 
 TEST(MindMapLabels, TheOrderIsByDepthThenWeightKeepingTies) {

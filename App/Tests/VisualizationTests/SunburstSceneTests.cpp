@@ -106,10 +106,10 @@ TEST(SunburstScene, ArcsCarryTheirFirstRingsColourAndFoldedArcsCount) {
     const Expected expected[] = {
         {a, 1, 0, QStringLiteral("a"), {}},
         {a1, 2, 0, QStringLiteral("a1"), {}},
-        {-1, 2, 0, QStringLiteral("1 smaller items"), 1},
+        {-1, 2, 0, QStringLiteral("1 smaller item"), 1},
         {b, 1, 1, QStringLiteral("b"), {}},
         {b1, 2, 1, QStringLiteral("b1"), {}},
-        {-2, 1, 0, QStringLiteral("1 smaller items"), 1},
+        {-2, 1, 0, QStringLiteral("1 smaller item"), 1},
     };
     ASSERT_EQ(scene.arcs().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {

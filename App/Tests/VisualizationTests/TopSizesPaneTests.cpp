@@ -124,6 +124,35 @@ TEST_F(TopSizesPaneTest, InThisFolderShowsTheExplorersRowsAndLoadsNothing) {
     EXPECT_FALSE(pane->showsSpinner());
 }
 
+TEST_F(TopSizesPaneTest, TheSegmentsKeepTheirTitlesWholeAndAskForNoWidthInANarrowPane) {
+    show();
+    std::vector<QAbstractButton*> segments;
+    int widest = 0;
+    for (Scope scope : TopSizesModel::scopes) {
+        segments.push_back(pane->segment(scope));
+        widest = std::max(widest, pane->segment(scope)->sizeHint().width());
+    }
+    // The pane beside the inspector in a window of 900 × 600, and wide.
+    for (int width : {380, 700}) {
+        SCOPED_TRACE(width);
+        pane->resize(width, 500);
+        test::settle();
+        for (size_t i = 0; i < segments.size(); ++i) {
+            QRect placed(segments[i]->mapTo(pane.get(), QPoint(0, 0)), segments[i]->size());
+            EXPECT_GE(placed.width(), segments[i]->sizeHint().width()) << "not squeezed: " << i;
+            EXPECT_LE(placed.right(), width) << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(placed.intersects(
+                    QRect(segments[j]->mapTo(pane.get(), QPoint(0, 0)), segments[j]->size())))
+                    << i << " over " << j;
+        }
+    }
+    EXPECT_EQ(pane->segment(Scope::folders)->y(), pane->segment(Scope::here)->y()) << "one line when wide";
+    // The pane never asks the window for more than its widest segment and margins, so
+    // the sidebar beside it keeps its width in this mode as in every other.
+    EXPECT_LE(pane->minimumSizeHint().width(), widest + 2 * 12 + 48 + 12);
+}
+
 TEST_F(TopSizesPaneTest, FiftyOneLoadedRowsShowTheFirstFifty) {
     index->nodes.resize(1);
     for (int64_t i = 0; i < 51; ++i)

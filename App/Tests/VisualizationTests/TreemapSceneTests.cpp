@@ -124,7 +124,7 @@ TEST(TreemapScene, SyntheticIdentifiersFollowTheLevelsAndAFoldedRestIsCounted) {
     EXPECT_EQ(tiles[2].item.title, QStringLiteral("Other items"));
     EXPECT_EQ(tiles[2].item.bytes, 939);
     EXPECT_FALSE(tiles[2].item.groupCount);
-    EXPECT_EQ(tiles[3].item.title, QStringLiteral("1 smaller items"));
+    EXPECT_EQ(tiles[3].item.title, QStringLiteral("1 smaller item"));
     EXPECT_EQ(tiles[3].item.groupCount, 1);
     EXPECT_EQ(tiles[4].item.title, QStringLiteral("3 smaller items"));
     EXPECT_EQ(tiles[4].item.groupCount, 3);

@@ -2,6 +2,7 @@
 
 #include "AppInventory/BundleDiscovery.h"
 #include "AppInventory/EmbeddedResources.h"
+#include "AppInventory/PlainText.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -108,6 +109,11 @@ std::optional<std::string> problem(const AppOwnershipRule& rule, Layout layout) 
     if (!std::all_of(rule.teamIdentifiers.begin(), rule.teamIdentifiers.end(),
                      [](const std::string& team) { return isTeamIdentifier(team); }))
         return "team identifiers are 10 uppercase letters or digits";
+    if (!std::all_of(rule.names.begin(), rule.names.end(), [](const std::string& name) {
+            return !name.empty() && name.size() <= 255 &&
+                   name.find_first_of(std::string_view("/\0 ", 3)) == std::string::npos;
+        }))
+        return "names are single words without a folder";
     if (rule.items.empty() && !rule.vendorWorkflow)
         return "needs items or a vendor workflow";
     for (const AppOwnershipRule::Item& item : rule.items) {
@@ -142,9 +148,44 @@ RawPath AppOwnershipRule::Item::path(const LibraryLocations& locations) const {
     return path;
 }
 
+std::set<std::string, std::less<>> AppOwnershipRule::desktopNames(const InstalledApplication& app) {
+    std::set<std::string, std::less<>> names;
+    auto add = [&](std::string_view name) {
+        if (!name.empty())
+            names.insert(PlainText::lowered(name));
+    };
+    auto addEntry = [&](std::string_view file) {
+        if (file.ends_with(".desktop"))
+            add(file.substr(0, file.size() - 8));
+    };
+    if (app.desktop) {
+        addEntry(app.desktop->desktopID);
+        for (const std::string& windowClass : app.desktop->windowClasses)
+            add(windowClass);
+        if (app.desktop->package)
+            add(packageName(*app.desktop->package));
+        for (const NestedBundle& nested : app.nestedBundles)
+            addEntry(nested.path.lastComponent());
+    }
+    if (app.executableName)
+        add(*app.executableName);
+    return names;
+}
+
+std::string AppOwnershipRule::packageName(std::string_view identifier) {
+    return PlainText::lowered(identifier.substr(0, identifier.find(':')));
+}
+
+bool AppOwnershipRule::isNamedBy(const std::set<std::string, std::less<>>& lowered) const {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return lowered.contains(PlainText::lowered(name)); });
+}
+
 AppOwnershipRule::Match AppOwnershipRule::match(const InstalledApplication& application) const {
-    if (!application.bundleIdentifier || std::find(bundleIdentifiers.begin(), bundleIdentifiers.end(),
-                                                   *application.bundleIdentifier) == bundleIdentifiers.end())
+    const bool byIdentifier =
+        application.bundleIdentifier && std::find(bundleIdentifiers.begin(), bundleIdentifiers.end(),
+                                                  *application.bundleIdentifier) != bundleIdentifiers.end();
+    if (!byIdentifier && (names.empty() || !isNamedBy(desktopNames(application))))
         return Match::none;
     if (teamIdentifiers.empty())
         return Match::strong;
@@ -241,6 +282,8 @@ void to_json(Json& j, const AppOwnershipRule& value) {
     json::put(j, "category", value.category);
     json::put(j, "bundleIdentifiers", value.bundleIdentifiers);
     json::put(j, "teamIdentifiers", value.teamIdentifiers);
+    if (!value.names.empty())
+        json::put(j, "names", value.names);
     json::put(j, "items", value.items);
     json::put(j, "vendorWorkflow", value.vendorWorkflow);
     json::put(j, "evidence", value.evidence);
@@ -253,6 +296,8 @@ void from_json(const Json& j, AppOwnershipRule& value) {
     json::require(j, "category", value.category);
     json::require(j, "bundleIdentifiers", value.bundleIdentifiers);
     json::require(j, "teamIdentifiers", value.teamIdentifiers);
+    if (j.contains("names"))
+        json::require(j, "names", value.names);
     json::require(j, "items", value.items);
     json::optional(j, "vendorWorkflow", value.vendorWorkflow);
     json::require(j, "evidence", value.evidence);

@@ -89,13 +89,29 @@ struct AppOwnershipRule {
     Category category = Category::utility;
     std::vector<std::string> bundleIdentifiers{}; // the first names the application in leftovers
     std::vector<std::string> teamIdentifiers{};   // empty: any signature
+    /// Other names a desktop knows the application by, where applications carry no bundle
+    /// identifier: desktop-file ids without ".desktop", window classes (StartupWMClass),
+    /// package names and program names ("firefox-esr", "code"). Compared without regard
+    /// to letter case; empty for most rules of the Library layout.
+    std::vector<std::string> names{};
     std::vector<Item> items{};
     std::optional<std::string> vendorWorkflow{}; // what to do instead of moving it
     std::string evidence{};
 
-    /// `none` without the application's identifier among the rule's; `strong` when the rule
-    /// names no team or a certificate vouches for one of them; else `teamMismatch`.
+    /// `none` unless the application's identifier is among the rule's or one of its
+    /// `desktopNames` is among the rule's `names`; then `strong` when the rule names no team
+    /// or a certificate vouches for one of them; else `teamMismatch`.
     Match match(const InstalledApplication& application) const;
+    /// Whether one of `names` is one of the rule's, letter case aside (`names` lower-cased).
+    bool isNamedBy(const std::set<std::string, std::less<>>& names) const;
+
+    /// The names a desktop knows an application by, lower-cased: the desktop-file ids of
+    /// its entries without ".desktop", their window classes, its package (without the
+    /// architecture) and its program's file name.
+    static std::set<std::string, std::less<>> desktopNames(const InstalledApplication& application);
+    /// A package identifier's name, lower-cased and without its architecture ("libc6:amd64"
+    /// is "libc6").
+    static std::string packageName(std::string_view packageIdentifier);
 
     bool operator==(const AppOwnershipRule&) const = default;
 };
@@ -229,7 +245,7 @@ template <>
 struct std::hash<brevanto::AppOwnershipRule> {
     size_t operator()(const brevanto::AppOwnershipRule& r) const noexcept {
         return brevanto::hashValues(r.id, r.version, r.name, r.category, r.bundleIdentifiers,
-                                    r.teamIdentifiers, r.items, r.vendorWorkflow, r.evidence);
+                                    r.teamIdentifiers, r.names, r.items, r.vendorWorkflow, r.evidence);
     }
 };
 template <>

@@ -42,9 +42,11 @@ std::optional<ApplicationInventory> ApplicationInventory::live(const std::vector
     auto registry = std::make_shared<const DesktopEntryRegistry>(
         std::vector<RawPath>{desktop.userFlatpak, desktop.systemFlatpak});
     auto discovery = std::make_shared<DesktopApplicationDiscovery>(std::move(desktop), packages, runner);
-    return ApplicationInventory(std::move(roots), std::move(*locations), std::move(discovery),
-                                ReceiptReading::live(packages), std::make_shared<const ProcProcessListing>(),
-                                std::move(registry), std::nullopt);
+    ApplicationInventory inventory(
+        std::move(roots), std::move(*locations), std::move(discovery), ReceiptReading::live(packages),
+        std::make_shared<const ProcProcessListing>(), std::move(registry), std::nullopt);
+    inventory.packages = packages;
+    return inventory;
 }
 
 InventorySnapshot ApplicationInventory::snapshot(Date now) const {
@@ -78,16 +80,19 @@ InventorySnapshot ApplicationInventory::snapshot(Date now) const {
     snapshot.graph = OwnershipResolver(locations, snapshot.rules, snapshot.receipts, snapshot.jobs)
                          .resolve(snapshot.applications);
 
-    std::shared_ptr<const BundleRegistry> known =
-        registry ? registry->knowing(snapshot.applications) : nullptr;
-    snapshot.orphans = OrphanDetector(locations, snapshot.rules, known ? known : registry)
-                           .detect(snapshot.applications, snapshot.graph, snapshot.receipts, snapshot.jobs);
-
     std::optional<ProcessSnapshot> running = processes ? processes->runningProcesses() : std::nullopt;
     if (running)
         snapshot.processes = std::move(*running);
     else
         problems.emplace_back(ProcessListing::unavailableProblem);
+
+    std::shared_ptr<const BundleRegistry> known =
+        registry ? registry->knowing(snapshot.applications) : nullptr;
+    OrphanDetector detector(locations, snapshot.rules, known ? known : registry);
+    detector.packages = packages;
+    detector.processes = snapshot.processes;
+    snapshot.orphans =
+        detector.detect(snapshot.applications, snapshot.graph, snapshot.receipts, snapshot.jobs);
     return snapshot;
 }
 

@@ -10,6 +10,7 @@
 #include "AppInventory/LaunchdJob.h"
 #include "AppInventory/LibraryLocations.h"
 #include "AppInventory/OwnershipResolver.h"
+#include "AppInventory/PackageOwnership.h"
 #include "AppInventory/ProcessListing.h"
 #include "AppInventory/ReceiptReading.h"
 #include "StorageDomain/AppInventoryRecords.h"
@@ -58,6 +59,9 @@ struct ApplicationInventory {
     std::shared_ptr<const ProcessListing> processes;
     std::shared_ptr<const BundleRegistry> registry; // null: no application is known elsewhere
     std::optional<AppOwnershipRuleSet> rules;       // absent: `loadRules` on every run
+    /// Which files the installed packages list, for telling a package's own job files
+    /// from leftovers; null: the receipts' items tell.
+    std::shared_ptr<const PackageOwnership> packages{};
     /// Where absent `rules` come from: the rules compiled in for this platform.
     RuleLoader loadRules = [] { return AppOwnershipRuleSet::bundled(); };
     /// How the background jobs of `locations` are read: the layout's job folders.
@@ -88,7 +92,7 @@ struct ApplicationInventory {
                                                     const std::optional<RawPath>& home = std::nullopt);
 
     /// One whole run, on the calling thread: rules, applications, receipts, jobs, the
-    /// ownership graph, leftovers, processes. Never fails.
+    /// ownership graph, processes, leftovers (which tell what runs). Never fails.
     InventorySnapshot snapshot(Date now) const;
 };
 

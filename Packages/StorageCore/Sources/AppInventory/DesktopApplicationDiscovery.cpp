@@ -200,6 +200,16 @@ std::optional<std::string> DesktopApplicationDiscovery::snapVersion(std::string_
     return std::nullopt;
 }
 
+std::string DesktopApplicationDiscovery::shownName(std::string_view text) {
+    // Cut first, so that a name of a megabyte costs no more than one of a hundred
+    // characters from here on; each control becomes one space.
+    std::string line = firstCharacters(FileProbe::string(text.substr(0, textLimit * 16)), textLimit);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return DisplayName::render(line);
+}
+
 std::optional<std::string> DesktopApplicationDiscovery::reverseDNSIdentifier(std::string_view stem) {
     std::optional<std::string> identifier = BundleDiscovery::bundleIdentifier(stem);
     if (!identifier)
@@ -298,9 +308,11 @@ DesktopApplicationDiscovery::Bundle DesktopApplicationDiscovery::bundleOf(const 
     using Manager = InstalledApplication::Desktop::Manager;
     Bundle bundle;
     bundle.path = listed.path;
-    if (std::optional<std::string> id = listed.entry.string("X-Flatpak")) {
+    const bool flatpakEntry =
+        listed.entry.rawValue("X-Flatpak").has_value() || listed.entry.flatpakApplication().has_value();
+    if (flatpakEntry) {
         // Started through flatpak: the program is flatpak's, the application its folder.
-        std::optional<std::string> valid = BundleDiscovery::bundleIdentifier(trimmed(*id));
+        std::optional<std::string> valid = listed.entry.flatpakApplication();
         if (valid)
             if (auto installation = flatpakInstallation(listed.path, *valid)) {
                 bundle.path = installation->first.appending("app").appending(*valid);
@@ -377,7 +389,7 @@ DesktopApplicationDiscovery::discover(const std::vector<RawPath>& roots) const {
         InstalledApplication app;
         app.path = path;
         app.discoveryRoot = naming->folder;
-        app.name = FileProbe::string(*naming->entry.localeString("Name", locations_.locales));
+        app.name = shownName(*naming->entry.localeString("Name", locations_.locales));
         app.bundleIdentifier = bundle.flatpakID && bundle.manager
                                    ? bundle.flatpakID
                                    : reverseDNSIdentifier(stemOf(naming->desktopID));
@@ -386,10 +398,19 @@ DesktopApplicationDiscovery::discover(const std::vector<RawPath>& roots) const {
         if (bundle.isPartOfSystem)
             app.protection = InstalledApplication::Protection::systemVolume;
         std::optional<std::string> icon = naming->entry.string("Icon");
-        app.desktop = InstalledApplication::Desktop{
-            FileProbe::string(naming->desktopID), naming->path,
-            icon && !icon->empty() ? std::optional<std::string>(FileProbe::string(*icon)) : std::nullopt,
-            bundle.manager, bundle.package};
+        app.desktop = InstalledApplication::Desktop{FileProbe::string(naming->desktopID), naming->path,
+                                                    icon && !icon->empty() && icon->size() <= iconLimit
+                                                        ? std::optional<std::string>(FileProbe::string(*icon))
+                                                        : std::nullopt,
+                                                    bundle.manager, bundle.package};
+        for (const Listed* entry : entries)
+            if (std::optional<std::string> windowClass = entry->entry.string("StartupWMClass")) {
+                const std::string_view trimmedClass = trimmed(*windowClass);
+                if (!trimmedClass.empty() && trimmedClass.size() <= windowClassLimit &&
+                    std::find(app.desktop->windowClasses.begin(), app.desktop->windowClasses.end(),
+                              trimmedClass) == app.desktop->windowClasses.end())
+                    app.desktop->windowClasses.emplace_back(FileProbe::string(trimmedClass));
+            }
         for (const Listed* entry : entries)
             if (entry != naming)
                 app.nestedBundles.push_back(NestedBundle{entry->path,
@@ -410,7 +431,7 @@ DesktopApplicationDiscovery::discover(const std::vector<RawPath>& roots) const {
             const std::string_view stem =
                 std::string_view(name).substr(0, name.size() - appImageSuffix.size());
             InstalledApplication app;
-            app.name = DisplayName::isValidUTF8(stem) ? std::string(stem) : path.displayString();
+            app.name = DisplayName::isValidUTF8(stem) ? shownName(stem) : shownName(path.displayString());
             app.path = path;
             app.discoveryRoot = folder;
             bundles.try_emplace(std::move(path));

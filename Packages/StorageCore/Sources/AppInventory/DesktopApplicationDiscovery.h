@@ -63,7 +63,11 @@ public:
     static constexpr std::int64_t nameLimit = 100'000;
     /// How many folder levels below an entry folder hold entries ("kde4/kate.desktop").
     static constexpr int entryDepth = 3;
-    static constexpr std::size_t textLimit = 100; // user-perceived characters of a version
+    static constexpr std::size_t textLimit = 100; // user-perceived characters of a version or a name
+    /// An "Icon" value longer than this (a path's limit) is none.
+    static constexpr std::size_t iconLimit = 4096;
+    /// A window class longer than this is none.
+    static constexpr std::size_t windowClassLimit = 255;
     static constexpr std::chrono::seconds flatpakTimeout{20};
     static constexpr std::int64_t flatpakOutputLimit = 1'048'576;
     static constexpr std::int64_t snapYamlLimit = 1'048'576;
@@ -99,6 +103,11 @@ public:
     static std::map<std::string, std::string, std::less<>> flatpakVersions(std::string_view output);
     /// The top-level "version:" of a snap's meta/snap.yaml, without quotes.
     static std::optional<std::string> snapVersion(std::string_view snapYaml);
+    /// A name from a desktop entry or a file as the inventory shows it: one line (line
+    /// breaks, tabs and other controls as spaces), control and bidirectional control
+    /// characters that remain escaped as `DisplayName::render` escapes them, cut to
+    /// `textLimit` user-perceived characters. Invalid UTF-8 comes as U+FFFD.
+    static std::string shownName(std::string_view text);
     /// A desktop ID's stem when it is a reverse-DNS name ("org.gnome.Calculator"): a valid
     /// bundle identifier whose first part is letters only and whose parts do not begin
     /// with a digit.

@@ -1,9 +1,11 @@
 #include "AppInventory/DesktopEntry.h"
 
+#include "AppInventory/BundleDiscovery.h"
 #include "AppInventory/PlainText.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 
 namespace brevanto {
 
@@ -120,10 +122,118 @@ bool isAssignment(std::string_view word) {
     });
 }
 
-bool isInterpreter(std::string_view word) {
-    const std::string_view name = baseName(word);
-    return name == "sh" || name == "bash" || name == "perl" || name == "java" || name == "node" ||
-           name.starts_with("python3");
+bool isShell(std::string_view name) {
+    return name == "sh" || name == "bash" || name == "dash" || name == "zsh" || name == "ksh";
+}
+
+bool isInterpreter(std::string_view name) {
+    static constexpr std::string_view names[] = {"perl", "ruby",  "java", "node", "nodejs", "lua",
+                                                 "php",  "tclsh", "wish", "mono", "wine",   "electron"};
+    const bool python =
+        name.starts_with("python") && name.find_first_not_of("0123456789.", 6) == std::string_view::npos;
+    return isShell(name) || python || std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// The desktops' "open this with its default application" programs.
+bool isOpener(std::string_view name) {
+    static constexpr std::string_view names[] = {"xdg-open",  "gnome-open", "kde-open", "kde-open5",
+                                                 "kioclient", "kioclient5", "exo-open", "gvfs-open"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// The file an opener is given: an absolute path, or the path of a file: URL of this
+// machine; none for any other URL or a relative name.
+std::optional<std::string> fileTarget(std::string_view target) {
+    if (target.starts_with('/'))
+        return std::string(target);
+    for (std::string_view scheme : {std::string_view("file://localhost/"), std::string_view("file:///")})
+        if (target.starts_with(scheme)) {
+            std::string path = "/";
+            for (size_t i = scheme.size(); i < target.size(); ++i) {
+                unsigned char byte = 0;
+                const char* digits = target.data() + i + 1;
+                if (target[i] == '%' && i + 2 < target.size() &&
+                    std::from_chars(digits, digits + 2, byte, 16).ptr == digits + 2) {
+                    path += static_cast<char>(byte);
+                    i += 2;
+                } else {
+                    path += target[i];
+                }
+            }
+            return path;
+        }
+    return std::nullopt;
+}
+
+// Past "env", its options and its settings, and settings before the program.
+size_t programStart(std::span<const std::string> arguments) {
+    size_t i = 0;
+    if (i < arguments.size() && baseName(arguments[i]) == "env") {
+        ++i;
+        while (i < arguments.size() && (arguments[i].starts_with('-') || isAssignment(arguments[i])))
+            ++i;
+    }
+    while (i < arguments.size() && isAssignment(arguments[i]))
+        ++i;
+    return i;
+}
+
+// The first argument after `from` that is no option.
+std::optional<std::string_view> firstOperand(std::span<const std::string> arguments, size_t from) {
+    for (size_t j = from; j < arguments.size(); ++j)
+        if (!arguments[j].starts_with('-') && !arguments[j].empty())
+            return arguments[j];
+    return std::nullopt;
+}
+
+std::optional<std::string> programOf(std::span<const std::string> arguments, int depth) {
+    const size_t i = programStart(arguments);
+    if (i == arguments.size() || arguments[i].empty())
+        return std::nullopt;
+    const std::string_view name = baseName(arguments[i]);
+    if (name == "gio") {
+        if (i + 1 < arguments.size() && (arguments[i + 1] == "open" || arguments[i + 1] == "launch"))
+            if (std::optional<std::string_view> target = firstOperand(arguments, i + 2))
+                return fileTarget(*target);
+        return std::nullopt;
+    }
+    if (isOpener(name)) {
+        std::optional<std::string_view> target = firstOperand(arguments, i + 1);
+        return target ? fileTarget(*target) : std::nullopt;
+    }
+    if (isShell(name))
+        for (size_t j = i + 1; j < arguments.size() && arguments[j].starts_with('-'); ++j)
+            if (arguments[j] == "-c" ||
+                (arguments[j].size() > 2 && arguments[j].back() == 'c' && arguments[j][1] != '-')) {
+                // "sh -c 'command'": the program of a simple command, as far as its words
+                // can be told without a shell; none for a list of commands or a builtin.
+                if (j + 1 == arguments.size() || depth >= 4)
+                    return std::nullopt;
+                std::optional<std::vector<std::string>> words = DesktopEntry::execArguments(arguments[j + 1]);
+                if (!words)
+                    return std::nullopt;
+                std::span<const std::string> command = *words;
+                if (!command.empty() && command.front() == "exec")
+                    command = command.subspan(1);
+                static constexpr std::string_view builtins[] = {
+                    "cd", ".", "source", "export", "set", ":", "true", "eval", "unset", "test", "["};
+                const bool compound =
+                    std::any_of(command.begin(), command.end(), [](const std::string& word) {
+                        return word.find_first_of(";&|<>()`$") != std::string::npos;
+                    });
+                if (compound || command.empty() ||
+                    std::find(std::begin(builtins), std::end(builtins), command.front()) !=
+                        std::end(builtins))
+                    return std::nullopt;
+                return programOf(command, depth + 1);
+            }
+    if (!isInterpreter(name))
+        return arguments[i];
+    // A script's interpreter runs every script: what the entry runs is the script.
+    for (size_t j = i + 1; j < arguments.size(); ++j)
+        if (arguments[j].starts_with('/'))
+            return arguments[j];
+    return std::nullopt;
 }
 
 } // namespace
@@ -297,23 +407,23 @@ std::optional<std::vector<std::string>> DesktopEntry::execArguments(std::string_
 }
 
 std::optional<std::string> DesktopEntry::program(std::span<const std::string> arguments) {
-    size_t i = 0;
-    if (i < arguments.size() && baseName(arguments[i]) == "env") {
-        ++i;
-        while (i < arguments.size() && (arguments[i].starts_with('-') || isAssignment(arguments[i])))
-            ++i;
-    }
-    while (i < arguments.size() && isAssignment(arguments[i]))
-        ++i;
-    if (i == arguments.size() || arguments[i].empty())
+    return programOf(arguments, 0);
+}
+
+std::optional<std::string> DesktopEntry::flatpakApplication(std::span<const std::string> arguments) {
+    const size_t i = programStart(arguments);
+    if (i + 1 >= arguments.size() || baseName(arguments[i]) != "flatpak" || arguments[i + 1] != "run")
         return std::nullopt;
-    if (!isInterpreter(arguments[i]))
-        return arguments[i];
-    // A script's interpreter runs every script: what the entry runs is the script.
-    for (size_t j = i + 1; j < arguments.size(); ++j)
-        if (arguments[j].starts_with('/'))
-            return arguments[j];
-    return std::nullopt;
+    std::optional<std::string_view> id = firstOperand(arguments, i + 2);
+    return id ? BundleDiscovery::bundleIdentifier(*id) : std::nullopt;
+}
+
+std::optional<std::string> DesktopEntry::flatpakApplication() const {
+    if (std::optional<std::string> id = string("X-Flatpak"))
+        return BundleDiscovery::bundleIdentifier(trimmed(*id));
+    std::optional<std::string> exec = string("Exec");
+    std::optional<std::vector<std::string>> words = exec ? execArguments(*exec) : std::nullopt;
+    return words ? flatpakApplication(*words) : std::nullopt;
 }
 
 std::optional<std::string> DesktopEntry::program() const {

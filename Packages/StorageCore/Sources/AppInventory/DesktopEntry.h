@@ -69,15 +69,25 @@ public:
     /// with it, and "%%" becomes "%". Absent when a quote is not closed.
     static std::optional<std::vector<std::string>> execArguments(std::string_view value);
 
-    /// The program a command line runs: its first word past "env" with its options and
-    /// NAME=value settings; for an interpreter ("sh", "bash", "python3…", "perl", "java",
-    /// "node") its first absolute argument instead, and none when it has none. Absent for
-    /// an empty command line.
+    /// The program or file a command line runs. Its first word, past "env" with its
+    /// options and NAME=value settings, unless that word is a launcher, which runs what it
+    /// is given: "gio open" and "gio launch", "xdg-open" and the desktops' own openers the
+    /// file they open (an absolute path or a file: URL; none for any other URL); a shell's
+    /// "-c" the program of its command; an interpreter ("sh", "bash", "python3…", "perl",
+    /// "ruby", "java", "node", …) its first absolute argument, the script. None for a
+    /// launcher given nothing it can name, and for an empty command line. "flatpak run"
+    /// runs flatpak: its application is `flatpakApplication`.
     static std::optional<std::string> program(std::span<const std::string> arguments);
 
     /// The program of this entry's main group: that of its TryExec value when it has one,
     /// else that of its Exec value. Still a word as written: a name to look up or a path.
     std::optional<std::string> program() const;
+
+    /// The Flatpak application an entry starts: its "X-Flatpak" value, else the id that
+    /// "flatpak run" is given in Exec, when a valid identifier.
+    std::optional<std::string> flatpakApplication() const;
+    /// The id a "flatpak run" command line starts (past "env"), when a valid identifier.
+    static std::optional<std::string> flatpakApplication(std::span<const std::string> arguments);
 
 private:
     std::vector<Group> groups_;

@@ -155,14 +155,15 @@ std::shared_ptr<const DpkgDatabase> DpkgDatabase::live() {
 DpkgDatabase::DpkgDatabase(std::vector<Package> packages, std::vector<std::string> problems,
                            const FolderCheck& isFolder)
     : packages_(std::move(packages))
-    , problems_(std::move(problems)) {
+    , problems_(std::move(problems))
+    , folderCheck_(isFolder) {
     std::stable_sort(packages_.begin(), packages_.end(),
                      [](const Package& a, const Package& b) { return a.identifier < b.identifier; });
     for (std::uint32_t index = 0; index < packages_.size(); ++index) {
         if (!packages_[index].files)
             continue;
         for (const std::string& file : *packages_[index].files) {
-            auto [at, added] = paths_.try_emplace(file, PathFacts{1, index, index, false});
+            auto [at, added] = paths_.try_emplace(file, PathFacts{1, index, index, false, false});
             if (!added && at->second.lastOwner != index) {
                 ++at->second.listedBy;
                 at->second.lastOwner = index;
@@ -174,12 +175,14 @@ DpkgDatabase::DpkgDatabase(std::vector<Package> packages, std::vector<std::strin
         if (slash == 0 || slash == std::string_view::npos)
             continue;
         if (auto parent = paths_.find(path.substr(0, slash)); parent != paths_.end())
-            parent->second.isFolder = true;
+            parent->second.hasListedChild = parent->second.isFolder = true;
     }
-    if (isFolder)
+    // Asked once here of the paths several packages list, as every listed folder on the
+    // way down every path is asked whether it is shared.
+    if (folderCheck_)
         for (auto& [path, facts] : paths_)
             if (facts.listedBy >= 2 && !facts.isFolder)
-                facts.isFolder = isFolder(path);
+                facts.isFolder = folderCheck_(path);
 }
 
 bool DpkgDatabase::isSystemFolder(std::string_view path) {
@@ -249,11 +252,31 @@ bool DpkgDatabase::isStandardFolder(std::string_view path) const {
     return other && isShared(*other);
 }
 
+bool DpkgDatabase::isEmptyFolder(std::string_view path) const {
+    const PathFacts* f = facts(path);
+    if (!f || f->hasListedChild)
+        return false;
+    if (f->listedBy >= 2)
+        return f->isFolder;
+    return folderCheck_ && folderCheck_(path);
+}
+
 std::vector<RawPath> DpkgDatabase::items(const Package& package) const {
     if (!package.files)
         return {};
-    return ReceiptItems::collapse(*package.files,
-                                  [this](std::string_view path) { return isStandardFolder(path); });
+    std::vector<RawPath> items = ReceiptItems::collapse(
+        *package.files, [this](std::string_view path) { return isStandardFolder(path); });
+    // An owned path with nothing listed inside it is the listed path itself: a file, or a
+    // folder listed alone.
+    std::erase_if(items, [this](const RawPath& item) { return isEmptyFolder(item.bytes()); });
+    return items;
+}
+
+bool DpkgDatabase::lists(const RawPath& path) const {
+    if (facts(path.bytes()))
+        return true;
+    const std::optional<std::string> other = otherSpelling(path.bytes());
+    return other && facts(*other);
 }
 
 std::optional<PackageOwner> DpkgDatabase::owner(const RawPath& path) const {

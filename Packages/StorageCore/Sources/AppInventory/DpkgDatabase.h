@@ -55,8 +55,8 @@ public:
     /// `load` of this system's database.
     static std::shared_ptr<const DpkgDatabase> live();
 
-    /// Tells whether a path that several packages list, with nothing listed inside it, is
-    /// a folder (an empty one) rather than a file they all ship.
+    /// Tells whether a listed path with nothing listed inside it is a folder (an empty one,
+    /// such as base-files' "/home" or "/tmp") rather than a file.
     using FolderCheck = std::function<bool(std::string_view path)>;
 
     /// The packages in ascending order of identifier. Without `isFolder` a path counts as
@@ -82,8 +82,13 @@ public:
     /// A system folder, or a folder two or more installed packages list, in either
     /// spelling: no package owns it.
     bool isStandardFolder(std::string_view path) const;
-    /// The top-level paths a package owns, in ascending byte order.
+    /// The top-level paths a package owns, in ascending byte order. A folder the package
+    /// lists with nothing listed inside it is none: listing a folder alone only says that
+    /// it is there ("/home", "/tmp", "/proc"), not that what later lies in it is the
+    /// package's.
     std::vector<RawPath> items(const Package& package) const;
+    /// Whether an installed package lists exactly this path, in either spelling.
+    bool lists(const RawPath& path) const override;
 
     /// The first package, in identifier order, that lists the path in either spelling,
     /// unless the path is a standard folder.
@@ -94,15 +99,19 @@ private:
         std::uint32_t listedBy = 0;   // how many packages list it
         std::uint32_t firstOwner = 0; // index of the first of them
         std::uint32_t lastOwner = 0;  // index of the last, so that none counts twice
-        bool isFolder = false;        // some listed path lies inside it, or it is an empty folder
+        bool hasListedChild = false;  // some listed path lies inside it
+        bool isFolder = false;        // it has a listed child, or it is an empty folder
     };
     const PathFacts* facts(std::string_view path) const;
     bool isShared(std::string_view path) const;
+    /// Listed, nothing listed inside it, and a folder as `folderCheck_` sees it.
+    bool isEmptyFolder(std::string_view path) const;
 
     std::vector<Package> packages_;
     std::vector<std::string> problems_;
     /// Keys view the packages' file lists, which never change after construction.
     std::unordered_map<std::string_view, PathFacts> paths_;
+    FolderCheck folderCheck_;
 };
 
 } // namespace brevanto

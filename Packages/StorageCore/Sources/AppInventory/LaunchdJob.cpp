@@ -179,9 +179,8 @@ std::optional<LaunchdJob> LaunchdJob::job(const DesktopEntry& entry, const RawPa
         if (!job.program)
             job.program = absoluteProgram(word);
     }
-    if (std::optional<std::string> flatpak = entry.string("X-Flatpak"))
-        if (std::optional<std::string> id = BundleDiscovery::bundleIdentifier(PlainText::trimmed(*flatpak)))
-            job.associatedBundleIdentifiers.push_back(std::move(*id));
+    if (std::optional<std::string> id = entry.flatpakApplication())
+        job.associatedBundleIdentifiers.push_back(std::move(*id));
     return job;
 }
 

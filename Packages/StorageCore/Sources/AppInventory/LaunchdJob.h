@@ -85,7 +85,7 @@ struct LaunchdJob {
     static LaunchdJob job(const SystemdUnit& unit, const RawPath& path, Domain domain);
     /// A job of an autostart entry: labelled by its file name without ".desktop", running
     /// its program as application discovery finds it (an absolute word that is not there
-    /// stays as written), declaring its "X-Flatpak" application. None when it is hidden.
+    /// stays as written), declaring the Flatpak application it starts. None when it is hidden.
     static std::optional<LaunchdJob> job(const DesktopEntry& entry, const RawPath& path, Domain domain,
                                          std::span<const RawPath> programFolders);
 

@@ -52,7 +52,7 @@ std::vector<OrphanDetector::ScannedFolder> OrphanDetector::scannedFolders(const 
                 {l.xdg->cacheHome, "", Kind::caches},
                 {l.containers(), "", Kind::container},
                 {l.xdg->configHome, "", Kind::preferences},
-                {l.xdg->stateHome, "", Kind::logs}};
+                {l.xdg->stateHome, "", Kind::applicationSupport}};
     const RawPath& u = l.userLibrary;
     return {{u.appending("Application Support"), "", Kind::applicationSupport},
             {u.appending("Caches"), "", Kind::caches},
@@ -121,6 +121,19 @@ std::vector<std::string> OrphanDetector::caveats(Kind kind) {
     return {};
 }
 
+std::set<std::string, std::less<>> OrphanDetector::runningNames(const ProcessSnapshot& processes) {
+    std::set<std::string, std::less<>> names;
+    for (const RunningProcess& process : processes.all) {
+        const std::vector<std::string_view> parts = process.executablePath.components();
+        if (!parts.empty())
+            names.insert(lowered(parts.back()));
+        for (size_t i = 1; i + 1 < parts.size(); ++i)
+            if (parts[i] == "app" && parts[i - 1] == "flatpak")
+                names.insert(lowered(parts[i + 1]));
+    }
+    return names;
+}
+
 std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledApplication>& applications,
                                                     const OwnershipGraph& graph,
                                                     const std::vector<PackageReceipt>& receipts,
@@ -139,6 +152,14 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
     std::unordered_set<std::string> receiptIdentifiers;
     for (const PackageReceipt& receipt : receipts)
         receiptIdentifiers.insert(lowered(receipt.packageIdentifier));
+    // The names a desktop entry, a package or a program gives what is installed, for rules
+    // that name applications without identifiers.
+    std::set<std::string, std::less<>> installedNames;
+    for (const InstalledApplication& app : applications)
+        installedNames.merge(AppOwnershipRule::desktopNames(app));
+    for (const PackageReceipt& receipt : receipts)
+        installedNames.insert(AppOwnershipRule::packageName(receipt.packageIdentifier));
+    const std::set<std::string, std::less<>> running = runningNames(processes);
     std::unordered_set<std::string> vendors;
     for (const std::string& id : installed)
         if (std::optional<std::string> vendor = vendorPrefix(id))
@@ -220,55 +241,77 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
                                  "app-only data has this name.");
         if (sameVendor)
             reasons.emplace_back("Another app from the same vendor is installed and might use it.");
-        candidates[f.path] = OrphanCandidate{f.path,
-                                             f.kind,
-                                             f.identifier,
-                                             noAppOnlyKind || sameVendor ? OrphanCandidate::Confidence::medium
-                                                                         : OrphanCandidate::Confidence::high,
-                                             std::move(reasons),
-                                             withElsewhere(caveats(f.kind))};
+        const bool runs = running.contains(lowered(f.identifier));
+        if (runs)
+            reasons.emplace_back("A program with this identifier is running now.");
+        candidates[f.path] =
+            OrphanCandidate{f.path,
+                            f.kind,
+                            f.identifier,
+                            noAppOnlyKind || sameVendor || runs ? OrphanCandidate::Confidence::medium
+                                                                : OrphanCandidate::Confidence::high,
+                            std::move(reasons),
+                            withElsewhere(caveats(f.kind))};
     }
 
-    // The rule pass: items a rule names for an application that is gone.
+    // The rule pass: items a rule names for an application that is gone. An application
+    // a desktop entry, a package or a Flatpak still names is installed, whatever its
+    // identifier; one that runs may be installed in a way no list shows.
     for (const AppOwnershipRule& rule : rules) {
-        const bool present = std::any_of(
-            rule.bundleIdentifiers.begin(), rule.bundleIdentifiers.end(),
-            [&](const std::string& id) { return installed.contains(lowered(id)) || knownElsewhere(id); });
+        const bool present = rule.isNamedBy(installedNames) ||
+                             std::any_of(rule.bundleIdentifiers.begin(), rule.bundleIdentifiers.end(),
+                                         [&](const std::string& id) {
+                                             return installed.contains(lowered(id)) || knownElsewhere(id);
+                                         });
         if (present || rule.bundleIdentifiers.empty())
             continue;
+        const auto runningName =
+            std::find_if(rule.names.begin(), rule.names.end(),
+                         [&](const std::string& name) { return running.contains(lowered(name)); });
         for (const AppOwnershipRule::Item& item : rule.items) {
             if (item.isShared())
                 continue;
             const RawPath path = item.path(locations);
             if (!FileProbe::exists(path) || graph.claimedPaths.contains(path) || candidates.contains(path))
                 continue;
+            std::vector<std::string> reasons{
+                "Rule " + rule.id + " v" + std::to_string(rule.version) + " says this belongs to " +
+                    rule.name + ", which is not installed.",
+                std::string(InventoryTexts::unknownApplication.shown()) + rule.name + "."};
+            if (runningName != rule.names.end())
+                reasons.push_back("A program named " + *runningName + " is running now.");
             candidates[path] =
                 OrphanCandidate{path,
                                 item.kind,
                                 rule.bundleIdentifiers.front(),
-                                OrphanCandidate::Confidence::high,
-                                {"Rule " + rule.id + " v" + std::to_string(rule.version) +
-                                     " says this belongs to " + rule.name + ", which is not installed.",
-                                 std::string(InventoryTexts::unknownApplication.shown()) + rule.name + "."},
+                                runningName != rule.names.end() ? OrphanCandidate::Confidence::medium
+                                                                : OrphanCandidate::Confidence::high,
+                                std::move(reasons),
                                 withElsewhere(caveats(item.kind))};
         }
     }
 
     // Jobs whose program is gone. A job file an installed package lists is that package's
     // (its program may be optional, as for many of systemd's own units): the package
-    // manager removes it with the package, so it is no leftover.
-    std::unordered_set<RawPath> packaged;
-    for (const PackageReceipt& receipt : receipts)
-        packaged.insert(receipt.items.begin(), receipt.items.end());
-    auto listedOrInside = [&](std::optional<RawPath> at) {
+    // manager removes it with the package, so it is no leftover. Only the file itself
+    // counts: a package that lists a folder ("/home", "/tmp") says nothing of the files
+    // later put in it. Without the lists, a receipt's item holds the files the package
+    // put inside it, and a folder it lists alone is no item.
+    std::unordered_set<RawPath> packagedItems;
+    if (!packages)
+        for (const PackageReceipt& receipt : receipts)
+            packagedItems.insert(receipt.items.begin(), receipt.items.end());
+    auto inItem = [&](std::optional<RawPath> at) {
         for (; at && !at->components().empty(); at = at->parent())
-            if (packaged.contains(*at))
+            if (packagedItems.contains(*at))
                 return true;
         return false;
     };
     auto isPackaged = [&](const RawPath& path) {
+        if (packages)
+            return packages->lists(path);
         const std::optional<std::string> other = DpkgDatabase::otherSpelling(path.bytes());
-        return listedOrInside(path) || (other && listedOrInside(RawPath(*other)));
+        return inItem(path) || (other && inItem(RawPath(*other)));
     };
     for (const LaunchdJob& job : jobs) {
         if (!job.program || FileProbe::exists(*job.program) || graph.claimedPaths.contains(job.plistPath) ||

@@ -4,18 +4,22 @@
 // installed application has, items an ownership rule names for an application that is
 // gone, and background jobs whose program is gone and that no installed package lists.
 // Each comes with a confidence, the reasons that make it a leftover and what to weigh
-// before removing it. Only reads.
+// before removing it; what belongs to something that runs now is never of high
+// confidence. Only reads.
 
 #include "AppInventory/AppOwnershipRules.h"
 #include "AppInventory/DesktopEntryRegistry.h"
 #include "AppInventory/LaunchdJob.h"
 #include "AppInventory/LibraryLocations.h"
 #include "AppInventory/OwnershipResolver.h"
+#include "AppInventory/PackageOwnership.h"
+#include "AppInventory/ProcessListing.h"
 #include "StorageDomain/AppInventoryRecords.h"
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +65,11 @@ public:
     LibraryLocations locations;
     std::vector<AppOwnershipRule> rules;
     std::shared_ptr<const BundleRegistry> registry; // null: no application is known elsewhere
+    /// Which files the installed packages list; null: a job file is a package's when a
+    /// receipt has it as an item.
+    std::shared_ptr<const PackageOwnership> packages{};
+    /// What runs now; empty: nothing is known to run.
+    ProcessSnapshot processes{};
 
     /// The leftovers, sorted by path. Only `graph.claimedPaths` is read. Never fails.
     std::vector<OrphanCandidate> detect(const std::vector<InstalledApplication>& applications,
@@ -87,6 +96,9 @@ public:
     static std::optional<std::string> vendorPrefix(std::string_view identifier);
     /// What to weigh before removing an item of this kind.
     static std::vector<std::string> caveats(AssociatedItemKind kind);
+    /// The names of what runs, lower-cased: each program's file name, and a Flatpak's
+    /// application id ("…/flatpak/app/<id>/…").
+    static std::set<std::string, std::less<>> runningNames(const ProcessSnapshot& processes);
 };
 
 } // namespace brevanto

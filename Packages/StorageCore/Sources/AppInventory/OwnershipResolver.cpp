@@ -66,16 +66,6 @@ bool underEitherSpelling(const RawPath& folder, const RawPath& path) {
     return other && under(folder, RawPath(*other));
 }
 
-// Where a desktop's package manager puts a program or an application's own folder: what
-// a same-named item of another package must be to be "an app of the same name".
-bool isProgramPlace(const RawPath& item) {
-    static const RawPath folders[] = {RawPath("/usr/bin"), RawPath("/bin"),       RawPath("/usr/sbin"),
-                                      RawPath("/sbin"),    RawPath("/usr/games"), RawPath("/usr/local/bin"),
-                                      RawPath("/opt")};
-    const std::optional<RawPath> parent = item.parent();
-    return parent && std::find(std::begin(folders), std::end(folders), *parent) != std::end(folders);
-}
-
 OwnershipEvidence evidence(Source source, Strength strength, std::string detail) {
     return OwnershipEvidence{source, strength, std::move(detail)};
 }
@@ -149,7 +139,7 @@ std::vector<OwnershipResolver::Location> OwnershipResolver::identifierLocations(
                 {x.configHome.appending(id), Kind::preferences},
                 {container, Kind::container},
                 {container.appending("cache"), Kind::caches},
-                {x.stateHome.appending(id), Kind::logs},
+                {x.stateHome.appending(id), Kind::applicationSupport}, // histories and state, not logs
                 {LibraryLocations::systemApplicationSupport().appending(id), Kind::applicationSupport},
                 {RawPath("/var/cache").appending(id), Kind::caches},
                 {l.systemLibrary.appending(id), Kind::preferences},
@@ -205,7 +195,7 @@ std::vector<OwnershipResolver::Location> OwnershipResolver::nameMatchFolders(con
     if (l.xdg)
         return {{l.xdg->dataHome, Kind::applicationSupport},
                 {l.xdg->cacheHome, Kind::caches},
-                {l.xdg->stateHome, Kind::logs},
+                {l.xdg->stateHome, Kind::applicationSupport},
                 {l.xdg->configHome, Kind::preferences}};
     return {{l.userLibrary.appending("Application Support"), Kind::applicationSupport},
             {l.userLibrary.appending("Caches"), Kind::caches},
@@ -427,11 +417,15 @@ struct OwnershipResolver::Run {
                 reason = evidence(Source::packageReceipt, Strength::strong,
                                   "Installed by package " + receipt.packageIdentifier + ".");
             } else {
+                // A program's file name is shared by every program of that name ("~/bin/nl"
+                // and coreutils' "/usr/bin/nl"): on Linux a receipt links only by the path.
                 auto same =
-                    std::find_if(receipt.items.begin(), receipt.items.end(), [&](const RawPath& item) {
-                        return item != app.path && item.lastComponent() == bundleName &&
-                               !bundleName.empty() && (!l.xdg || isProgramPlace(item));
-                    });
+                    l.xdg
+                        ? receipt.items.end()
+                        : std::find_if(receipt.items.begin(), receipt.items.end(), [&](const RawPath& item) {
+                              return item != app.path && item.lastComponent() == bundleName &&
+                                     !bundleName.empty();
+                          });
                 if (same == receipt.items.end())
                     continue;
                 installed = *same;

@@ -27,6 +27,8 @@ public:
     virtual ~PackageOwnership() = default;
     /// The package that lists `path` (an absolute path without links), if any.
     virtual std::optional<PackageOwner> owner(const RawPath& path) const = 0;
+    /// Whether some installed package lists exactly `path`, a folder no package owns too.
+    virtual bool lists(const RawPath& path) const { return owner(path).has_value(); }
 };
 
 } // namespace brevanto

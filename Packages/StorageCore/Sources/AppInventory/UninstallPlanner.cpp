@@ -16,26 +16,40 @@ using Proposal = UninstallStep::Proposal;
 using Verdict = UninstallPlan::Verdict;
 using Share = FootprintItem::Share;
 
-constexpr std::string_view outsideHomeText =
-    "It was installed outside your home folder; remove it the way it was installed.";
-
 } // namespace
 
-std::optional<std::string> UninstallPlanner::packageManagerText(const InstalledApplication& app) {
+std::optional<std::string> UninstallPlanner::packageManagerCommand(const InstalledApplication& app) {
     using Manager = InstalledApplication::Desktop::Manager;
     if (!app.desktop || !app.desktop->manager || !app.desktop->package || app.desktop->package->empty())
         return std::nullopt;
     const std::string& p = *app.desktop->package;
     switch (*app.desktop->manager) {
     case Manager::dpkg:
-        return "It is installed by the package " + p + "; remove it with the package manager (apt remove " +
-               p + ").";
+        return "apt remove " + p;
     case Manager::flatpak:
-        return "It is a Flatpak; remove it with flatpak uninstall " + p + ".";
+        return "flatpak uninstall " + p;
     case Manager::flatpakUser:
-        return "It is a Flatpak; remove it with flatpak uninstall --user " + p + ".";
+        return "flatpak uninstall --user " + p;
     case Manager::snap:
-        return "It is a Snap; remove it with snap remove " + p + ".";
+        return "snap remove " + p;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> UninstallPlanner::packageManagerText(const InstalledApplication& app) {
+    using Manager = InstalledApplication::Desktop::Manager;
+    const std::optional<std::string> command = packageManagerCommand(app);
+    if (!command)
+        return std::nullopt;
+    switch (*app.desktop->manager) {
+    case Manager::dpkg:
+        return "It is installed by the package " + *app.desktop->package +
+               "; remove it with the package manager (" + *command + ").";
+    case Manager::flatpak:
+    case Manager::flatpakUser:
+        return "It is a Flatpak; remove it with " + *command + ".";
+    case Manager::snap:
+        return "It is a Snap; remove it with " + *command + ".";
     }
     return std::nullopt;
 }
@@ -227,8 +241,14 @@ UninstallPlan UninstallPlanner::plan(const InstalledApplication& app, const Appl
                             : !vendorTexts.empty() ? Verdict::vendorWorkflow
                                                    : Verdict::reviewable;
     std::vector<UninstallStep> steps;
-    for (const FootprintItem& item : footprint.items)
-        steps.push_back(step(item, verdict, !running.empty()));
+    const std::optional<std::string> command = home ? packageManagerCommand(app) : std::nullopt;
+    for (const FootprintItem& item : footprint.items) {
+        UninstallStep& made = steps.emplace_back(step(item, verdict, !running.empty()));
+        // The workflow of a package manager is its command.
+        if (command && verdict == Verdict::vendorWorkflow && item.kind == Kind::bundle &&
+            made.proposal == Proposal::reportOnly)
+            made.reason = "Remove it with " + *command + ".";
+    }
     return UninstallPlan{
         app, now, verdict, std::move(blockers), std::move(steps), std::move(others), std::move(notes)};
 }

@@ -14,12 +14,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brevanto {
 
 class UninstallPlanner {
 public:
+    /// What blocks an application no package manager names that lies outside the home.
+    static constexpr std::string_view outsideHomeText =
+        "It was installed outside your home folder; remove it the way it was installed.";
+
     /// `systemLibrary`: launch agents below it are system-wide. `home`: given for the XDG
     /// layout, where package managers own applications and where launch agents below /usr
     /// are system-wide too.
@@ -48,6 +53,10 @@ public:
     /// How the package manager that installed an application removes it; absent for an
     /// application no manager names.
     static std::optional<std::string> packageManagerText(const InstalledApplication& application);
+    /// The command that removes it: "apt remove vim", "flatpak uninstall org.gnome.Maps",
+    /// "flatpak uninstall --user …", "snap remove …"; absent for an application no
+    /// manager names.
+    static std::optional<std::string> packageManagerCommand(const InstalledApplication& application);
 };
 
 } // namespace brevanto

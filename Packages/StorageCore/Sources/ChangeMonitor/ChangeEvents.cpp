@@ -2,8 +2,8 @@
 
 namespace brevanto::ChangeEvents {
 
-ChangeEvent make(RawPath path, std::uint64_t eventID, std::uint32_t flags) {
-    return ChangeEvent{std::move(path), eventID, flags, requiresRescan(flags)};
+ChangeEvent make(RawPath path, std::uint64_t eventID, std::uint32_t flags, std::int64_t changes) {
+    return ChangeEvent{std::move(path), eventID, flags, requiresRescan(flags), changes};
 }
 
 PlatformText reason(std::uint32_t flags) {

@@ -45,8 +45,9 @@ constexpr bool requiresRescan(std::uint32_t flags) {
     return (flags & ChangeEventFlags::mustRescanMask) != 0;
 }
 
-/// The event with `requiresRescan` decided from its flags.
-ChangeEvent make(RawPath path, std::uint64_t eventID, std::uint32_t flags);
+/// The event with `requiresRescan` decided from its flags, standing for `changes`
+/// changes.
+ChangeEvent make(RawPath path, std::uint64_t eventID, std::uint32_t flags, std::int64_t changes = 1);
 
 /// The reason shown for a must-rescan event with these flags, by the first bit that
 /// explains it: dropped events, restarted numbering, the folder itself changed, a mount,

@@ -1,6 +1,7 @@
 #include "ChangeMonitor/ChangeLedger.h"
 
 #include "ChangeMonitor/ChangeEvents.h"
+#include "StorageDomain/SaturatingArithmetic.h"
 
 #include <algorithm>
 
@@ -8,16 +9,32 @@ namespace brevanto {
 
 namespace {
 
-// "/" followed by each component: the one spelling of an area, whatever the root's.
-RawPath pathOfComponents(std::span<const std::string_view> components) {
-    if (components.empty())
-        return RawPath("/");
-    std::string bytes;
-    for (std::string_view component : components) {
-        bytes.push_back('/');
-        bytes.append(component);
+// The pieces of `bytes` between "/" with empty pieces dropped, as `RawPath::components`
+// splits them, into a list that is reused from one event to the next.
+void splitInto(std::string_view bytes, std::vector<std::string_view>& parts) {
+    parts.clear();
+    while (!bytes.empty()) {
+        size_t slash = bytes.find('/');
+        std::string_view piece = bytes.substr(0, slash);
+        if (!piece.empty())
+            parts.push_back(piece);
+        if (slash == std::string_view::npos)
+            break;
+        bytes.remove_prefix(slash + 1);
     }
-    return RawPath(std::move(bytes));
+}
+
+// "/" followed by each component: the one spelling of an area, whatever the root's.
+void spellArea(std::span<const std::string_view> root, std::span<const std::string_view> below,
+               std::string& bytes) {
+    bytes.clear();
+    for (std::span<const std::string_view> part : {root, below})
+        for (std::string_view component : part) {
+            bytes.push_back('/');
+            bytes.append(component);
+        }
+    if (bytes.empty())
+        bytes.push_back('/');
 }
 
 } // namespace
@@ -27,53 +44,88 @@ ChangeLedger::ChangeLedger(std::vector<RawPath> roots, std::int64_t areaDepth, s
     , areaDepth_(std::max<std::int64_t>(areaDepth, 0))
     , maxAreas_(maxAreas) {}
 
-void ChangeLedger::ingest(std::span<const ChangeEvent> events) {
+bool ChangeLedger::ingest(std::span<const ChangeEvent> events) {
     if (events.empty())
-        return;
+        return false;
+    // A batch may hold hundreds of thousands of events: the roots are split once, and
+    // each event's path once, into lists kept from one event to the next.
+    std::vector<std::vector<std::string_view>> rootParts;
+    rootParts.reserve(roots_.size());
+    for (const RawPath& root : roots_)
+        rootParts.push_back(root.components());
+    std::vector<std::string_view> parts;
+    std::string areaBytes;
+    Area* lastArea = nullptr;
+    std::string lastAreaBytes;
+
+    bool changed = false;
     std::optional<std::uint64_t> newest = lastEventID_;
     for (const ChangeEvent& event : events) {
         newest = std::max(newest.value_or(0), event.eventID);
 
-        // The deepest matching root; on a tie of depth the earlier one.
-        const RawPath* root = nullptr;
-        size_t rootDepth = 0;
-        for (const RawPath& candidate : roots_) {
-            if (!candidate.isPrefix(event.path) && !event.path.isPrefix(candidate))
+        // The deepest root the path lies at, below or above (component by component);
+        // on a tie of depth the earlier one.
+        splitInto(event.path.bytes(), parts);
+        const bool absolute = event.path.isAbsolute();
+        std::optional<size_t> chosen;
+        for (size_t i = 0; i < roots_.size(); ++i) {
+            const std::vector<std::string_view>& candidate = rootParts[i];
+            if (roots_[i].isAbsolute() != absolute)
                 continue;
-            size_t depth = candidate.components().size();
-            if (!root || depth > rootDepth) {
-                root = &candidate;
-                rootDepth = depth;
-            }
+            size_t common = std::min(candidate.size(), parts.size());
+            if (!std::equal(candidate.begin(), candidate.begin() + static_cast<std::ptrdiff_t>(common),
+                            parts.begin()))
+                continue;
+            if (!chosen || candidate.size() > rootParts[*chosen].size())
+                chosen = i;
         }
-        if (!root)
+        if (!chosen)
             continue;
+        const RawPath& root = roots_[*chosen];
+        const std::vector<std::string_view>& rootComponents = rootParts[*chosen];
 
-        ++eventCount_;
-        std::uint64_t& latest = latestEvent_[*root];
+        changed = true;
+        // An event stands for at least one change, however it was made.
+        const std::int64_t count = std::max<std::int64_t>(event.changes, 1);
+        eventCount_ = saturatingAdd(eventCount_, count);
+        std::uint64_t& latest = latestEvent_[root];
         latest = std::max(latest, event.eventID);
 
         if (event.requiresRescan) {
-            mustRescan_.insert(*root);
-            reasons_[*root] = std::string(ChangeEvents::reason(event.flags).shown());
+            mustRescan_.insert(root);
+            reasons_[root] = std::string(ChangeEvents::reason(event.flags).shown());
             continue;
         }
 
-        std::vector<std::string_view> areaComponents = root->components();
-        if (std::optional<std::vector<std::string_view>> below = root->relativeComponents(event.path)) {
-            size_t taken = std::min(below->size(), static_cast<size_t>(areaDepth_));
-            areaComponents.insert(areaComponents.end(), below->begin(),
-                                  below->begin() + static_cast<std::ptrdiff_t>(taken));
+        // The root and the first `areaDepth` components below it; none for a path above
+        // the root.
+        std::span<const std::string_view> below;
+        if (parts.size() >= rootComponents.size()) {
+            below = std::span(parts).subspan(rootComponents.size());
+            below = below.first(std::min(below.size(), static_cast<size_t>(areaDepth_)));
         }
-        RawPath areaPath = pathOfComponents(areaComponents);
-        if (auto found = areas_.find(areaPath); found != areas_.end())
-            ++found->second.events;
-        else if (static_cast<std::int64_t>(areas_.size()) < maxAreas_)
-            areas_.emplace(areaPath, Area{*root, areaPath, 1});
-        else
+        spellArea(rootComponents, below, areaBytes);
+        // Events of one folder tend to come together.
+        if (lastArea && areaBytes == lastAreaBytes) {
+            lastArea->events = saturatingAdd(lastArea->events, count);
+            continue;
+        }
+        RawPath areaPath(areaBytes);
+        if (auto found = areas_.find(areaPath); found != areas_.end()) {
+            found->second.events = saturatingAdd(found->second.events, count);
+            lastArea = &found->second;
+        } else if (static_cast<std::int64_t>(areas_.size()) < maxAreas_) {
+            lastArea = &areas_.emplace(areaPath, Area{root, areaPath, count}).first->second;
+        } else {
             overflowed_ = true;
+            lastArea = nullptr;
+        }
+        if (lastArea)
+            lastAreaBytes = areaBytes;
     }
+    changed = changed || newest != lastEventID_;
     lastEventID_ = newest;
+    return changed;
 }
 
 void ChangeLedger::reset(const std::set<RawPath>& roots, std::optional<std::uint64_t> through) {

@@ -26,7 +26,7 @@ public:
         RawPath root{};
         /// The tracked folder plus at most `areaDepth` components.
         RawPath path{};
-        /// Ordinary (not must-rescan) events counted here since the area was made.
+        /// Ordinary (not must-rescan) changes counted here since the area was made.
         std::int64_t events = 0;
 
         bool operator==(const Area&) const = default;
@@ -36,9 +36,11 @@ public:
     ChangeLedger(std::vector<RawPath> roots, std::int64_t areaDepth, std::int64_t maxAreas);
 
     /// Attributes each event, in arrival order, to the deepest tracked folder at or below
-    /// which it lies (or above which: an event on a parent concerns the folder itself);
-    /// events no folder matches only raise `lastEventID`. An empty batch changes nothing.
-    void ingest(std::span<const ChangeEvent> events);
+    /// which it lies (or above which: an event on a parent concerns the folder itself),
+    /// counting it as many times as it has `changes` (at least once); events no folder
+    /// matches only raise `lastEventID`. An empty batch changes nothing. Whether the
+    /// ledger changed.
+    bool ingest(std::span<const ChangeEvent> events);
 
     /// Forgets what is known of the given folders, except of those that saw an event
     /// newer than `through` (which changed again while they were being rescanned).

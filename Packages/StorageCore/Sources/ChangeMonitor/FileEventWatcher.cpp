@@ -61,6 +61,7 @@ std::optional<FileEventWatcher::Start> FileEventWatcher::start(std::optional<std
     {
         std::lock_guard state(stateMutex_);
         partial_.clear();
+        missing_.clear();
     }
     auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(latency);
     wait = std::max(wait, std::chrono::nanoseconds::zero());
@@ -85,23 +86,40 @@ void FileEventWatcher::stop() {
     session_.reset();
     pending_.take();
     system_->close();
+    // A flush asked from another thread meanwhile has nothing more to wait for.
+    {
+        std::lock_guard state(stateMutex_);
+        flushesDone_ = flushesAsked_;
+    }
+    flushed_.notify_all();
 }
 
 void FileEventWatcher::flush() {
-    std::lock_guard guard(lock_);
-    if (!thread_.joinable())
-        return;
+    std::uint64_t ticket = 0;
+    {
+        std::lock_guard guard(lock_);
+        if (!thread_.joinable())
+            return;
+        {
+            std::lock_guard state(stateMutex_);
+            ticket = ++flushesAsked_;
+        }
+        system_->wake();
+    }
+    // The lock is not held while waiting: the thread may be walking a large new folder,
+    // and a stop from another thread need not wait for the walk's end as well.
     std::unique_lock state(stateMutex_);
-    const std::uint64_t ticket = ++flushesAsked_;
-    state.unlock();
-    system_->wake();
-    state.lock();
     flushed_.wait(state, [&] { return flushesDone_ >= ticket; });
 }
 
 std::vector<RawPath> FileEventWatcher::partiallyWatchedRoots() const {
     std::lock_guard state(stateMutex_);
     return partial_;
+}
+
+std::vector<RawPath> FileEventWatcher::missingRoots() const {
+    std::lock_guard state(stateMutex_);
+    return missing_;
 }
 
 std::optional<std::int64_t> FileEventWatcher::watchLimit() const {
@@ -120,6 +138,10 @@ std::optional<std::string> FileEventWatcher::volumeUUID(const RawPath& path) {
     return linuxVolumeUUID(path);
 }
 
+bool FileEventWatcher::isMissing(const RawPath& path) {
+    return folderIsMissing(SystemCalls::real(), path);
+}
+
 void FileEventWatcher::deliver() {
     handler_(pending_.take());
 }
@@ -132,8 +154,10 @@ void FileEventWatcher::run(std::stop_token stop, std::chrono::nanoseconds latenc
 
     auto publishPartial = [&] {
         std::vector<RawPath> partial = session_->partiallyWatchedRoots();
+        std::vector<RawPath> missing = session_->missingRoots();
         std::lock_guard state(stateMutex_);
         partial_ = std::move(partial);
+        missing_ = std::move(missing);
     };
     auto read = [&](int reads) {
         for (int i = 0; i < reads; ++i) {

@@ -67,13 +67,17 @@ public:
     /// Stops and hands the handler what is still waiting; safe to call repeatedly.
     void stop();
     /// When running: hands the handler every event the kernel has given so far, and
-    /// returns once it has been called with them.
+    /// returns once it has been called with them (or the watcher was stopped). May be
+    /// called from any thread.
     void flush();
 
     const std::vector<RawPath>& roots() const { return roots_; }
     /// The roots of which part is not watched (see `WatchSession`); each got one
     /// must-rescan event when it became so.
     std::vector<RawPath> partiallyWatchedRoots() const;
+    /// The roots that are not there (see `WatchSession::missingRoots`), as of the last
+    /// batch handed on.
+    std::vector<RawPath> missingRoots() const;
     /// The most folders this user may watch.
     std::optional<std::int64_t> watchLimit() const;
 
@@ -85,6 +89,9 @@ public:
     /// The identity of the volume that holds the path: its file-system UUID, else its
     /// file-system id (see `linuxVolumeUUID`).
     static std::optional<std::string> volumeUUID(const RawPath& path);
+    /// Whether no folder is at `path` now (see `folderIsMissing`); may wait on the file
+    /// system, so never asked on the GUI thread.
+    static bool isMissing(const RawPath& path);
 
 private:
     void run(std::stop_token stop, std::chrono::nanoseconds latency);
@@ -101,12 +108,13 @@ private:
     ChangeBatch pending_;                   // used only by the thread while it runs
     std::jthread thread_;                   // guarded by lock_
 
-    // Guards the flush counters and the roots that are partly watched.
+    // Guards the flush counters and the roots that are partly watched or missing.
     mutable std::mutex stateMutex_;
     std::condition_variable flushed_;
     std::uint64_t flushesAsked_ = 0;
     std::uint64_t flushesDone_ = 0;
     std::vector<RawPath> partial_;
+    std::vector<RawPath> missing_;
 };
 
 } // namespace brevanto

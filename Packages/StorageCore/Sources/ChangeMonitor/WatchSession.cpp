@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace brevanto {
@@ -67,10 +68,27 @@ WatchSession::WatchSession(FileEventSystem& system, SystemCalls& calls, std::vec
 
 // MARK: - Events out
 
-void WatchSession::emit(const RawPath& path, std::uint32_t flags) {
+void WatchSession::emit(const RawPath& path, std::uint32_t flags, std::int64_t changes) {
     if (isExcluded(path) || !concernsARoot(path))
         return;
-    batch_.add(path, EventClock::issue(), flags);
+    batch_.add(path, EventClock::issue(), flags, changes);
+}
+
+void WatchSession::entryChanged(const RawPath& folder, std::string_view name) {
+    if (name.empty()) {
+        emit(folder, 0);
+        return;
+    }
+    RawPath entry = folder.appending(name);
+    if (isExcluded(entry))
+        return;
+    // A change is the folder's that holds the entry, as the folder's own creation or
+    // removal is its parent's. A folder above the roots is watched only for the entry
+    // that leads to one of them: its other entries concern no root.
+    bool insideARoot = std::any_of(roots_.begin(), roots_.end(), [&](const Root& root) {
+        return !root.excluded && atOrBelow(root.path, folder);
+    });
+    emit(insideARoot ? folder : entry, 0);
 }
 
 bool WatchSession::isExcluded(const RawPath& path) const {
@@ -100,6 +118,51 @@ std::vector<RawPath> WatchSession::partiallyWatchedRoots() const {
         if (root.partial)
             partial.push_back(root.path);
     return partial;
+}
+
+std::vector<RawPath> WatchSession::missingRoots() const {
+    std::vector<RawPath> missing;
+    for (const Root& root : roots_)
+        if (root.lost && root.missing && !root.excluded)
+            missing.push_back(root.path);
+    return missing;
+}
+
+bool WatchSession::mayHang(const RawPath& path) const {
+    const MountEntry* mount = mountTable_.mount(path);
+    return mount && fileSystemTypeFacts(mount->filesystemType).mayHang();
+}
+
+bool WatchSession::isMissing(const RawPath& path) {
+    return folderIsMissing(calls_, path);
+}
+
+bool WatchSession::isMissing(const char* name, int openError) {
+    return openFoundNoFolder(calls_, name, openError);
+}
+
+bool folderIsMissing(SystemCalls& calls, const RawPath& path) {
+    std::expected<const char*, std::errc> name = path.cString();
+    if (!name)
+        return false;
+    int opened = calls.openat(AT_FDCWD, *name, folderFlags);
+    if (opened >= 0) {
+        UniqueFd folder(opened);
+        return false;
+    }
+    return openFoundNoFolder(calls, *name, opened);
+}
+
+bool openFoundNoFolder(SystemCalls& calls, const char* name, int openError) {
+    if (openError == -ENOENT)
+        return true;
+    if (openError != -ENOTDIR)
+        return false; // there, but shut to this user
+    // A link is not followed, but the folder is there for the user; a file, or a path
+    // through one, is no folder.
+    struct statx facts {};
+    return calls.statx(AT_FDCWD, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE, facts) < 0 ||
+           !S_ISLNK(facts.stx_mode);
 }
 
 void WatchSession::markIncomplete(Root& root, bool forLimit) {
@@ -132,10 +195,10 @@ void WatchSession::watchAll() {
 bool WatchSession::watchRoot(Root& root, Report report) {
     root.watch.reset();
     root.lost = true;
+    root.missing = false;
     // A file system whose answers may wait on a server or a daemon is not walked: the
     // watcher's thread must stay free to stop. Decided from the mount list alone.
-    if (const MountEntry* mount = mountTable_.mount(root.path);
-        mount && fileSystemTypeFacts(mount->filesystemType).mayHang()) {
+    if (mayHang(root.path)) {
         root.lost = false;
         markIncomplete(root, false);
         return true;
@@ -144,8 +207,10 @@ bool WatchSession::watchRoot(Root& root, Report report) {
     if (!name)
         return false;
     int opened = calls_.openat(AT_FDCWD, *name, folderFlags);
-    if (opened < 0)
+    if (opened < 0) {
+        root.missing = isMissing(*name, opened);
         return false;
+    }
     UniqueFd folder(opened);
     struct statx facts {};
     if (calls_.statx(folder.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO | STATX_MNT_ID, facts) <
@@ -197,12 +262,16 @@ void WatchSession::walk(Root& root, const RawPath& path, UniqueFd fd, Report rep
         if (!listNames(dir.get(), everyEntry, names, mayBeFolder))
             return true;
         Frame frame{std::move(folder), std::move(dir), {}, 0};
+        // Every entry of a new folder was made just now: changes of that folder.
+        std::int64_t made = 0;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (everyEntry)
-                emit(frame.path.appending(names[i]), 0);
+            if (everyEntry && !isExcluded(frame.path.appending(names[i])))
+                ++made;
             if (mayBeFolder[i])
                 frame.children.push_back(std::move(names[i]));
         }
+        if (made > 0)
+            emit(frame.path, 0, made);
         stack.push_back(std::move(frame));
         return true;
     };
@@ -383,7 +452,7 @@ void WatchSession::handle(std::span<const WatchRecord> records) {
         const RawPath path = record.name.empty() ? RawPath(*folder) : RawPath(*folder).appending(record.name);
         const bool isFolder = record.mask & IN_ISDIR;
         if (record.mask & (IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO))
-            emit(path, 0);
+            entryChanged(RawPath(*folder), record.name);
         if (isFolder && (record.mask & IN_MOVED_FROM))
             departed.insert_or_assign(record.cookie, path);
         if (isFolder && (record.mask & IN_MOVED_TO)) {
@@ -432,6 +501,10 @@ void WatchSession::dropWatches(const RawPath& top) {
 void WatchSession::loseRoot(Root& root, bool dropItsWatches) {
     root.lost = true;
     root.watch.reset();
+    // Removed or moved away leaves nothing at its path; unmounted or mounted over leaves
+    // a folder there, which the mount list's change has it watched again. A path on a
+    // file system that may hang is not looked at.
+    root.missing = !mayHang(root.path) && isMissing(root.path);
     // A root moved away takes its watches along; unless a root above it still watches
     // them, they are dropped.
     bool watchedAbove = std::any_of(roots_.begin(), roots_.end(), [&](const Root& other) {

@@ -3,7 +3,8 @@
 // folder of each tracked folder, turning the kernel's events into change events (and
 // watching new folders as they appear), following mounts as they come and go, and
 // looking again for a tracked folder that went away. Knows nothing of threads or timing;
-// what it finds it adds to a batch.
+// what it finds it adds to a batch. A change is reported as the folder's that holds the
+// changed entry, so a thousand new files in one folder are one path of the batch.
 
 #include "ChangeMonitor/ChangeBatch.h"
 #include "ChangeMonitor/FileEventSystem.h"
@@ -20,6 +21,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -53,6 +55,9 @@ public:
     /// descriptor limit was reached in them, or they lie on a file system that cannot be
     /// walked without risk of hanging (network, FUSE).
     std::vector<RawPath> partiallyWatchedRoots() const;
+    /// The tracked folders that are not there: nothing is at their paths, or not a
+    /// folder. Each is watched for, and reported when it appears.
+    std::vector<RawPath> missingRoots() const;
 
     /// `path` in normal form: "/" and each component joined by single slashes.
     static RawPath normalForm(const RawPath& path);
@@ -74,6 +79,8 @@ private:
         bool excluded = false;
         bool partial = false;
         bool limitReached = false;
+        /// Lost, and nothing is at its path: it was removed or moved away, or never was.
+        bool missing = false;
         /// Mounts below it, by their paths under `path`: never entered.
         std::unordered_set<std::string> mountPoints;
     };
@@ -84,7 +91,9 @@ private:
         everything,   // a new folder: every entry found in it was made just now
     };
 
-    void emit(const RawPath& path, std::uint32_t flags);
+    void emit(const RawPath& path, std::uint32_t flags, std::int64_t changes = 1);
+    /// The entry `name` of the watched `folder` was made, removed, moved or written.
+    void entryChanged(const RawPath& folder, std::string_view name);
     bool isExcluded(const RawPath& path) const;
     bool concernsARoot(const RawPath& path) const;
     /// The deepest watched root at or above the path.
@@ -103,6 +112,14 @@ private:
     /// unless `all`. False when it cannot be read.
     bool listNames(int fd, bool all, std::vector<std::string>& names, std::vector<bool>& mayBeFolder);
     bool changedSinceReplay(int fd) const;
+    /// Whether the mount list has `path` on a file system whose answers may wait on a
+    /// server or a daemon (network, FUSE).
+    bool mayHang(const RawPath& path) const;
+    /// Whether nothing, or no folder, is at `path`.
+    bool isMissing(const RawPath& path);
+    /// Whether the open of `name` that failed with `openError` (negative) found nothing,
+    /// or no folder, there.
+    bool isMissing(const char* name, int openError);
 
     void markIncomplete(Root& root, bool forLimit);
     /// The root is no longer watched; with `dropWatches` its folders' watches go too
@@ -130,5 +147,12 @@ private:
     // Reused for every listing.
     std::vector<std::byte> listing_;
 };
+
+/// Whether nothing, or no folder, is at `path`: it is absent, or a file, or lies below
+/// one. A link is not followed, but counts as there.
+bool folderIsMissing(SystemCalls& calls, const RawPath& path);
+/// Whether the open of `name` as a folder that failed with `openError` (negative) found
+/// nothing, or no folder, there.
+bool openFoundNoFolder(SystemCalls& calls, const char* name, int openError);
 
 } // namespace brevanto

@@ -3,6 +3,7 @@
 #include "CleanupEngine/DescriptorWalk.h"
 #include "CleanupEngine/DirectoryListing.h"
 #include "CleanupEngine/NamePatterns.h"
+#include "Scanner/BoundedStatistics.h"
 
 #include <algorithm>
 #include <array>
@@ -103,6 +104,18 @@ CleanupDetector::CleanupDetector(RawPath home, AuthorizedRoot::Kind rootKind, Pr
     , runningApps(std::move(runningApps))
     , appNames(std::move(appNames)) {}
 
+std::optional<RawPath> CleanupDetector::silentMountOf(const RawPath& path) const {
+    for (const RawPath& mount : silent_)
+        if (mount.isPrefix(path))
+            return mount;
+    return std::nullopt;
+}
+
+std::string CleanupDetector::unansweredNote(const RawPath& path) {
+    return display(path) + " did not answer in time (its network or FUSE file system is not responding), so "
+                           "it could not be read.";
+}
+
 std::string CleanupDetector::listingFailedNote(const RawPath& path) const {
     return display(path) +
            std::string(policy.table().linuxTexts ? notListed.linuxText : notListed.darwinText);
@@ -122,6 +135,18 @@ CleanupDetector CleanupDetector::forItem(const AuthorizedRoot& root, const Prote
 }
 
 std::vector<CleanupRuleResult> CleanupDetector::detect(const std::vector<CleanupRule>& rules) {
+    // The mounts of the home folder, of the rules' locations and of everything mounted in
+    // the home that may hang, asked once for the run, side by side.
+    std::vector<RawPath> asked{home};
+    for (const auto& rule : rules)
+        asked.push_back(ScopedLocation{home, rule.relativeComponents}.path());
+    const MountTable table = operations->mountTable();
+    for (const MountEntry& entry : table.entries())
+        if (home.isPrefix(entry.mountPath))
+            asked.push_back(entry.mountPath);
+    silent_ =
+        silentMounts ? silentMounts(asked) : brevanto::silentMounts(table, asked, VolumePlatform::system());
+
     std::map<std::string, Located> located;
     std::vector<CleanupRule> projectRules;
     for (const auto& rule : rules) {
@@ -176,7 +201,7 @@ std::vector<CleanupRuleResult> CleanupDetector::detect(const std::vector<Cleanup
                 continue;
             auto name = appNames.find(app);
             result.notes.push_back((name == appNames.end() ? app : name->second) +
-                                   " is running; quit it before moving these.");
+                                   std::string(runningNoteEnd));
         }
         for (const auto& candidate : kept[r]) {
             const ObjectState& state = candidate.state;
@@ -207,6 +232,11 @@ CleanupDetector::Located CleanupDetector::locate(const CleanupRule& rule) const 
     Located out;
     ScopedLocation location{home, rule.relativeComponents};
     const RawPath path = location.path();
+    // The walk would ask the mount's server for the first folder on it.
+    if (silentMountOf(path)) {
+        out.notes.push_back(unansweredNote(path));
+        return out;
+    }
 
     auto walked = walk(location, {}, *operations);
     if (!walked) {
@@ -245,6 +275,12 @@ CleanupDetector::Located CleanupDetector::locate(const CleanupRule& rule) const 
             if (!names.accept(rule.selection, entry.name, entry.state))
                 continue;
             RawPath child = path.appending(entry.name);
+            // Another mount is never a candidate (it cannot go to the Trash); one that
+            // does not answer is said so, and not looked into.
+            if (silent_.contains(child)) {
+                out.notes.push_back(unansweredNote(child));
+                continue;
+            }
             if (allowed(child, entry.state, rule))
                 out.candidates.push_back(Candidate{std::move(child), entry.state});
         }
@@ -274,6 +310,10 @@ CleanupDetector::Located CleanupDetector::locateProfiles(const CleanupRule& rule
             ProtectedPathPolicy::fold(profile.name).starts_with("."))
             continue;
         RawPath profilePath = path.appending(profile.name);
+        if (silent_.contains(profilePath)) {
+            out.notes.push_back(unansweredNote(profilePath));
+            continue;
+        }
         auto children = listEntries(profilePath, unlimitedEntries, *operations);
         if (!children)
             continue; // a profile that cannot be listed is passed over
@@ -285,6 +325,10 @@ CleanupDetector::Located CleanupDetector::locateProfiles(const CleanupRule& rule
                 startsWithAny(c, prefixes) || matchesAnyPattern(c, patterns))
                 continue;
             RawPath childPath = profilePath.appending(child.name);
+            if (silent_.contains(childPath)) {
+                out.notes.push_back(unansweredNote(childPath));
+                continue;
+            }
             if (allowed(childPath, child.state, rule))
                 out.candidates.push_back(Candidate{std::move(childPath), child.state});
         }
@@ -297,6 +341,11 @@ CleanupDetector::searchProjects(const std::vector<CleanupRule>& rules) const {
     std::map<std::string, Located> out;
     for (const auto& rule : rules)
         out[rule.id] = Located{};
+    if (silentMountOf(home)) {
+        for (auto& [id, found] : out)
+            found.notes.push_back(unansweredNote(home));
+        return out;
+    }
 
     auto homeFolder = DirectoryHandle::open(home, *operations);
     std::optional<FileIdentity> homeIdentity;

@@ -4,6 +4,11 @@
 // what the user should know. It only reads; nothing is opened for writing or moved.
 // The owner and folder-tree checks, and the item refusal that repeats them before
 // planning and moving, are operations of the same type.
+//
+// Looking never waits on a file system that stopped answering: status reads are answered
+// from what the kernel holds (`FileOperations::probing`), and a mount of a network or
+// FUSE file system is entered only after it answered a question with a time limit; what
+// lies on one that did not is reported unreadable and left alone.
 
 #include "CleanupEngine/ApplicationRegistry.h"
 #include "CleanupEngine/DirectoryListing.h"
@@ -35,6 +40,8 @@ public:
     static constexpr std::int64_t standardMaxSearchDepth = 12;
     /// The most entries `safeTree` looks at below one folder.
     static constexpr std::int64_t treeEntryBudget = 250'000;
+    /// The end of the note that names an application that must be quit first.
+    static constexpr std::string_view runningNoteEnd = " is running; quit it before moving these.";
 
     /// One matched object before it is measured.
     struct Candidate {
@@ -65,7 +72,10 @@ public:
     /// Display names of applications by the name rules give them, for notes.
     std::map<std::string, std::string> appNames;
     std::shared_ptr<const ApplicationRegistry> applications = ApplicationRegistry::live();
-    FileOperations* operations = &FileOperations::real();
+    FileOperations* operations = &FileOperations::probing();
+    /// Of the mounts holding one of the paths, those whose file system may hang and did
+    /// not answer now (their mount paths); by default asked with a short time limit.
+    std::function<std::set<RawPath>(const std::vector<RawPath>& paths)> silentMounts;
     /// The rules the item refusal checks rule findings against; absent: `currentRules()`.
     std::optional<std::vector<CleanupRule>> ruleCatalogue;
 
@@ -125,6 +135,13 @@ public:
 
 private:
     std::string listingFailedNote(const RawPath& path) const;
+    /// The mount that did not answer holding `path`, at it or above it; absent when none.
+    std::optional<RawPath> silentMountOf(const RawPath& path) const;
+    /// "… did not answer in time …": why nothing of `path` was read.
+    static std::string unansweredNote(const RawPath& path);
+
+    /// Set by `detect` for its run: the mounts it found not answering.
+    std::set<RawPath> silent_;
     /// Lists the folder and every folder below it, depth first, links never followed, and
     /// hands each entry to `visit`. False when a folder cannot be listed, the tree holds
     /// more than `treeEntryBudget` entries, or `visit` answers false.

@@ -141,7 +141,12 @@ std::expected<CleanupReceipt, CleanupError> CleanupExecutor::run(const CleanupPl
                 return std::unexpected(processed.error());
             outcome = std::move(*processed);
         }
-        if (auto appended = append({JournalRecord::Result{item.id, std::move(outcome), clock()}}); !appended)
+        // Once stopped, the items left are only recorded as untried: they are forced to
+        // disk with the closing line, in one go, so that a stop (or a quit) is not kept
+        // waiting for a sync per item. Lost in a crash, they would read as not reached.
+        if (auto appended =
+                writer->append({JournalRecord::Result{item.id, std::move(outcome), clock()}}, !cancelled);
+            !appended)
             return std::unexpected(appended.error());
     }
     if (progress)

@@ -141,7 +141,7 @@ std::expected<CleanupJournal::Writer, CleanupError> CleanupJournal::writer(const
     return Writer(std::move(fd), failAfterRecords, *operations);
 }
 
-std::expected<void, CleanupError> CleanupJournal::Writer::append(const JournalRecord& record) {
+std::expected<void, CleanupError> CleanupJournal::Writer::append(const JournalRecord& record, bool synced) {
     if (failAfter_ && written_ >= *failAfter_)
         return std::unexpected(CleanupError::journalWriteFailed("simulated write failure"));
     auto encoded = tryEncodeJson(record);
@@ -158,8 +158,9 @@ std::expected<void, CleanupError> CleanupJournal::Writer::append(const JournalRe
         return std::unexpected(CleanupError::journalWriteFailed(failure->error.text()));
     }
     inMidLine_ = false;
-    if (auto failure = syncFile(*operations_, fd_.get()))
-        return std::unexpected(CleanupError::journalWriteFailed(failure->text()));
+    if (synced)
+        if (auto failure = syncFile(*operations_, fd_.get()))
+            return std::unexpected(CleanupError::journalWriteFailed(failure->text()));
     ++written_;
     return {};
 }

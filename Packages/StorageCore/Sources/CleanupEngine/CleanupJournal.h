@@ -62,7 +62,10 @@ struct CleanupJournal {
         /// Appends the record as one line and forces it to stable storage; when this
         /// returns, the line survives a crash or power loss. A failure leaves the writer
         /// usable (the next line starts on a line of its own), but callers stop.
-        std::expected<void, CleanupError> append(const JournalRecord& record);
+        /// `synced` false leaves the forcing to the next line that is synced: for lines
+        /// whose loss in a crash loses nothing, such as the untried items of a stopped
+        /// job, so that thousands of them do not keep a quitting application waiting.
+        std::expected<void, CleanupError> append(const JournalRecord& record, bool synced = true);
 
         /// Records appended through this writer.
         std::int64_t written() const { return written_; }

@@ -26,6 +26,7 @@ constexpr std::string_view trashGone =
     "Its Trash folder is no longer available (the volume may be disconnected).";
 constexpr std::string_view notInTrash =
     "It is no longer in the Trash (the Trash was emptied or it was moved).";
+constexpr std::string_view changedInTrash = "It changed since it was moved, so it was left in the Trash.";
 constexpr std::size_t longestName = 255;
 
 RestoreOutcome unavailable(std::string_view detail) {
@@ -235,7 +236,7 @@ RestoreOutcome CleanupRecovery::restore(const CleanupItem& item, const RawPath& 
     if (!opened)
         return unavailable(trashGone);
     auto found = opened->files.status(trashName);
-    if (!found || !isMovedObject(*found, item.expected, evidence, true)) {
+    if (!found) {
         // Deleted from the Trash by hand, or by a tool that left its information file:
         // the one this job wrote for the name now describes nothing, and file managers
         // would go on listing an item that is not there. Only that very file goes, and
@@ -243,6 +244,10 @@ RestoreOutcome CleanupRecovery::restore(const CleanupItem& item, const RawPath& 
         opened->withdrawOwnInfo(trashName, evidence);
         return unavailable(notInTrash);
     }
+    // Something stands under its name but is not what was moved (another object, or the
+    // item edited in the Trash): it stays there, untouched, as the Trash lists it.
+    if (!isMovedObject(*found, item.expected, evidence, true))
+        return unavailable(changedInTrash);
     // Its information file, as written, goes once the item is back. Another in its
     // place means the object there came into the Trash some other way, whatever inode it
     // has. None at all (removed by hand or by a tool) leaves the object to be told by its
@@ -250,7 +255,7 @@ RestoreOutcome CleanupRecovery::restore(const CleanupItem& item, const RawPath& 
     // could put it back.
     auto info = opened->recordedInfo(trashName, evidence);
     if (!info)
-        return unavailable(notInTrash);
+        return unavailable(changedInTrash);
 
     auto walked = walk(item.location, {}, *operations);
     if (!walked)

@@ -70,6 +70,12 @@ public:
 
     /// The running kernel.
     static FileOperations& real();
+    /// The running kernel, every status read answered from what it already holds
+    /// (AT_STATX_DONT_SYNC): a network or FUSE file system is not asked for fresher
+    /// attributes, so that looking through the user's folders never waits on a server
+    /// that stopped answering. The checks made right before an item is moved use
+    /// `real()`, which asks.
+    static FileOperations& probing();
 };
 
 } // namespace brevanto

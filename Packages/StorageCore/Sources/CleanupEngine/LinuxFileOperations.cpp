@@ -20,6 +20,9 @@ namespace {
 
 class LinuxFileOperations final : public FileOperations {
 public:
+    explicit LinuxFileOperations(int statusFlags = 0)
+        : statusFlags_(statusFlags) {}
+
     int openat2(int dirfd, const char* path, const open_how& how) override {
         return SystemCalls::real().openat2(dirfd, path, how);
     }
@@ -27,7 +30,7 @@ public:
         return SystemCalls::real().openat(dirfd, path, flags);
     }
     int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx& out) override {
-        return SystemCalls::real().statx(dirfd, path, flags, mask, out);
+        return SystemCalls::real().statx(dirfd, path, flags | statusFlags_, mask, out);
     }
     int fstatvfs(int fd, struct statvfs& out) override { return ::fstatvfs(fd, &out) == 0 ? 0 : -errno; }
     int renameat2(int fromDirfd, const char* fromName, int toDirfd, const char* toName,
@@ -82,12 +85,20 @@ public:
     int linkat(int fromDirfd, const char* fromPath, int toDirfd, const char* toName, int flags) override {
         return ::linkat(fromDirfd, fromPath, toDirfd, toName, flags) == 0 ? 0 : -errno;
     }
+
+private:
+    int statusFlags_; // added to every status read
 };
 
 } // namespace
 
 FileOperations& FileOperations::real() {
     static LinuxFileOperations operations;
+    return operations;
+}
+
+FileOperations& FileOperations::probing() {
+    static LinuxFileOperations operations(AT_STATX_DONT_SYNC);
     return operations;
 }
 

@@ -1,5 +1,7 @@
 #include "CleanupEngine/PolicyTables.h"
 
+#include <initializer_list>
+
 namespace brevanto {
 
 std::string_view PolicyTable::text(PolicyReason reason) const {
@@ -48,23 +50,99 @@ PolicyTable darwinTable() {
     return t;
 }
 
+// The credentials a chromium-based browser keeps in `root`: the key of its saved
+// passwords and cookies, and each profile's logins, cookies and form data. Its caches
+// beside them are the cleanup rules'.
+void addChromiumCredentials(std::vector<NamePath>& rows, const NamePath& root) {
+    auto below = [&root](std::initializer_list<std::string> names) {
+        NamePath row = root;
+        row.insert(row.end(), names);
+        return row;
+    };
+    const std::string profile(anyName);
+    for (NamePath row : {below({"local state"}), below({profile, "login data"}),
+                         below({profile, "login data for account"}), below({profile, "cookies"}),
+                         below({profile, "network", "cookies"}), below({profile, "extension cookies"}),
+                         below({profile, "web data"}), below({profile, "account web data"})})
+        rows.push_back(std::move(row));
+}
+
+// The session tokens an Electron application keeps in `root`, beside its caches.
+void addElectronCredentials(std::vector<NamePath>& rows, const NamePath& root) {
+    for (const char* name : {"cookies", "local storage"}) {
+        NamePath row = root;
+        row.emplace_back(name);
+        rows.push_back(std::move(row));
+    }
+    NamePath network = root;
+    network.insert(network.end(), {"network", "cookies"});
+    rows.push_back(std::move(network));
+}
+
 // The macOS table, plus what a Linux desktop keeps in the home folder: the Trash of the
 // freedesktop.org specification (the home Trash and the ".Trash-<uid>" folders of other
-// volumes), the GNOME key rings, the KDE wallet and the certificate store, Brevanto's own
-// XDG folders and the extra standard folders, each at its default place (a user's moved
-// XDG folders are added by `ProtectedPathPolicy::forUser`). The system areas are the
-// Linux ones.
+// volumes), the GNOME key rings, the KDE wallet and the certificate store, the
+// credentials of well-known command-line tools, mail clients, browsers and wallets,
+// Brevanto's own XDG folders and the extra standard folders, each at its default place (a
+// user's moved XDG folders, and places reached through a link, are added by
+// `ProtectedPathPolicy::forUser`). The system areas are the Linux ones.
 PolicyTable linuxPolicyTable() {
     PolicyTable t = darwinTable();
-    t.version = 4;
+    t.version = 5;
     t.linuxTexts = true;
     t.systemPrefixes = {{"usr"},  {"bin"}, {"sbin"}, {"lib*"}, {"etc"},  {"var"},   {"boot"}, {"opt"},
                         {"proc"}, {"sys"}, {"dev"},  {"run"},  {"snap"}, {"media"}, {"mnt"}};
     t.protectedNamePrefixes = {".trash-"};
     t.protectedRuns = {{".local", "share", "trash"}};
     t.standardFolders.insert({"videos", "templates"});
-    t.credentialFolders.insert(".pki");
-    t.credentialPaths = {{".local", "share", "keyrings"}, {".local", "share", "kwalletd"}};
+    // The NSS certificate and key store; mail and browser profiles with their logins and
+    // keys; wallets and cloud keys; database, cloud, registry and mail passwords.
+    t.credentialFolders.insert({".pki", ".mozilla", ".thunderbird", ".electrum", ".oci"});
+    t.credentialFolders.insert({".pgpass", ".my.cnf", ".vault-token", ".s3cfg", ".boto", ".terraformrc"});
+    t.credentialFolders.insert({".yarnrc.yml", ".authinfo", ".authinfo.gpg", ".fetchmailrc", ".msmtprc"});
+    t.credentialFolders.insert({".smbcredentials", ".dbus-keyrings"});
+    t.configCredentialTools.insert(t.configCredentialTools.end(),
+                                   {"hub", "glab-cli", "rclone", "doctl", "op", "hcloud", "sops"});
+    t.credentialPaths = {
+        {".local", "share", "keyrings"},
+        {".local", "share", "kwalletd"},
+        {".local", "share", "python_keyring"},
+        {".gnome2", "keyrings"},
+        {".kde", "share", "apps", "kwallet"},
+        {".kde4", "share", "apps", "kwallet"},
+        // The same stores of Flatpak applications, in each one's own folder.
+        {".var", "app", std::string(anyName), ".mozilla"},
+        {".var", "app", std::string(anyName), "data", "keyrings"},
+        {".var", "app", std::string(anyName), "config", "google-chrome"},
+        {".var", "app", std::string(anyName), "config", "chromium"},
+    };
+    t.credentialFiles = {
+        {".cargo", "credentials.toml"},
+        {".cargo", "credentials"},
+        {".docker", "config.json"},
+        {".m2", "settings.xml"},
+        {".m2", "settings-security.xml"},
+        {".gradle", "gradle.properties"},
+        {".gem", "credentials"},
+        {".terraform.d", "credentials.tfrc.json"},
+        {".bitcoin", "wallet.dat"},
+        {".bitcoin", "wallets"},
+        {".config", "git", "credentials"},
+        {".config", "containers", "auth.json"},
+        {".config", "pypoetry", "auth.toml"},
+    };
+    for (const NamePath& browser :
+         std::initializer_list<NamePath>{{".config", "google-chrome"},
+                                         {".config", "google-chrome-beta"},
+                                         {".config", "google-chrome-unstable"},
+                                         {".config", "chromium"},
+                                         {".config", "bravesoftware", "brave-browser"},
+                                         {".config", "microsoft-edge"},
+                                         {".config", "vivaldi"},
+                                         {".config", "opera"}})
+        addChromiumCredentials(t.credentialFiles, browser);
+    for (const char* application : {"code", "cursor", "discord", "slack"})
+        addElectronCredentials(t.credentialFiles, {".config", application});
     t.ownRecordPaths = {{".local", "share", "brevanto"}, {".config", "brevanto"}};
     using Base = XdgPlace::Base;
     t.xdgPlaces = {

@@ -82,8 +82,10 @@ struct NameHash {
 };
 using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
 
-/// A list of folded names below a root, outermost first.
+/// A list of folded names below a root, outermost first. In the credential rows a name
+/// "*" stands for any one name (a browser's profile folder).
 using NamePath = std::vector<std::string>;
+inline constexpr std::string_view anyName = "*";
 
 /// A place inside one of the user's XDG base folders, wherever the user put that folder,
 /// and why it is refused: `managedBySystem` (with everything inside), `credentials` (with
@@ -120,6 +122,10 @@ struct PolicyTable {
     std::vector<std::string> configCredentialTools; // below ".config"
     /// Folders below the home folder that hold credentials, with everything inside.
     std::vector<NamePath> credentialPaths;
+    /// Credentials kept in a folder beside other things: they, everything in them and
+    /// every folder that holds them are refused, while the rest of that folder (a
+    /// registry cache, a browser profile's caches) may go.
+    std::vector<NamePath> credentialFiles;
     /// Folders below the home folder that hold Brevanto's records: they, everything in
     /// them and every folder that holds them are refused.
     std::vector<NamePath> ownRecordPaths;

@@ -19,15 +19,20 @@ bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+/// A name of a row against a folded name: "*" takes any name.
+bool sameName(const std::string& row, const std::string& name) {
+    return row == anyName || row == name;
+}
+
 /// Whether `names` begins with the names of `path`.
 bool beginsWith(const std::vector<std::string>& names, const NamePath& path) {
-    return names.size() >= path.size() && std::equal(path.begin(), path.end(), names.begin());
+    return names.size() >= path.size() && std::equal(path.begin(), path.end(), names.begin(), sameName);
 }
 
 /// Whether one of the two lies inside the other or they are equal.
 bool nested(const std::vector<std::string>& names, const NamePath& path) {
     size_t n = std::min(names.size(), path.size());
-    return std::equal(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(n), names.begin());
+    return std::equal(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(n), names.begin(), sameName);
 }
 
 /// Whether the run of names ends at `names[end]`.
@@ -85,6 +90,22 @@ ProtectedPathPolicy ProtectedPathPolicy::withStandardFolders(const RawPath& home
     return policy;
 }
 
+void ProtectedPathPolicy::addPlace(UserPlace place) {
+    if (std::find(userPlaces_.begin(), userPlaces_.end(), place) == userPlaces_.end())
+        userPlaces_.push_back(std::move(place));
+}
+
+ProtectedPathPolicy ProtectedPathPolicy::withCredentialPlaces(const RawPath& home,
+                                                              const std::vector<RawPath>& places) const {
+    ProtectedPathPolicy policy = *this;
+    for (const RawPath& place : places) {
+        std::optional<NamePath> path = foldedBelow(home, place);
+        if (path && !path->empty())
+            policy.addPlace(UserPlace{std::move(*path), PolicyReason::credentials, true});
+    }
+    return policy;
+}
+
 ProtectedPathPolicy ProtectedPathPolicy::withUserHome(const RawPath& home,
                                                       const std::vector<RawPath>& dataFolders,
                                                       const std::vector<RawPath>& configFolders) const {
@@ -98,10 +119,7 @@ ProtectedPathPolicy ProtectedPathPolicy::withUserHome(const RawPath& home,
             if (!path)
                 continue;
             path->insert(path->end(), place.names.begin(), place.names.end());
-            UserPlace added{std::move(*path), place.reason};
-            if (std::find(policy.userPlaces_.begin(), policy.userPlaces_.end(), added) ==
-                policy.userPlaces_.end())
-                policy.userPlaces_.push_back(std::move(added));
+            policy.addPlace(UserPlace{std::move(*path), place.reason});
         }
     }
     return policy;
@@ -227,11 +245,16 @@ PolicyVerdict ProtectedPathPolicy::homeVerdict(const std::vector<std::string>& c
         if (n <= standard.size() && nested(c, standard))
             return denied(PolicyReason::standardFolder);
 
+    // Credentials, and for those kept beside other things, every folder that holds them:
+    // moving that folder would take them along.
     if (t.credentialFolders.contains(c[0]) ||
         std::any_of(t.credentialPaths.begin(), t.credentialPaths.end(),
                     [&](const NamePath& p) { return beginsWith(c, p); }) ||
+        std::any_of(t.credentialFiles.begin(), t.credentialFiles.end(),
+                    [&](const NamePath& p) { return nested(c, p); }) ||
         std::any_of(userPlaces_.begin(), userPlaces_.end(), [&](const UserPlace& place) {
-            return place.reason == PolicyReason::credentials && beginsWith(c, place.path);
+            return place.reason == PolicyReason::credentials &&
+                   (place.withHolders ? nested(c, place.path) : beginsWith(c, place.path));
         }))
         return denied(PolicyReason::credentials);
     if (n >= 2 && c[0] == ".config" &&

@@ -32,7 +32,7 @@ struct PolicyVerdict {
 class ProtectedPathPolicy {
 public:
     /// The version of the running platform's table; every plan records it.
-    static constexpr std::int64_t version = 4;
+    static constexpr std::int64_t version = 5;
     /// The file that marks a fixture folder; itself protected by name.
     static constexpr std::string_view fixtureMarker = ".brevanto-fixture";
 
@@ -43,9 +43,11 @@ public:
     /// The policy for `home` on this system, from this process's environment: also
     /// refuses the user's own standard folders as the desktop's `user-dirs.dirs` names
     /// them (localised or moved ones included), and the Trash, key stores and Brevanto's
-    /// folders where `$XDG_DATA_HOME` and `$XDG_CONFIG_HOME` put them (as set, and with
-    /// the links on the way resolved); the system areas are not applied at or below
-    /// `home` (a home in "/var/home").
+    /// folders where `$XDG_DATA_HOME` and `$XDG_CONFIG_HOME` put them; each of these, and
+    /// the standard folders and credentials of the table, both as spelled and where the
+    /// links on the way lead (a "~/Videos" that links to "~/Media/Films" refuses that
+    /// folder and "~/Media" too). The system areas are not applied at or below `home` (a
+    /// home in "/var/home").
     static ProtectedPathPolicy forUser(const RawPath& home, std::vector<RawPath> ownData);
     /// The same from a given environment.
     static ProtectedPathPolicy forUser(const RawPath& home, std::vector<RawPath> ownData,
@@ -54,6 +56,9 @@ public:
     /// The same policy with these folders refused as standard folders of `home`, and
     /// every folder that holds one of them too; folders outside `home` are ignored.
     ProtectedPathPolicy withStandardFolders(const RawPath& home, const std::vector<RawPath>& folders) const;
+    /// The same policy with these places below `home` refused as credentials, with
+    /// everything in them and every folder that holds them.
+    ProtectedPathPolicy withCredentialPlaces(const RawPath& home, const std::vector<RawPath>& places) const;
     /// The same policy for the user whose home folder is `home`: roots at or below it are
     /// not system areas, and the table's XDG places are refused in each of these data and
     /// configuration folders that lies below `home` (the others are ignored).
@@ -88,8 +93,11 @@ private:
     struct UserPlace {
         NamePath path; // folded
         PolicyReason reason;
+        /// Every folder that holds it is refused too (for credentials).
+        bool withHolders = false;
         bool operator==(const UserPlace&) const = default;
     };
+    void addPlace(UserPlace place);
 
     PolicyVerdict denied(PolicyReason reason) const { return PolicyVerdict::denied(table_->text(reason)); }
 

@@ -61,8 +61,13 @@ bool CleanupDetector::visitTree(const RawPath& path,
         for (const auto& entry : *entries) {
             if (!visit(entry))
                 return false;
-            if (entry.state.kind == NodeKind::directory)
-                stack.push_back(folder.appending(entry.name));
+            if (entry.state.kind != NodeKind::directory)
+                continue;
+            RawPath below = folder.appending(entry.name);
+            // A mount that does not answer is never entered: the tree is not known then.
+            if (silent_.contains(below))
+                return false;
+            stack.push_back(std::move(below));
         }
     }
     return true;

@@ -9,8 +9,12 @@
 // its environment, its own process group, default signal handling, and no descriptor but
 // its three standard ones. Its end is watched through a pidfd while both pipes are read
 // on the calling thread, 64 KiB at a time. After the time-out the group gets SIGTERM,
-// after `terminationGrace` SIGKILL, and the child is always reaped; output still in the
-// pipes is drained for at most `drainTime`.
+// after `terminationGrace` SIGKILL; output still in the pipes is drained for at most
+// `drainTime`. The group ends with the child: whatever it left running is killed when it
+// ends. Every child is reaped, but the call never waits for one in the kernel: a child
+// that has not ended `killedWait` after SIGKILL waits there for a file system that stopped
+// answering, where no signal reaches it, and is reaped by a thread of its own once it
+// ends, however late. Until then its run's `holdKey`, when it has one, is held.
 
 #include "Scanner/SystemCommandRunner.h"
 
@@ -18,17 +22,35 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brevanto::ChildProcess {
 
 inline constexpr std::chrono::milliseconds terminationGrace{2000};
 inline constexpr std::chrono::milliseconds drainTime{1000};
+inline constexpr std::chrono::milliseconds killedWait{300};
 inline constexpr std::size_t readChunkBytes = 65536;
 
 std::expected<SystemCommandOutput, SystemCommandError>
 run(const std::string& executable, const std::vector<std::string>& arguments,
     std::chrono::nanoseconds timeout, std::int64_t outputLimit,
     const std::vector<std::string>& extraEnvironment = {});
+
+/// What a run may set beyond the time-out and the output limit.
+struct Options {
+    std::vector<std::string> extraEnvironment{};
+    /// From SIGTERM to SIGKILL after the time-out; 0 sends SIGKILL at once.
+    std::chrono::milliseconds terminationGrace = ChildProcess::terminationGrace;
+    /// Held while a child of a run with this key is left behind (empty: none).
+    std::string holdKey{};
+};
+
+std::expected<SystemCommandOutput, SystemCommandError>
+runWith(const std::string& executable, const std::vector<std::string>& arguments,
+        std::chrono::nanoseconds timeout, std::int64_t outputLimit, const Options& options);
+
+/// Whether a child of a run with this key was left behind and has not ended yet.
+bool isHeld(std::string_view key);
 
 } // namespace brevanto::ChildProcess

@@ -8,11 +8,15 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace brevanto::ChildProcess {
@@ -23,6 +27,44 @@ using Clock = std::chrono::steady_clock;
 
 std::unexpected<SystemCommandError> failure(int error, const char* operation) {
     return std::unexpected(SystemCommandError{error, operation});
+}
+
+// The keys of the runs whose children were left behind, with how many of each are left.
+struct LeftBehind {
+    std::mutex mutex;
+    std::map<std::string, int, std::less<>> held; // guarded by mutex
+};
+
+LeftBehind& leftBehind() {
+    // Never destroyed: a reaper thread may still end after the process's exit began.
+    static LeftBehind* registry = new LeftBehind;
+    return *registry;
+}
+
+// A killed child that has not ended: it sleeps in the kernel, for a network or FUSE
+// server that does not answer, where even SIGKILL waits until it does. A thread of its
+// own reaps it whenever that is; the thread waits in waitpid, which ending this process
+// does not wait for.
+void leaveBehind(pid_t pid, const std::string& key) {
+    LeftBehind& registry = leftBehind();
+    if (!key.empty()) {
+        std::lock_guard lock(registry.mutex);
+        ++registry.held[key];
+    }
+    try {
+        std::thread([pid, key, &registry] {
+            int raw = 0;
+            while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+            }
+            if (key.empty())
+                return;
+            std::lock_guard lock(registry.mutex);
+            if (auto found = registry.held.find(key); found != registry.held.end() && --found->second <= 0)
+                registry.held.erase(found);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: it stays a zombie once it ends, and its key stays held.
+    }
 }
 
 // What is kept of one stream: everything up to the limit, and whether more came.
@@ -154,7 +196,7 @@ public:
 
     void signalGroup(int signal) const { ::kill(-pid_, signal); }
 
-    // Waits for the child (already ended, or sent SIGKILL) and gives its status.
+    // Reaps the child, which has ended, and gives its status.
     std::int32_t reap() {
         int raw = 0;
         while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
@@ -167,6 +209,12 @@ public:
         return -1;
     }
 
+    // Gives the child, sent SIGKILL, to a reaper of its own.
+    void leave(const std::string& key) {
+        reaped_ = true;
+        leaveBehind(pid_, key);
+    }
+
     SystemCommandOutput output(std::int32_t status, bool timedOut) {
         return SystemCommandOutput{status, std::move(streams_[0].buffer.data),
                                    std::move(streams_[1].buffer.data), streams_[0].buffer.truncated,
@@ -174,11 +222,11 @@ public:
     }
 
     ~Child() {
-        // Only reached unreaped when something above threw: never leave a zombie.
+        // Only reached unreaped when something above threw: never leave a zombie, and
+        // never wait for a child the kernel holds.
         if (!reaped_) {
             signalGroup(SIGKILL);
-            int raw = 0;
-            ::waitpid(pid_, &raw, 0);
+            leave({});
         }
     }
 
@@ -255,11 +303,25 @@ private:
 
 } // namespace
 
+bool isHeld(std::string_view key) {
+    LeftBehind& registry = leftBehind();
+    std::lock_guard lock(registry.mutex);
+    return registry.held.find(key) != registry.held.end();
+}
+
 std::expected<SystemCommandOutput, SystemCommandError> run(const std::string& executable,
                                                            const std::vector<std::string>& arguments,
                                                            std::chrono::nanoseconds timeout,
                                                            std::int64_t outputLimit,
                                                            const std::vector<std::string>& extraEnvironment) {
+    return runWith(executable, arguments, timeout, outputLimit,
+                   Options{.extraEnvironment = extraEnvironment});
+}
+
+std::expected<SystemCommandOutput, SystemCommandError>
+runWith(const std::string& executable, const std::vector<std::string>& arguments,
+        std::chrono::nanoseconds timeout, std::int64_t outputLimit, const Options& options) {
+    const std::vector<std::string>& extraEnvironment = options.extraEnvironment;
     if (executable.find('\0') != std::string::npos)
         return failure(EINVAL, "posix_spawn");
     std::vector<char*> argv;
@@ -305,11 +367,18 @@ std::expected<SystemCommandOutput, SystemCommandError> run(const std::string& ex
     bool ended = child.pumpUntilExit(deadline);
     if (!ended) {
         timedOut = true;
-        child.signalGroup(SIGTERM);
-        ended = child.pumpUntilExit(Clock::now() + terminationGrace);
-        // The child is not reaped yet, so its group number cannot have been reused:
-        // whatever is left of the group goes, the child too when it ignored SIGTERM.
-        child.signalGroup(SIGKILL);
+        if (options.terminationGrace.count() > 0) {
+            child.signalGroup(SIGTERM);
+            ended = child.pumpUntilExit(Clock::now() + options.terminationGrace);
+        }
+    }
+    // The child is not reaped yet, so its group number cannot have been reused: whatever
+    // is left of the group goes, what the child left running when it ended, and the
+    // child itself when it is still running.
+    child.signalGroup(SIGKILL);
+    if (!ended && !child.pumpUntilExit(Clock::now() + killedWait)) {
+        child.leave(options.holdKey);
+        return child.output(-1, timedOut);
     }
     std::int32_t status = child.reap();
     if (!ended)

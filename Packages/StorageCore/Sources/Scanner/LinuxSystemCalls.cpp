@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/btrfs.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -81,6 +82,14 @@ public:
     }
     int64_t read(int fd, std::span<std::byte> buffer) override {
         return orError(static_cast<int64_t>(::read(fd, buffer.data(), buffer.size())));
+    }
+    int btrfsFilesystemID(int fd, std::array<std::uint8_t, 16>& fsid) override {
+        btrfs_ioctl_fs_info_args info{};
+        if (::ioctl(fd, BTRFS_IOC_FS_INFO, &info) < 0)
+            return -errno;
+        static_assert(sizeof info.fsid == 16);
+        std::memcpy(fsid.data(), info.fsid, fsid.size());
+        return 0;
     }
 };
 

@@ -1,12 +1,19 @@
 // The volume queries on the running kernel.
 
 #include "Scanner/BlockArithmetic.h"
+#include "Scanner/ChildProcess.h"
 #include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/MountTable.h"
+#include "Scanner/StatConversions.h"
+#include "Scanner/SystemCalls.h"
+#include "Scanner/SystemTool.h"
 #include "Scanner/VolumePlatform.h"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -15,6 +22,47 @@
 #include <unistd.h>
 
 namespace brevanto {
+
+namespace {
+
+// f_frsize, f_bsize, f_blocks, f_bfree, f_bavail, f_files and f_ffree, as GNU stat names
+// them.
+constexpr std::string_view figuresFormat = "--format=%S %s %b %f %a %c %d";
+
+// The error number whose C-locale text ends GNU stat's complaint ("stat: cannot read
+// file system information for '…': Permission denied"); EIO for one it does not end with.
+int errorOfComplaint(std::string_view complaint) {
+    while (!complaint.empty() && (complaint.back() == '\n' || complaint.back() == '\r'))
+        complaint.remove_suffix(1);
+    for (int error = 1; error < 134; ++error) {
+        const char* text = ::strerrordesc_np(error);
+        if (text && complaint.ends_with(std::string(": ") + text))
+            return error;
+    }
+    return EIO;
+}
+
+std::optional<FileSystemFigures> parseFigures(std::string_view text) {
+    std::array<std::uint64_t, 7> numbers{};
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (std::uint64_t& number : numbers) {
+        while (at < end && *at == ' ')
+            ++at;
+        auto [next, error] = std::from_chars(at, end, number);
+        if (error != std::errc())
+            return std::nullopt;
+        at = next;
+    }
+    if (at != end && *at != '\n')
+        return std::nullopt;
+    const std::uint64_t fragmentSize = numbers[0] != 0 ? numbers[0] : numbers[1];
+    if (fragmentSize == 0)
+        return std::nullopt;
+    return FileSystemFigures{fragmentSize, numbers[2], numbers[3], numbers[4], numbers[5], numbers[6]};
+}
+
+} // namespace
 
 std::shared_ptr<const VolumePlatform> VolumePlatform::system() {
     static const std::shared_ptr<const VolumePlatform> platform = std::make_shared<LinuxVolumePlatform>();
@@ -85,14 +133,45 @@ std::expected<FileSystemFigures, int> LinuxVolumePlatform::statistics(const RawP
     };
 }
 
+std::optional<std::expected<FileSystemFigures, int>>
+LinuxVolumePlatform::statisticsWithin(const RawPath& path, std::chrono::milliseconds limit) const {
+    // One key per path: a mount that did not answer holds every later question to it
+    // until the child it left behind has ended, so that it ties up one child, however
+    // often it is asked.
+    const std::string key = "statfs:" + path.bytes();
+    if (path.bytes().find('\0') != std::string::npos)
+        return std::unexpected(EINVAL);
+    if (ChildProcess::isHeld(key))
+        return std::nullopt;
+    // Nothing to clean up after statvfs: SIGKILL at once.
+    auto ran = ChildProcess::runWith(std::string(*linuxPath(SystemTool::stat)),
+                                     {"--file-system", std::string(figuresFormat), "--", path.bytes()}, limit,
+                                     4096, ChildProcess::Options{.terminationGrace = {}, .holdKey = key});
+    if (!ran)
+        return std::unexpected(ran.error().errorCode);
+    if (ran->timedOut)
+        return std::nullopt;
+    if (ran->status != 0)
+        return std::unexpected(errorOfComplaint(ran->errorOutput));
+    std::optional<FileSystemFigures> figures = parseFigures(ran->output);
+    if (!figures)
+        return std::unexpected(EIO);
+    return *figures;
+}
+
 std::expected<PathStatus, int> LinuxVolumePlatform::status(const RawPath& path) const {
     std::expected<const char*, std::errc> text = path.cString();
     if (!text)
         return std::unexpected(static_cast<int>(text.error()));
-    struct stat status {};
-    if (::lstat(*text, &status) != 0)
-        return std::unexpected(errno);
-    return PathStatus{.device = static_cast<uint64_t>(status.st_dev), .mode = status.st_mode};
+    // From what the kernel already has: a network or FUSE file system is not asked for
+    // fresher attributes, which it may never give.
+    struct statx status {};
+    if (int result = SystemCalls::real().statx(AT_FDCWD, *text,
+                                               AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                                               STATX_TYPE | STATX_MODE, status);
+        result != 0)
+        return std::unexpected(-result);
+    return PathStatus{.device = statconv::device(status), .mode = status.stx_mode};
 }
 
 std::expected<RawPath, int> LinuxVolumePlatform::realPath(const RawPath& path) const {

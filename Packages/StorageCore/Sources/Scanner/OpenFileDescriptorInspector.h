@@ -1,10 +1,13 @@
 #pragma once
-// Deleted files that the user's own processes still hold open, found by walking /proc:
-// every descriptor whose link the kernel marks " (deleted)" and that refers to a regular
-// file with no link left, on a file system that stores on a disk. Each file is reported
-// once, with its size and every process and descriptor that holds it. Needs no tool and
-// no privileges; other users' processes are not looked at. Never waits on a file system
-// that stopped answering: descriptors of files that still have a name are not stat'ed.
+// Deleted files that the user's own processes still hold, found by walking /proc: every
+// descriptor whose link the kernel marks " (deleted)" and that refers to a regular file
+// with no link left, every such file a process maps into memory (its maps), and the
+// program a process runs when that file is gone (its exe), on a file system that stores
+// on a disk. Each file is reported once, with its size and every process that holds it
+// and how. Needs no tool and no privileges; other users' processes are not looked at,
+// and a mapped file's size is known only where this process may follow map_files links
+// (with CAP_SYS_ADMIN) or another holder shows it. Never waits on a file system that
+// stopped answering: files that still have a name are not stat'ed.
 
 #include "Scanner/ProcessDescriptors.h"
 #include "StorageDomain/Date.h"

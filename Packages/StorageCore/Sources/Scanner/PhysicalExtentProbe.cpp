@@ -5,6 +5,7 @@
 #include "Scanner/StatConversions.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -97,6 +98,20 @@ int openFile(const RawPath& path, SystemCalls& calls) {
     return calls.openat(folder->get(), last.c_str(), fileFlags);
 }
 
+/// What a compressed file's walk ends with: its extents hold fewer bytes than they map.
+constexpr std::string_view compressedReason = "compressed file: its shared space is not known";
+
+/// The 16 bytes of a file system's UUID as one 64-bit address space: its two halves
+/// added up bit by bit, as distinct for two file systems as their UUIDs are.
+std::uint64_t folded(const std::array<std::uint8_t, 16>& uuid) {
+    std::uint64_t high = 0, low = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        high = high << 8 | uuid[i];
+        low = low << 8 | uuid[i + 8];
+    }
+    return high ^ low;
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -143,7 +158,7 @@ ExtentMeasurement measure(const RawPath& path, const Limits& limits, const ScanC
         return unavailable("not a regular file");
     // Extents of a compressed file hold its compressed bytes, not the file's.
     if (meta.stx_attributes_mask & meta.stx_attributes & STATX_ATTR_COMPRESSED)
-        return unavailable("compressed file: its extents do not show the space it takes");
+        return unavailable(std::string(compressedReason));
 
     int opened = openFile(path, calls);
     if (opened < 0)
@@ -161,6 +176,17 @@ ExtentMeasurement measure(const RawPath& path, const Limits& limits, const ScanC
     if (!isMapped(type))
         return unavailable("only local ext4, XFS, btrfs or bcachefs volumes are mapped (this is " +
                            typeName(path, type) + ")");
+
+    // FIEMAP on btrfs answers in the file system's own addresses, one space for all its
+    // subvolumes and snapshots; a reflink into another subvolume, or a snapshot, has
+    // another st_dev but lies at the same address. Its UUID names that space.
+    std::uint64_t addressSpace = static_cast<std::uint64_t>(before.st_dev);
+    if (type == BTRFS_SUPER_MAGIC) {
+        std::array<std::uint8_t, 16> uuid{};
+        if (int error = calls.btrfsFilesystemID(fd.get(), uuid); error < 0)
+            return unavailable("cannot tell which btrfs file system it is on: " + errorText(-error));
+        addressSpace = folded(uuid);
+    }
 
     m.blockSize = std::max<std::int64_t>(512, static_cast<std::int64_t>(volume.f_bsize));
     const std::chrono::nanoseconds deadline = bootTime() + limits.timeLimit;
@@ -194,6 +220,10 @@ ExtentMeasurement measure(const RawPath& path, const Limits& limits, const ScanC
             stopped = "where its data at offset " + std::to_string(offset) + " lies is not known yet";
             break;
         }
+        if (run->place == ExtentRun::Place::compressed) {
+            stopped = std::string(compressedReason);
+            break;
+        }
         std::int64_t step = std::min(run->length, total - offset);
         // Data kept with the metadata records nothing, as a hole does: it takes no block.
         if (run->place == ExtentRun::Place::device && run->physicalOffset >= 0) {
@@ -202,8 +232,7 @@ ExtentMeasurement measure(const RawPath& path, const Limits& limits, const ScanC
                 last->physicalOffset + last->length == run->physicalOffset)
                 last->length += step;
             else
-                m.extents.push_back(PhysicalExtent{static_cast<std::uint64_t>(before.st_dev), offset,
-                                                   run->physicalOffset, step});
+                m.extents.push_back(PhysicalExtent{addressSpace, offset, run->physicalOffset, step});
         }
         offset += step;
     }
@@ -264,7 +293,7 @@ ExtentMapper fiemapMapper(SystemCalls& calls) {
             if (e.fe_flags & (FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC))
                 return ExtentRun{-1, rest, ExtentRun::Place::notYetPlaced};
             if (e.fe_flags & FIEMAP_EXTENT_ENCODED)
-                return std::unexpected(ExtentMapError{ENODATA});
+                return ExtentRun{-1, rest, ExtentRun::Place::compressed};
             return ExtentRun{static_cast<std::int64_t>(e.fe_physical + into), rest};
         }
         // Nothing more is stored: a hole to the end.

@@ -25,7 +25,9 @@
 namespace brevanto {
 
 struct PhysicalExtent {
-    /// The device the physical offset refers to (the file's device number).
+    /// What the physical offset counts in: the file's device number, or on btrfs, whose
+    /// subvolumes and snapshots each have a device number of their own while their
+    /// extents lie in one space of addresses, the file system's UUID folded to 64 bits.
     std::uint64_t addressSpace = 0;
     std::int64_t logicalOffset = 0;
     std::int64_t physicalOffset = 0;
@@ -83,6 +85,9 @@ struct ExtentRun {
         withMetadata,
         /// Not placed yet (delayed allocation): where it will lie is not known yet.
         notYetPlaced,
+        /// Stored compressed: the run's address is that of its compressed bytes, which
+        /// take less than its length, so what it shares cannot be told in bytes.
+        compressed,
     };
     std::int64_t physicalOffset = 0;
     std::int64_t length = 0;
@@ -111,9 +116,9 @@ ExtentMeasurement measure(const RawPath& path, const Limits& limits, const ScanC
 /// The mapper on FS_IOC_FIEMAP: fetches up to 512 extents a call and answers from them
 /// until the walk leaves them. Inline, tail-packed or unaligned data is kept with the
 /// metadata, and a run not placed yet (delayed allocation) is said to be so: neither
-/// has an address of its own on the device. A run whose data is encoded is ENODATA,
-/// never a made-up address. Each mapper belongs to one walk at a time; a walk starts at
-/// offset 0.
+/// has an address of its own on the device. A run whose data is encoded (compressed) is
+/// said to be so too, never given a made-up address. Each mapper belongs to one walk at
+/// a time; a walk starts at offset 0.
 ExtentMapper fiemapMapper(SystemCalls& calls = SystemCalls::real());
 
 } // namespace PhysicalExtentProbe

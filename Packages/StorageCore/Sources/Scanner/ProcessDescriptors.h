@@ -50,6 +50,20 @@ struct DescriptorFile {
     bool operator==(const DescriptorFile&) const = default;
 };
 
+/// A deleted file that a process maps into memory, as its maps list it: a mapping keeps
+/// the file, and its space, after the descriptor it was made through has closed.
+struct MappedFile {
+    /// The device and inode maps gives.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    /// The mapped path, " (deleted)" left off, raw bytes.
+    std::string path{};
+    /// The first mapping's address range ("7f3a..-7f3b.."), its link's name in map_files.
+    std::string range{};
+
+    bool operator==(const MappedFile&) const = default;
+};
+
 class ProcessDescriptors {
 public:
     virtual ~ProcessDescriptors() = default;
@@ -71,6 +85,22 @@ public:
     /// The mounts the process sees (its mountinfo), in which a descriptor's `mountID` names
     /// its file system; absent when they cannot be read, and by default.
     virtual std::optional<std::vector<MountEntry>> mounts(std::int32_t pid) const;
+
+    /// The deleted files the process maps, each once, in the order of its maps; none when
+    /// they cannot be read, and by default.
+    virtual std::vector<MappedFile> deletedMappings(std::int32_t pid) const;
+    /// A mapped file stat'ed through its map_files link. Only a process with
+    /// CAP_SYS_ADMIN (or CAP_CHECKPOINT_RESTORE) may follow those links: absent otherwise,
+    /// when the mapping has gone, and by default.
+    virtual std::optional<DescriptorFile> mappedFile(std::int32_t pid, const MappedFile& mapping) const;
+    /// What the process's exe link reads ("/usr/bin/x (deleted)"), without looking at the
+    /// file; absent for kernel threads, processes gone or closed to this one, and by default.
+    virtual std::optional<std::string> programLink(std::int32_t pid) const;
+    /// The program file stat'ed through the exe link; absent as above.
+    virtual std::optional<DescriptorFile> program(std::int32_t pid) const;
+    /// The device of the kernel's own memory files (memfd, System V shared memory, shared
+    /// anonymous mappings), which no mount list shows; absent when unknown, and by default.
+    virtual std::optional<std::uint64_t> kernelMemoryDevice() const;
 };
 
 /// The running kernel's /proc, or a fixture tree standing in for it. The status calls on
@@ -88,6 +118,12 @@ public:
     std::optional<DescriptorFile> descriptor(std::int32_t pid, std::int32_t fd) const override;
     std::optional<std::string> linkTarget(std::int32_t pid, std::int32_t fd) const override;
     std::optional<std::vector<MountEntry>> mounts(std::int32_t pid) const override;
+    std::vector<MappedFile> deletedMappings(std::int32_t pid) const override;
+    std::optional<DescriptorFile> mappedFile(std::int32_t pid, const MappedFile& mapping) const override;
+    std::optional<std::string> programLink(std::int32_t pid) const override;
+    std::optional<DescriptorFile> program(std::int32_t pid) const override;
+    /// The device of a memfd this process makes once, the first time it is asked.
+    std::optional<std::uint64_t> kernelMemoryDevice() const override;
 
     /// The program the process runs, from its "exe" link, with the " (deleted)" the kernel
     /// adds once that file was replaced or removed left off; absent for kernel threads,
@@ -99,6 +135,9 @@ public:
     std::expected<RawPath, int> executableOrError(std::int32_t pid) const;
 
 private:
+    /// The file a /proc link leads to, stat'ed through it without syncing.
+    std::optional<DescriptorFile> fileThrough(const std::string& link) const;
+
     RawPath procRoot_;
     SystemCalls* calls_;
 };

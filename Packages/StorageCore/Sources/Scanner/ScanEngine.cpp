@@ -124,6 +124,8 @@ struct DirTask {
     bool taken = false;
     /// A part of its listing was given up: its issue and count are made once.
     bool timedOut = false;
+    /// Its record went to the sink as unfinished, ahead of what lies in it.
+    bool sentUnfinished = false;
 
     DirTask() = default;
     DirTask(const DirTask&) = delete;
@@ -149,6 +151,23 @@ struct DirTask {
         record.kind = NodeKind::directory;
         record.flags = flags;
         record.measurement = aggregate;
+        record.identity = identity;
+        record.linkCount = linkCount;
+        record.modificationTime = modificationTime;
+        record.errorCode = errorCode;
+        record.depth = depth;
+        return record;
+    }
+
+    /// Its record while it is still being measured: no totals yet, marked incomplete.
+    NodeRecord unfinishedNode() const {
+        NodeRecord record;
+        record.id = id;
+        if (parent)
+            record.parentID = parent->id;
+        record.name = name;
+        record.kind = NodeKind::directory;
+        record.flags = flags | NodeFlags::incomplete;
         record.identity = identity;
         record.linkCount = linkCount;
         record.modificationTime = modificationTime;
@@ -201,6 +220,8 @@ struct WorkerSlot {
 
 /// What one critical section gives the sink, in the order it was committed.
 struct SinkBatch {
+    /// Given before the nodes, which may lie in them.
+    std::vector<NodeRecord> unfinished;
     std::vector<NodeRecord> nodes;
     std::vector<CoverageIssue> issues;
 };
@@ -925,6 +946,12 @@ void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, Measured
     if (endsPart)
         endPartLocked(*task);
     finalizeCascadeLocked(task, batch.nodes);
+    // A folder that waits for its subfolders goes to the sink now, ahead of its entries,
+    // so that what a scan killed half-way stored hangs together; its totals follow.
+    if (!task->finalized && !task->sentUnfinished) {
+        task->sentUnfinished = true;
+        batch.unfinished.push_back(task->unfinishedNode());
+    }
     // A worker whose work ends here takes the last child itself: only further ones need
     // another worker. Waking every idle worker for a folder's only subfolder would hand
     // a deep chain from thread to thread at every step.
@@ -1245,7 +1272,7 @@ std::vector<VolumeUsage> ScanEngineCore::resolvedVolumeUsageLocked() const {
 // MARK: - Handing batches to the sink
 
 void ScanEngineCore::enqueueLocked(SinkBatch batch) {
-    if (!batch.nodes.empty() || !batch.issues.empty()) {
+    if (!batch.nodes.empty() || !batch.issues.empty() || !batch.unfinished.empty()) {
         outstandingBatches_.fetch_add(1);
         outstandingNodes_.fetch_add(batch.nodes.size());
         deliveries_.push_back(std::move(batch));
@@ -1295,6 +1322,8 @@ void ScanEngineCore::deliverLocked(Lock& lock, Delivery role) {
         round.swap(deliveries_);
         lock.unlock();
         for (SinkBatch& batch : round) {
+            if (!batch.unfinished.empty())
+                sink_->acceptUnfinishedFolders(batch.unfinished);
             if (!batch.nodes.empty())
                 sink_->accept(batch.nodes);
             if (!batch.issues.empty())

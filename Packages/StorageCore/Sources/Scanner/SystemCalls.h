@@ -10,6 +10,7 @@
 
 #include "Scanner/UniqueFd.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -61,6 +62,12 @@ public:
     /// Reads at most the buffer's size from the descriptor's position: the byte count, 0
     /// at the end. Not pure, as above.
     virtual int64_t read(int fd, std::span<std::byte> buffer) { return real().read(fd, buffer); }
+    /// BTRFS_IOC_FS_INFO's file-system UUID: one for every subvolume and snapshot of a
+    /// btrfs, where st_dev and statfs's f_fsid differ from subvolume to subvolume. Not
+    /// pure, as above.
+    virtual int btrfsFilesystemID(int fd, std::array<std::uint8_t, 16>& fsid) {
+        return real().btrfsFilesystemID(fd, fsid);
+    }
 
     /// The running kernel.
     static SystemCalls& real();

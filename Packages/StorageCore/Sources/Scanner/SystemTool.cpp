@@ -13,12 +13,13 @@ struct ToolRow {
 
 // diskutil, hdiutil and pkgutil manage APFS disks, disk images and installer receipts,
 // which Linux does not have.
-constexpr std::array<ToolRow, 5> rows{{
+constexpr std::array<ToolRow, 6> rows{{
     {SystemTool::diskutil, "diskutil", "/usr/sbin/diskutil", std::nullopt},
     {SystemTool::hdiutil, "hdiutil", "/usr/bin/hdiutil", std::nullopt},
     {SystemTool::lsof, "lsof", "/usr/sbin/lsof", "/usr/bin/lsof"},
     {SystemTool::pkgutil, "pkgutil", "/usr/sbin/pkgutil", std::nullopt},
     {SystemTool::flatpak, "flatpak", std::nullopt, "/usr/bin/flatpak"},
+    {SystemTool::stat, "stat", std::nullopt, "/usr/bin/stat"},
 }};
 
 const ToolRow& row(SystemTool tool) {

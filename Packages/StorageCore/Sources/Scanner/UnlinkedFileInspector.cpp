@@ -1,5 +1,6 @@
 #include "Scanner/UnlinkedFileInspector.h"
 
+#include "Scanner/FileSystemTypeTable.h"
 #include "Scanner/MemoryFileSystems.h"
 #include "Scanner/TextRepair.h"
 
@@ -127,12 +128,25 @@ UnlinkedFileReport UnlinkedFileInspector::inspect() const {
     return inspect(MountTable::current(FirmlinkMap::empty()));
 }
 
-UnlinkedFileReport UnlinkedFileInspector::inspect(const MountTable& mounts) const {
+std::vector<std::string> UnlinkedFileInspector::arguments(const MountTable& mounts) {
     std::vector<std::string> arguments{"-nP", "-a", "-u", std::to_string(::getuid()), "+L1", "-F0pcftksn"};
-    std::expected<SystemCommandOutput, SystemCommandError> output = runner->run(SystemTool::lsof, arguments);
+    // Exempted: lsof neither stats these mounts nor the files it finds open on them.
+    const std::vector<MountEntry>& entries = mounts.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (mounts.isVisible(i) && fileSystemTypeFacts(entries[i].filesystemType).mayHang() &&
+            entries[i].mountPath.bytes().find('\0') == std::string::npos) {
+            arguments.push_back("-e");
+            arguments.push_back(entries[i].mountPath.bytes());
+        }
+    return arguments;
+}
+
+UnlinkedFileReport UnlinkedFileInspector::inspect(const MountTable& mounts) const {
+    std::expected<SystemCommandOutput, SystemCommandError> output =
+        runner->run(SystemTool::lsof, arguments(mounts));
     if (!output)
         return UnlinkedFileReport{
-            {}, "Open-file inspection failed: " + output.error().message(), Date::now()};
+            {}, "Open-file inspection failed: " + output.error().message(), Date::now(), false};
     UnlinkedFileReport report = parse(*output);
     std::erase_if(report.files,
                   [&](const UnlinkedFile& file) { return file.name && isMemoryOnly(*file.name, mounts); });
@@ -144,10 +158,12 @@ UnlinkedFileReport UnlinkedFileInspector::parse(const SystemCommandOutput& outpu
     report.observedAt = Date::now();
     if (output.timedOut) {
         report.problem = "Open-file inspection timed out.";
+        report.finished = false;
         return report;
     }
     if (output.truncated) {
         report.problem = "Open-file output exceeded its limit.";
+        report.finished = false;
         return report;
     }
 

@@ -35,6 +35,9 @@ struct UnlinkedFileReport {
     std::vector<UnlinkedFile> files{};
     std::optional<std::string> problem{};
     Date observedAt{};
+    /// False when lsof did not run to its end (it could not be started, timed out or
+    /// wrote more than the limit): the list then says nothing of what is held open.
+    bool finished = true;
 
     bool operator==(const UnlinkedFileReport&) const = default;
 };
@@ -50,8 +53,12 @@ public:
     /// Never fails: a failure becomes the report's problem. Blocks while lsof runs.
     UnlinkedFileReport inspect() const;
     /// The same against a given mount table, which tells the files on memory-only file
-    /// systems, which hold no disk space, from the others.
+    /// systems, which hold no disk space, from the others, and names the mounts lsof must
+    /// not ask for the status of files: those of network and FUSE file systems, whose
+    /// server may never answer (lsof would then wait in the kernel, beyond any signal).
     UnlinkedFileReport inspect(const MountTable& mounts) const;
+    /// lsof's arguments for that table.
+    static std::vector<std::string> arguments(const MountTable& mounts);
 
     /// The report of one lsof output, before anything is left out.
     static UnlinkedFileReport parse(const SystemCommandOutput& output);

@@ -39,6 +39,9 @@ struct Capacity {
     int64_t totalBytes = 0;
     int64_t freeBytes = 0;
     std::optional<int64_t> inUseBytes;
+    // Left false for a mount whose figures were not read: it did not answer in time,
+    // refused, or is never asked.
+    bool isKnown = false;
 };
 
 Capacity capacityOf(uint64_t blockSize, uint64_t totalBlocks, uint64_t availableBlocks,
@@ -47,7 +50,7 @@ Capacity capacityOf(uint64_t blockSize, uint64_t totalBlocks, uint64_t available
     // available to them, not the free blocks that include the root reserve. In use is
     // counted from the free blocks, so that the reserve is not taken for used space.
     Capacity capacity{BlockArithmetic::bytes(blockSize, totalBlocks),
-                      BlockArithmetic::bytes(blockSize, availableBlocks), std::nullopt};
+                      BlockArithmetic::bytes(blockSize, availableBlocks), std::nullopt, true};
     if (freeBlocks)
         capacity.inUseBytes =
             BlockArithmetic::bytes(blockSize, BlockArithmetic::used(totalBlocks, *freeBlocks));
@@ -150,6 +153,7 @@ std::expected<std::vector<Volume>, InterfaceError> VolumeInventory::mountedVolum
         volume.capacity.totalBytes = capacities[i].totalBytes;
         volume.capacity.freeBytes = capacities[i].freeBytes;
         volume.capacity.inUseBytes = capacities[i].inUseBytes;
+        volume.capacity.isKnown = capacities[i].isKnown;
         volume.name = nameOf(entry, facts);
         if (facts.uuid && uuidsTaken.insert(*facts.uuid).second)
             volume.id = "uuid:" + *facts.uuid;
@@ -183,9 +187,15 @@ std::vector<Volume> VolumeInventory::scannableVolumes(std::vector<Volume> volume
         return v.roles.contains(VolumeRole::systemSealed) ||
                (v.roles.contains(VolumeRole::startupData) && v.mountPath.bytes() == "/");
     };
+    // A tmpfs too small to hold a file worth measuring is a placeholder some tool put
+    // there (a sandbox's empty mount point), never the user's storage.
+    auto isTinyMemoryFileSystem = [](const Volume& v) {
+        return v.filesystemType == "tmpfs" && v.capacity.totalBytes < tinyMemoryFileSystemBytes;
+    };
     std::vector<Volume> offered;
     for (Volume& volume : volumes)
-        if (isStartupVolume(volume) || volume.roles.contains(VolumeRole::userVolume))
+        if (isStartupVolume(volume) ||
+            (volume.roles.contains(VolumeRole::userVolume) && !isTinyMemoryFileSystem(volume)))
             offered.push_back(std::move(volume));
 
     const NameCollator collator;

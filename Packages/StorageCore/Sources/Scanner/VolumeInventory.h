@@ -1,7 +1,8 @@
 #pragma once
 // The mounted volumes as `Volume` records, each with its one role, and the ones worth
-// offering for a scan. Per-mount figures of network and FUSE mounts are asked on helper
-// threads with a short time-out, so a dead server never holds up the listing.
+// offering for a scan. Per-mount figures of network and FUSE mounts are asked with a
+// short time-out, so a dead server never holds up the listing; a mount whose figures
+// were not read has them marked unknown.
 
 #include "Scanner/FirmlinkMap.h"
 #include "Scanner/MountEntry.h"
@@ -37,10 +38,14 @@ public:
     /// `mountedVolumes` filtered and ordered for offering.
     std::vector<Volume> scannableVolumes();
 
+    /// A tmpfs smaller than this is not offered for a scan.
+    static constexpr int64_t tinyMemoryFileSystemBytes = 1024 * 1024;
+
     /// The volumes worth offering for a scan: the startup volume ("/") first, then the
     /// user's volumes in natural name order (case-insensitive, digits as numbers). A
     /// separately mounted /home is covered by a scan of the startup volume and is not
-    /// offered on its own; system, pseudo and OS-managed mounts never are.
+    /// offered on its own; system, pseudo and OS-managed mounts never are, nor a tmpfs
+    /// below `tinyMemoryFileSystemBytes`.
     static std::vector<Volume> scannableVolumes(std::vector<Volume> volumes);
     /// The role of a mount, from its path and file-system type.
     static VolumeRole role(const MountEntry& entry);

@@ -8,13 +8,13 @@
 #include "Scanner/MountEntry.h"
 #include "StorageDomain/RawPath.h"
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <unordered_set>
 #include <vector>
 
 namespace brevanto {
@@ -48,8 +48,15 @@ public:
     /// without risk of blocking; empty when it cannot be read.
     virtual std::vector<MountEntry> mountEntries() const = 0;
     /// statvfs of a path. May block for as long as a network server or FUSE daemon does:
-    /// callers that must not block go through `boundedStatistics`.
+    /// callers that must not block go through `statisticsWithin`.
     virtual std::expected<FileSystemFigures, int> statistics(const RawPath& path) const = 0;
+    /// statvfs of a path whose file system may never answer, asked so that no thread of
+    /// this process ever waits in the kernel for it: an answer, an error number, or
+    /// absent when none came within about `limit`. A file system that did not answer is
+    /// not asked again until the question it left behind has been answered: until then
+    /// the answer is absent at once.
+    virtual std::optional<std::expected<FileSystemFigures, int>>
+    statisticsWithin(const RawPath& path, std::chrono::milliseconds limit) const = 0;
     /// lstat of a path (a final symbolic link is not followed).
     virtual std::expected<PathStatus, int> status(const RawPath& path) const = 0;
     /// realpath: every symbolic link followed, "." and ".." removed.
@@ -59,14 +66,6 @@ public:
 
     /// The running system.
     static std::shared_ptr<const VolumePlatform> system();
-
-    /// Paths whose statistics query has not come back yet. Kept per platform so that a
-    /// mount that hangs ties up one helper thread, however often it is listed.
-    struct PendingQueries {
-        std::mutex mutex;
-        std::unordered_set<RawPath> paths; // guarded by mutex
-    };
-    const std::shared_ptr<PendingQueries> pendingQueries = std::make_shared<PendingQueries>();
 };
 
 /// The real queries; sysfs and /dev are read below the given roots, the mount list from
@@ -81,6 +80,10 @@ public:
 
     std::vector<MountEntry> mountEntries() const override;
     std::expected<FileSystemFigures, int> statistics(const RawPath& path) const override;
+    /// coreutils stat in a child process, killed at the limit; one that the kernel keeps
+    /// waiting even then is left to end on its own.
+    std::optional<std::expected<FileSystemFigures, int>>
+    statisticsWithin(const RawPath& path, std::chrono::milliseconds limit) const override;
     std::expected<PathStatus, int> status(const RawPath& path) const override;
     std::expected<RawPath, int> realPath(const RawPath& path) const override;
     LinuxVolumeFacts blockDevices() const override { return LinuxVolumeFacts(sysRoot_, devRoot_); }

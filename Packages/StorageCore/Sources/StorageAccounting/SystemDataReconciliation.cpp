@@ -31,6 +31,22 @@ std::string share(std::int64_t part, std::int64_t whole) {
     return NumberText::fixed(static_cast<double>(part) / static_cast<double>(whole) * 100, 2);
 }
 
+/// The shares of the independent reading. Linux's free space is what the user can write
+/// (`f_bavail`), as every page shows it; the blocks kept for the administrator stand apart.
+std::string readingNote(const VolumeUsageMeasurement& reading) {
+    std::string note = "Independent reading: " + share(reading.usedBytes, reading.sizeBytes) +
+                       "% of the volume's size in use, ";
+#ifdef __linux__
+    note += share(reading.availableBytes, reading.sizeBytes) + "% free";
+    if (const std::int64_t reserved = saturatingSubtract(reading.freeBytes, reading.availableBytes);
+        reserved > 0)
+        note += ", " + share(reserved, reading.sizeBytes) + "% reserved for the system";
+    return note + ".";
+#else
+    return note + share(reading.freeBytes, reading.sizeBytes) + "% free.";
+#endif
+}
+
 /// Whole minutes of a distance in seconds, fraction cut off, held inside the Int64 range.
 std::int64_t wholeMinutes(double seconds) {
     double minutes = std::trunc(seconds / 60);
@@ -66,9 +82,7 @@ PhysicalLedger ledger(const APFSVolume& volume, bool isStartupData, Date observe
         result.independentAvailableBytes = reading->availableBytes;
         result.notes.push_back(agreementNote(*reading, reported));
         if (reading->sizeBytes > 0)
-            result.notes.push_back("Independent reading: " + share(reading->usedBytes, reading->sizeBytes) +
-                                   "% of the volume's size in use, " +
-                                   share(reading->freeBytes, reading->sizeBytes) + "% free.");
+            result.notes.push_back(readingNote(*reading));
     }
 
     if (!measurement) {

@@ -134,6 +134,8 @@ void to_json(Json& j, const InstalledApplication::Desktop& value) {
     json::put(j, "icon", value.icon);
     json::put(j, "manager", value.manager);
     json::put(j, "package", value.package);
+    if (!value.windowClasses.empty())
+        json::put(j, "windowClasses", value.windowClasses);
 }
 
 void from_json(const Json& j, InstalledApplication::Desktop& value) {
@@ -142,6 +144,8 @@ void from_json(const Json& j, InstalledApplication::Desktop& value) {
     json::optional(j, "icon", value.icon);
     json::optional(j, "manager", value.manager);
     json::optional(j, "package", value.package);
+    if (j.contains("windowClasses"))
+        json::require(j, "windowClasses", value.windowClasses);
 }
 
 void to_json(Json& j, const InstalledApplication& value) {

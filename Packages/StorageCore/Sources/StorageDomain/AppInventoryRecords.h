@@ -126,6 +126,8 @@ struct InstalledApplication {
         /// Its name under that manager: the package (as dpkg names it, "libfoo:amd64"
         /// where that is needed), the Flatpak's application id, the snap's name.
         std::optional<std::string> package{};
+        /// The window classes its entries name (StartupWMClass), in entry order, each once.
+        std::vector<std::string> windowClasses{};
 
         bool operator==(const Desktop&) const = default;
     };
@@ -558,7 +560,7 @@ struct std::hash<brevanto::NestedBundle> {
 template <>
 struct std::hash<brevanto::InstalledApplication::Desktop> {
     size_t operator()(const brevanto::InstalledApplication::Desktop& d) const noexcept {
-        return brevanto::hashValues(d.desktopID, d.entry, d.icon, d.manager, d.package);
+        return brevanto::hashValues(d.desktopID, d.entry, d.icon, d.manager, d.package, d.windowClasses);
     }
 };
 template <>

@@ -102,6 +102,12 @@ public:
     virtual ~ScanSink() = default;
     virtual void accept(const std::vector<NodeRecord>& nodes) = 0;
     virtual void accept(const std::vector<CoverageIssue>& issues) = 0;
+    /// Folders listed whose subfolders are still being measured, before anything inside
+    /// them is `accept`ed; each one's own record, with its totals, follows once it is
+    /// done. A sink that keeps what a scan stored when it ends half-way (its process
+    /// killed) keeps these too, so that what it kept hangs together from the root. They
+    /// have no totals yet (all zero) and are marked incomplete. Ignored by default.
+    virtual void acceptUnfinishedFolders(const std::vector<NodeRecord>&) {}
     /// Called once, after the last batch; true when everything given was kept.
     virtual bool finish(const ScanSummary& summary) = 0;
 };

@@ -292,6 +292,9 @@ struct ChangeEvent {
     std::uint64_t eventID = 0;
     std::uint32_t flags = 0;
     bool requiresRescan = false;
+    /// How many changes the event stands for: the watcher reports a folder once per
+    /// batch, however many of its entries changed, and counts them here.
+    std::int64_t changes = 1;
 
     bool operator==(const ChangeEvent&) const = default;
 };
@@ -349,6 +352,6 @@ struct std::hash<brevanto::HistorySample> {
 template <>
 struct std::hash<brevanto::ChangeEvent> {
     size_t operator()(const brevanto::ChangeEvent& e) const noexcept {
-        return brevanto::hashValues(e.path, e.eventID, e.flags, e.requiresRescan);
+        return brevanto::hashValues(e.path, e.eventID, e.flags, e.requiresRescan, e.changes);
     }
 };

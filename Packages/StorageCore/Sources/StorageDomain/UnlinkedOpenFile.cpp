@@ -8,7 +8,6 @@
 
 namespace brevanto {
 
-
 std::string UnlinkedOpenFile::id() const {
     return std::to_string(device) + ":" + std::to_string(inode);
 }
@@ -89,12 +88,20 @@ void to_json(Json& j, const UnlinkedOpenFile::Holder& h) {
     json::put(j, "pid", h.pid);
     json::put(j, "command", h.command);
     json::put(j, "descriptors", h.descriptors);
+    json::put(j, "memoryMapped", h.memoryMapped);
+    json::put(j, "runningProgram", h.runningProgram);
 }
 
 void from_json(const Json& j, UnlinkedOpenFile::Holder& h) {
     json::require(j, "pid", h.pid);
     json::require(j, "command", h.command);
     json::require(j, "descriptors", h.descriptors);
+    // Reports written before mappings and programs were looked at have neither.
+    std::optional<bool> mapped, running;
+    json::optional(j, "memoryMapped", mapped);
+    json::optional(j, "runningProgram", running);
+    h.memoryMapped = mapped.value_or(false);
+    h.runningProgram = running.value_or(false);
 }
 
 void to_json(Json& j, const UnlinkedOpenFile& f) {

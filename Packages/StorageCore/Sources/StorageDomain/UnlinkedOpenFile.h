@@ -17,11 +17,14 @@ namespace brevanto {
 
 /// One deleted file that is still open, listed once however many processes hold it.
 struct UnlinkedOpenFile {
-    /// One process that holds the file open, with the descriptors it holds it through.
+    /// One process that holds the file open: through descriptors, by a mapping of it
+    /// into memory (which keeps it after its descriptor closed), or as the program it runs.
     struct Holder {
         std::int32_t pid = 0;
         std::string command{};
         std::vector<std::int32_t> descriptors{};
+        bool memoryMapped = false;
+        bool runningProgram = false;
 
         bool operator==(const Holder&) const = default;
     };
@@ -92,7 +95,7 @@ void from_json(const Json& j, UnlinkedOpenFileReport& report);
 template <>
 struct std::hash<brevanto::UnlinkedOpenFile::Holder> {
     size_t operator()(const brevanto::UnlinkedOpenFile::Holder& h) const noexcept {
-        return brevanto::hashValues(h.pid, h.command, h.descriptors);
+        return brevanto::hashValues(h.pid, h.command, h.descriptors, h.memoryMapped, h.runningProgram);
     }
 };
 template <>

@@ -27,6 +27,10 @@ std::int64_t VolumeCapacity::reservedBytes() const {
 
 void to_json(Json& j, const VolumeCapacity& c) {
     j = Json::object();
+    // Written only where the figures were not read, so that known figures keep the
+    // form they had before they could be unknown.
+    if (!c.isKnown)
+        json::put(j, "isKnown", false);
     json::put(j, "totalBytes", c.totalBytes);
     json::put(j, "freeBytes", c.freeBytes);
     json::put(j, "availableForImportantUsage", c.availableForImportantUsage);
@@ -35,6 +39,10 @@ void to_json(Json& j, const VolumeCapacity& c) {
 }
 
 void from_json(const Json& j, VolumeCapacity& c) {
+    // Values stored before the figures could be unknown were all read.
+    std::optional<bool> known;
+    json::optional(j, "isKnown", known);
+    c.isKnown = known.value_or(true);
     json::require(j, "totalBytes", c.totalBytes);
     json::require(j, "freeBytes", c.freeBytes);
     json::optional(j, "availableForImportantUsage", c.availableForImportantUsage);

@@ -25,6 +25,10 @@ struct VolumeCapacity {
     /// the free blocks, the administrator's reserve left out. Absent where it was not
     /// read, as in values stored before it was.
     std::optional<std::int64_t> inUseBytes{};
+    /// False when the file system's figures could not be read (it did not answer in
+    /// time, or refused): the byte counts are then 0 and stand for nothing, and are
+    /// shown as unknown.
+    bool isKnown = true;
 
     /// Total minus free, never below 0: everything ordinary processes cannot write,
     /// the administrator's reserve included.
@@ -100,7 +104,7 @@ template <>
 struct std::hash<brevanto::VolumeCapacity> {
     size_t operator()(const brevanto::VolumeCapacity& c) const noexcept {
         return brevanto::hashValues(c.totalBytes, c.freeBytes, c.availableForImportantUsage,
-                                    c.availableForOpportunisticUsage, c.inUseBytes);
+                                    c.availableForOpportunisticUsage, c.inUseBytes, c.isKnown);
     }
 };
 template <>

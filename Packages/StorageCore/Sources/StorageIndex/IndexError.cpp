@@ -33,8 +33,15 @@ std::string IndexError::text() const {
                        "). Free some space or scan a smaller folder.";
             },
             [](const InUse& e) {
-                return "The index " + e.indexPath.displayString() +
-                       " is in use by another Brevanto process. Quit the other Brevanto and try again.";
+                if (!e.holderPID)
+                    return "The index " + e.indexPath.displayString() +
+                           " is in use by another Brevanto process. Quit the other Brevanto and try again.";
+                return "The index " + e.indexPath.displayString() + " is in use by " +
+                       DisplayName::render(e.holderCommand.empty() ? "another process" : e.holderCommand) +
+                       " (process " + std::to_string(*e.holderPID) + "). Quit it and try again.";
+            },
+            [](const Damaged& e) {
+                return "The index " + e.indexPath.displayString() + " is damaged (" + e.detail + ").";
             },
             [](const ReadOnly& e) {
                 return "The index " + e.indexPath.displayString() +

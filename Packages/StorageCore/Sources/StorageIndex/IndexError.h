@@ -6,6 +6,7 @@
 #include "StorageIndex/SQLiteError.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -28,10 +29,20 @@ struct IndexError {
         int64_t minimum = 0;
         bool operator==(const LowDiskSpace&) const = default;
     };
-    /// Another process holds the index's lock file.
+    /// Another process holds the index's lock.
     struct InUse {
         RawPath indexPath;
+        /// The holder's process identifier and command name, where /proc shows it.
+        std::optional<std::int32_t> holderPID{};
+        std::string holderCommand{};
         bool operator==(const InUse&) const = default;
+    };
+    /// SQLite found the database damaged; it is set aside, never written on.
+    struct Damaged {
+        RawPath indexPath;
+        /// What SQLite said.
+        std::string detail;
+        bool operator==(const Damaged&) const = default;
     };
     /// The database file can only be read: every write of a scan would fail.
     struct ReadOnly {
@@ -46,7 +57,7 @@ struct IndexError {
         bool operator==(const FileSystem&) const = default;
     };
 
-    std::variant<SchemaTooNew, ScanNotFound, LowDiskSpace, InUse, ReadOnly, FileSystem> value;
+    std::variant<SchemaTooNew, ScanNotFound, LowDiskSpace, InUse, ReadOnly, FileSystem, Damaged> value;
 
     static IndexError schemaTooNew(int32_t found, int32_t supported) {
         return {SchemaTooNew{found, supported}};
@@ -56,6 +67,18 @@ struct IndexError {
         return {LowDiskSpace{available, minimum}};
     }
     static IndexError inUse(RawPath indexPath) { return {InUse{std::move(indexPath)}}; }
+    template <class Holder>
+    static IndexError inUse(RawPath indexPath, const std::optional<Holder>& holder) {
+        InUse used{std::move(indexPath)};
+        if (holder) {
+            used.holderPID = holder->pid;
+            used.holderCommand = holder->command;
+        }
+        return {std::move(used)};
+    }
+    static IndexError damaged(RawPath indexPath, std::string detail) {
+        return {Damaged{std::move(indexPath), std::move(detail)}};
+    }
     static IndexError readOnly(RawPath indexPath) { return {ReadOnly{std::move(indexPath)}}; }
     static IndexError fileSystem(std::string operation, RawPath path, int errorCode) {
         return {FileSystem{std::move(operation), std::move(path), errorCode}};

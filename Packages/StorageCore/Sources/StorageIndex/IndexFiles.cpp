@@ -99,35 +99,47 @@ std::expected<void, IndexError> createPrivateFile(const RawPath& path) {
 }
 
 RawPath lockPath(const RawPath& databasePath) {
+    // Builds before the lock was taken on the database itself locked this file instead;
+    // one of them may still be running.
     return RawPath(databasePath.bytes() + ".lock");
 }
 
 } // namespace IndexFiles
 
 std::expected<IndexLock, IndexError> IndexLock::acquire(const RawPath& databasePath) {
-    RawPath path = IndexFiles::lockPath(databasePath);
-    auto cPath = path.cString();
+    auto cPath = databasePath.cString();
     if (!cPath)
-        return std::unexpected(IndexError::fileSystem("open the lock file", path, EINVAL));
-    bool created = true;
-    int fd = ::open(*cPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = ::open(*cPath, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        return std::unexpected(IndexError::fileSystem("open to lock", databasePath, EINVAL));
+    // Following a link on purpose: the lock belongs to the file the library will open.
+    // A file this user may only read gets a read lock, which still keeps any writer out.
+    short kind = F_WRLCK;
+    int fd = ::open(*cPath, O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        kind = F_RDLCK;
+        fd = ::open(*cPath, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     }
     if (fd < 0)
-        return std::unexpected(IndexError::fileSystem("open the lock file", path, errno));
+        return std::unexpected(IndexError::fileSystem("open to lock", databasePath, errno));
     IndexLock lock(fd);
-    if (created && ::fchmod(fd, 0600) != 0)
-        return std::unexpected(IndexError::fileSystem("set the permissions of", path, errno));
-    // flock belongs to the open file, so a second open in this same process is refused
-    // too, and the lock goes away with the descriptor even when the process dies.
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::unexpected(IndexError::fileSystem("open to lock", databasePath, errno));
+    if (!S_ISREG(st.st_mode))
+        return std::unexpected(IndexError::fileSystem("open to lock", databasePath, EINVAL));
+    // An open-file-description lock belongs to this open of the file: a second open in
+    // this same process is refused too, and the lock goes with the descriptor even when
+    // the process dies.
+    struct flock range {};
+    range.l_type = kind;
+    range.l_whence = SEEK_SET;
+    range.l_start = lockedByte;
+    range.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno == EWOULDBLOCK)
-            return std::unexpected(IndexError::inUse(databasePath));
-        return std::unexpected(IndexError::fileSystem("lock", path, errno));
+        if (errno == EAGAIN || errno == EACCES)
+            return std::unexpected(IndexError::inUse(databasePath, holder(databasePath)));
+        return std::unexpected(IndexError::fileSystem("lock", databasePath, errno));
     }
     return lock;
 }

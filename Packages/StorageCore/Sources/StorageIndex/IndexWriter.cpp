@@ -186,6 +186,7 @@ IndexWriter::NodeBatch IndexWriter::pack(const std::vector<NodeRecord>& nodes) {
 }
 
 void IndexWriter::pack(const std::vector<NodeRecord>& nodes, NodeBatch& batch) {
+    batch.unfinished = false;
     batch.rows.resize(nodes.size());
     batch.text.clear();
     size_t textBytes = 0;
@@ -495,6 +496,13 @@ void IndexWriter::accept(const std::vector<NodeRecord>& nodes) {
     submit(std::move(batch));
 }
 
+void IndexWriter::acceptUnfinishedFolders(const std::vector<NodeRecord>& folders) {
+    NodeBatch batch = pack(folders);
+    batch.unfinished = true;
+    reserveSlot();
+    submit(std::move(batch));
+}
+
 void IndexWriter::accept(const std::vector<CoverageIssue>& issues) {
     reserveSlot();
     submit(issues);
@@ -535,10 +543,19 @@ void IndexWriter::writeNodes(std::span<const NodeBatch> batches) {
                 break;
         }
         pendingRows_.clear();
+        replacingRows_.clear();
         for (size_t b = next; b < end; ++b)
-            for (const NodeRow& row : batches[b].rows)
-                pendingRows_.push_back(
-                    PendingRow{&row, batches[b].text.data(), static_cast<uint32_t>(b - next)});
+            for (const NodeRow& row : batches[b].rows) {
+                PendingRow pending{&row, batches[b].text.data(), static_cast<uint32_t>(b - next)};
+                if (batches[b].unfinished)
+                    unfinished_.insert(row.id);
+                else if (row.kind == static_cast<uint8_t>(NodeKind::directory) &&
+                         unfinished_.erase(row.id) > 0) {
+                    replacingRows_.push_back(pending);
+                    continue;
+                }
+                pendingRows_.push_back(pending);
+            }
         // In identifier order each b-tree is written at fewer places; equal identifiers
         // keep their order, so the later record of one still replaces the earlier.
         std::stable_sort(pendingRows_.begin(), pendingRows_.end(),
@@ -554,6 +571,15 @@ void IndexWriter::writeNodes(std::span<const NodeBatch> batches) {
         next = end;
         if (!writeRows(pendingRows_))
             return;
+        // After the rows they replace, which may have come in this same stretch.
+        for (const PendingRow& row : replacingRows_) {
+            if (auto begun = beginIfNeeded(); !begun)
+                return fail(begun.error().text());
+            if (auto written = insertNodeRows(nodeInserts_.back(), std::span(&row, 1)); !written)
+                return fail(written.error().text());
+            if (auto counted = rowsWritten(1); !counted)
+                return fail(counted.error().text());
+        }
         if (auto lowSpace = checkSpace())
             return fail(*lowSpace);
         if (old)
@@ -846,6 +872,14 @@ bool IndexWriter::finishOnQueue(const ScanSummary& summary) {
     if (connection_.changes() == 0) {
         record(std::string(scanRowMissing));
         return false;
+    }
+    // Rows stopped coming at the failure, the records of the folders still being
+    // measured among them: those stored unfinished get the totals of what is in them, as
+    // far as the file still takes a write.
+    if (failure_ && connection_.execute("BEGIN IMMEDIATE")) {
+        bool totalled = totalUnfinishedFolders(connection_, scanID_).has_value();
+        if (!totalled || !connection_.execute("COMMIT"))
+            (void)connection_.execute("ROLLBACK");
     }
     // Leave the journal empty (a reader that still uses it only means a later
     // checkpoint does it); the copier has copied most of it already.

@@ -36,6 +36,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -112,8 +113,15 @@ public:
     /// Writes what is still queued and commits it, then stops the thread.
     ~IndexWriter() override;
 
+    /// Keeps `fileHeld` (the index's lock, whose descriptor must close after every
+    /// connection to the file) until the writer's connections have closed.
+    void holdOpenWhileConnected(std::shared_ptr<const void> fileHeld) { fileHeld_ = std::move(fileHeld); }
+
     /// Queues the batch and returns; blocks while 32 batches are outstanding.
     void accept(const std::vector<NodeRecord>& nodes) override;
+    /// Stored as they are until their own records replace them; a scan that never
+    /// finishes keeps them (`StorageIndex::markInterruptedScans` adds up their totals).
+    void acceptUnfinishedFolders(const std::vector<NodeRecord>& folders) override;
     void accept(const std::vector<CoverageIssue>& issues) override;
 
     /// After every batch queued before it: commits, writes the summary into the scan row
@@ -177,6 +185,8 @@ public:
     struct NodeBatch {
         std::vector<NodeRow> rows;
         std::string text;
+        /// Folders still being measured, whose own records come later.
+        bool unfinished = false;
     };
     static NodeBatch pack(const std::vector<NodeRecord>& nodes);
     /// The same into `batch`, whose storage is reused.
@@ -239,6 +249,8 @@ private:
     void fail(const std::string& text);
     bool finishOnQueue(const ScanSummary& summary);
 
+    // Declared first, so released last: after the connections below have closed.
+    std::shared_ptr<const void> fileHeld_;
     const RawPath url_;
     const int64_t scanID_;
     const IndexSpacePolicy space_;
@@ -248,6 +260,11 @@ private:
     SQLiteConnection connection_;
     std::vector<NodeInsert> nodeInserts_; // in the order of `nodeInsertSizes`
     std::vector<PendingRow> pendingRows_; // reused for every stretch
+    // Folders stored unfinished whose own records have not come yet: those records
+    // replace theirs one at a time, outside the statements of several rows, which stop
+    // at a row already written.
+    std::unordered_set<int64_t> unfinished_;
+    std::vector<PendingRow> replacingRows_; // reused for every stretch
     // Of the stretch being written, the place of each batch's last row, in order; the
     // batches whose rows are all in have had their slots back (`releaseNext_` of them).
     std::vector<size_t> releaseAfter_;

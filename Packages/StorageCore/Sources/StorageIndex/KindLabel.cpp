@@ -31,13 +31,34 @@ std::string upperCased(std::string_view text) {
     return out;
 }
 
+// A version a library or a rotated file carries after its real extension: digits alone
+// ("13"), or digits then a separator ("0_X5", "0-STABLE", "2023-01-02"). Digits followed
+// straight by a letter are an extension of their own ("7z", "3gp").
+bool isVersionSuffix(std::string_view text) {
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+        ++digits;
+    if (digits == 0)
+        return false;
+    if (digits == text.size())
+        return true;
+    char next = text[digits];
+    return next == '_' || next == '-' || next == '+' || next == '~';
+}
+
 } // namespace
 
 std::string fileKindLabel(std::string_view name) {
-    size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
-        return "File";
-    return upperCased(name.substr(dot + 1));
+    std::string_view rest = name;
+    for (;;) {
+        size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size())
+            return "File";
+        std::string_view extension = rest.substr(dot + 1);
+        if (!isVersionSuffix(extension))
+            return upperCased(extension);
+        rest = rest.substr(0, dot);
+    }
 }
 
 std::string kindLabel(NodeKind kind, std::string_view name) {

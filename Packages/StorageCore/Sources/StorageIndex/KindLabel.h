@@ -16,8 +16,9 @@ namespace brevanto {
 /// other 4) and this name; absent for any other raw value.
 std::optional<std::string> kindLabelOfRawKind(int64_t rawKind, std::string_view name);
 
-/// A file's label: the text after the name's last ".", upper-cased without regard to
-/// locale; "File" when there is no ".", or the last "." starts or ends the name.
+/// A file's label: the text after the name's last "." that is not a version suffix
+/// ("libcublasLt.so.13" and "kern.log.1" are "SO" and "LOG"), upper-cased without regard
+/// to locale; "File" when there is no such ".", or it starts or ends the name.
 std::string fileKindLabel(std::string_view name);
 
 /// "Folder", "Link", "Other", or `fileKindLabel` of the name for a file.

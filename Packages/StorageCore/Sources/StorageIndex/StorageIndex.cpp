@@ -1,13 +1,16 @@
 #include "StorageIndex/StorageIndex.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
 #include "StorageDomain/Volume.h"
 #include "StorageIndex/IndexWriter.h"
 #include "StorageIndex/Schema.h"
 
 #include <algorithm>
 #include <span>
+#include <sqlite3.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
+#include <unordered_map>
 #include <utility>
 
 namespace brevanto {
@@ -110,24 +113,55 @@ std::expected<RawPath, IndexError> StorageIndex::defaultURL() {
     return IndexFiles::defaultIndexPath();
 }
 
-StorageIndex::StorageIndex(RawPath url, IndexLock lock, SQLiteConnection connection)
+StorageIndex::StorageIndex(RawPath url, std::shared_ptr<IndexLock> lock, SQLiteConnection connection)
     : url_(std::move(url))
     , lock_(std::move(lock))
     , connection_(std::move(connection)) {}
+
+namespace {
+
+/// A failure SQLite gives for a damaged file becomes the index's own, which the
+/// application answers by setting the file aside; any other stays as it is.
+IndexFailure damagedOr(const RawPath& url, const SQLiteError& error) {
+    const int primary = error.code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return IndexError::damaged(url, error.message);
+    return error;
+}
+
+/// The library's own check of every page of the file (all but the comparison of indexes
+/// with their tables): "ok", or what it found first.
+std::expected<void, IndexFailure> checkIntact(const RawPath& url, const SQLiteConnection& connection) {
+    auto check = connection.prepare("PRAGMA quick_check(1)");
+    if (!check)
+        return std::unexpected(damagedOr(url, check.error()));
+    auto row = check->step();
+    if (!row)
+        return std::unexpected(damagedOr(url, row.error()));
+    std::string found = *row ? check->columnText(0) : "no answer";
+    if (found != "ok")
+        return std::unexpected(IndexError::damaged(url, found));
+    return {};
+}
+
+} // namespace
 
 std::expected<std::unique_ptr<StorageIndex>, IndexFailure> StorageIndex::open(const RawPath& url) {
     if (auto folder = url.parent())
         if (auto made = IndexFiles::createFolders(*folder); !made)
             return std::unexpected(made.error());
-    // The lock comes first: nothing of the file is touched while another process has it.
+    // The lock is on the file itself, which must exist for it; making a missing file
+    // touches nothing of one another process has.
+    if (auto created = IndexFiles::createPrivateFile(url); !created)
+        return std::unexpected(created.error());
+    // Nothing more of the file is touched while another process has it.
     auto lock = IndexLock::acquire(url);
     if (!lock)
         return std::unexpected(lock.error());
-    if (auto created = IndexFiles::createPrivateFile(url); !created)
-        return std::unexpected(created.error());
+    auto held = std::make_shared<IndexLock>(std::move(*lock));
     auto connection = SQLiteConnection::open(url, false);
     if (!connection)
-        return std::unexpected(connection.error());
+        return std::unexpected(damagedOr(url, connection.error()));
     // The library falls back to reading a file it cannot write; such an index would
     // fail at the first write of a scan (and leave unwritable journal files behind), so
     // it is refused before anything reads it.
@@ -138,20 +172,29 @@ std::expected<std::unique_ptr<StorageIndex>, IndexFailure> StorageIndex::open(co
     {
         auto probe = SQLiteConnection::open(url, true);
         if (!probe)
-            return std::unexpected(probe.error());
-        if (auto fits = Schema::checkNotTooNew(*probe); !fits)
+            return std::unexpected(damagedOr(url, probe.error()));
+        if (auto fits = Schema::checkNotTooNew(*probe); !fits) {
+            if (const auto* sqlite = std::get_if<SQLiteError>(&fits.error()))
+                return std::unexpected(damagedOr(url, *sqlite));
             return std::unexpected(fits.error());
+        }
+        // A damaged file is never written on: what it holds stays as it was found.
+        if (auto intact = checkIntact(url, *probe); !intact)
+            return std::unexpected(intact.error());
     }
     // A new file takes larger pages than the library's own: a scan's rows then go into
     // the b-trees with fewer splits, and its writer keeps up with more rows a second. A
     // file that has pages already keeps their size (the setting does nothing there).
     if (auto sized = connection->execute("PRAGMA page_size = " + std::to_string(newFilePageSize)); !sized)
-        return std::unexpected(sized.error());
+        return std::unexpected(damagedOr(url, sized.error()));
     if (auto configured = Schema::configure(*connection); !configured)
-        return std::unexpected(configured.error());
-    if (auto migrated = Schema::migrate(*connection); !migrated)
+        return std::unexpected(damagedOr(url, configured.error()));
+    if (auto migrated = Schema::migrate(*connection); !migrated) {
+        if (const auto* sqlite = std::get_if<SQLiteError>(&migrated.error()))
+            return std::unexpected(damagedOr(url, *sqlite));
         return std::unexpected(migrated.error());
-    return std::unique_ptr<StorageIndex>(new StorageIndex(url, std::move(*lock), std::move(*connection)));
+    }
+    return std::unique_ptr<StorageIndex>(new StorageIndex(url, std::move(held), std::move(*connection)));
 }
 
 int32_t StorageIndex::schemaVersion() const {
@@ -207,6 +250,8 @@ StorageIndex::makeWriter(int64_t scanID, IndexSpacePolicy space,
     auto writer = IndexWriter::open(url_, scanID, std::move(space), std::move(failureHandler));
     if (!writer)
         return writer;
+    // Its connection may outlive this object: the lock's descriptor stays open until it closes.
+    (*writer)->holdOpenWhileConnected(lock_);
     std::erase_if(writers_, [](const MadeWriter& made) { return made.writer.expired(); });
     writers_.push_back(MadeWriter{scanID, *writer});
     return writer;
@@ -230,10 +275,153 @@ StorageIndex::HeldWriters StorageIndex::holdWritersLocked() {
 std::expected<int64_t, SQLiteError> StorageIndex::markInterruptedScans() {
     std::lock_guard guard(mutex_);
     HeldWriters held = holdWritersLocked();
-    if (auto done = connection_.execute("UPDATE scans SET state = 'interrupted' WHERE state = 'running'");
-        !done)
+    std::vector<int64_t> running;
+    {
+        auto listed = connection_.prepare("SELECT id FROM scans WHERE state = 'running'");
+        if (!listed)
+            return std::unexpected(listed.error());
+        for (;;) {
+            auto row = listed->step();
+            if (!row)
+                return std::unexpected(row.error());
+            if (!*row)
+                break;
+            running.push_back(listed->columnInt64(0));
+        }
+    }
+    auto marked = inImmediateTransaction(connection_, [&]() -> std::expected<void, SQLiteError> {
+        if (auto done = connection_.execute("UPDATE scans SET state = 'interrupted' WHERE state = 'running'");
+            !done)
+            return done;
+        for (int64_t scanID : running)
+            if (auto totalled = totalInterruptedScanLocked(scanID); !totalled)
+                return totalled;
+        return {};
+    });
+    if (!marked)
+        return std::unexpected(marked.error());
+    return static_cast<int64_t>(running.size());
+}
+
+std::expected<void, SQLiteError> totalUnfinishedFolders(const SQLiteConnection& connection, int64_t scanID) {
+    // What the folders' stored contents add up to: each stored entry, one count and its
+    // own descendants, its bytes and files.
+    struct Sums {
+        int64_t logical = 0, allocated = 0, descendants = 0, files = 0;
+    };
+    std::unordered_map<int64_t, Sums> contents;
+    {
+        auto grouped = connection.prepare("SELECT parent_id, count(*), total(logical_bytes), "
+                                          "total(allocated_bytes), total(descendant_count), "
+                                          "total(file_count) FROM nodes INDEXED BY nodes_parent WHERE "
+                                          "scan_id = ? AND parent_id IS NOT NULL "
+                                          "GROUP BY parent_id");
+        if (!grouped)
+            return std::unexpected(grouped.error());
+        grouped->bindInt64(1, scanID);
+        for (;;) {
+            auto row = grouped->step();
+            if (!row)
+                return std::unexpected(row.error());
+            if (!*row)
+                break;
+            auto count = [&](int column) {
+                return static_cast<int64_t>(
+                    std::min(sqlite3_column_double(grouped->handle(), column), 9.2e18));
+            };
+            int64_t entries = grouped->columnInt64(1);
+            contents[grouped->columnInt64(0)] =
+                Sums{count(2), count(3), saturatingAdd(entries, count(4)), count(5)};
+        }
+    }
+    // A folder finished has its totals; one stored unfinished has none yet, and fewer
+    // descendants than it holds. Deepest first, so that a folder's totals take in the
+    // totals just given to the folders in it.
+    struct Folder {
+        int64_t id, depth;
+        std::optional<int64_t> parent;
+        Sums stored;
+    };
+    std::vector<Folder> folders;
+    {
+        auto listed = connection.prepare(
+            "SELECT id, parent_id, depth, logical_bytes, allocated_bytes, descendant_count, file_count FROM "
+            "nodes INDEXED BY nodes_dirs_allocated WHERE scan_id = ? AND kind = 2");
+        if (!listed)
+            return std::unexpected(listed.error());
+        listed->bindInt64(1, scanID);
+        for (;;) {
+            auto row = listed->step();
+            if (!row)
+                return std::unexpected(row.error());
+            if (!*row)
+                break;
+            folders.push_back(Folder{listed->columnInt64(0), listed->columnInt64(2),
+                                     listed->columnOptionalInt64(1),
+                                     Sums{listed->columnInt64(3), listed->columnInt64(4),
+                                          listed->columnInt64(5), listed->columnInt64(6)}});
+        }
+    }
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const Folder& a, const Folder& b) { return a.depth > b.depth; });
+    auto update =
+        connection.prepare("UPDATE nodes SET logical_bytes = ?, allocated_bytes = ?, descendant_count = "
+                           "?, file_count = ?, flags = flags | ? WHERE scan_id = ? AND id = ?");
+    if (!update)
+        return std::unexpected(update.error());
+    for (const Folder& folder : folders) {
+        auto held = contents.find(folder.id);
+        if (held == contents.end() || folder.stored.descendants >= held->second.descendants)
+            continue;
+        const Sums totals = held->second;
+        if (folder.parent) {
+            // Its parent's sums took in what it had stored, which grows by the difference.
+            Sums& above = contents[*folder.parent];
+            above.logical = saturatingAdd(above.logical, totals.logical - folder.stored.logical);
+            above.allocated = saturatingAdd(above.allocated, totals.allocated - folder.stored.allocated);
+            above.descendants =
+                saturatingAdd(above.descendants, totals.descendants - folder.stored.descendants);
+            above.files = saturatingAdd(above.files, totals.files - folder.stored.files);
+        }
+        auto reset = update->resetOnExit();
+        update->bindInt64(1, totals.logical);
+        update->bindInt64(2, totals.allocated);
+        update->bindInt64(3, totals.descendants);
+        update->bindInt64(4, totals.files);
+        update->bindInt64(5, static_cast<int64_t>(NodeFlags::incomplete.rawValue));
+        update->bindInt64(6, scanID);
+        update->bindInt64(7, folder.id);
+        if (auto done = update->step(); !done)
+            return std::unexpected(done.error());
+    }
+    return {};
+}
+
+std::expected<void, SQLiteError> StorageIndex::totalInterruptedScanLocked(int64_t scanID) {
+    if (auto totalled = totalUnfinishedFolders(connection_, scanID); !totalled)
+        return totalled;
+    // The scan's own counters, 0 while it ran, take what it stored, so that it does not
+    // read as having measured nothing.
+    constexpr std::string_view countSQL =
+        "UPDATE scans SET (files, directories, symlinks, other_objects, logical_bytes, "
+        "logical_bytes_all_paths, "
+        "allocated_bytes, hard_link_secondary_paths, unreadable_directories) = "
+        "(SELECT total(kind = 1), total(kind = 2), total(kind = 3), total(kind = 4), "
+        "total(CASE WHEN parent_id IS NULL THEN logical_bytes END), "
+        "total(CASE WHEN parent_id IS NULL THEN logical_bytes END), "
+        "total(CASE WHEN parent_id IS NULL THEN allocated_bytes END), "
+        "total((flags & ?) != 0), total(kind = 2 AND (flags & ?) != 0) "
+        "FROM nodes WHERE scan_id = ?) WHERE id = ?";
+    auto counted = connection_.prepare(countSQL);
+    if (!counted)
+        return std::unexpected(counted.error());
+    counted->bindInt64(1, static_cast<int64_t>(NodeFlags::hardLinkSecondary.rawValue));
+    counted->bindInt64(2, static_cast<int64_t>(NodeFlags::unreadable.rawValue));
+    counted->bindInt64(3, scanID);
+    counted->bindInt64(4, scanID);
+    if (auto done = counted->step(); !done)
         return std::unexpected(done.error());
-    return connection_.changes();
+    return {};
 }
 
 std::expected<void, SQLiteError> StorageIndex::upsert(const Volume& volume) {

@@ -54,10 +54,11 @@ public:
     /// "$XDG_DATA_HOME/Brevanto/Index/index.sqlite" (default `~/.local/share`).
     static std::expected<RawPath, IndexError> defaultURL();
 
-    /// Opens (creating when missing) and migrates the index at `url`. Refused with
-    /// `IndexError::InUse` while another holder has it open, with `readOnly` when the
-    /// file cannot be written, and with `schemaTooNew`, the file and its journal
-    /// untouched, when a newer build made it.
+    /// Opens (creating when missing), checks and migrates the index at `url`. Refused
+    /// with `IndexError::InUse` while another holder has it open, with `readOnly` when the
+    /// file cannot be written, with `damaged` when SQLite finds the file damaged, and
+    /// with `schemaTooNew` when a newer build made it; the last two leave the file and
+    /// its journal untouched.
     static std::expected<std::unique_ptr<StorageIndex>, IndexFailure> open(const RawPath& url);
 
     StorageIndex(const StorageIndex&) = delete;
@@ -83,7 +84,9 @@ public:
 
     /// Turns scans an earlier run left 'running' into 'interrupted'; the number changed.
     /// Only the holder of the index's lock can call it, so a scan another process is
-    /// still writing is never touched.
+    /// still writing is never touched. The folders such a scan stored unfinished get the
+    /// totals of what it stored inside them, and stay marked incomplete; the scan's
+    /// counters, 0 while it ran, count what it stored.
     std::expected<int64_t, SQLiteError> markInterruptedScans();
 
     std::expected<void, SQLiteError> upsert(const Volume& volume);
@@ -130,13 +133,16 @@ private:
     /// the value lives.
     class HeldWriters;
 
-    StorageIndex(RawPath url, IndexLock lock, SQLiteConnection connection);
+    StorageIndex(RawPath url, std::shared_ptr<IndexLock> lock, SQLiteConnection connection);
 
     /// Stops the live writers of `scanID` for good (every writer when absent).
     void abandonWritersLocked(std::optional<int64_t> scanID, const std::string& reason);
     HeldWriters holdWritersLocked();
 
     std::expected<void, SQLiteError> upsertLocked(const Volume& volume);
+    /// Gives the folders of `scanID` stored unfinished the totals of what is stored in
+    /// them, and the scan's counters those of all it stored.
+    std::expected<void, SQLiteError> totalInterruptedScanLocked(int64_t scanID);
     std::expected<std::optional<ScanSession>, SQLiteError> scanLocked(int64_t scanID);
     std::expected<std::vector<CoverageIssue>, SQLiteError>
     issuesLocked(int64_t scanID, std::optional<CoverageIssueKind> kind, int64_t limit);
@@ -148,7 +154,9 @@ private:
     const RawPath url_;
     // Serialises every operation: the connection is used by one thread at a time.
     mutable std::mutex mutex_;
-    IndexLock lock_;
+    // Shared with the writers, whose connections may close after this object's: the
+    // lock's descriptor closes after the last of them.
+    std::shared_ptr<IndexLock> lock_;
     SQLiteConnection connection_;
     struct MadeWriter {
         int64_t scanID;
@@ -163,6 +171,11 @@ template <class T>
 std::string storedJson(const T& value) {
     return json::write(value).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+/// Gives the folders a scan stored unfinished (their own records never came: the scan
+/// was killed, or its writer failed) the totals of what it stored in them; they stay
+/// marked incomplete. Folders stored finished are left as they are.
+std::expected<void, SQLiteError> totalUnfinishedFolders(const SQLiteConnection& connection, int64_t scanID);
 
 /// A row of `Schema::scanColumns` as a session.
 ScanSession scanSessionFromRow(const SQLiteStatement& row);

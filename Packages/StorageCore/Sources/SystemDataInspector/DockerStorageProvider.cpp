@@ -46,42 +46,72 @@ constexpr std::string_view nothingRemovedNote =
 /// How Docker Desktop shows among the running applications.
 constexpr PlatformText desktopProcess{"com.docker.docker", "com.docker.backend"};
 
-/// One place the engine keeps its storage, below the home folder unless absolute, and
-/// how the note on its measured size names it.
-struct StoragePlace {
-    std::string_view path;
+/// Where one engine keeps what it reports, below the home folder unless absolute, how
+/// the note on its measured size names it, and the sockets that engine listens on ("~/"
+/// below the home folder, "$XDG_RUNTIME_DIR/" in the user's runtime folder).
+struct Engine {
+    std::string_view place;
     std::string_view noteLead;
+    std::array<std::string_view, 3> sockets;
 };
-constexpr std::array<StoragePlace, 2> darwinPlaces{{
-    {"Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw", "Host disk image "},
-    {".orbstack/data/data.img", "Host disk image "},
+constexpr std::array<Engine, 3> darwinEngines{{
+    {"Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw",
+     "Host disk image ",
+     {"~/.docker/run/docker.sock", "/var/run/docker.sock", "/private/var/run/docker.sock"}},
+    {".orbstack/data/data.img", "Host disk image ", {"~/.orbstack/run/docker.sock"}},
+    {".colima", "Colima data folder ", {"~/.colima/default/docker.sock"}},
 }};
-// Docker Desktop's disk image, a rootless engine's data folder, the system engine's
-// (readable by root only, so usually not measured).
-constexpr std::array<StoragePlace, 3> linuxPlaces{{
-    {".docker/desktop/vms/0/data/Docker.raw", "Host disk image "},
-    {".local/share/docker", "Docker data folder "},
-    {"/var/lib/docker", "Docker data folder "},
+// Docker Desktop's disk image, Colima's folder (its virtual machine's disks), a rootless
+// engine's data folder and the system engine's (readable by root only, so usually not
+// measured).
+constexpr std::array<Engine, 5> linuxEngines{{
+    {".docker/desktop/vms/0/data/Docker.raw",
+     "Host disk image ",
+     {"~/.docker/desktop/docker.sock", "~/.docker/run/docker.sock"}},
+    {".colima", "Colima data folder ", {"~/.colima/default/docker.sock"}},
+    {".orbstack/data/data.img", "Host disk image ", {"~/.orbstack/run/docker.sock"}},
+    {".local/share/docker", "Docker data folder ", {"$XDG_RUNTIME_DIR/docker.sock"}},
+    {"/var/lib/docker",
+     "Docker data folder ",
+     {"/var/run/docker.sock", "/run/docker.sock", "/private/var/run/docker.sock"}},
 }};
 
-std::span<const StoragePlace> storagePlaces() {
+std::span<const Engine> engines() {
 #ifdef __linux__
-    return linuxPlaces;
+    return linuxEngines;
 #else
-    return darwinPlaces;
+    return darwinEngines;
 #endif
 }
 
-RawPath placePath(const StoragePlace& place, const RawPath& home) {
-    return ProviderPaths::resolved(home, place.path);
+RawPath placePath(const Engine& engine, const RawPath& home) {
+    return ProviderPaths::resolved(home, engine.place);
 }
 
-const StoragePlace& storagePlace(const RawPath& home, const ProviderEnvironment::Exists& exists,
-                                 std::span<const StoragePlace> places = storagePlaces()) {
-    for (const StoragePlace& place : places)
-        if (exists(placePath(place, home)))
-            return place;
-    return places.front();
+/// The socket a pattern names for this environment; absent without a runtime folder.
+std::optional<std::string> socketPath(std::string_view pattern, const ProviderEnvironment& environment) {
+    constexpr std::string_view inHome = "~/";
+    constexpr std::string_view inRuntime = "$XDG_RUNTIME_DIR/";
+    if (pattern.starts_with(inHome))
+        return environment.home.displayString() + "/" + std::string(pattern.substr(inHome.size()));
+    if (pattern.starts_with(inRuntime)) {
+        if (!environment.runtimeFolder)
+            return std::nullopt;
+        return environment.runtimeFolder->displayString() + "/" +
+               std::string(pattern.substr(inRuntime.size()));
+    }
+    return std::string(pattern);
+}
+
+/// The engine behind an endpoint ("unix://" and a socket); null for none known.
+const Engine* engineAt(std::string_view endpoint, const ProviderEnvironment& environment) {
+    for (const Engine& engine : engines())
+        for (std::string_view pattern : engine.sockets)
+            if (!pattern.empty())
+                if (std::optional<std::string> socket = socketPath(pattern, environment);
+                    socket && endpoint == "unix://" + *socket)
+                    return &engine;
+    return nullptr;
 }
 
 std::string lowered(std::string_view text) {
@@ -200,19 +230,41 @@ std::vector<std::string> DockerStorageProvider::knownSockets() const {
     return sockets;
 }
 
-RawPath DockerStorageProvider::virtualDiskPath(const RawPath& home,
-                                               const ProviderEnvironment::Exists& exists) {
-    return placePath(storagePlace(home, exists), home);
+std::optional<RawPath> DockerStorageProvider::storagePath(std::string_view endpoint) const {
+    const Engine* engine = engineAt(endpoint, environment);
+    if (!engine)
+        return std::nullopt;
+    RawPath place = placePath(*engine, environment.home);
+    if (!environment.exists(place))
+        return std::nullopt;
+    return place;
 }
 
-RawPath DockerStorageProvider::darwinVirtualDiskPath(const RawPath& home,
-                                                     const ProviderEnvironment::Exists& exists) {
-    return placePath(storagePlace(home, exists, darwinPlaces), home);
+namespace {
+
+std::vector<RawPath> placesOf(std::span<const Engine> list, const RawPath& home) {
+    std::vector<RawPath> places;
+    for (const Engine& engine : list)
+        places.push_back(placePath(engine, home));
+    return places;
 }
 
-RawPath DockerStorageProvider::linuxVirtualDiskPath(const RawPath& home,
-                                                    const ProviderEnvironment::Exists& exists) {
-    return placePath(storagePlace(home, exists, linuxPlaces), home);
+} // namespace
+
+std::vector<RawPath> DockerStorageProvider::storagePlaces(const RawPath& home) {
+    return placesOf(engines(), home);
+}
+
+std::vector<RawPath> DockerStorageProvider::darwinStoragePlaces(const RawPath& home) {
+    return placesOf(darwinEngines, home);
+}
+
+std::vector<RawPath> DockerStorageProvider::linuxStoragePlaces(const RawPath& home) {
+    return placesOf(linuxEngines, home);
+}
+
+std::string DockerStorageProvider::shownName(std::string_view text) {
+    return ProviderShape::shownLine(text, shownNameLimit);
 }
 
 ProviderCommandOutput DockerStorageProvider::docker(const std::vector<std::string>& arguments,
@@ -231,7 +283,7 @@ ProviderAvailability DockerStorageProvider::detect() {
     if (version.status != 0)
         return ProviderAvailability::unsupported("docker version returned status " +
                                                  std::to_string(version.status) + ".");
-    std::string text = trimmedText(version);
+    std::string text = shownName(trimmedText(version));
     if (text.empty())
         return ProviderAvailability::available();
     return ProviderAvailability::available(std::move(text));
@@ -266,7 +318,7 @@ std::expected<ProviderStorageReport, InterfaceError> DockerStorageProvider::insp
     if (!context)
         return stop(ProviderAvailability::blocked(std::string(contextUnreadable)));
     if (!localContexts().contains(*context))
-        return stop(ProviderAvailability::blocked("The active Docker context \u201C" + *context +
+        return stop(ProviderAvailability::blocked("The active Docker context \u201C" + shownName(*context) +
                                                   "\u201D is not a verified local context; remote contexts "
                                                   "are never inspected."));
 
@@ -288,21 +340,22 @@ std::expected<ProviderStorageReport, InterfaceError> DockerStorageProvider::insp
         return stop(ProviderAvailability::unsupported(
             std::string(listing.timedOut ? diskUsageTimedOut : diskUsageUnusable)));
 
-    std::string versionText = trimmedText(version);
-    ProviderStorageReport report = stop(ProviderAvailability::available(std::move(versionText)));
+    ProviderStorageReport report = stop(ProviderAvailability::available(shownName(trimmedText(version))));
+    const std::optional<RawPath> storage = storagePath(endpoint);
     for (const DockerDiskUsage& row : *rows)
-        report.resources.push_back(resource(row));
-    report.notes = notes();
+        report.resources.push_back(resource(row, storage));
+    report.notes = notes(endpoint, storage);
     return report;
 }
 
-ManagedStorageResource DockerStorageProvider::resource(const DockerDiskUsage& row) const {
+ManagedStorageResource DockerStorageProvider::resource(const DockerDiskUsage& row,
+                                                       const std::optional<RawPath>& storage) const {
     ManagedStorageResource resource;
     resource.id = "docker:" + row.type;
     resource.providerID = identifier();
     resource.title = row.type;
     resource.resourceType = row.type;
-    resource.path = virtualDiskPath(environment.home, environment.exists);
+    resource.path = storage;
     resource.reportedSize = row.sizeBytes;
     if (!row.isVolumeRow() && row.activeCount <= 0)
         resource.estimatedRecoverableSize = row.reclaimableBytes;
@@ -317,13 +370,13 @@ ManagedStorageResource DockerStorageProvider::resource(const DockerDiskUsage& ro
     return resource;
 }
 
-std::vector<std::string> DockerStorageProvider::notes() const {
+std::vector<std::string> DockerStorageProvider::notes(std::string_view endpoint,
+                                                      const std::optional<RawPath>& storage) const {
     std::vector<std::string> notes{std::string(overlapNote), std::string(sparseNote.shown())};
-    const StoragePlace& place = storagePlace(environment.home, environment.exists);
-    RawPath disk = placePath(place, environment.home);
-    if (std::optional<std::int64_t> size = environment.measure(disk))
-        notes.push_back(std::string(place.noteLead) + disk.displayString() + " measures " +
-                        ByteFormatting::string(*size, ByteUnitStyle::decimal) + ".");
+    if (const Engine* engine = engineAt(endpoint, environment); engine && storage)
+        if (std::optional<std::int64_t> size = environment.measure(*storage))
+            notes.push_back(std::string(engine->noteLead) + storage->displayString() + " measures " +
+                            ByteFormatting::string(*size, ByteUnitStyle::decimal) + ".");
     if (environment.runningBundleIDs.contains(std::string(desktopProcess.shown())))
         notes.emplace_back(desktopRunningNote);
     notes.emplace_back(nothingRemovedNote);

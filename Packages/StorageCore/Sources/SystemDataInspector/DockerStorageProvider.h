@@ -63,20 +63,21 @@ public:
     static const std::set<std::string>& localContexts();
     /// The Unix sockets a local engine listens on, for this environment.
     std::vector<std::string> knownSockets() const;
-    /// Where the engine keeps what it reports: the first of the platform's places that
-    /// exists, else the first.
-    static RawPath
-    virtualDiskPath(const RawPath& home,
-                    const ProviderEnvironment::Exists& exists = ProviderEnvironment::defaultExists);
-    /// The same choice among macOS's places (Docker Desktop's disk image, OrbStack's) and
-    /// among Linux's (Docker Desktop's disk image, a rootless engine's data folder, the
-    /// system engine's).
-    static RawPath
-    darwinVirtualDiskPath(const RawPath& home,
-                          const ProviderEnvironment::Exists& exists = ProviderEnvironment::defaultExists);
-    static RawPath
-    linuxVirtualDiskPath(const RawPath& home,
-                         const ProviderEnvironment::Exists& exists = ProviderEnvironment::defaultExists);
+    /// Where the engine behind `endpoint` keeps what it reports (Docker Desktop's disk
+    /// image, Colima's folder, a rootless or the system engine's data folder), when that
+    /// exists; absent for an engine of unknown storage.
+    std::optional<RawPath> storagePath(std::string_view endpoint) const;
+    /// Every engine's storage place of the running platform, in the order engines are
+    /// told apart, for sizing before the pass; and those of macOS and of Linux.
+    static std::vector<RawPath> storagePlaces(const RawPath& home);
+    static std::vector<RawPath> darwinStoragePlaces(const RawPath& home);
+    static std::vector<RawPath> linuxStoragePlaces(const RawPath& home);
+
+    /// The most characters of a tool's line an availability text quotes.
+    static constexpr std::size_t shownNameLimit = 80;
+    /// A line the command line printed as a name or a version, as it is shown: its first
+    /// line, escaped and cut.
+    static std::string shownName(std::string_view text);
 
     /// The listing, one JSON object a line; absent unless the command succeeded and every
     /// line is a readable row (no partial listing), and absent without rows.
@@ -95,8 +96,8 @@ private:
     ProviderCommandOutput docker(const std::vector<std::string>& arguments, double timeout) const;
     /// The active context's name; absent when it could not be read.
     std::optional<std::string> activeContext() const;
-    ManagedStorageResource resource(const DockerDiskUsage& row) const;
-    std::vector<std::string> notes() const;
+    ManagedStorageResource resource(const DockerDiskUsage& row, const std::optional<RawPath>& storage) const;
+    std::vector<std::string> notes(std::string_view endpoint, const std::optional<RawPath>& storage) const;
 };
 
 } // namespace brevanto

@@ -53,10 +53,6 @@ bool samePlace(const RawPath& a, const RawPath& b) {
     return a.isPrefix(b) && b.isPrefix(a);
 }
 
-bool anyContains(const std::vector<RawPath>& roots, const RawPath& path) {
-    return std::any_of(roots.begin(), roots.end(), [&](const RawPath& root) { return root.isPrefix(path); });
-}
-
 std::vector<RawPath> inHomeForm(const std::vector<RawPath>& paths, const RawPath& home,
                                 const std::optional<RawPath>& homeTwin) {
     std::vector<RawPath> out;
@@ -114,6 +110,14 @@ DynamicDiscoveryReport build(const std::vector<Candidate>& directories, const st
     const size_t most = static_cast<size_t>(std::max<std::int64_t>(limit, 1));
     const std::vector<RawPath> roots = inHomeForm(discoveryRoots(home, folders), home, homeTwin);
     const std::vector<RawPath> catalogue = inHomeForm(catalogRoots, home, homeTwin);
+    // A catalogued place that holds the home itself (a guest's home in /tmp, a service's
+    // in /var/lib) says nothing of what lies in the home: the home's own locations do.
+    const RawPath ownHome = normalised(home);
+    auto covered = [&](const RawPath& path) {
+        return std::any_of(catalogue.begin(), catalogue.end(), [&](const RawPath& root) {
+            return root.isPrefix(path) && !(root.isPrefix(ownHome) && ownHome.isPrefix(path));
+        });
+    };
 
     DynamicDiscoveryReport report;
     std::unordered_set<RawPath> seen;
@@ -135,7 +139,7 @@ DynamicDiscoveryReport build(const std::vector<Candidate>& directories, const st
         if (std::any_of(catalogue.begin(), catalogue.end(),
                         [&](const RawPath& c) { return samePlace(c, path); }))
             continue;
-        if (anyContains(catalogue, path)) {
+        if (covered(path)) {
             ++report.catalogCoveredCount;
             continue;
         }
@@ -179,7 +183,7 @@ DynamicDiscoveryReport build(const std::vector<Candidate>& directories, const st
         file.allocatedBytes = candidate.node.measurement.allocatedBytes;
         file.logicalBytes = candidate.node.measurement.logicalBytes;
         file.category = SystemDataClassifier::group(path);
-        file.isInCatalog = anyContains(catalogue, path);
+        file.isInCatalog = covered(path);
         file.path = std::move(path);
         report.largestFiles.push_back(std::move(file));
     }

@@ -50,9 +50,9 @@ RawPath homeForm(const RawPath& path, const RawPath& home,
                  const std::optional<RawPath>& homeTwin = std::nullopt);
 
 /// The report of the candidates (largest first) that lie below a discovery root, are not
-/// a catalogued location or inside one (`catalogRoots`, resolved for `home`), and hold
-/// something: at most `limit` folders (at least 1) with their nearest listed ancestor,
-/// and the first `limit` files wherever they are. Never fails.
+/// a catalogued location or inside one (`catalogRoots`, resolved for `home`; a location
+/// that holds the home itself covers nothing below it), and hold something: at most `limit` folders (at least
+/// 1) with their nearest listed ancestor, and the first `limit` files wherever they are. Never fails.
 DynamicDiscoveryReport build(const std::vector<Candidate>& directories, const std::vector<Candidate>& files,
                              const std::vector<RawPath>& catalogRoots, const RawPath& home,
                              const std::vector<OwnedStorageClaim>& ownedPaths,

@@ -1,5 +1,6 @@
 #include "SystemDataInspector/ExportFile.h"
 
+#include "CleanupEngine/PlainPath.h"
 #include "CleanupEngine/PrivateFiles.h"
 #include "Scanner/UniqueFd.h"
 #include "StorageDomain/Uuid.h"
@@ -63,6 +64,44 @@ std::optional<WriteError> write(const RawPath& target, std::string_view bytes, F
         return fail("rename into", -result);
     if (std::optional<FSError> failure = syncFolder(operations, folder.get()))
         return WriteError{"sync the folder of", *failure};
+    return std::nullopt;
+}
+
+std::optional<WriteError> makeFolder(const RawPath& folder, FileOperations& operations) {
+    if (!isPlainAbsolutePath(folder))
+        return WriteError{"choose", {EINVAL}};
+    int opened = operations.openat(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0)
+        return WriteError{"open the folder of", {-opened}};
+    UniqueFd current(opened);
+    for (std::string_view component : folder.components()) {
+        const std::string name(component);
+        // A folder on the way is the one the caller named, through a link if it is one.
+        int next = operations.openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next == -ENOENT) {
+            const int made = operations.mkdirat(current.get(), name.c_str(), 0700);
+            if (made < 0 && made != -EEXIST)
+                return WriteError{"create the folder", {-made}};
+            // The one just made is opened without following a link, and is the user's alone
+            // whatever the umask cut from the mode it was made with.
+            next = operations.openat(current.get(), name.c_str(),
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0)
+                return WriteError{"open the folder", {-next}};
+            UniqueFd created(next);
+            if (made == 0) {
+                if (const int changed = operations.fchmod(created.get(), 0700); changed < 0)
+                    return WriteError{"set the permissions of", {-changed}};
+                if (std::optional<FSError> failure = syncFolder(operations, current.get()))
+                    return WriteError{"sync the folder of", *failure};
+            }
+            current = std::move(created);
+            continue;
+        }
+        if (next < 0)
+            return WriteError{"open the folder", {-next}};
+        current = UniqueFd(next);
+    }
     return std::nullopt;
 }
 

@@ -30,4 +30,11 @@ struct WriteError {
 std::optional<WriteError> write(const RawPath& target, std::string_view bytes,
                                 FileOperations& operations = FileOperations::real());
 
+/// Makes the folder a document is to be written into: every missing folder of the
+/// absolute, plain path `folder` is created 0700 whatever the umask, and synced into its
+/// parent; folders that exist, and links on the way to them, are taken as they stand.
+/// Absent on success, also when nothing was missing.
+std::optional<WriteError> makeFolder(const RawPath& folder,
+                                     FileOperations& operations = FileOperations::real());
+
 } // namespace brevanto::ExportFile

@@ -18,31 +18,33 @@ RawPath resolved(const RawPath& home, std::string_view folder) {
     return path;
 }
 
-std::vector<RawPath> candidatePaths(const RawPath& home, const ProviderEnvironment::Exists& exists) {
+std::vector<RawPath> candidatePaths(const RawPath& home) {
 #ifdef __linux__
-    return linuxCandidatePaths(home, exists);
+    return linuxCandidatePaths(home);
 #else
-    return darwinCandidatePaths(home, exists);
+    return darwinCandidatePaths(home);
 #endif
 }
 
-std::vector<RawPath> darwinCandidatePaths(const RawPath& home, const ProviderEnvironment::Exists& exists) {
+std::vector<RawPath> darwinCandidatePaths(const RawPath& home) {
     std::vector<RawPath> paths;
     for (const XcodeStorageProvider::Folder& folder : XcodeStorageProvider::folders(home))
         paths.push_back(folder.path);
     for (RawPath& root :
          LocalModelStorageProvider::modelRoots(home, LocalModelStorageProvider::darwinRootFolders()))
         paths.push_back(std::move(root));
-    paths.push_back(DockerStorageProvider::darwinVirtualDiskPath(home, exists));
+    for (RawPath& place : DockerStorageProvider::darwinStoragePlaces(home))
+        paths.push_back(std::move(place));
     return paths;
 }
 
 // Xcode is never installed here, so its folders are never asked about; the developer
 // tools' and creative applications' folders are, and are sized before the pass too.
-std::vector<RawPath> linuxCandidatePaths(const RawPath& home, const ProviderEnvironment::Exists& exists) {
+std::vector<RawPath> linuxCandidatePaths(const RawPath& home) {
     std::vector<RawPath> paths =
         LocalModelStorageProvider::modelRoots(home, LocalModelStorageProvider::linuxRootFolders());
-    paths.push_back(DockerStorageProvider::linuxVirtualDiskPath(home, exists));
+    for (RawPath& place : DockerStorageProvider::linuxStoragePlaces(home))
+        paths.push_back(std::move(place));
     for (const PackageManagerStorageProvider::Tool& tool : PackageManagerStorageProvider::linuxTools())
         for (std::string_view folder : tool.paths())
             paths.push_back(resolved(home, folder));

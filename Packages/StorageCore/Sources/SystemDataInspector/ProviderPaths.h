@@ -4,7 +4,6 @@
 // pass can size those paths (from the scan index, else by a walk) before it asks.
 
 #include "StorageDomain/RawPath.h"
-#include "SystemDataInspector/ProviderEnvironment.h"
 
 #include <string_view>
 #include <vector>
@@ -16,19 +15,13 @@ namespace brevanto::ProviderPaths {
 RawPath resolved(const RawPath& home, std::string_view folder);
 
 /// Every path a provider of the running platform may ask `measure` about, in order.
-std::vector<RawPath>
-candidatePaths(const RawPath& home,
-               const ProviderEnvironment::Exists& exists = ProviderEnvironment::defaultExists);
+std::vector<RawPath> candidatePaths(const RawPath& home);
 
-/// On macOS: the developer tools' nine folders, the model roots, then the container
-/// engine's disk image.
-std::vector<RawPath>
-darwinCandidatePaths(const RawPath& home,
-                     const ProviderEnvironment::Exists& exists = ProviderEnvironment::defaultExists);
-/// On Linux: the model roots, the container engine's storage, then every folder of the
-/// developer tools' and the creative applications' tables.
-std::vector<RawPath>
-linuxCandidatePaths(const RawPath& home,
-                    const ProviderEnvironment::Exists& exists = ProviderEnvironment::defaultExists);
+/// On macOS: the developer tools' nine folders, the model roots, then every container
+/// engine's storage place (the one a pass asks about depends on the engine it finds).
+std::vector<RawPath> darwinCandidatePaths(const RawPath& home);
+/// On Linux: the model roots, every container engine's storage place, then every folder
+/// of the developer tools' and the creative applications' tables.
+std::vector<RawPath> linuxCandidatePaths(const RawPath& home);
 
 } // namespace brevanto::ProviderPaths

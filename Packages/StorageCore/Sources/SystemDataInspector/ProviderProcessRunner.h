@@ -2,7 +2,8 @@
 // The runner the providers use on the real machine, on the scanner's spawn core: the
 // child gets an argument vector and no shell, /dev/null as standard input, exactly LANG=C,
 // LC_ALL=C and HOME as its environment (no PATH), its own process group, and after the
-// time-out SIGTERM, two seconds' grace, then SIGKILL for the whole group; it is always
+// time-out SIGTERM, two seconds' grace, then SIGKILL for the whole group; when the tool
+// ends, on time or not, whatever it left running in its group is killed; it is always
 // reaped. Standard error is read apart and dropped, so a tool's warnings never reach a
 // parser. A call blocks for at most the time-out plus about three seconds.
 

@@ -1,7 +1,10 @@
 #include "SystemDataInspector/ProviderShape.h"
 
+#include "StorageDomain/DisplayText.h"
+#include "StorageDomain/RawPath.h"
 #include "StorageDomain/SaturatingArithmetic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -73,6 +76,20 @@ std::string_view trimmed(std::string_view text) {
 
 std::string_view trimmedHorizontally(std::string_view text) {
     return trimmedOf(text, " \t");
+}
+
+std::string shownLine(std::string_view text, std::size_t limit) {
+    text = trimmed(text);
+    // Every line end Unicode knows: LF, VT, FF, CR, NEL, LS and PS.
+    std::size_t end = text.find_first_of("\n\v\f\r");
+    for (std::string_view mark : {"\u0085", "\u2028", "\u2029"})
+        end = std::min(end, text.find(mark));
+    const bool moreLines = end != std::string_view::npos;
+    std::string line = DisplayName::render(trimmed(text.substr(0, end)));
+    std::string shown = firstCharacters(line, limit);
+    if (moreLines || shown.size() < line.size())
+        shown += "\u2026";
+    return shown;
 }
 
 } // namespace brevanto::ProviderShape

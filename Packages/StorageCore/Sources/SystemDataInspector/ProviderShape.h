@@ -38,4 +38,9 @@ std::string_view trimmed(std::string_view text);
 /// Without spaces and tabs at either end (line ends kept).
 std::string_view trimmedHorizontally(std::string_view text);
 
+/// What a tool printed, as one line of a text the user reads: its first line, trimmed,
+/// with control characters and direction overrides escaped, cut to `limit` characters
+/// and marked with "…" when anything was left out.
+std::string shownLine(std::string_view text, std::size_t limit);
+
 } // namespace brevanto::ProviderShape

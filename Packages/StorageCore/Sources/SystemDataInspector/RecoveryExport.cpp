@@ -25,8 +25,12 @@ std::vector<std::string> redactedTexts(const std::vector<std::string>& texts, co
 
 Opportunity opportunityOf(const RecoveryOpportunity& o, const Redactor& r) {
     Opportunity out;
-    out.id = r.text(o.id);
-    out.title = r.text(o.title);
+    out.id = r.identifier(o.id);
+    // "<rule's title>: <the item's name>".
+    if (const std::size_t colon = o.title.find(": "); colon != std::string::npos)
+        out.title = r.text(o.title.substr(0, colon + 2)) + r.value(o.title.substr(colon + 2));
+    else
+        out.title = r.text(o.title);
     out.category = o.category;
     for (const RawPath& path : o.paths)
         out.paths.push_back(r.path(path));
@@ -54,9 +58,10 @@ Provider providerOf(const ProviderStorageReport& p, const Redactor& r) {
     out.notes = redactedTexts(p.notes, r);
     for (const ManagedStorageResource& m : p.resources) {
         ProviderResource resource;
-        resource.id = r.text(m.id);
-        resource.title = r.text(m.title);
-        resource.resourceType = m.resourceType;
+        resource.id = r.identifier(m.id);
+        // What the tool named the resource: an image row's type, a model's, a profile's.
+        resource.title = r.value(m.title);
+        resource.resourceType = r.value(m.resourceType);
         if (m.path)
             resource.path = r.path(*m.path);
         resource.reportedSize = m.reportedSize;
@@ -79,7 +84,7 @@ Temporary temporaryOf(const TemporaryStorageInspector::Report& t, const Redactor
         kept.path = r.path(root.path);
         kept.isReadable = root.isReadable;
         for (const TemporaryStorageInspector::Entry& entry : root.entries)
-            kept.entries.push_back({r.text(entry.name), entry.allocatedBytes, entry.disposition});
+            kept.entries.push_back({r.value(entry.name), entry.allocatedBytes, entry.disposition});
         out.roots.push_back(std::move(kept));
     }
     out.notes = redactedTexts(t.notes, r);
@@ -100,7 +105,7 @@ Output build(const SystemDataReport& report, const std::vector<ProviderStorageRe
 
     // Device identifiers pass the redactor too: a mount source may be "user@host:/path".
     for (const PhysicalLedger& ledger : report.ledgers)
-        out.volumeIDs.push_back(r.text(ledger.deviceIdentifier));
+        out.volumeIDs.push_back(r.value(ledger.deviceIdentifier));
     for (const VolumeUsageMeasurement& volume : report.volumeUsage)
         if (volume.uuid)
             out.volumeIDs.push_back(*volume.uuid);
@@ -127,7 +132,7 @@ Output build(const SystemDataReport& report, const std::vector<ProviderStorageRe
     out.discovery.fileCount = static_cast<std::int64_t>(report.discovery.largestFiles.size());
     for (const DiscoveredDirectory& d : report.discovery.directories)
         out.discovery.directories.push_back({d.nodeID, r.path(d.path), d.allocatedBytes, d.isPartial,
-                                             r.optionalText(d.attribution.ownerDisplayName),
+                                             r.optionalValue(d.attribution.ownerDisplayName),
                                              d.attribution.cleanupRuleID, d.attribution.storageType,
                                              d.attribution.ownershipConfidence});
     for (const DiscoveredFile& f : report.discovery.largestFiles)
@@ -146,8 +151,8 @@ Output build(const SystemDataReport& report, const std::vector<ProviderStorageRe
         if (item->isProtected || item->disposition == CleanupDisposition::protected_ ||
             item->disposition == CleanupDisposition::systemManaged) {
             ProtectedItem kept;
-            kept.id = r.text(item->id);
-            kept.title = r.text(item->title);
+            kept.id = r.identifier(item->id);
+            kept.title = SystemDataExport::redactedTitle(*item, r);
             kept.category = item->category;
             if (item->path)
                 kept.path = r.path(*item->path);

@@ -32,6 +32,9 @@ struct ScanBasis {
     std::int64_t previousGapCount = 0;
     std::int64_t previousDroppedIssues = 0;
     std::vector<CoverageIssue> previousIssues{};
+    /// The other form of the home folder the discovery lists were looked for under (where
+    /// a linked home leads); the pass compares and measures the home's paths in both.
+    std::optional<RawPath> homeTwin{};
     std::vector<DynamicStorageDiscovery::Candidate> discoveredDirectories{};
     std::vector<DynamicStorageDiscovery::Candidate> discoveredFiles{};
     std::map<RawPath, LocationMeasurement> leftoverMeasurements{};

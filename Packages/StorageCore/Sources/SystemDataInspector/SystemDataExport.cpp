@@ -4,6 +4,8 @@
 #include "StorageDomain/SaturatingArithmetic.h"
 
 #include <algorithm>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace brevanto::SystemDataExport {
 
@@ -13,8 +15,31 @@ bool endsName(char c) {
     return Redactor::nameTerminators.find(c) != std::string_view::npos;
 }
 
-bool bordersLogin(char c) {
-    return endsName(c) || Redactor::loginSeparators.find(c) != std::string_view::npos;
+/// Letters, marks and digits of any script make up words; everything else (spaces,
+/// punctuation of every kind, "_", "-", "@", quotation marks, brackets, no-break spaces)
+/// stands between them.
+bool isWordCharacter(UChar32 c) {
+    return c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
+/// Whether the character that ends at `end` (the one before) is not part of a word.
+bool bordersBefore(std::string_view s, std::size_t end) {
+    if (end == 0)
+        return true;
+    UChar32 c = 0;
+    auto at = static_cast<int32_t>(end);
+    U8_PREV(reinterpret_cast<const uint8_t*>(s.data()), 0, at, c);
+    return !isWordCharacter(c);
+}
+
+/// Whether the character that starts at `start` is not part of a word.
+bool bordersAfter(std::string_view s, std::size_t start) {
+    if (start >= s.size())
+        return true;
+    UChar32 c = 0;
+    auto at = static_cast<int32_t>(start);
+    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), at, static_cast<int32_t>(s.size()), c);
+    return !isWordCharacter(c);
 }
 
 /// The folder that holds `folder`, with its trailing "/"; absent when that is the root.
@@ -66,27 +91,164 @@ void replaceAccounts(std::string& s, std::string_view prefix) {
     }
 }
 
-/// The login name wherever it stands as a word of its own ("runtime-alice",
-/// "alice@host", "/tmp/alice.log") becomes "<user>".
-void replaceLogin(std::string& s, std::string_view login) {
-    std::size_t from = 0;
-    while (from <= s.size()) {
+/// Whether the `length` bytes at `at` lie inside a placeholder already written.
+bool insidePlaceholder(std::string_view s, std::size_t at, std::size_t length) {
+    const std::size_t reach = Redactor::userPlaceholder.size();
+    const std::size_t found = s.find(Redactor::userPlaceholder, at >= reach ? at - reach : 0);
+    return found != std::string_view::npos && found <= at && at + length <= found + reach;
+}
+
+/// The login name, wherever it stands between non-word characters inside
+/// [`begin`, `end`) of `s`, becomes "<user>"; returns how much longer `s` grew.
+std::ptrdiff_t replaceLogin(std::string& s, std::string_view login, std::size_t begin, std::size_t end) {
+    std::ptrdiff_t grown = 0;
+    std::size_t from = begin;
+    while (from < end) {
         const std::size_t at = s.find(login, from);
-        if (at == std::string::npos)
-            return;
-        const std::size_t end = at + login.size();
-        const bool before = at == 0 || bordersLogin(s[at - 1]);
-        const bool after = end == s.size() || bordersLogin(s[end]);
-        if (before && after) {
+        if (at == std::string::npos || at + login.size() > end)
+            break;
+        const std::size_t after = at + login.size();
+        if (bordersBefore(s, at) && bordersAfter(s, after) && !insidePlaceholder(s, at, login.size())) {
             s.replace(at, login.size(), Redactor::userPlaceholder);
+            const std::ptrdiff_t change = static_cast<std::ptrdiff_t>(Redactor::userPlaceholder.size()) -
+                                          static_cast<std::ptrdiff_t>(login.size());
+            grown += change;
+            end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(end) + change);
             from = at + Redactor::userPlaceholder.size();
         } else {
             from = at + 1;
         }
     }
+    return grown;
+}
+
+struct Span {
+    std::size_t begin;
+    std::size_t end;
+};
+
+/// Sentences of the system that insert a name from the machine without quoting it: the
+/// name runs from the end of `before` (the text's start when empty) to the next `after`
+/// (the text's end when empty).
+struct Inserted {
+    std::string_view before;
+    std::string_view after;
+};
+
+constexpr Inserted insertedNames[] = {
+    {"held open by ", "."},                 // the processes holding a deleted file
+    {" Held by ", ", PID "},                // its first holder
+    {"Quit ", " when convenient."},         // a holder's command
+    {"Quit ", " before removing"},          // a browser
+    {"In use on ", " but not in any file"}, // a volume's name
+    {"Owned by the installed app ", ". "},  // an application's name
+    {"Owned with other apps or shared: ", ". "},
+    {"Available (", ")"}, // a tool's version line
+    {"Not listed: ", ""}, // volumes and the listing's reasons
+    {"lsof: ", ""},       // what lsof reported
+};
+
+/// What "is running." follows when a location's owner runs: the owner's name, the
+/// whole text but its end.
+constexpr std::string_view runningTail = " is running.";
+
+constexpr std::pair<std::string_view, std::string_view> quotationMarks[] = {
+    {"\u201C", "\u201D"}, {"\u2018", "\u2019"}, {"\u00AB", "\u00BB"}, {"\"", "\""}};
+
+/// Whether a path starts at `at`: a "/" or "~/" that begins a word.
+bool startsPath(std::string_view s, std::size_t at) {
+    if (s[at] != '/' && !(s[at] == '~' && at + 1 < s.size() && s[at + 1] == '/'))
+        return false;
+    return at == 0 || (bordersBefore(s, at) && s[at - 1] != '.' && s[at - 1] != '~');
+}
+
+/// The places of a text of the system that hold values from the machine.
+std::vector<Span> machineSpans(std::string_view s) {
+    std::vector<Span> spans;
+    // Paths: from a "/" (or "~/") that starts a word to the next white space, less the
+    // punctuation that ends the sentence around it.
+    for (std::size_t at = 0; at < s.size(); ++at) {
+        if (!startsPath(s, at))
+            continue;
+        std::size_t end = at;
+        while (end < s.size() && s[end] != ' ' && s[end] != '\t' && s[end] != '\n')
+            ++end;
+        while (end > at + 1 && std::string_view(".,;:)]'\"").find(s[end - 1]) != std::string_view::npos)
+            --end;
+        spans.push_back({at, end});
+        at = end;
+    }
+    for (const auto& [open, close] : quotationMarks) {
+        for (std::size_t from = 0;;) {
+            const std::size_t at = s.find(open, from);
+            if (at == std::string_view::npos)
+                break;
+            const std::size_t begin = at + open.size();
+            const std::size_t end = s.find(close, begin);
+            if (end == std::string_view::npos)
+                break;
+            spans.push_back({begin, end});
+            from = end + close.size();
+        }
+    }
+    for (const Inserted& sentence : insertedNames) {
+        for (std::size_t from = 0;;) {
+            std::size_t begin = 0;
+            if (!sentence.before.empty()) {
+                const std::size_t at = s.find(sentence.before, from);
+                if (at == std::string_view::npos)
+                    break;
+                begin = at + sentence.before.size();
+            }
+            std::size_t end = s.size();
+            if (!sentence.after.empty()) {
+                end = s.find(sentence.after, begin);
+                if (end == std::string_view::npos)
+                    break;
+            }
+            spans.push_back({begin, end});
+            if (sentence.before.empty() || end >= s.size())
+                break;
+            from = end;
+        }
+    }
+    if (s.ends_with(runningTail))
+        spans.push_back({0, s.size() - runningTail.size()});
+    // The spans are rewritten from the last to the first, so that each replacement leaves
+    // the places before it where they were; overlapping ones are merged.
+    std::ranges::sort(spans, {}, &Span::begin);
+    std::vector<Span> merged;
+    for (const Span& span : spans) {
+        if (span.end <= span.begin)
+            continue;
+        if (!merged.empty() && span.begin <= merged.back().end)
+            merged.back().end = std::max(merged.back().end, span.end);
+        else
+            merged.push_back(span);
+    }
+    return merged;
 }
 
 } // namespace
+
+bool Redactor::isFolderOfHomes(std::string_view folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.remove_suffix(1);
+    if (folder.empty() || folder == "/")
+        return false;
+    // The file-system hierarchy's own folders hold the homes of guests and services
+    // beside the system's data: their other entries are no accounts.
+    constexpr std::string_view systemTrees[] = {"/bin",   "/boot", "/dev",  "/etc",  "/lib", "/lib32",
+                                                "/lib64", "/opt",  "/proc", "/root", "/run", "/sbin",
+                                                "/snap",  "/sys",  "/tmp",  "/usr",  "/var"};
+    for (std::string_view tree : systemTrees)
+        if (folder == tree || (folder.starts_with(tree) && folder[tree.size()] == '/'))
+            return false;
+    // Folders whose entries are the site's own ("/srv/www", "/mnt/disk"): only a folder
+    // below them can be one of homes.
+    constexpr std::string_view siteFolders[] = {"/srv", "/mnt", "/media", "/home"};
+    return std::ranges::find(siteFolders, folder) == std::end(siteFolders);
+}
 
 Redactor::Redactor(std::string home, bool enabled, Account account,
                    SystemDataSummaryBuilder::Platform platform)
@@ -111,35 +273,68 @@ Redactor::Redactor(std::string home, bool enabled, Account account,
         addPrefix("/Users/");
     } else {
         addPrefix("/home/");
-        // A home outside /home ("/srv/users/alice") names its siblings' folder too.
+        // A home in a folder of homes outside /home ("/srv/users/alice") names its
+        // siblings' folder too; a guest's home in /tmp does not make /tmp one.
         for (const std::string& spelling : homes_)
-            if (std::optional<std::string> parent = parentPrefix(spelling))
+            if (std::optional<std::string> parent = parentPrefix(spelling);
+                parent && isFolderOfHomes(*parent))
                 addPrefix(std::move(*parent));
         addPrefix("/run/media/");
         addPrefix("/media/");
     }
     // A login name that is the placeholder's own word would meet itself again.
-    if (account_.loginName == "<user>")
+    if (account_.loginName == Redactor::userPlaceholder)
         account_.loginName.clear();
 }
 
-std::string Redactor::text(std::string_view s) const {
+std::string Redactor::withoutHomes(std::string_view s) const {
     std::string out(s);
-    if (!enabled_)
-        return out;
     for (const std::string& spelling : homes_)
         replaceHome(out, spelling);
     for (const std::string& prefix : prefixes_)
         replaceAccounts(out, prefix);
-    if (!account_.loginName.empty())
-        replaceLogin(out, account_.loginName);
     return out;
+}
+
+std::string Redactor::value(std::string_view s) const {
+    if (!enabled_)
+        return std::string(s);
+    std::string out = withoutHomes(s);
+    if (!account_.loginName.empty())
+        replaceLogin(out, account_.loginName, 0, out.size());
+    return out;
+}
+
+std::string Redactor::text(std::string_view s) const {
+    if (!enabled_)
+        return std::string(s);
+    std::string out = withoutHomes(s);
+    if (account_.loginName.empty())
+        return out;
+    const std::vector<Span> spans = machineSpans(out);
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span)
+        replaceLogin(out, account_.loginName, span->begin, span->end);
+    return out;
+}
+
+std::string Redactor::identifier(std::string_view id) const {
+    const std::size_t colon = id.find(':');
+    // A group's or a cause's identifier names only the system's own kinds.
+    if (colon == std::string_view::npos || id.starts_with("group:") || id.starts_with("unidentified:"))
+        return text(id);
+    return std::string(id.substr(0, colon + 1)) + value(id.substr(colon + 1));
 }
 
 std::optional<std::string> Redactor::optionalText(const std::optional<std::string>& s) const {
     if (!s)
         return std::nullopt;
     return text(*s);
+}
+
+std::optional<std::string> Redactor::optionalValue(const std::optional<std::string>& s) const {
+    if (!s)
+        return std::nullopt;
+    return value(*s);
 }
 
 std::expected<std::string, ExportError> write(const std::function<Json()>& make) {
@@ -153,6 +348,20 @@ std::expected<std::string, ExportError> write(const std::function<Json()>& make)
     } catch (const nlohmann::json::exception& failure) {
         return std::unexpected(ExportError{failure.what()});
     }
+}
+
+namespace {} // namespace
+
+std::string redactedTitle(const SystemDataItem& item, const Redactor& r) {
+    // Groups, catalogued locations, the remainder's causes and swap carry the system's
+    // own titles; every other item is named after what the machine holds (a file, a
+    // process, a volume, a snapshot).
+    for (std::string_view kind : {"group:", "loc:", "unidentified:"})
+        if (item.id.starts_with(kind))
+            return r.text(item.title);
+    if (item.id == "swap")
+        return r.text(item.title);
+    return r.value(item.title);
 }
 
 namespace {
@@ -173,9 +382,9 @@ Json textsJson(const std::vector<std::string>& texts, const Redactor& r) {
 
 Json ledgerJson(const PhysicalLedger& l, const Redactor& r) {
     Json j = Json::object();
-    json::put(j, "deviceIdentifier", r.text(l.deviceIdentifier));
+    json::put(j, "deviceIdentifier", r.value(l.deviceIdentifier));
     json::put(j, "volumeUUID", l.volumeUUID);
-    json::put(j, "volumeName", r.text(l.volumeName));
+    json::put(j, "volumeName", r.value(l.volumeName));
     json::put(j, "isStartupData", l.isStartupData);
     json::put(j, "reportedBytes", l.reportedBytes);
     json::put(j, "independentReportedBytes", l.independentReportedBytes);
@@ -205,7 +414,7 @@ Json volumeJson(const VolumeUsageMeasurement& v, const Redactor& r) {
     Json j = Json::object();
     json::put(j, "mountPath", r.path(v.mountPath));
     json::put(j, "uuid", v.uuid);
-    json::put(j, "deviceNode", r.optionalText(v.deviceNode));
+    json::put(j, "deviceNode", r.optionalValue(v.deviceNode));
     json::put(j, "usedBytes", v.usedBytes);
     json::put(j, "freeBytes", v.freeBytes);
     json::put(j, "sizeBytes", v.sizeBytes);
@@ -223,14 +432,14 @@ Json evidenceJson(const StorageEvidence& e, const Redactor& r) {
 
 Json itemFields(const SystemDataItem& i, const Redactor& r) {
     Json j = Json::object();
-    json::put(j, "id", r.text(i.id));
-    json::put(j, "title", r.text(i.title));
+    json::put(j, "id", r.identifier(i.id));
+    json::put(j, "title", redactedTitle(i, r));
     json::put(j, "category", i.category);
     if (i.path)
         j["path"] = r.path(*i.path);
     json::put(j, "volumeUUID", i.volumeUUID);
-    json::put(j, "owner", r.optionalText(i.ownerDisplayName));
-    json::put(j, "ownerBundleIdentifier", r.optionalText(i.ownerBundleIdentifier));
+    json::put(j, "owner", r.optionalValue(i.ownerDisplayName));
+    json::put(j, "ownerBundleIdentifier", r.optionalValue(i.ownerBundleIdentifier));
     json::put(j, "allocatedBytes", i.allocatedBytes);
     json::put(j, "allocatedRange", i.allocatedRange);
     json::put(j, "logicalBytes", i.logicalBytes);
@@ -238,7 +447,8 @@ Json itemFields(const SystemDataItem& i, const Redactor& r) {
     json::put(j, "isProtected", i.isProtected);
     json::put(j, "isPartial", i.isPartial);
     json::put(j, "isInUse", i.isInUse);
-    json::put(j, "parentID", r.optionalText(i.parentID));
+    if (i.parentID)
+        j["parentID"] = r.identifier(*i.parentID);
     json::put(j, "nodeID", i.nodeID);
     json::put(j, "processID", i.processID);
     json::put(j, "descriptorCount", i.descriptorCount);
@@ -298,8 +508,8 @@ Json gapJson(const StorageCoverageGap& g, const Redactor& r) {
 
 Json snapshotJson(const SnapshotMeasurement& s, const Redactor& r) {
     Json j = json::write(s);
-    j["volumeIdentifier"] = r.text(s.volumeIdentifier);
-    j["name"] = r.text(s.name);
+    j["volumeIdentifier"] = r.value(s.volumeIdentifier);
+    j["name"] = r.value(s.name);
     j["sizeNote"] = r.text(s.sizeNote);
     return j;
 }

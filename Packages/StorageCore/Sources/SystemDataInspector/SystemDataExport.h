@@ -34,14 +34,13 @@ struct Account {
 
 /// Rewrites texts so that they name neither the home folder nor an account: the home
 /// becomes "~", an account's name under a users' folder becomes "<user>", and so does
-/// the login name wherever it stands as a word of its own. Pure, immutable, safe on any
-/// thread; a text redacted once is unchanged by a second pass.
+/// the login name wherever a value from the machine holds it as a word of its own. The
+/// system's own wording is never touched, however common a word the login is. Pure,
+/// immutable, safe on any thread; a text redacted once is unchanged by a second pass.
 class Redactor {
 public:
     /// The characters that end an account name or a home-folder match.
     static constexpr std::string_view nameTerminators = "/ \"',;:)\n\t";
-    /// Besides those, what may stand either side of the login name.
-    static constexpr std::string_view loginSeparators = ".-_@";
     static constexpr std::string_view homeReplacement = "~";
     static constexpr std::string_view userPlaceholder = "<user>";
     /// The shared folder under a users' folder, never taken for an account.
@@ -55,11 +54,28 @@ public:
     /// The folders whose next component is an account name, in the order they are tried.
     const std::vector<std::string>& userFolderPrefixes() const { return prefixes_; }
 
+    /// A text of the system that may carry values from the machine: the home and the
+    /// accounts' folders go wherever they stand, the login only inside the values the
+    /// text carries (its paths, what it quotes, the names its sentences insert).
     std::string text(std::string_view s) const;
-    std::string path(const RawPath& p) const { return text(p.displayString()); }
+    /// A value from the machine as a whole (a path, a name, what a tool printed): the
+    /// login goes wherever it stands as a word.
+    std::string value(std::string_view s) const;
+    std::string path(const RawPath& p) const { return value(p.displayString()); }
+    /// An identifier "kind:value": the kind is the system's, the rest the machine's.
+    std::string identifier(std::string_view id) const;
     std::optional<std::string> optionalText(const std::optional<std::string>& s) const;
+    std::optional<std::string> optionalValue(const std::optional<std::string>& s) const;
+
+    /// Whether `folder` (a home's parent, with or without its final "/") is a folder of
+    /// homes whose other entries name accounts, rather than a folder of the system that
+    /// merely holds this home (a guest's home in /tmp, a service's in /var/lib).
+    static bool isFolderOfHomes(std::string_view folder);
 
 private:
+    /// The home and the accounts' folders.
+    std::string withoutHomes(std::string_view s) const;
+
     std::string home_;
     bool enabled_;
     Account account_;
@@ -67,6 +83,9 @@ private:
     std::vector<std::string> homes_;
     std::vector<std::string> prefixes_;
 };
+
+/// The title of an item with the part of it that names something of the machine redacted.
+std::string redactedTitle(const SystemDataItem& item, const Redactor& redactor);
 
 /// Thrown nowhere outside this module: the export's failure as a value.
 struct ExportError {

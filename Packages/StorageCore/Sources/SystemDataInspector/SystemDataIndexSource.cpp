@@ -74,6 +74,7 @@ auto SystemDataIndexSource::basis(const std::vector<Volume>& volumes, const std:
         if (std::optional<RawPath> twin = homeTwin_ ? homeTwin_(*home) : std::nullopt) {
             std::vector<RawPath> twinRoots = DynamicStorageDiscovery::discoveryRoots(*twin);
             roots.insert(roots.end(), twinRoots.begin(), twinRoots.end());
+            basis.homeTwin = std::move(*twin);
         }
         directories = scopedSearch(roots, NodeKind::directory, discoveredDirectoryLimit, cancellation);
         if (directories)

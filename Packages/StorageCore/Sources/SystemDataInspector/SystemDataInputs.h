@@ -44,6 +44,9 @@ struct SystemDataInputs {
     /// Catalogue locations that exist. An absent value: the location exists but the scan
     /// has no figure for it; a missing key: the location does not exist.
     std::map<RawPath, std::optional<LocationMeasurement>> locations{};
+    /// Catalogue locations at the root of a mount that did not answer (a network or FUSE
+    /// file system whose server is not responding): each is in `locations` as unreadable.
+    std::set<RawPath> unansweredLocations{};
     RawPath home{};
     std::vector<StorageCoverageGap> coverageGaps{};
     /// Gaps counted but not recorded one by one.

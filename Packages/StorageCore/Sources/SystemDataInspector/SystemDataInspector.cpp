@@ -1,6 +1,8 @@
 #include "SystemDataInspector/SystemDataInspector.h"
 
 #include "Scanner/ListedSnapshotProvider.h"
+#include "Scanner/MountTable.h"
+#include "Scanner/SystemCalls.h"
 #include "StorageAccounting/CoverageComparisonBuilder.h"
 #include "StorageAccounting/SystemDataClassifier.h"
 #include "SystemDataInspector/DynamicStorageDiscovery.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace brevanto::SystemDataInspector {
@@ -20,15 +23,18 @@ bool isCancelled(const ScanCancellation* cancellation) {
     return cancellation && cancellation->isCancelled();
 }
 
-// A directory or a regular file, examined without following a final link.
+// A directory or a regular file, examined without following a final link, from what the
+// kernel already has: a network or FUSE file system is not asked for fresher attributes.
 bool isListable(const RawPath& path) {
     auto name = path.cString();
     if (!name)
         return false;
-    struct stat status {};
-    if (::lstat(*name, &status) != 0)
+    struct statx status {};
+    if (SystemCalls::real().statx(AT_FDCWD, *name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                                  STATX_TYPE, status) != 0 ||
+        !(status.stx_mask & STATX_TYPE))
         return false;
-    return S_ISDIR(status.st_mode) || S_ISREG(status.st_mode);
+    return S_ISDIR(status.stx_mode) || S_ISREG(status.stx_mode);
 }
 
 const MountEntry* firstAt(const std::vector<MountEntry>& mounts, const RawPath& path) {
@@ -36,6 +42,24 @@ const MountEntry* firstAt(const std::vector<MountEntry>& mounts, const RawPath& 
         if (entry.mountPath == path)
             return &entry;
     return nullptr;
+}
+
+/// The stored measurement of a path named through the home folder as given. A scan that
+/// went through the place a linked home leads to holds the home's paths under that twin.
+std::optional<LocationMeasurement> measuredInEitherForm(const Measure& measure, const RawPath& path,
+                                                        const RawPath& home,
+                                                        const std::optional<RawPath>& twin) {
+    if (std::optional<LocationMeasurement> measured = measure(path))
+        return measured;
+    if (!twin)
+        return std::nullopt;
+    std::optional<std::vector<std::string_view>> below = home.relativeComponents(path);
+    if (!below)
+        return std::nullopt;
+    RawPath moved = *twin;
+    for (std::string_view component : *below)
+        moved = moved.appending(component);
+    return measure(moved);
 }
 
 std::string stateText(const ExtentMeasurement::State& state) {
@@ -207,15 +231,31 @@ SystemDataInputs Inspector::inputs(const std::optional<ScanBasis>& basis, const 
         }
     }
 
-    // The catalogue's locations as the stored scan measured them.
+    // The catalogue's locations as the stored scan measured them. Those on a mount that
+    // does not answer are not looked at: the mount point itself, seen from the folder
+    // that holds it, is reported unreadable; what lies below it cannot even be known to
+    // exist without asking the server.
+    std::vector<RawPath> catalogPaths;
+    for (const SystemDataLocation& location : SystemDataClassifier::catalog())
+        catalogPaths.push_back(location.resolved(home));
+    const std::set<RawPath> silent =
+        isCancelled(cancellation) ? std::set<RawPath>{} : os.silentMounts(mounts, catalogPaths);
+    const MountTable mountTable(mounts, FirmlinkMap::empty());
     std::map<RawPath, std::optional<LocationMeasurement>> locations;
-    for (const SystemDataLocation& location : SystemDataClassifier::catalog()) {
+    for (const RawPath& path : catalogPaths) {
         if (isCancelled(cancellation))
             break;
-        const RawPath path = location.resolved(home);
+        const MountEntry* mount = silent.empty() ? nullptr : mountTable.mount(path);
+        if (mount && silent.contains(mount->mountPath)) {
+            if (mount->mountPath == path && isListable(path)) {
+                locations[path] = LocationMeasurement{.isUnreadable = true};
+                in.unansweredLocations.insert(path);
+            }
+            continue;
+        }
         if (!isListable(path))
             continue;
-        locations[path] = basis ? measure(path) : std::nullopt;
+        locations[path] = basis ? measuredInEitherForm(measure, path, home, basis->homeTwin) : std::nullopt;
     }
 
     std::vector<StorageCoverageGap> gaps =
@@ -263,7 +303,7 @@ SystemDataInputs Inspector::inputs(const std::optional<ScanBasis>& basis, const 
     DynamicDiscoveryReport discovery = DynamicStorageDiscovery::build(
         basis ? basis->discoveredDirectories : std::vector<DynamicStorageDiscovery::Candidate>{},
         basis ? basis->discoveredFiles : std::vector<DynamicStorageDiscovery::Candidate>{}, catalogRoots,
-        home, claims, options.cleanupRules, discoveryLimit);
+        home, claims, options.cleanupRules, discoveryLimit, basis ? basis->homeTwin : std::nullopt);
 
     std::set<std::string> active;
     if (options.runningBundleIdentifiers)
@@ -285,7 +325,8 @@ SystemDataInputs Inspector::inputs(const std::optional<ScanBasis>& basis, const 
             const RawPath& path = ownership->leftovers[i].path;
             if (leftovers.contains(path))
                 continue;
-            if (std::optional<LocationMeasurement> measured = measure(path);
+            if (std::optional<LocationMeasurement> measured =
+                    measuredInEitherForm(measure, path, home, basis->homeTwin);
                 measured && !measured->isUnreadable)
                 leftovers.emplace(path, *measured);
         }

@@ -1,5 +1,6 @@
 #include "SystemDataInspector/SystemDataPlatform.h"
 
+#include "Scanner/BoundedStatistics.h"
 #include "Scanner/CapacityEstimateReader.h"
 #include "Scanner/CoverageGapInspector.h"
 #include "Scanner/OpenFileDescriptorInspector.h"
@@ -9,6 +10,16 @@
 #include <unistd.h>
 
 namespace brevanto {
+
+std::set<RawPath> SystemDataPlatform::silentMounts(const std::vector<MountEntry>&,
+                                                   const std::vector<RawPath>&) const {
+    return {};
+}
+
+std::set<RawPath> StandardSystemDataPlatform::silentMounts(const std::vector<MountEntry>& mounts,
+                                                           const std::vector<RawPath>& paths) const {
+    return brevanto::silentMounts(MountTable(mounts, FirmlinkMap::empty()), paths, volumes_);
+}
 
 std::expected<VolumeUsageMeasurement, VolumeUsageProbe::Failure>
 StandardSystemDataPlatform::volumeUsage(const RawPath& mountPath, Date now) const {
@@ -24,7 +35,25 @@ StandardSystemDataPlatform::ownership(const RawPath& home,
 std::vector<StorageCoverageGap>
 StandardSystemDataPlatform::coverageGaps(const RawPath& home, FullDiskAccessStatus fullDiskAccess,
                                          const std::vector<CoverageIssue>& issues) const {
-    return CoverageGapInspector(::getuid(), home, fullDiskAccess).gaps(issues);
+    // A path below the root of a mount that does not answer is not looked at: the walk
+    // to it would ask the server for every folder on the way, and no time limit holds a
+    // thread that waits there. Its mount point is looked at from the folder that holds
+    // it, from what the kernel already has.
+    const MountTable table(volumes_->mountEntries(), FirmlinkMap::empty());
+    std::vector<RawPath> paths;
+    paths.reserve(issues.size());
+    for (const CoverageIssue& issue : issues)
+        paths.push_back(issue.path);
+    std::set<RawPath> silent = brevanto::silentMounts(table, paths, volumes_);
+    CoverageGapInspector::MetadataReader metadata = CoverageGapInspector::liveMetadata;
+    if (!silent.empty())
+        metadata = [table, silent = std::move(silent)](const RawPath& path) {
+            const MountEntry* mount = table.mount(path);
+            if (mount && mount->mountPath != path && silent.contains(mount->mountPath))
+                return std::optional<CoverageGapInspector::Metadata>();
+            return CoverageGapInspector::liveMetadata(path);
+        };
+    return CoverageGapInspector(::getuid(), home, fullDiskAccess, std::move(metadata)).gaps(issues);
 }
 
 UnlinkedOpenFileReport StandardSystemDataPlatform::openDeletedFiles(Date now) const {

@@ -97,7 +97,7 @@ std::int64_t restrictedCount(const SystemDataInputs& inputs) {
 std::string groupExplanation(SystemDataCategory category, const Texts& texts) {
     switch (category) {
     case SystemDataCategory::applicationData:
-        return "Data apps keep in Library folders: settings, databases, containers and downloaded content.";
+        return std::string(texts.applicationDataExplanation);
     case SystemDataCategory::caches:
         return "Data apps keep to work faster; usually rebuilt when removed.";
     case SystemDataCategory::logs:
@@ -117,7 +117,7 @@ std::string groupExplanation(SystemDataCategory category, const Texts& texts) {
     case SystemDataCategory::temporary:
         return std::string(texts.temporaryExplanation);
     case SystemDataCategory::userContent:
-        return "Apps, documents, media, cloud copies and other files. Mostly outside Apple's System Data.";
+        return std::string(texts.userContentExplanation);
     default:
         return {};
     }
@@ -487,6 +487,12 @@ SystemDataItem item(const SystemDataLocation& location, const RawPath& path,
     if (!measurement)
         item.evidence.push_back(evidence(MeasurementSource::scan, EvidenceConfidence::unknown,
                                          "Exists, but no scan measured it yet."));
+    else if (inputs.unansweredLocations.contains(path))
+        // What did not answer is the mount's own space figures, asked just now.
+        item.evidence.push_back(
+            evidence(MeasurementSource::volumeSpaceUsed, EvidenceConfidence::unknown,
+                     "Its file system did not answer in time (a network or FUSE mount whose server is not "
+                     "responding), so it could not be read; its size is unknown."));
     else if (measurement->isUnreadable)
         item.evidence.push_back(evidence(MeasurementSource::scan, EvidenceConfidence::unknown,
                                          "The scan could not read it; its size is unknown."));
@@ -501,7 +507,9 @@ SystemDataItem item(const SystemDataLocation& location, const RawPath& path,
                      claim->isShared ? EvidenceConfidence::inferred : EvidenceConfidence::measured,
                      (claim->isShared ? "Owned with other apps or shared: " : "Owned by the installed app ") +
                          claim->ownerDisplayName + ". " + claim->evidence));
-    if (measurement && measurement->fileCount == 0 && measurement->allocatedBytes == 0)
+    // Of a place that could not be read, nothing was seen either way.
+    if (measurement && !measurement->isUnreadable && measurement->fileCount == 0 &&
+        measurement->allocatedBytes == 0)
         item.evidence.push_back(evidence(MeasurementSource::scan, EvidenceConfidence::measured,
                                          "The scan saw no files below this location (it may not exist)."));
 
@@ -632,8 +640,14 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         std::vector<std::string> holders;
         for (const UnlinkedOpenFile::Holder& holder : file.holders) {
             const std::size_t count = holder.descriptors.size();
-            holders.push_back(holder.command + " (PID " + std::to_string(holder.pid) + ", " +
-                              std::to_string(count) + " descriptor" + (count == 1 ? "" : "s") + ")");
+            std::string how = count > 0 || (!holder.memoryMapped && !holder.runningProgram)
+                                  ? ", " + std::to_string(count) + " descriptor" + (count == 1 ? "" : "s")
+                                  : "";
+            if (holder.memoryMapped)
+                how += ", mapped in memory";
+            if (holder.runningProgram)
+                how += ", as its program";
+            holders.push_back(holder.command + " (PID " + std::to_string(holder.pid) + how + ")");
         }
         SystemDataItem item;
         item.id = "unlinked:" + file.id();
@@ -1075,11 +1089,10 @@ SystemDataItem unidentifiedGroup(const SystemDataInputs& inputs, const PhysicalL
         evidence(MeasurementSource::derived, EvidenceConfidence::unknown,
                  "Residual = reported − measured (range for clones).", std::nullopt, ledger.observedAt);
     if (ledger.residualRange) {
-        group.explanation =
-            "In use on " + ledger.volumeName + " but not in any file the scan measured: reported " +
-            std::to_string(ledger.reportedBytes) +
-            " bytes minus measured live files. This is not Apple's System Data figure, and it is "
-            "not a cleanup target.";
+        group.explanation = "In use on " + ledger.volumeName +
+                            " but not in any file the scan measured: reported " +
+                            std::to_string(ledger.reportedBytes) + " bytes minus measured live files. " +
+                            std::string(texts.residualIsNot);
         residual.confidence = ledger.residualRange->lower != ledger.residualRange->upper
                                   ? EvidenceConfidence::bounded
                                   : EvidenceConfidence::measured;

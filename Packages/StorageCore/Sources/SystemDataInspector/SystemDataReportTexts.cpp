@@ -10,6 +10,10 @@ constexpr SystemDataReportTexts darwinTexts{
     .actionTitle = &darwinTitle,
     .categoryTitle = &darwinTitle,
     .hasFullDiskAccess = true,
+    .applicationDataExplanation =
+        "Data apps keep in Library folders: settings, databases, containers and downloaded content.",
+    .userContentExplanation =
+        "Apps, documents, media, cloud copies and other files. Mostly outside Apple's System Data.",
     .logsExplanation = "Diagnostic logs of apps and macOS.",
     .systemManagedExplanation = "Indexes, databases, update staging and assets macOS maintains.",
     .temporaryExplanation = "Temporary files and shared caches macOS clears on its own.",
@@ -53,6 +57,7 @@ constexpr SystemDataReportTexts darwinTexts{
     .metadataTitle = "APFS file-system metadata of this volume",
     .metadataExplanation = "Per-volume structures (file-system trees, extended attributes, resource forks of "
                            "some files) that no file lists.",
+    .residualIsNot = "This is not Apple's System Data figure, and it is not a cleanup target.",
 };
 
 // Linux has no Full Disk Access to advise, lists no snapshots without administrator
@@ -64,6 +69,12 @@ constexpr SystemDataReportTexts linuxTexts{
     .actionTitle = &title,
     .categoryTitle = &title,
     .hasFullDiskAccess = false,
+    // Linux keeps app data in the XDG folders of the home folder, and publishes no System
+    // Data figure of its own to compare with.
+    .applicationDataExplanation = "Data apps keep in your home folder's data and settings folders: settings, "
+                                  "databases, containers and downloaded content.",
+    .userContentExplanation = "Apps, documents, media, cloud copies and other files. Mostly outside System "
+                              "Data.",
     .logsExplanation = "Diagnostic logs of apps and the system.",
     .systemManagedExplanation = "Indexes, databases, update staging and assets the system maintains.",
     .temporaryExplanation = "Temporary files and shared caches the system clears on its own.",
@@ -101,6 +112,7 @@ constexpr SystemDataReportTexts linuxTexts{
     .metadataTitle = "File-system metadata of this volume",
     .metadataExplanation = "Per-volume structures (inode tables, the journal, file-system trees, extended "
                            "attributes) that no file lists.",
+    .residualIsNot = "It is not a figure the system reports, and it is not a cleanup target.",
 };
 
 } // namespace

@@ -21,6 +21,8 @@ struct SystemDataReportTexts {
     bool hasFullDiskAccess;
 
     // File groups
+    std::string_view applicationDataExplanation;
+    std::string_view userContentExplanation;
     std::string_view logsExplanation;
     std::string_view systemManagedExplanation;
     std::string_view temporaryExplanation;
@@ -61,6 +63,8 @@ struct SystemDataReportTexts {
     std::string_view purgeableMiddle;
     std::string_view metadataTitle;
     std::string_view metadataExplanation;
+    /// What the remainder is not, after "… bytes minus measured live files. ".
+    std::string_view residualIsNot;
 
     static const SystemDataReportTexts& darwin();
     static const SystemDataReportTexts& linux_();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 
 namespace brevanto::SystemDataSummaryBuilder {
@@ -165,6 +166,9 @@ bool countsAsSystemData(const SystemDataItem& item) {
     switch (item.category) {
     case SystemDataCategory::applicationData:
     case SystemDataCategory::protectedVolumes:
+    // Leftovers lie inside the application data, caches and containers they were found
+    // in; counted again they would be counted twice.
+    case SystemDataCategory::appLeftovers:
         return false;
     case SystemDataCategory::snapshots:
     case SystemDataCategory::virtualMemory:
@@ -181,11 +185,36 @@ std::int64_t maximumOf(const RecoveryOpportunity& opportunity) {
     return opportunity.estimatedRecovery.maximumRecoverableBytes.value_or(0);
 }
 
-/// The figures of one reading with its free bytes kept within its size.
-StartupDisk diskOf(const VolumeUsageMeasurement& volume) {
+/// The figures of one reading with its free bytes kept within its size. On Linux "free"
+/// is what the user can write (`f_bavail`), as every other page shows it; the blocks the
+/// file system keeps for the administrator are neither used nor free here.
+StartupDisk diskOf(const VolumeUsageMeasurement& volume, Platform platform) {
     const std::int64_t size = volume.sizeBytes;
-    const std::int64_t free = std::clamp<std::int64_t>(volume.freeBytes, 0, size);
-    return {size, size - free, free};
+    const std::int64_t unused = std::clamp<std::int64_t>(volume.freeBytes, 0, size);
+    if (platform == Platform::darwin)
+        return {size, size - unused, unused};
+    return {size, size - unused, std::clamp<std::int64_t>(volume.availableBytes, 0, unused)};
+}
+
+/// The segment of the storage bar a space category's bytes are shown in. Bytes whose
+/// group the summary never counts as System Data (application data, your own files)
+/// are shown with the segment that group stands for rather than as System Data, where
+/// no bucket would explain them.
+Kind barKind(SpaceCategory category) {
+    if (category == SpaceCategory::appData || category == SpaceCategory::appContainers)
+        return Kind::applications;
+    const AppleCategoryHint hint = SystemDataClassifier::appleCategory(category);
+    if (hint == AppleCategoryHint::systemData) {
+        switch (systemDataCategory(category)) {
+        case SystemDataCategory::applicationData:
+            return Kind::applications;
+        case SystemDataCategory::userContent:
+            return Kind::documents;
+        default:
+            break;
+        }
+    }
+    return enumFromRaw<Kind>(rawValue(hint)).value_or(Kind::systemData);
 }
 
 const VolumeUsageMeasurement* mountedAt(const std::vector<VolumeUsageMeasurement>& volumes,
@@ -199,6 +228,57 @@ bool sameFileSystem(const VolumeUsageMeasurement& a, const VolumeUsageMeasuremen
     if (a.device != 0 && a.device == b.device)
         return true;
     return a.deviceNode && b.deviceNode && *a.deviceNode == *b.deviceNode;
+}
+
+/// The readings `startupDisk` adds up.
+std::vector<const VolumeUsageMeasurement*> startupReadings(const std::vector<VolumeUsageMeasurement>& volumes,
+                                                           Platform platform) {
+    std::vector<const VolumeUsageMeasurement*> readings;
+    if (platform == Platform::darwin) {
+        const VolumeUsageMeasurement* volume = mountedAt(volumes, "/System/Volumes/Data");
+        if (!volume)
+            volume = mountedAt(volumes, "/");
+        if (volume && volume->sizeBytes > 0)
+            readings.push_back(volume);
+        return readings;
+    }
+    // Linux: "/" and a separate /home are one startup group, and their figures add up.
+    const VolumeUsageMeasurement* root = mountedAt(volumes, "/");
+    if (!root || root->sizeBytes <= 0)
+        return readings;
+    readings.push_back(root);
+    if (const VolumeUsageMeasurement* home = mountedAt(volumes, "/home");
+        home && home->sizeBytes > 0 && !sameFileSystem(*root, *home))
+        readings.push_back(home);
+    return readings;
+}
+
+/// Deleted files still open count towards the startup disk only when their blocks lie on
+/// it: one held open on a memory file system (shared memory, a tmpfs) takes no disk
+/// space. Absent when the devices are not known, or a file there has no known allocation.
+std::optional<std::int64_t> unlinkedOnDisk(const UnlinkedOpenFileReport& unlinked,
+                                           const std::vector<const VolumeUsageMeasurement*>& disk) {
+    std::set<std::uint64_t> devices;
+    for (const VolumeUsageMeasurement* reading : disk)
+        if (reading->device != 0)
+            devices.insert(reading->device);
+    if (devices.empty())
+        return std::nullopt;
+    std::int64_t total = 0;
+    for (const UnlinkedOpenFile& file : unlinked.files) {
+        if (!devices.contains(file.device))
+            continue;
+        if (!file.allocatedBytes)
+            return std::nullopt;
+        total = saturatingAdd(total, *file.allocatedBytes);
+    }
+    return total;
+}
+
+/// A bucket whose figure is now `bytes`.
+void resize(SystemDataSummary::Bucket& bucket, std::int64_t bytes) {
+    bucket.lowerBytes = bytes;
+    bucket.upperBytes = bytes;
 }
 
 } // namespace
@@ -315,22 +395,12 @@ verifiedOpportunities(const std::vector<RecoveryOpportunity>& opportunities) {
 
 std::optional<StartupDisk> startupDisk(const std::vector<VolumeUsageMeasurement>& volumes,
                                        Platform platform) {
-    if (platform == Platform::darwin) {
-        const VolumeUsageMeasurement* volume = mountedAt(volumes, "/System/Volumes/Data");
-        if (!volume)
-            volume = mountedAt(volumes, "/");
-        if (!volume || volume->sizeBytes <= 0)
-            return std::nullopt;
-        return diskOf(*volume);
-    }
-    // Linux: "/" and a separate /home are one startup group, and their figures add up.
-    const VolumeUsageMeasurement* root = mountedAt(volumes, "/");
-    if (!root || root->sizeBytes <= 0)
+    const std::vector<const VolumeUsageMeasurement*> readings = startupReadings(volumes, platform);
+    if (readings.empty())
         return std::nullopt;
-    StartupDisk disk = diskOf(*root);
-    if (const VolumeUsageMeasurement* home = mountedAt(volumes, "/home");
-        home && home->sizeBytes > 0 && !sameFileSystem(*root, *home)) {
-        const StartupDisk part = diskOf(*home);
+    StartupDisk disk;
+    for (const VolumeUsageMeasurement* reading : readings) {
+        const StartupDisk part = diskOf(*reading, platform);
         disk.size = saturatingAdd(disk.size, part.size);
         disk.free = saturatingAdd(disk.free, part.free);
         disk.used = saturatingAdd(disk.used, part.used);
@@ -358,24 +428,45 @@ SystemDataSummary build(const SystemDataReport& report,
 
     const std::optional<StartupDisk> disk = startupDisk(report.volumeUsage, platform);
 
+    // Deleted files still open count only with the blocks they hold on the startup disk.
+    if (report.unlinkedFiles) {
+        auto unlinked = std::ranges::find(summary.buckets, SystemDataCategory::unlinkedOpenFiles,
+                                          &SystemDataSummary::Bucket::category);
+        if (unlinked != summary.buckets.end() && unlinked->lowerBytes)
+            if (std::optional<std::int64_t> onDisk =
+                    unlinkedOnDisk(*report.unlinkedFiles, startupReadings(report.volumeUsage, platform)))
+                resize(*unlinked, *onDisk);
+    }
+
     if (summary.hasScan) {
         std::map<Kind, std::int64_t> totals;
+        // Per group, the bytes the bar shows in a segment other than System Data: a
+        // bucket that counts as System Data leaves them out, so that no byte is shown
+        // twice (the system's own files of "/usr" are the bar's "System", not System
+        // Data again).
+        std::map<SystemDataCategory, std::int64_t> shownElsewhere;
         for (const VolumeUsage& volume : *scanVolumes) {
             for (const auto& [category, bytes] : volume.categoryBytes) {
                 if (bytes < 1)
                     continue;
-                std::optional<Kind> kind;
-                if (category == SpaceCategory::appData || category == SpaceCategory::appContainers)
-                    kind = Kind::applications;
-                else
-                    kind = enumFromRaw<Kind>(rawValue(SystemDataClassifier::appleCategory(category)));
-                if (kind)
-                    totals[*kind] = saturatingAdd(totals[*kind], bytes);
+                const Kind kind = barKind(category);
+                totals[kind] = saturatingAdd(totals[kind], bytes);
+                if (kind != Kind::systemData) {
+                    std::int64_t& elsewhere = shownElsewhere[systemDataCategory(category)];
+                    elsewhere = saturatingAdd(elsewhere, bytes);
+                }
             }
         }
+        for (SystemDataSummary::Bucket& b : summary.buckets)
+            if (b.countsAsSystemData && b.lowerBytes && !isAllocationEvidence(b.category))
+                if (auto found = shownElsewhere.find(b.category); found != shownElsewhere.end())
+                    resize(b, std::max<std::int64_t>(saturatingSubtract(*b.lowerBytes, found->second), 0));
+        // macOS's own volumes share the startup disk's container; the startup partitions
+        // of Linux are file systems of their own, outside the figures of "/".
         auto protectedGroup =
             std::ranges::find(report.groups, SystemDataCategory::protectedVolumes, &SystemDataItem::category);
-        if (protectedGroup != report.groups.end() && protectedGroup->allocatedBytes)
+        if (platform == Platform::darwin && protectedGroup != report.groups.end() &&
+            protectedGroup->allocatedBytes)
             totals[Kind::macOS] = saturatingAdd(totals[Kind::macOS], *protectedGroup->allocatedBytes);
 
         const std::int64_t measured = totals.contains(Kind::systemData) ? totals[Kind::systemData] : 0;
@@ -411,10 +502,7 @@ SystemDataSummary build(const SystemDataReport& report,
             auto unidentified = std::ranges::find(summary.buckets, SystemDataCategory::unidentified,
                                                   &SystemDataSummary::Bucket::category);
             if (unidentified != summary.buckets.end()) {
-                const std::int64_t rest =
-                    std::max<std::int64_t>(saturatingSubtract(derived, explainedSum), 0);
-                unidentified->lowerBytes = rest;
-                unidentified->upperBytes = rest;
+                resize(*unidentified, std::max<std::int64_t>(saturatingSubtract(derived, explainedSum), 0));
                 unidentified->isLowerBound = false;
             }
             summary.derivedSystemDataBytes = derived;

@@ -60,7 +60,8 @@ SystemDataSummary::Bucket bucket(const SystemDataItem& item, const SystemDataRep
 /// ticked and give back a known number of bytes above 0.
 std::vector<RecoveryOpportunity> verifiedOpportunities(const std::vector<RecoveryOpportunity>& opportunities);
 
-/// Size, used and free bytes of the startup disk.
+/// Size, used and free bytes of the startup disk. On Linux free is what the user can
+/// write (df's Avail), so used and free leave the administrator's reserve out.
 struct StartupDisk {
     std::int64_t size = 0;
     std::int64_t used = 0;

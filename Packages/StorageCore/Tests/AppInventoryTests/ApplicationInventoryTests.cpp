@@ -1,8 +1,12 @@
 #include "AppInventory/ApplicationInventory.h"
 #include "AppInventory/DesktopApplicationDiscovery.h"
+#include "AppInventory/DpkgDatabase.h"
+#include "AppInventory/DpkgReceiptInventory.h"
 #include "AppInventoryTests/InventoryFixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace brevanto;
 using test::FakeHome;
@@ -231,4 +235,161 @@ TEST(ApplicationInventory, TheLiveConfiguration) {
     EXPECT_EQ(theirs->locations.home, other);
     EXPECT_EQ(theirs->locations, LibraryLocations::forHome(other));
     EXPECT_FALSE(ApplicationInventory::live({}, RawPath("relative/home")));
+}
+
+namespace {
+
+// A dpkg database in the tree: each package installed, with its file list.
+std::shared_ptr<const DpkgDatabase>
+fakeDpkg(const FakeHome& h, const std::vector<std::pair<std::string, std::vector<std::string>>>& packages) {
+    std::string status;
+    for (const auto& [name, files] : packages) {
+        status +=
+            "Package: " + name + "\nStatus: install ok installed\nArchitecture: amd64\nVersion: 1.0\n\n";
+        std::string list;
+        for (const std::string& file : files)
+            list += file + "\n";
+        h.tree.writeFile("dpkg/info/" + name + ".list", list);
+    }
+    h.tree.writeFile("dpkg/status", status);
+    return DpkgDatabase::load(h.path("dpkg"));
+}
+
+// Every folder from "/" down to `path`, as a package lists the folders it puts files in.
+std::vector<std::string> withFolders(const RawPath& path) {
+    std::vector<std::string> listed{"/."};
+    std::string at;
+    for (std::string_view component : path.components()) {
+        at += "/" + std::string(component);
+        listed.push_back(at);
+    }
+    return listed;
+}
+
+std::vector<RawPath> paths(const std::vector<OrphanCandidate>& orphans) {
+    std::vector<RawPath> out;
+    for (const OrphanCandidate& orphan : orphans)
+        out.push_back(orphan.path);
+    return out;
+}
+
+} // namespace
+
+TEST(ApplicationInventory, ADeadAutostartEntryIsALeftoverWhateverPackageListsTheFoldersAboveTheHome) {
+    FakeHome h;
+    const RawPath gone =
+        h.file(".config/autostart/gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nExec=" +
+                                                     h.path("opt/gone/gone").bytes() + " --tray\n");
+    // A unit an installed package ships, whose program is optional and missing.
+    const RawPath units(h.tree.makeDirectory("lib/systemd/system"));
+    const RawPath modprobe =
+        RawPath(h.tree.writeFile("lib/systemd/system/modprobe@.service",
+                                 "[Service]\nExecStart=-" + h.path("sbin/modprobe").bytes() + " -abq %i\n"));
+    // base-files lists the folders every system has, each alone: here every folder above
+    // the home, as it lists /home and /tmp.
+    std::vector<std::string> baseFiles = withFolders(h.home());
+    for (const char* folder : {"/home", "/tmp", "/root", "/proc", "/sys", "/dev", "/run"})
+        baseFiles.emplace_back(folder);
+    std::vector<std::string> systemd = withFolders(units);
+    systemd.push_back(modprobe.bytes());
+    const std::shared_ptr<const DpkgDatabase> packages =
+        fakeDpkg(h, {{"base-files", baseFiles}, {"systemd", systemd}});
+    ASSERT_TRUE(packages);
+
+    ApplicationInventory inventory = inventoryOf(h, std::make_shared<FixedDiscovery>());
+    inventory.receipts = std::make_shared<DpkgReceiptInventory>(packages);
+    inventory.packages = packages;
+    const RawPath autostart = h.home().appending(".config").appending("autostart");
+    inventory.readJobs = [autostart, units](const LibraryLocations&) {
+        return LaunchdJob::read(
+            {{autostart, LaunchdJob::Domain::userAgent, LaunchdJob::Format::autostartEntry},
+             {units, LaunchdJob::Domain::systemDaemon, LaunchdJob::Format::systemdUnit}},
+            {});
+    };
+    const InventorySnapshot snapshot = inventory.snapshot(now);
+    ASSERT_EQ(snapshot.jobs.size(), 2u);
+    for (const PackageReceipt& receipt : snapshot.receipts)
+        for (const RawPath& item : receipt.items)
+            EXPECT_FALSE(item.isPrefix(gone)) << item.bytes() << " of " << receipt.packageIdentifier;
+    ASSERT_EQ(paths(snapshot.orphans), std::vector<RawPath>{gone});
+    const OrphanCandidate& leftover = snapshot.orphans.front();
+    EXPECT_EQ(leftover.kind, AssociatedItemKind::launchAgent);
+    EXPECT_EQ(leftover.confidence, OrphanCandidate::Confidence::high);
+    EXPECT_EQ(leftover.reasons, std::vector<std::string>{"The job runs " + h.path("opt/gone/gone").bytes() +
+                                                         ", which no longer exists."});
+
+    // Without the package database, the receipts' items tell, and the same holds.
+    inventory.packages = nullptr;
+    EXPECT_EQ(paths(inventory.snapshot(now).orphans), std::vector<RawPath>{gone});
+}
+
+TEST(ApplicationInventory, DataOfInstalledProgramsIsNoLeftoverUntilTheirPackagesGo) {
+    FakeHome h;
+    // Debian's firefox-esr and a code editor's package, with their entries and programs.
+    const RawPath share(h.tree.makeDirectory("usr/share"));
+    const RawPath firefox(h.tree.writeFile("usr/lib/firefox-esr/firefox-esr", "\x7f"
+                                                                              "ELF"));
+    const RawPath code(h.tree.writeFile("usr/share/code/code", "\x7f"
+                                                               "ELF"));
+    const RawPath firefoxEntry(
+        h.tree.writeFile("usr/share/applications/firefox-esr.desktop",
+                         "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=" + firefox.bytes() +
+                             " %u\nIcon=firefox-esr\nStartupWMClass=Firefox-esr\n"));
+    const RawPath codeEntry(
+        h.tree.writeFile("usr/share/applications/code.desktop",
+                         "[Desktop Entry]\nType=Application\nName=Visual Studio Code\nExec=" + code.bytes() +
+                             " --unity-launch %F\nStartupWMClass=Code\n"));
+    auto listOf = [](const std::vector<RawPath>& files) {
+        std::vector<std::string> listed;
+        for (const RawPath& file : files) {
+            std::vector<std::string> folders = withFolders(file);
+            listed.insert(listed.end(), folders.begin(), folders.end());
+        }
+        return listed;
+    };
+    // The profiles and settings these programs keep in the home.
+    const std::vector<RawPath> data{h.folder(".mozilla/firefox/abc.default-esr"),
+                                    h.folder(".cache/mozilla/firefox/abc.default-esr"),
+                                    h.folder(".config/Code"), h.folder(".vscode")};
+
+    auto inventoryWith = [&](std::shared_ptr<const DpkgDatabase> packages) {
+        auto locations = DesktopApplicationDiscovery::Locations::forHome(
+            h.home(), [&](std::string_view name) -> std::optional<std::string> {
+                if (name == "XDG_DATA_DIRS")
+                    return share.bytes();
+                return std::nullopt;
+            });
+        locations.systemFlatpak = h.path("system-flatpak");
+        ApplicationInventory inventory =
+            inventoryOf(h, std::make_shared<DesktopApplicationDiscovery>(locations, packages, nullptr));
+        inventory.roots = {share.appending("applications")};
+        inventory.receipts = packages ? std::make_shared<DpkgReceiptInventory>(packages) : nullptr;
+        inventory.packages = packages;
+        inventory.rules = AppOwnershipRuleSet::bundledXdg().value();
+        inventory.registry = std::make_shared<const DesktopEntryRegistry>(
+            std::vector<RawPath>{locations.userFlatpak, locations.systemFlatpak});
+        return inventory;
+    };
+
+    const InventorySnapshot installed =
+        inventoryWith(fakeDpkg(h, {{"firefox-esr", listOf({firefox, firefoxEntry})},
+                                   {"code", listOf({code, codeEntry})}}))
+            .snapshot(now);
+    ASSERT_EQ(installed.applications.size(), 2u);
+    EXPECT_EQ(paths(installed.orphans), std::vector<RawPath>{});
+    // The rules' items: ~/.mozilla/firefox, ~/.cache/mozilla/firefox, ~/.config/Code, ~/.vscode.
+    const std::vector<RawPath> items{*data[0].parent(), *data[1].parent(), data[2], data[3]};
+    for (const RawPath& path : items)
+        EXPECT_TRUE(installed.graph.claimedPaths.contains(path)) << path.bytes() << " belongs to its program";
+
+    // Removed: the packages go, and their entries with them.
+    ASSERT_EQ(::unlink(firefoxEntry.bytes().c_str()), 0);
+    ASSERT_EQ(::unlink(codeEntry.bytes().c_str()), 0);
+    const InventorySnapshot removed = inventoryWith(fakeDpkg(h, {})).snapshot(now);
+    EXPECT_TRUE(removed.applications.empty());
+    std::vector<RawPath> sorted = items;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(paths(removed.orphans), sorted);
+    for (const OrphanCandidate& orphan : removed.orphans)
+        EXPECT_EQ(orphan.confidence, OrphanCandidate::Confidence::high) << orphan.path.bytes();
 }

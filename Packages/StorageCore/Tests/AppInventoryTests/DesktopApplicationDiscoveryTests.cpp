@@ -277,6 +277,53 @@ TEST_F(DesktopTree, PackagesOwnPrograms) {
     EXPECT_EQ(named(apps, "Doc")->desktop->package, "doc");
 }
 
+TEST_F(DesktopTree, EntriesOfALauncherAreWhatTheyStart) {
+    program("home/.local/bin/gio");
+    const std::string manual = tree.writeFile("home/Documents/manual.pdf", "%PDF");
+    tree.writeFile("share/applications/chat.desktop",
+                   entry("Chat", "Exec=gio open https://example.org/chat"));
+    tree.writeFile("share/applications/manual.desktop", entry("Manual", "Exec=gio open " + manual));
+    tree.writeFile("share/applications/maps.desktop",
+                   entry("Maps", "Exec=flatpak run --branch=stable org.example.Maps"));
+    tree.writeFile("flatpak/app/org.example.Maps/current/x", "");
+    auto packages = std::make_shared<TableOwnership>();
+    // The launcher's own package owns no application it starts.
+    packages->owners[at("home/.local/bin/gio")] =
+        PackageOwner{"libglib2.0-bin", "2.74", false, at("home/.local/bin/gio")};
+
+    const std::vector<InstalledApplication> apps = discover(packages);
+    ASSERT_EQ(apps.size(), 3u);
+    EXPECT_EQ(named(apps, "Chat")->path, at("share/applications/chat.desktop")); // a URL: the entry itself
+    EXPECT_EQ(named(apps, "Manual")->path, RawPath(manual));
+    const InstalledApplication* maps = named(apps, "Maps");
+    EXPECT_EQ(maps->path, at("flatpak/app/org.example.Maps"));
+    EXPECT_EQ(maps->desktop->manager, Manager::flatpak);
+    for (const InstalledApplication& app : apps)
+        EXPECT_NE(app.desktop->package, "libglib2.0-bin") << app.name;
+}
+
+TEST_F(DesktopTree, NamesAreOneShortLineAndWindowClassesAreKept) {
+    const std::string huge(1'000'000, 'N');
+    tree.writeFile("share/applications/huge.desktop", entry(huge, "Exec=/nowhere/huge"));
+    tree.writeFile(
+        "share/applications/rlo.desktop",
+        entry("invoice\u202Etxt.exe", "Exec=/nowhere/rlo\nStartupWMClass= Rlo-Window \nStartupWMClass=x"));
+    tree.writeFile("share/applications/lines.desktop",
+                   entry("Two\\nLines\\tand\x01more", "Exec=/nowhere/lines"));
+
+    const std::vector<InstalledApplication> apps = discover();
+    ASSERT_EQ(apps.size(), 3u);
+    std::map<RawPath, const InstalledApplication*> byEntry;
+    for (const InstalledApplication& app : apps)
+        byEntry[app.desktop->entry] = &app;
+    const InstalledApplication* longest = byEntry.at(at("share/applications/huge.desktop"));
+    EXPECT_EQ(longest->name, std::string(DesktopApplicationDiscovery::textLimit, 'N'));
+    const InstalledApplication* rlo = byEntry.at(at("share/applications/rlo.desktop"));
+    EXPECT_EQ(rlo->name, "invoice\\xE2\\x80\\xAEtxt.exe") << "the override cannot turn the name round";
+    EXPECT_EQ(rlo->desktop->windowClasses, std::vector<std::string>{"x"}) << "the later value counts";
+    EXPECT_EQ(byEntry.at(at("share/applications/lines.desktop"))->name, "Two Lines and more");
+}
+
 TEST(DesktopApplicationDiscovery, LocationsOfAHome) {
     const RawPath home("/home/ann");
     const DesktopApplicationDiscovery::Locations defaults =

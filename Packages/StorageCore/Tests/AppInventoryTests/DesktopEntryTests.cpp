@@ -168,7 +168,26 @@ TEST(DesktopEntry, TheProgramAnEntryRuns) {
         {{"java", "-jar", "/opt/ide/ide.jar"}, "/opt/ide/ide.jar"},
         {{"node", "/opt/app/main.js"}, "/opt/app/main.js"},
         {{"perl", "-w", "/usr/bin/cloc"}, "/usr/bin/cloc"},
-        {{"python", "/opt/x.py"}, "python"}, // not one of the interpreters
+        {{"python", "/opt/x.py"}, "/opt/x.py"},
+        {{"pythonista", "/opt/x.py"}, "pythonista"}, // not an interpreter
+        // Launchers: the application is what they are given, or none (the entry itself).
+        {{"gio", "open", "/opt/docs/manual.pdf"}, "/opt/docs/manual.pdf"},
+        {{"/usr/bin/gio", "launch", "/usr/share/applications/other.desktop"},
+         "/usr/share/applications/other.desktop"},
+        {{"gio", "open", "https://example.org/chat"}, std::nullopt},
+        {{"gio", "open"}, std::nullopt},
+        {{"gio", "info", "/x"}, std::nullopt},
+        {{"xdg-open", "file:///home/ann/My%20Notes.md"}, "/home/ann/My Notes.md"},
+        {{"xdg-open", "https://example.org"}, std::nullopt},
+        {{"kde-open5", "/srv/share"}, "/srv/share"},
+        {{"flatpak", "run", "org.gnome.Maps"}, "flatpak"}, // the application: flatpakApplication
+        {{"sh", "-c", "exec /opt/tool/tool --quiet"}, "/opt/tool/tool"},
+        {{"bash", "-lc", "\"/opt/My Tool/run\" %U"}, "/opt/My Tool/run"},
+        {{"sh", "-c", "tool; other"}, std::nullopt},
+        {{"sh", "-c", "cd /opt"}, std::nullopt},
+        {{"sh", "-c", "sh -c 'sh -c \"/opt/deep\"'"}, "/opt/deep"},
+        {{"env", "A=1", "xdg-open", "/opt/page.html"}, "/opt/page.html"},
+        {{"ruby", "/opt/app.rb"}, "/opt/app.rb"},
         {{""}, std::nullopt},
         {{}, std::nullopt},
     };
@@ -189,4 +208,20 @@ TEST(DesktopEntry, TheProgramAnEntryRuns) {
     };
     for (const auto& e : entries)
         EXPECT_EQ(DesktopEntry::parse(e.text)->program(), e.program) << e.text;
+
+    // The Flatpak an entry starts: X-Flatpak, else what "flatpak run" is given.
+    const struct {
+        std::string_view text;
+        std::optional<std::string> id;
+    } flatpaks[] = {
+        {"[Desktop Entry]\nExec=flatpak run --branch=stable --arch=x86_64 org.gnome.Maps %U\n",
+         "org.gnome.Maps"},
+        {"[Desktop Entry]\nExec=/usr/bin/flatpak run org.x.App\nX-Flatpak= org.y.App \n", "org.y.App"},
+        {"[Desktop Entry]\nExec=env A=1 flatpak run com.example.Tool\n", "com.example.Tool"},
+        {"[Desktop Entry]\nExec=flatpak run notanid\n", std::nullopt},
+        {"[Desktop Entry]\nExec=flatpak list\n", std::nullopt},
+        {"[Desktop Entry]\nExec=tool\n", std::nullopt},
+    };
+    for (const auto& f : flatpaks)
+        EXPECT_EQ(DesktopEntry::parse(f.text)->flatpakApplication(), f.id) << f.text;
 }

@@ -183,6 +183,31 @@ TEST(DpkgDatabase, ItemsAndOwners) {
     }
 }
 
+TEST(DpkgDatabase, AFolderListedAloneIsNoItem) {
+    // base-files lists the folders every system has, each alone: that says they are
+    // there, not that a home or a job file in them is its own.
+    const std::set<std::string> folders{"/home", "/tmp",     "/root",
+                                        "/proc", "/srv/www", "/usr/share/doc/base-files"};
+    const DpkgDatabase database(
+        {package("base-files", {"/.", "/etc", "/etc/issue", "/home", "/tmp", "/root", "/proc", "/srv",
+                                "/srv/www", "/usr", "/usr/share", "/usr/share/doc",
+                                "/usr/share/doc/base-files", "/usr/share/doc/base-files/README"}),
+         package("web", {"/srv", "/srv/www", "/usr/share/doc", "/usr/share/doc/web",
+                         "/usr/share/doc/web/copyright"})},
+        {}, [&](std::string_view path) { return folders.contains(std::string(path)); });
+    EXPECT_EQ(texts(database.items(database.packages()[0])),
+              (std::vector<std::string>{"/etc/issue", "/usr/share/doc/base-files"}));
+    // A folder two list alone is no one's either.
+    EXPECT_EQ(texts(database.items(database.packages()[1])), std::vector<std::string>{"/usr/share/doc/web"});
+    // What a package lists, in either spelling, whatever it owns.
+    EXPECT_TRUE(database.lists(RawPath("/home")));
+    EXPECT_TRUE(database.lists(RawPath("/usr/share/doc/base-files/README")));
+    EXPECT_FALSE(database.lists(RawPath("/home/u/.config/autostart/gone.desktop")));
+    const DpkgDatabase units({package("systemd", {"/lib/systemd/system/modprobe@.service"})}, {});
+    EXPECT_TRUE(units.lists(RawPath("/usr/lib/systemd/system/modprobe@.service")));
+    EXPECT_FALSE(units.lists(RawPath("/usr/lib/systemd/system")));
+}
+
 TEST(DpkgDatabase, LoadsAFolderOfFiles) {
     test::TempTree tree;
     EXPECT_EQ(DpkgDatabase::load(RawPath(tree.path("dpkg"))), nullptr); // no status file: no dpkg
@@ -260,6 +285,31 @@ TEST(DpkgDatabase, ThisSystemAsDpkgQuerySeesIt) {
         receipts.push_back(receipt.packageIdentifier);
     ASSERT_EQ(receipts, installed);
 
+    // Versions and install dates as dpkg-query gives them (the date is when the package's
+    // file list was last written).
+    std::optional<test::ProgramRun> facts = test::runProgram(
+        {"/usr/bin/dpkg-query", "-W", "-f=${binary:Package}\t${Version}\t${db-fsys:Last-Modified}\n"});
+    ASSERT_TRUE(facts);
+    std::map<std::string, std::pair<std::string, std::string>> queried;
+    for (size_t start = 0; start < facts->output.size();) {
+        const size_t end = facts->output.find('\n', start);
+        const std::string line = facts->output.substr(start, end - start);
+        start = end == std::string::npos ? facts->output.size() : end + 1;
+        const size_t tab = line.find('\t'), second = line.find('\t', tab + 1);
+        if (second != std::string::npos)
+            queried[line.substr(0, tab)] = {line.substr(tab + 1, second - tab - 1), line.substr(second + 1)};
+    }
+    for (const PackageReceipt& receipt : read.receipts) {
+        SCOPED_TRACE(receipt.packageIdentifier);
+        ASSERT_TRUE(queried.contains(receipt.packageIdentifier));
+        const auto& [version, modified] = queried[receipt.packageIdentifier];
+        EXPECT_EQ(receipt.version.value_or(""), version);
+        if (!modified.empty()) {
+            ASSERT_TRUE(receipt.installDate.has_value());
+            EXPECT_EQ(static_cast<std::int64_t>(receipt.installDate->secondsSince1970), std::stoll(modified));
+        }
+    }
+
     // Each listed file lies in an item of its own package, and no item is a folder that
     // five packages list.
     std::vector<std::string> arguments{"/usr/bin/dpkg-query", "-L"};
@@ -284,9 +334,17 @@ TEST(DpkgDatabase, ThisSystemAsDpkgQuerySeesIt) {
     size_t checked = 0;
     for (size_t i = 0; i < installed.size(); ++i) {
         std::set<std::string> items;
+        const std::set<std::string> own(lists[i].begin(), lists[i].end());
         for (const RawPath& item : read.receipts[i].items) {
             EXPECT_LT(listedBy[item.bytes()], 5) << item.bytes() << " of " << installed[i];
             items.insert(item.bytes());
+            // A folder is an item only for what the package put inside it.
+            struct stat st {};
+            if (::lstat(item.bytes().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                auto inside = own.upper_bound(item.bytes() + "/");
+                EXPECT_TRUE(inside != own.end() && inside->starts_with(item.bytes() + "/"))
+                    << item.bytes() << " of " << installed[i] << " is a folder it lists alone";
+            }
         }
         for (const std::string& path : lists[i]) {
             struct stat st {};

@@ -37,11 +37,14 @@ struct Detection {
     std::vector<LaunchdJob> jobs{};
     std::vector<AppOwnershipRule> rules{};
     std::shared_ptr<const BundleRegistry> registry{};
+    ProcessSnapshot processes{};
 
     std::vector<OrphanCandidate> run(const LibraryLocations& locations) const {
         const OwnershipGraph graph =
             OwnershipResolver(locations, rules, receipts, jobs).resolve(applications);
-        return OrphanDetector(locations, rules, registry).detect(applications, graph, receipts, jobs);
+        OrphanDetector detector(locations, rules, registry);
+        detector.processes = processes;
+        return detector.detect(applications, graph, receipts, jobs);
     }
 };
 
@@ -205,6 +208,70 @@ TEST(OrphanDetector, RuleItemsOfAGoneApplication) {
         "Named by the bundle identifier com.Gone.App, which no installed app or bundle inside one has.");
     EXPECT_FALSE(found.contains(elsewhereItem.bytes()));
     EXPECT_EQ(registry->asked["com.Gone.App"], 1) << "one question per identifier";
+}
+
+TEST(OrphanDetector, ARulesApplicationInstalledOrRunningInAnyForm) {
+    FakeHome h;
+    const RawPath profile = h.folder(".mozilla/firefox");
+    using Item = AppOwnershipRule::Item;
+    using Root = AppOwnershipRule::Root;
+    AppOwnershipRule firefox;
+    firefox.id = "firefox";
+    firefox.version = 2;
+    firefox.name = "Firefox";
+    firefox.bundleIdentifiers = {"org.mozilla.firefox"};
+    firefox.names = {"firefox", "firefox-esr"};
+    firefox.items = {Item{Root::userHome, {".mozilla", "firefox"}, Kind::applicationSupport, std::nullopt}};
+    auto entryOnly = test::desktopApp(RawPath("/usr/share/applications/firefox-esr.desktop"),
+                                      "firefox-esr.desktop", std::nullopt);
+    const struct {
+        const char* why;
+        std::vector<InstalledApplication> applications;
+        std::vector<PackageReceipt> receipts;
+        std::vector<RunningProcess> running;
+        std::optional<Confidence> reported; // none: not a leftover
+    } cases[] = {
+        {"gone in every form", {}, {}, {}, Confidence::high},
+        {"a desktop entry names it", {entryOnly}, {}, {}, std::nullopt},
+        {"a package of that name is installed",
+         {},
+         {{"firefox-esr:amd64", std::nullopt, std::nullopt, {}}},
+         {},
+         std::nullopt},
+        {"a program of that name runs", {}, {}, {{41, RawPath("/opt/firefox/firefox")}}, Confidence::medium},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Detection d;
+        d.rules = {firefox};
+        d.applications = c.applications;
+        d.receipts = c.receipts;
+        d.processes.all = c.running;
+        const std::vector<OrphanCandidate> candidates = d.run(h.xdg());
+        const auto found = byPath(candidates);
+        ASSERT_EQ(found.contains(profile.bytes()), c.reported.has_value());
+        if (c.reported) {
+            EXPECT_EQ(found.at(profile.bytes())->confidence, *c.reported);
+            if (!c.running.empty()) {
+                EXPECT_EQ(found.at(profile.bytes())->reasons.back(),
+                          "A program named firefox is running now.");
+            }
+        }
+    }
+}
+
+TEST(OrphanDetector, DataOfARunningFlatpakIsNeverHigh) {
+    FakeHome h;
+    const RawPath sandbox = h.folder(".var/app/org.runs.App");
+    Detection d;
+    d.processes.all = {{9, RawPath("/var/lib/flatpak/app/org.runs.App/x86_64/stable/abc/files/bin/runs")}};
+    const std::vector<OrphanCandidate> candidates = d.run(h.xdg());
+    const auto found = byPath(candidates);
+    ASSERT_TRUE(found.contains(sandbox.bytes()));
+    EXPECT_EQ(found.at(sandbox.bytes())->confidence, Confidence::medium);
+    EXPECT_EQ(found.at(sandbox.bytes())->reasons.back(), "A program with this identifier is running now.");
+    EXPECT_EQ(OrphanDetector::runningNames(d.processes),
+              (std::set<std::string, std::less<>>{"org.runs.app", "runs"}));
 }
 
 TEST(OrphanDetector, JobsWhoseProgramIsGone) {

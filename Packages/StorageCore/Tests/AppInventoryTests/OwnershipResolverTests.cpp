@@ -138,17 +138,15 @@ TEST(OwnershipResolver, ADpkgReceiptListingTheBundleLinksStrongly) {
               std::vector<std::string>{"The application bundle itself."});
 }
 
-TEST(OwnershipResolver, AReceiptOfAProgramOfTheSameNameLinksWeakly) {
+TEST(OwnershipResolver, AReceiptOfAnAppOfTheSameNameLinksWeaklyOnlyInTheLibraryLayout) {
     FakeHome h;
     const RawPath bundle = h.file("Applications/tool", "#!");
     const RawPath doc(h.tree.makeDirectory("usr/share/doc/tool"));
     const auto app = test::bundleApp(bundle, std::nullopt);
-    // Only a program of that name counts as the same app; a documentation folder does not.
     const std::vector<PackageReceipt> receipts = {
-        {"docs", std::nullopt, std::nullopt, {doc}},
         {"tool", std::nullopt, std::nullopt, {RawPath("/usr/bin/tool"), doc}},
     };
-    const OwnershipGraph graph = OwnershipResolver(h.xdg(), {}, receipts, {}).resolve({app});
+    const OwnershipGraph graph = OwnershipResolver(h.library(), {}, receipts, {}).resolve({app});
     ASSERT_TRUE(graph.receiptLinks.contains(bundle));
     EXPECT_EQ(
         graph.receiptLinks.at(bundle),
@@ -158,6 +156,85 @@ TEST(OwnershipResolver, AReceiptOfAProgramOfTheSameNameLinksWeakly) {
     EXPECT_EQ(details(*item),
               std::vector<std::string>{"Package tool installed an app with the same name at /usr/bin/tool."});
     EXPECT_EQ(item->share(), Share::uncertain);
+
+    // On Linux a file name is shared by every program of that name: a program in the
+    // home takes nothing of the package that ships a program so named elsewhere.
+    const OwnershipGraph linux = OwnershipResolver(h.xdg(), {}, receipts, {}).resolve({app});
+    EXPECT_FALSE(linux.receiptLinks.contains(bundle));
+    EXPECT_EQ(linux.footprint(bundle).items.size(), 1u) << "only the program itself";
+}
+
+TEST(OwnershipResolver, AHomeProgramTakesNoPackageByItsFileName) {
+    FakeHome h;
+    const RawPath nl = h.file("bin/nl", "#!");
+    const RawPath coreutilsDoc(h.tree.makeDirectory("usr/share/doc/coreutils"));
+    const RawPath ls = RawPath(h.tree.writeFile("usr/bin/ls", "x"));
+    PackageReceipt coreutils{"coreutils", "9.1-1", std::nullopt, {RawPath("/usr/bin/nl"), ls, coreutilsDoc}};
+    auto app = test::desktopApp(nl, "nl.desktop", std::nullopt);
+    app.executableName = "nl";
+    const OwnershipGraph graph = OwnershipResolver(h.xdg(), {}, {coreutils}, {}).resolve({app});
+    EXPECT_FALSE(graph.receiptLinks.contains(nl));
+    EXPECT_EQ(itemAt(graph, nl, ls), nullptr);
+    EXPECT_EQ(itemAt(graph, nl, coreutilsDoc), nullptr);
+    // The package's own program, by its path, still links strongly.
+    auto packaged = test::desktopApp(ls, "ls.desktop", std::nullopt, test::Manager::dpkg, "coreutils");
+    const OwnershipGraph own = OwnershipResolver(h.xdg(), {}, {coreutils}, {}).resolve({packaged});
+    ASSERT_TRUE(own.receiptLinks.contains(ls));
+    EXPECT_EQ(own.receiptLinks.at(ls).front().strength, EvidenceStrength::strong);
+    EXPECT_NE(itemAt(own, ls, coreutilsDoc), nullptr);
+}
+
+TEST(OwnershipResolver, ARuleNamesAnApplicationByWhatItsDesktopEntriesAndPackageCallIt) {
+    FakeHome h;
+    const RawPath profile = h.folder(".mozilla/firefox");
+    const RawPath editor = h.folder(".config/Code");
+    using Item = AppOwnershipRule::Item;
+    using Root = AppOwnershipRule::Root;
+    AppOwnershipRule firefox =
+        ruleOf("firefox", "org.mozilla.firefox",
+               {Item{Root::userHome, {".mozilla", "firefox"}, Kind::applicationSupport, {}}});
+    firefox.names = {"firefox", "Firefox-ESR"};
+    AppOwnershipRule code = ruleOf("code", "com.visualstudio.code",
+                                   {Item{Root::userPreferences, {"Code"}, Kind::applicationSupport, {}}});
+    code.names = {"code"};
+    const struct {
+        const char* why;
+        InstalledApplication app;
+        std::optional<RawPath> claimed;
+    } cases[] = {
+        {"by its package",
+         test::desktopApp(RawPath("/usr/lib/firefox-esr"), "browser.desktop", std::nullopt,
+                          test::Manager::dpkg, "firefox-esr:amd64"),
+         profile},
+        {"by its desktop-file id", test::desktopApp(RawPath("/opt/ff"), "firefox-esr.desktop", std::nullopt),
+         profile},
+        {"by its program, a generic name",
+         [] {
+             auto app = test::desktopApp(RawPath("/usr/share/code"), "editor.desktop", std::nullopt);
+             app.executableName = "code";
+             return app;
+         }(),
+         editor},
+        {"by its window class",
+         [] {
+             auto app = test::desktopApp(RawPath("/opt/editor"), "editor.desktop", std::nullopt);
+             app.desktop->windowClasses = {"Code"};
+             return app;
+         }(),
+         editor},
+        {"by nothing", test::desktopApp(RawPath("/opt/other"), "other.desktop", std::nullopt), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const OwnershipGraph graph = OwnershipResolver(h.xdg(), {firefox, code}, {}, {}).resolve({c.app});
+        for (const RawPath& path : {profile, editor}) {
+            const FootprintItem* item = itemAt(graph, c.app.path, path);
+            EXPECT_EQ(item != nullptr, c.claimed == path) << path.bytes();
+            if (item) {
+                EXPECT_EQ(item->share(), Share::exclusive);
+            }
+        }
+    }
 }
 
 TEST(OwnershipResolver, NameMatchesIgnoreLetterCaseAndSkipGenericNames) {
@@ -276,7 +353,7 @@ TEST(OwnershipResolver, IdentifierLocationsOfBothLayouts) {
         {home + "/.config/org.x.App", Kind::preferences},
         {home + "/.var/app/org.x.App", Kind::container},
         {home + "/.var/app/org.x.App/cache", Kind::caches},
-        {home + "/.local/state/org.x.App", Kind::logs},
+        {home + "/.local/state/org.x.App", Kind::applicationSupport}, // histories and state, kept
         {"/var/lib/org.x.App", Kind::applicationSupport},
         {"/var/cache/org.x.App", Kind::caches},
         {h.path("etc/org.x.App").bytes(), Kind::preferences},

@@ -52,13 +52,18 @@ TEST(UninstallPlanner, ApplicationsOfAPackageManagerNameIt) {
         test::Manager manager;
         const char* package;
         const char* text;
+        const char* command;
     } cases[] = {
         {test::Manager::dpkg, "gimp",
-         "It is installed by the package gimp; remove it with the package manager (apt remove gimp)."},
-        {test::Manager::flatpak, "org.x.App", "It is a Flatpak; remove it with flatpak uninstall org.x.App."},
+         "It is installed by the package gimp; remove it with the package manager (apt remove gimp).",
+         "apt remove gimp"},
+        {test::Manager::flatpak, "org.x.App", "It is a Flatpak; remove it with flatpak uninstall org.x.App.",
+         "flatpak uninstall org.x.App"},
         {test::Manager::flatpakUser, "org.x.App",
-         "It is a Flatpak; remove it with flatpak uninstall --user org.x.App."},
-        {test::Manager::snap, "firefox", "It is a Snap; remove it with snap remove firefox."},
+         "It is a Flatpak; remove it with flatpak uninstall --user org.x.App.",
+         "flatpak uninstall --user org.x.App"},
+        {test::Manager::snap, "firefox", "It is a Snap; remove it with snap remove firefox.",
+         "snap remove firefox"},
     };
     for (const auto& c : cases) {
         const auto app =
@@ -70,7 +75,9 @@ TEST(UninstallPlanner, ApplicationsOfAPackageManagerNameIt) {
         EXPECT_EQ(plan.verdict, Verdict::vendorWorkflow) << c.text;
         EXPECT_EQ(vendorTexts(plan), std::vector<std::string>{c.text});
         EXPECT_EQ(stepAt(plan, app.path).proposal, Proposal::reportOnly);
-        EXPECT_EQ(stepAt(plan, app.path).reason, "Remove it with the vendor's workflow.");
+        // The workflow is the manager's command.
+        EXPECT_EQ(stepAt(plan, app.path).reason, "Remove it with " + std::string(c.command) + ".");
+        EXPECT_EQ(UninstallPlanner::packageManagerCommand(app), c.command);
         EXPECT_EQ(stepAt(plan, cache).proposal, Proposal::moveToTrash);
         EXPECT_FALSE(stepAt(plan, cache).selectedByDefault);
         EXPECT_EQ(plan.notes, std::vector<std::string>{trashNote});

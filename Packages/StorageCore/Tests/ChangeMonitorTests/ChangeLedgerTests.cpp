@@ -7,8 +7,8 @@
 namespace brevanto {
 namespace {
 
-ChangeEvent event(const char* path, std::uint64_t id, std::uint32_t flags = 0) {
-    return ChangeEvents::make(RawPath(path), id, flags);
+ChangeEvent event(const char* path, std::uint64_t id, std::uint32_t flags = 0, std::int64_t changes = 1) {
+    return ChangeEvents::make(RawPath(path), id, flags, changes);
 }
 
 TEST(ChangeEvents, TheRescanMaskAndTheReasonsFollowTheFirstBitThatExplains) {
@@ -113,6 +113,14 @@ TEST(ChangeLedger, AttributesEventsToTheDeepestRootAndItsArea) {
          {"/home/a"},
          7,
          false},
+        {"an event counts as many times as the changes it stands for, at least once",
+         {"/home/a"},
+         500,
+         {event("/home/a/c", 1), event("/home/a/a/b", 2, 0, 10'000), event("/home/a/c", 3, 0, 0)},
+         {{"/home/a/a/b", 10'000}, {"/home/a/c", 2}},
+         {"/home/a"},
+         10'002,
+         false},
         {"a must-rescan event marks the root and counts no area",
          {"/home/a", "/data"},
          500,
@@ -168,10 +176,19 @@ TEST(ChangeLedger, KeepsTheNewestReasonAndTheLargestIdentifiers) {
 TEST(ChangeLedger, AnEmptyBatchChangesNothing) {
     ChangeLedger ledger({RawPath("/a")}, 2, 500);
     ChangeLedger before = ledger;
-    ledger.ingest({});
+    EXPECT_FALSE(ledger.ingest({}));
     EXPECT_EQ(ledger, before);
     EXPECT_FALSE(ledger.lastEventID());
     EXPECT_FALSE(ledger.isDirty());
+}
+
+TEST(ChangeLedger, SaysWhetherABatchChangedIt) {
+    ChangeLedger ledger({RawPath("/a")}, 2, 500);
+    EXPECT_TRUE(ledger.ingest(std::vector{event("/elsewhere", 5)})) << "the newest identifier rose";
+    EXPECT_FALSE(ledger.ingest(std::vector{event("/elsewhere", 4)}));
+    ChangeLedger before = ledger;
+    EXPECT_TRUE(ledger.ingest(std::vector{event("/a/x", 1)}));
+    EXPECT_NE(ledger, before);
 }
 
 TEST(ChangeLedger, AResetKeepsARootThatChangedDuringItsRescan) {

@@ -54,7 +54,7 @@ TEST(FileEventWatcherFaults, AnOverflowMarksEveryRootAndWatchesWhatWasMissed) {
     watched.events.clear();
     one.writeFile("missed/found");
     watched.watcher->flush();
-    EXPECT_EQ(watched.events.paths(), std::set<std::string>{one.path("missed/found")});
+    EXPECT_EQ(watched.events.paths(), std::set<std::string>{one.path("missed")});
 }
 
 TEST(FileEventWatcherFaults, NoRoomForWatchesEndsTheWalkAndMarksTheRootOnce) {
@@ -85,7 +85,7 @@ TEST(FileEventWatcherFaults, NoRoomForWatchesEndsTheWalkAndMarksTheRootOnce) {
         watched.events.clear();
         tree.makeDirectory("d");
         watched.watcher->flush();
-        EXPECT_EQ(watched.events.flagsByPath(), (std::map<std::string, std::uint32_t>{{tree.path("d"), 0}}));
+        EXPECT_EQ(watched.events.flagsByPath(), (std::map<std::string, std::uint32_t>{{tree.root(), 0}}));
     }
 }
 
@@ -106,7 +106,7 @@ TEST(FileEventWatcherFaults, OutOfDescriptorsLeavesTheRootPartlyWatched) {
     tree.writeFile("open/f");
     tree.writeFile("shut/inner/g");
     watched.watcher->flush();
-    EXPECT_EQ(watched.events.paths(), std::set<std::string>{tree.path("open/f")});
+    EXPECT_EQ(watched.events.paths(), std::set<std::string>{tree.path("open")});
 }
 
 TEST(FileEventWatcherFaults, WithoutAnInstanceNothingStarts) {

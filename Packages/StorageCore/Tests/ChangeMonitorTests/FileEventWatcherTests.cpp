@@ -37,7 +37,7 @@ TEST(FileEventWatcher, StartsOnceStopsSafelyAndStartsAgain) {
     watcher.flush();
     tree.writeFile("while-running");
     watcher.flush();
-    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("while-running")});
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.root()});
     events.clear();
     watcher.stop();
     watcher.stop();
@@ -45,7 +45,7 @@ TEST(FileEventWatcher, StartsOnceStopsSafelyAndStartsAgain) {
     watcher.flush();
     tree.writeFile("after-restart");
     watcher.flush();
-    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("after-restart")});
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.root()});
 
     // Only absolute paths without NUL bytes can be watched; with none left, nothing starts.
     FileEventWatcher unusable({RawPath("relative"), RawPath(std::string("/a\0b", 4))}, events.handler());
@@ -64,7 +64,7 @@ TEST(FileEventWatcher, WatchesARootByItsBytesAndReportsPathsWithoutTrailingSlash
     tree.makeDirectory("caf\xE9\xFF/sub\x01");
     tree.writeFile("caf\xE9\xFF/sub\x01/f");
     watcher.flush();
-    EXPECT_EQ(events.paths(), (std::set<std::string>{root + "/sub\x01", root + "/sub\x01/f"}));
+    EXPECT_EQ(events.paths(), (std::set<std::string>{root, root + "/sub\x01"}));
 }
 
 TEST(FileEventWatcher, TheFirstChangeGoesOutAtOnceAndTheRestAfterTheLatency) {
@@ -81,35 +81,37 @@ TEST(FileEventWatcher, TheFirstChangeGoesOutAtOnceAndTheRestAfterTheLatency) {
     watcher.flush();
     std::vector<std::vector<ChangeEvent>> batches = events.batches();
     ASSERT_EQ(batches.size(), 2u);
-    std::set<std::string> later;
-    for (const ChangeEvent& event : batches[1])
-        later.insert(event.path.bytes());
-    EXPECT_EQ(later, (std::set<std::string>{tree.path("second"), tree.path("third")}));
+    // Both files are changes of the folder that holds them: one event counting two.
+    EXPECT_EQ(batches[1],
+              (std::vector<ChangeEvent>{{RawPath(tree.root()), batches[1].at(0).eventID, 0, false, 2}}));
 }
 
-TEST(FileEventWatcher, DeliversEveryPathInotifywaitPrintsAndNothingElse) {
+TEST(FileEventWatcher, DeliversEveryFolderInotifywaitPrintsAndNothingElse) {
     if (::access("/usr/bin/inotifywait", X_OK) != 0)
         GTEST_SKIP() << "inotifywait is missing (inotify-tools)";
     test::TempTree tree;
     tree.makeDirectory("excluded");
+    // Its one change, last, marks the end of inotifywait's lines.
+    tree.makeDirectory("zz-marker");
     test::EventCollector events;
     FileEventWatcher watcher({RawPath(tree.root())}, events.handler());
     ASSERT_TRUE(
         watcher.start(std::nullopt, std::nullopt, std::chrono::seconds(3), {RawPath(tree.path("excluded"))}));
     watcher.flush();
+    // "%w" is the folder of each event, with a slash after it.
     test::RunningProgram inotifywait({"/usr/bin/inotifywait", "-m", "-r", "-e",
-                                      "create,delete,modify,moved_from,moved_to", "--format", "%w%f",
+                                      "create,delete,modify,moved_from,moved_to", "--format", "%w",
                                       tree.root()});
     ASSERT_TRUE(inotifywait.started());
     ASSERT_TRUE(inotifywait.waitForErrors("Watches established."));
 
     tree.makeDirectory("a/b/c");
     ASSERT_TRUE(events.waitForBatches(1));
-    bool firstHoldsA = false;
+    bool firstHoldsRoot = false;
     std::vector<ChangeEvent> first = events.batches().front();
     for (const ChangeEvent& event : first)
-        firstHoldsA = firstHoldsA || event.path.bytes() == tree.path("a");
-    EXPECT_TRUE(firstHoldsA);
+        firstHoldsRoot = firstHoldsRoot || event.path.bytes() == tree.root();
+    EXPECT_TRUE(firstHoldsRoot) << "the making of a is a change of the tracked folder";
     // The new folders are watched before anything is made in them.
     watcher.flush();
     std::string note = tree.writeFile("a/b/c/note", "one");
@@ -119,13 +121,15 @@ TEST(FileEventWatcher, DeliversEveryPathInotifywaitPrintsAndNothingElse) {
     tree.makeDirectory("fresh");
     tree.writeFile("fresh/inside", "x");
     tree.writeFile("excluded/hidden", "x");
-    tree.writeFile("zz-end");
+    tree.writeFile("zz-marker/end");
     watcher.flush();
-    ASSERT_TRUE(inotifywait.waitForOutput("/zz-end\n"));
+    ASSERT_TRUE(inotifywait.waitForOutput("/zz-marker/\n"));
 
     std::set<std::string> ours = events.paths();
     bool excludedWasBusy = false;
-    for (const std::string& line : inotifywait.outputLines()) {
+    for (std::string line : inotifywait.outputLines()) {
+        while (line.size() > 1 && line.back() == '/')
+            line.pop_back();
         if (RawPath(tree.path("excluded")).isPrefix(RawPath(line))) {
             excludedWasBusy = true;
             continue;
@@ -133,13 +137,53 @@ TEST(FileEventWatcher, DeliversEveryPathInotifywaitPrintsAndNothingElse) {
         EXPECT_TRUE(ours.contains(line)) << line << " was printed by inotifywait, not delivered";
     }
     EXPECT_TRUE(excludedWasBusy);
-    std::set<std::string> script;
-    for (const char* path :
-         {"a", "a/b", "a/b/c", "a/b/c/note", "a/b/renamed", "fresh", "fresh/inside", "zz-end"})
+    std::set<std::string> script{tree.root()};
+    for (const char* path : {"a", "a/b", "a/b/c", "fresh", "zz-marker"})
         script.insert(tree.path(path));
-    EXPECT_EQ(ours, script);
+    EXPECT_EQ(ours, script) << "no file, only the folders that hold what changed";
     for (const ChangeEvent& event : events.events())
         EXPECT_EQ(event.flags, 0u) << event.path.bytes();
+}
+
+TEST(FileEventWatcher, ABurstOfFilesIsOneEventOfTheirFolderCountingEachFile) {
+    test::TempTree tree;
+    tree.makeDirectory("a/b");
+    tree.makeDirectory("c");
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(tree.root())}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, std::chrono::hours(1), {}));
+    watcher.flush();
+    for (int i = 0; i < 10'000; ++i)
+        tree.writeFile("a/b/file" + std::to_string(i));
+    tree.writeFile("c/one");
+    watcher.flush();
+    std::map<std::string, std::int64_t> changes;
+    for (const ChangeEvent& event : events.events())
+        changes[event.path.bytes()] += event.changes;
+    EXPECT_EQ(changes,
+              (std::map<std::string, std::int64_t>{{tree.path("a/b"), 10'000}, {tree.path("c"), 1}}));
+    // The first change went out at once, the rest as one event once flushed.
+    EXPECT_LE(events.events().size(), 3u);
+
+    // A folder made with its files already in it: each file counts for it, its own
+    // making for its parent.
+    events.clear();
+    test::TempTree outside;
+    for (int i = 0; i < 50; ++i)
+        outside.writeFile("made/f" + std::to_string(i));
+    ASSERT_EQ(::rename(outside.path("made").c_str(), tree.path("c/made").c_str()), 0);
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("c")}) << "moved in: nothing was made in it";
+    events.clear();
+    std::string staged = tree.makeDirectory("c/.staging");
+    for (int i = 0; i < 50; ++i)
+        tree.writeFile("c/.staging/f" + std::to_string(i));
+    watcher.flush();
+    changes.clear();
+    for (const ChangeEvent& event : events.events())
+        changes[event.path.bytes()] += event.changes;
+    EXPECT_EQ(changes[tree.path("c")], 1);
+    EXPECT_GE(changes[staged], 50) << "found by the walk of the new folder or reported after it";
 }
 
 TEST(FileEventWatcher, FollowsFoldersMovedWithinOutOfAndIntoTheTree) {
@@ -154,16 +198,16 @@ TEST(FileEventWatcher, FollowsFoldersMovedWithinOutOfAndIntoTheTree) {
 
     ASSERT_EQ(::rename(tree.path("a").c_str(), tree.path("b").c_str()), 0);
     watcher.flush();
-    EXPECT_EQ(events.paths(), (std::set<std::string>{tree.path("a"), tree.path("b")}));
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.root()}) << "the folder that held both names";
     events.clear();
     tree.writeFile("b/x/f");
     watcher.flush();
-    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("b/x/f")});
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("b/x")}) << "known by its new name";
 
     events.clear();
     ASSERT_EQ(::rename(tree.path("b/x").c_str(), outside.path("x").c_str()), 0);
     watcher.flush();
-    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("b/x")});
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("b")});
     events.clear();
     outside.writeFile("x/g");
     watcher.flush();
@@ -171,11 +215,11 @@ TEST(FileEventWatcher, FollowsFoldersMovedWithinOutOfAndIntoTheTree) {
 
     ASSERT_EQ(::rename(outside.path("in").c_str(), tree.path("in").c_str()), 0);
     watcher.flush();
-    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("in")});
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.root()});
     events.clear();
     tree.writeFile("in/deep/h");
     watcher.flush();
-    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("in/deep/h")});
+    EXPECT_EQ(events.paths(), std::set<std::string>{tree.path("in/deep")});
 }
 
 TEST(FileEventWatcher, FollowsNoLink) {
@@ -200,6 +244,7 @@ TEST(FileEventWatcher, FollowsNoLink) {
     linkRoot.flush();
     EXPECT_EQ(linked.flagsByPath(), (std::map<std::string, std::uint32_t>{
                                         {tree.path("link"), ChangeEventFlags::mustScanSubdirectories}}));
+    EXPECT_TRUE(linkRoot.missingRoots().empty()) << "it is there, only not followed";
 }
 
 TEST(FileEventWatcher, UsesOnlyTheFirstEightExclusions) {
@@ -214,7 +259,7 @@ TEST(FileEventWatcher, UsesOnlyTheFirstEightExclusions) {
     for (int i = 0; i < 10; ++i)
         tree.writeFile("ex" + std::to_string(i) + "/f");
     watcher.flush();
-    EXPECT_EQ(events.paths(), (std::set<std::string>{tree.path("ex8/f"), tree.path("ex9/f")}));
+    EXPECT_EQ(events.paths(), (std::set<std::string>{tree.path("ex8"), tree.path("ex9")}));
 }
 
 TEST(FileEventWatcher, ResumesFromAMomentOnTheSameVolumeOnly) {
@@ -281,22 +326,33 @@ TEST(FileEventWatcher, ARootRemovedOrReplacedIsReportedAndWatchedAgain) {
     ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
     watcher.flush();
 
+    EXPECT_TRUE(watcher.missingRoots().empty());
     std::filesystem::remove_all(root);
     watcher.flush();
     EXPECT_EQ(events.flagsByPath()[root], ChangeEventFlags::rootChanged);
     EXPECT_TRUE(ChangeEvents::requiresRescan(events.flagsByPath()[root]));
+    EXPECT_EQ(watcher.missingRoots(), std::vector<RawPath>{RawPath(root)});
 
     events.clear();
     base.makeDirectory("root");
     watcher.flush();
     EXPECT_EQ(events.flagsByPath(),
               (std::map<std::string, std::uint32_t>{{root, ChangeEventFlags::rootChanged}}));
+    EXPECT_TRUE(watcher.missingRoots().empty());
     events.clear();
     base.writeFile("root/new");
     base.writeFile("elsewhere");
     watcher.flush();
-    EXPECT_EQ(events.paths(), std::set<std::string>{root + "/new"});
+    EXPECT_EQ(events.paths(), std::set<std::string>{root}) << "the parent's other entries concern no root";
     EXPECT_TRUE(watcher.partiallyWatchedRoots().empty());
+
+    // Moved away is missing too; a file in its place is no folder to track.
+    events.clear();
+    ASSERT_EQ(::rename(root.c_str(), base.path("moved").c_str()), 0);
+    base.writeFile("root");
+    watcher.flush();
+    EXPECT_EQ(watcher.missingRoots(), std::vector<RawPath>{RawPath(root)});
+    EXPECT_TRUE(events.flagsByPath()[root] & ChangeEventFlags::rootChanged);
 }
 
 TEST(FileEventWatcher, AMissingRootIsUnknownUntilItAppears) {
@@ -308,14 +364,16 @@ TEST(FileEventWatcher, AMissingRootIsUnknownUntilItAppears) {
     watcher.flush();
     EXPECT_EQ(events.flagsByPath(),
               (std::map<std::string, std::uint32_t>{{root, ChangeEventFlags::mustScanSubdirectories}}));
+    EXPECT_EQ(watcher.missingRoots(), std::vector<RawPath>{RawPath(root)});
     events.clear();
     base.makeDirectory("later/inner");
     watcher.flush();
     EXPECT_EQ(events.flagsByPath()[root], ChangeEventFlags::rootChanged);
+    EXPECT_TRUE(watcher.missingRoots().empty());
     events.clear();
     base.writeFile("later/inner/x");
     watcher.flush();
-    EXPECT_EQ(events.paths(), std::set<std::string>{root + "/inner/x"});
+    EXPECT_EQ(events.paths(), std::set<std::string>{root + "/inner"});
 }
 
 TEST(FileEventWatcher, VolumeIdentityIsWhatFindmntOrStatSays) {

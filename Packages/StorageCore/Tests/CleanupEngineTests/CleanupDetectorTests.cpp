@@ -1,6 +1,7 @@
 #include "CleanupEngine/CleanupDetector.h"
 #include "CleanupEngine/DirectoryHandle.h"
 #include "FakeFileOperations.h"
+#include "TestSupport/StallingMount.h"
 #include "TestSupport/TempTree.h"
 
 #include <algorithm>
@@ -370,4 +371,108 @@ TEST_F(DetectorTest, CandidatesPassThePolicyAndTheTreeCheck) {
     EXPECT_EQ(found(results[0]), std::vector<std::string>{".cache/plain"});
     EXPECT_TRUE(results[1].findings.empty());
     EXPECT_TRUE(results[2].findings.empty());
+}
+
+// The mounts the run finds not answering are never entered: a rule's location on one, a
+// folder of one listed for a rule, a browser's profile and the home itself are each said
+// so in a note, and nothing on them is walked, listed or measured.
+TEST_F(DetectorTest, WhatLiesOnAMountThatDoesNotAnswerIsReportedAndNotEntered) {
+    tree.makeDirectory("home/.cache/plain");
+    tree.makeDirectory("home/.cache/remote/inside");
+    tree.makeDirectory("home/.cache/browser/ghost/Cache");
+    tree.makeDirectory("home/.cache/browser/real/Cache");
+    tree.makeDirectory("home/.gradle/caches/old");
+    const std::set<RawPath> silent{RawPath(at(".cache/remote")), RawPath(at(".cache/browser/ghost")),
+                                   RawPath(at(".gradle"))};
+    std::vector<RawPath> asked;
+    CleanupDetector d = detector();
+    d.silentMounts = [&](const std::vector<RawPath>& paths) {
+        asked = paths;
+        return silent;
+    };
+    std::vector<RawPath> opened;
+    operations.beforeOpenat2 = [&](const std::string& path) -> std::optional<int> {
+        opened.emplace_back(path);
+        return std::nullopt;
+    };
+    std::set<std::string> openedNames;
+    operations.beforeOpenat = [&](const std::string& name) -> std::optional<int> {
+        openedNames.insert(name);
+        return std::nullopt;
+    };
+    CleanupRule profiles = rule("browser", Selection::profiles, {".cache", "browser"});
+    profiles.profileChildNames = {"Cache"};
+    auto results = d.detect({profiles, rule("cache", Selection::children, {".cache"}),
+                             rule("gradle", Selection::children, {".gradle", "caches"})});
+    ASSERT_EQ(results.size(), 3u);
+
+    auto unanswered = [this](const char* relative) {
+        return at(relative) +
+               " did not answer in time (its network or FUSE file system is not responding), so it could "
+               "not be read.";
+    };
+    EXPECT_EQ(found(results[0]), std::vector<std::string>{".cache/browser/real/Cache"});
+    EXPECT_EQ(results[0].notes, std::vector<std::string>{unanswered(".cache/browser/ghost")});
+    EXPECT_EQ(found(results[1]), std::vector<std::string>{".cache/plain"});
+    EXPECT_EQ(results[1].notes, std::vector<std::string>{unanswered(".cache/remote")});
+    EXPECT_TRUE(results[2].findings.empty());
+    EXPECT_EQ(results[2].notes, std::vector<std::string>{unanswered(".gradle/caches")});
+    for (const RawPath& path : opened)
+        for (const RawPath& mount : silent)
+            EXPECT_FALSE(mount.isPrefix(path)) << path.bytes() << " was opened";
+    for (const char* name : {"inside", "caches", "old"})
+        EXPECT_FALSE(openedNames.contains(name)) << name << " was opened";
+    for (const auto& batch : measured)
+        for (const RawPath& path : batch)
+            for (const RawPath& mount : silent)
+                EXPECT_FALSE(mount.isPrefix(path)) << path.bytes() << " was measured";
+
+    // Asked about, before anything else: the home and each rule's location.
+    ASSERT_GE(asked.size(), 4u);
+    EXPECT_EQ(asked[0], home);
+    EXPECT_EQ(asked[1], RawPath(at(".cache/browser")));
+    EXPECT_EQ(asked[2], RawPath(at(".cache")));
+    EXPECT_EQ(asked[3], RawPath(at(".gradle/caches")));
+
+    // A home that does not answer is not searched for projects.
+    CleanupDetector away = detector();
+    away.silentMounts = [this](const std::vector<RawPath>&) { return std::set<RawPath>{home}; };
+    results = away.detect({artifactRule("node", "node_modules", "package.json")});
+    EXPECT_EQ(results[0].notes,
+              std::vector<std::string>{home.displayString() +
+                                       " did not answer in time (its network or FUSE file system is not "
+                                       "responding), so it could not be read."});
+}
+
+// A real FUSE file system that stopped answering, mounted in the cache folder of a home:
+// the detection ends, with the mount reported unreadable and the folder beside it found,
+// and none of this process's threads is left waiting in the kernel for it.
+TEST(CleanupDetectorOnAStalledMount, EndsWithTheMountReportedUnreadable) {
+    if (!test::inOwnMountNamespace())
+        return;
+    test::TempTree tree;
+    const std::string home = tree.makeDirectory("home");
+    tree.writeFile("home/.cache/thumbnails/a.png", std::string(20'000, 'p'));
+    const std::string remote = tree.makeDirectory("home/.cache/x");
+    test::StallingMount mount(BREVANTO_STALLING_FUSE, remote, "fuse.sshfs");
+    if (!mount.mounted())
+        GTEST_SKIP() << "no FUSE file system may be mounted here: " << mount.failure();
+    if (!ProtectedPathPolicy()
+             .evaluate(ScopedLocation{RawPath(home), {"x"}}, AuthorizedRoot::Kind::home)
+             .isAllowed())
+        GTEST_SKIP() << "the temporary folder lies in a system area";
+
+    CleanupDetector detector(RawPath(home), AuthorizedRoot::Kind::home, ProtectedPathPolicy(),
+                             Date::fromSecondsSince1970(now));
+    detector.runningApps = [] { return std::optional<std::set<std::string>>(std::set<std::string>{}); };
+    std::vector<CleanupRuleResult> results =
+        detector.detect({rule("cache", Selection::children, {".cache"})});
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].findings.size(), 1u);
+    EXPECT_EQ(results[0].findings[0].path, RawPath(tree.path("home/.cache/thumbnails")));
+    EXPECT_EQ(results[0].notes,
+              std::vector<std::string>{remote +
+                                       " did not answer in time (its network or FUSE file system is not "
+                                       "responding), so it could not be read."});
+    EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
 }

@@ -2,6 +2,7 @@
 #include "CleanupJobFixture.h"
 #include "ProcessHelpers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -181,6 +182,38 @@ TEST_F(CleanupExecutorTest, AnEmptyPlanStartsAndFinishes) {
     EXPECT_EQ(calls, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}));
     EXPECT_TRUE(receipt->entries.empty());
     EXPECT_EQ(receipt->finishedAt, Date::fromSecondsSince1970(fixedTime));
+}
+
+TEST_F(CleanupExecutorTest, AStoppedJobRecordsItsUntriedItemsWithOneSync) {
+    // However many items are left when the job is stopped, their lines reach the disk
+    // with the closing line: a stop, and a quit waiting for it, take no longer for more.
+    auto jobFileSyncs = [&](int items) {
+        std::vector<std::string> names;
+        for (int i = 0; i < items; ++i)
+            names.push_back(
+                tree.writeFile("BrevantoFixtures/root/s" + std::to_string(items) + "-" + std::to_string(i),
+                               "s")
+                    .substr(tree.path("BrevantoFixtures/root/").size()));
+        const CleanupPlan p = plan(names);
+        ScanCancellation cancellation;
+        operations.log.clear();
+        auto receipt = executor().run(p, confirm(p, {}), cancellation, [&](std::int64_t begun, std::int64_t) {
+            if (begun == 1)
+                cancellation.cancel();
+        });
+        if (!receipt) {
+            ADD_FAILURE() << receipt.error().description();
+            return std::ptrdiff_t{-1};
+        }
+        EXPECT_TRUE(receipt->cancelled);
+        EXPECT_EQ(receipt->movedCount(), 1);
+        EXPECT_EQ(lineKinds(receipt->id).back(), "finished");
+        return std::count_if(operations.log.begin(), operations.log.end(), [](const std::string& entry) {
+            return entry.starts_with("fsync ") && entry.ends_with(".jsonl");
+        });
+    };
+    const auto few = jobFileSyncs(3);
+    EXPECT_EQ(jobFileSyncs(40), few);
 }
 
 TEST_F(CleanupExecutorTest, MovesEachItemWithItsInformationFileAndJournalsEveryStep) {

@@ -17,6 +17,7 @@ using test::namesIn;
 namespace {
 
 const std::string notInTrash = "It is no longer in the Trash (the Trash was emptied or it was moved).";
+const std::string changedInTrash = "It changed since it was moved, so it was left in the Trash.";
 const std::string trashGone = "Its Trash folder is no longer available (the volume may be disconnected).";
 const std::string folderGone = "Its original folder no longer exists or is now a link; use the file manager.";
 const std::string stillInPlace = "The job stopped before moving it; it is still in place.";
@@ -177,13 +178,20 @@ TEST_F(CleanupRecoveryTest, OnlyTheMovedObjectComesBackAndNeverPastAnotherInform
                               foreignInfo);
          },
          notInTrash},
+        // Still under its name in the Trash but no longer what was moved: left there,
+        // and said so, beside a status that reads "in the Trash".
+        {"edited in the Trash",
+         [](auto& t, auto&) {
+             t.tree.writeFile(t.trashed("edited in the Trash").substr(t.tree.root().size() + 1), "edited");
+         },
+         changedInTrash},
         {"replaced in the Trash",
          [](auto& t, auto&) {
              const std::string at = t.trashed("replaced in the Trash");
              t.tree.writeFile("other", "other");
              ::rename(t.tree.path("other").c_str(), at.c_str());
          },
-         notInTrash},
+         changedInTrash},
         {"its inode given to a later file",
          [&](auto& t, const auto& entry) {
              // Emptied, and another object of that name trashed with its own information file.
@@ -193,25 +201,25 @@ TEST_F(CleanupRecoveryTest, OnlyTheMovedObjectComesBackAndNeverPastAnotherInform
              t.tree.writeFile(infoOf(t, "its inode given to a later file"), foreignInfo);
              t.forgeTrashEntry("its inode given to a later file", entry.item.expected.identity.inode);
          },
-         notInTrash},
+         changedInTrash},
         {"a later file alike but for its information file",
          [&](auto& t, const auto& entry) {
              t.tree.writeFile(infoOf(t, "a later file alike but for its information file"), foreignInfo);
              t.forgeTrashEntry("a later file alike but for its information file",
                                entry.item.expected.identity.inode);
          },
-         notInTrash},
+         changedInTrash},
         {"another information file under that name",
          [&](auto& t, auto&) {
              t.tree.writeFile(infoOf(t, "another information file under that name"), foreignInfo);
          },
-         notInTrash},
+         changedInTrash},
         {"a later file alike but for its birth",
          [](auto& t, const auto& entry) {
              t.forgeTrashEntry("a later file alike but for its birth", entry.item.expected.identity.inode,
                                1'800'000'000.0);
          },
-         notInTrash},
+         changedInTrash},
         // Removed by hand or by a tool: the object alone still tells it, and nothing else
         // could put it back.
         {"its information file removed",
@@ -272,6 +280,8 @@ TEST_F(CleanupRecoveryTest, OnlyTheMovedObjectComesBackAndNeverPastAnotherInform
     EXPECT_TRUE(entryExists(infoFile("replaced in the Trash")));
     EXPECT_EQ(contentsOf(trashed("its inode given to a later file")), "a later file");
     EXPECT_EQ(contentsOf(trashed("replaced in the Trash")), "other");
+    EXPECT_EQ(contentsOf(trashed("edited in the Trash")), "edited");
+    EXPECT_TRUE(entryExists(infoFile("edited in the Trash")));
     EXPECT_TRUE(entryExists(infoFile("a later file alike but for its birth")));
     EXPECT_EQ(contentsOf(infoFile("another information file under that name")), foreignInfo);
     EXPECT_TRUE(entryExists(trashed("another information file under that name")));

@@ -163,9 +163,73 @@ TEST(ProtectedPathPolicy, LinuxTable) {
                   });
 }
 
+TEST(ProtectedPathPolicy, LinuxCredentialStores) {
+    // The well-known stores of Linux tools, browsers, mail clients and wallets; where they
+    // lie in a folder beside rebuildable things, that folder is refused whole and the
+    // rebuildable things inside it stay offered.
+    const char* home = "/home/ann";
+    const ProtectedPathPolicy policy;
+    check(
+        policy,
+        {
+            {Kind::home, home, {".cargo"}, credentials},
+            {Kind::home, home, {".cargo", "credentials.toml"}, credentials},
+            {Kind::home, home, {".cargo", "credentials"}, credentials},
+            {Kind::home, home, {".cargo", "registry", "cache", "index.crates.io-1"}, nullptr},
+            {Kind::home, home, {".cargo", "registry"}, nullptr},
+            {Kind::home, home, {".docker"}, credentials},
+            {Kind::home, home, {".docker", "config.json"}, credentials},
+            {Kind::home, home, {".docker", "buildx"}, nullptr},
+            {Kind::home, home, {".mozilla"}, credentials},
+            {Kind::home, home, {".mozilla", "firefox", "abc.default-release", "key4.db"}, credentials},
+            {Kind::home, home, {".thunderbird", "x.default", "logins.json"}, credentials},
+            {Kind::home, home, {".config", "google-chrome", "Default"}, credentials},
+            {Kind::home, home, {".config", "google-chrome", "Profile 1", "Login Data"}, credentials},
+            {Kind::home, home, {".config", "google-chrome", "Default", "Network", "Cookies"}, credentials},
+            {Kind::home, home, {".config", "google-chrome", "Default", "Network"}, credentials},
+            {Kind::home, home, {".config", "google-chrome", "Local State"}, credentials},
+            {Kind::home, home, {".config", "google-chrome", "Default", "GPUCache"}, nullptr},
+            {Kind::home, home, {".config", "google-chrome", "Default", "Network", "Reporting"}, nullptr},
+            {Kind::home,
+             home,
+             {".config", "BraveSoftware", "Brave-Browser", "Default", "Web Data"},
+             credentials},
+            {Kind::home, home, {".config", "BraveSoftware"}, credentials},
+            {Kind::home, home, {".config", "chromium", "Default", "DawnCache"}, nullptr},
+            {Kind::home, home, {".config", "Slack"}, credentials},
+            {Kind::home, home, {".config", "Slack", "Cookies"}, credentials},
+            {Kind::home, home, {".config", "discord", "Local Storage", "leveldb"}, credentials},
+            {Kind::home, home, {".config", "Slack", "Cache"}, nullptr},
+            {Kind::home, home, {".config", "Code", "CachedData"}, nullptr},
+            {Kind::home, home, {".m2"}, credentials},
+            {Kind::home, home, {".m2", "settings.xml"}, credentials},
+            {Kind::home, home, {".m2", "repository"}, nullptr},
+            {Kind::home, home, {".gradle", "gradle.properties"}, credentials},
+            {Kind::home, home, {".gradle", "caches"}, nullptr},
+            {Kind::home, home, {".config", "git", "credentials"}, credentials},
+            {Kind::home, home, {".config", "git", "ignore"}, nullptr},
+            {Kind::home, home, {".config", "rclone", "rclone.conf"}, credentials},
+            {Kind::home, home, {".config", "containers", "auth.json"}, credentials},
+            {Kind::home, home, {".config", "containers", "storage.conf"}, nullptr},
+            {Kind::home, home, {".bitcoin"}, credentials},
+            {Kind::home, home, {".bitcoin", "blocks"}, nullptr},
+            {Kind::home, home, {".pgpass"}, credentials},
+            {Kind::home, home, {".gnome2", "keyrings", "login.keyring"}, credentials},
+            {Kind::home, home, {".kde", "share", "apps", "kwallet"}, credentials},
+            {Kind::home, home, {".kde", "share", "apps", "okular"}, nullptr},
+            {Kind::home, home, {".var", "app", "org.mozilla.firefox", ".mozilla"}, credentials},
+            {Kind::home, home, {".var", "app", "org.mozilla.firefox", "cache"}, nullptr},
+            {Kind::home, home, {".var", "app", "org.mozilla.firefox"}, nullptr},
+            {Kind::home, home, {".var", "app", "com.google.Chrome", "config", "google-chrome"}, credentials},
+            // A profile stands for one folder's name, not for several.
+            {Kind::home, home, {".config", "google-chrome", "Default", "Backup", "Login Data"}, nullptr},
+            {Kind::home, home, {"Projects", "cookies"}, nullptr},
+        });
+}
+
 TEST(ProtectedPathPolicy, TablesAndVersions) {
     EXPECT_EQ(PolicyTable::darwin().version, 2);
-    EXPECT_EQ(PolicyTable::linuxTable().version, 4);
+    EXPECT_EQ(PolicyTable::linuxTable().version, 5);
     EXPECT_EQ(&PolicyTable::running(), &PolicyTable::linuxTable());
     EXPECT_EQ(ProtectedPathPolicy::version, PolicyTable::running().version);
     EXPECT_EQ(ProtectedPathPolicy().table().version, ProtectedPathPolicy::version);
@@ -321,6 +385,48 @@ TEST(ProtectedPathPolicy, ForUserFollowsLinksToWhereTheXdgFoldersReallyAre) {
             components.emplace_back(name);
         check(policy, {{Kind::home, c.home.c_str(), components, c.verdict}});
     }
+}
+
+TEST(ProtectedPathPolicy, ForUserFollowsLinksOfStandardFoldersAndCredentials) {
+    // A standard folder or a credential store reached through a link: the folder the link
+    // leads to and every folder that holds it are refused, whatever their names.
+    test::TempTree tree;
+    const std::string home = tree.makeDirectory("home");
+    tree.makeDirectory("home/Real/Vids");
+    tree.makeSymlink("home/Videos", tree.path("home/Real/Vids"));
+    tree.makeDirectory("home/Media/Pictures Archive");
+    tree.makeSymlink("home/Pictures", "Media/Pictures Archive"); // relative, not in user-dirs.dirs
+    tree.makeDirectory("home/dotfiles/ssh");
+    tree.makeSymlink("home/.ssh", tree.path("home/dotfiles/ssh"));
+    tree.makeDirectory("home/dev/cargo/registry");
+    tree.makeSymlink("home/.cargo", "dev/cargo");
+    tree.makeDirectory("home/Music");
+    tree.writeFile("home/.config/user-dirs.dirs",
+                   "XDG_VIDEOS_DIR=\"$HOME/Videos\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n");
+    auto environment = [&](std::string_view name) -> std::optional<std::string> {
+        return name == "XDG_CONFIG_HOME" ? std::optional<std::string>(tree.path("home/.config"))
+                                         : std::nullopt;
+    };
+    const ProtectedPathPolicy policy = ProtectedPathPolicy::forUser(RawPath(home), {}, environment);
+    check(policy, {
+                      {Kind::home, home.c_str(), {"Videos"}, standard},
+                      {Kind::home, home.c_str(), {"Real", "Vids"}, standard},
+                      {Kind::home, home.c_str(), {"Real"}, standard},
+                      {Kind::home, home.c_str(), {"Real", "Vids", "clip.mp4"}, nullptr},
+                      {Kind::home, home.c_str(), {"Real", "Other"}, nullptr},
+                      {Kind::home, home.c_str(), {"Media", "Pictures Archive"}, standard},
+                      {Kind::home, home.c_str(), {"Media"}, standard},
+                      {Kind::home, home.c_str(), {"Media", "Pictures Archive", "a.jpg"}, nullptr},
+                      {Kind::home, home.c_str(), {"Music"}, standard},
+                      {Kind::home, home.c_str(), {"dotfiles", "ssh", "id_ed25519"}, credentials},
+                      {Kind::home, home.c_str(), {"dotfiles", "ssh"}, credentials},
+                      {Kind::home, home.c_str(), {"dotfiles"}, credentials},
+                      {Kind::home, home.c_str(), {"dev", "cargo", "credentials.toml"}, credentials},
+                      {Kind::home, home.c_str(), {"dev", "cargo"}, credentials},
+                      {Kind::home, home.c_str(), {"dev"}, credentials},
+                      {Kind::home, home.c_str(), {"dev", "cargo", "registry"}, nullptr},
+                      {Kind::home, home.c_str(), {"dev", "other"}, nullptr},
+                  });
 }
 
 TEST(PolicyVerdict, EqualityAndHashing) {

@@ -2,6 +2,7 @@
 #include "ScannerTests/FakeVolumePlatform.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace brevanto {
 namespace {
@@ -33,9 +34,8 @@ TEST(BoundedStatistics, AHangingMountLeavesItsFiguresAbsentAndIsNotAskedAgainWhi
     ASSERT_TRUE(first[1] && first[1]->has_value());
     EXPECT_EQ(first[1]->value().fragmentSize, 512u);
 
-    // However long the dead mount has had, a second listing does not start another
-    // thread on it; it answers absent at once.
-    platform->waitForHanging(1);
+    // However long the dead mount has had, a second listing does not ask it again; it
+    // answers absent at once.
     std::vector<BoundedFigures> second =
         boundedStatistics(platform, {RawPath("/net/dead")}, std::chrono::hours(1));
     EXPECT_FALSE(second[0]);
@@ -52,11 +52,31 @@ TEST(BoundedStatistics, AMountThatRecoversIsAskedAgain) {
     EXPECT_FALSE(boundedStatistics(platform, {RawPath("/net/slow")}, 1ms)[0]);
     platform->release();
     // Once the late answer is in, the path is free to be asked; the fake now answers.
-    std::vector<BoundedFigures> later;
-    do {
-        later = boundedStatistics(platform, {RawPath("/net/slow")}, std::chrono::hours(1));
-    } while (!later[0]);
+    std::vector<BoundedFigures> later =
+        boundedStatistics(platform, {RawPath("/net/slow")}, std::chrono::hours(1));
+    ASSERT_TRUE(later[0]);
     EXPECT_TRUE(later[0]->has_value());
+}
+
+TEST(BoundedStatistics, MountsAreAskedSideBySide) {
+    auto platform = std::make_shared<test::FakeVolumePlatform>();
+    for (const char* path : {"/net/one", "/net/two", "/net/three"}) {
+        platform->hanging.insert(path);
+        platform->figures.emplace(path, test::figures(4096, 100, 50, 40));
+    }
+    std::vector<BoundedFigures> answers;
+    std::jthread listing([&] {
+        answers =
+            boundedStatistics(platform, {RawPath("/net/one"), RawPath("/net/two"), RawPath("/net/three")},
+                              std::chrono::hours(1));
+    });
+    // All three wait at once: one limit runs for all of them, not one after another.
+    platform->waitForHanging(3);
+    platform->release();
+    listing.join();
+    ASSERT_EQ(answers.size(), 3u);
+    for (const BoundedFigures& answer : answers)
+        EXPECT_TRUE(answer && answer->has_value());
 }
 
 TEST(BoundedStatistics, NoPathsNoWait) {

@@ -54,6 +54,8 @@ public:
     std::optional<long> fileSystemType;
     /// When set, answers FS_IOC_FIEMAP in place of the kernel.
     std::function<int(int fd, struct fiemap& request)> fiemapAnswer;
+    /// When set, answers BTRFS_IOC_FS_INFO's UUID in place of the kernel.
+    std::function<int(int fd, std::array<std::uint8_t, 16>& uuid)> btrfsFilesystemIDAnswer;
     /// When set, fstat of a descriptor reports this size (a file that shrank or grew since).
     std::optional<int64_t> fstatSize;
     /// When set, read answers with this error number.
@@ -137,6 +139,11 @@ public:
         if (fiemapAnswer)
             return fiemapAnswer(fd, request);
         return real().fiemap(fd, request);
+    }
+    int btrfsFilesystemID(int fd, std::array<std::uint8_t, 16>& uuid) override {
+        if (btrfsFilesystemIDAnswer)
+            return btrfsFilesystemIDAnswer(fd, uuid);
+        return real().btrfsFilesystemID(fd, uuid);
     }
     int64_t getdents64(int fd, std::span<std::byte> buffer) override {
         ++getdentsCalls;

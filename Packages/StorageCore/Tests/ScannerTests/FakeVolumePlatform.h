@@ -1,13 +1,17 @@
 #pragma once
 // A volume platform for tests: the mount list and statvfs answers are injected, a path
 // can be made to hang in statvfs until released, and sysfs and /dev are a fixture tree.
-// lstat and realpath stay real unless a status is injected for a path.
+// A hanging path asked within a limit answers nothing once the limit has passed, and is
+// then held, answering nothing at once without being asked, until it is released, as the
+// real platform holds a mount that left its question behind. lstat and realpath stay
+// real unless a status is injected for a path.
 
 #include "Scanner/MountEntry.h"
 #include "Scanner/VolumePlatform.h"
 #include "TestSupport/TempTree.h"
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
@@ -59,6 +63,28 @@ public:
         return std::unexpected(ENOENT);
     }
 
+    std::optional<std::expected<FileSystemFigures, int>>
+    statisticsWithin(const RawPath& path, std::chrono::milliseconds limit) const override {
+        std::unique_lock lock(mutex_);
+        if (held_.contains(path.bytes()))
+            return std::nullopt;
+        asked_.push_back(path.bytes());
+        if (hanging.contains(path.bytes()) && !released_) {
+            ++hung_;
+            changed_.notify_all();
+            bool answered = changed_.wait_for(lock, limit, [&] { return released_; });
+            --hung_;
+            changed_.notify_all();
+            if (!answered) {
+                held_.insert(path.bytes());
+                return std::nullopt;
+            }
+        }
+        if (auto found = figures.find(path.bytes()); found != figures.end())
+            return found->second;
+        return std::unexpected(ENOENT);
+    }
+
     std::expected<PathStatus, int> status(const RawPath& path) const override {
         if (auto found = statuses.find(path.bytes()); found != statuses.end())
             return found->second;
@@ -70,10 +96,11 @@ public:
         std::lock_guard lock(mutex_);
         return asked_;
     }
-    /// Lets every hanging call return and waits until they have.
+    /// Lets every hanging call return and waits until they have; nothing is held after.
     void release() const {
         std::unique_lock lock(mutex_);
         released_ = true;
+        held_.clear();
         changed_.notify_all();
         changed_.wait(lock, [&] { return hung_ == 0; });
     }
@@ -87,6 +114,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable std::vector<std::string> asked_; // guarded by mutex_
+    mutable std::set<std::string> held_;     // guarded by mutex_
     mutable int hung_ = 0;                   // guarded by mutex_
     mutable bool released_ = false;          // guarded by mutex_
 };

@@ -3,18 +3,25 @@
 #include "ScannerTests/DeletedFileHolder.h"
 #include "ScannerTests/FakeSystemCalls.h"
 #include "ScannerTests/StalledFiles.h"
+#include "TestSupport/Programs.h"
 #include "TestSupport/TempTree.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace brevanto {
@@ -30,6 +37,10 @@ public:
         std::expected<std::vector<std::int32_t>, int> descriptors = std::vector<std::int32_t>{};
         std::map<std::int32_t, DescriptorFile> files{};
         std::optional<std::vector<MountEntry>> mounts{};
+        std::vector<MappedFile> mappings{};
+        /// What a map_files link leads to, by range; a range without one may not be followed.
+        std::map<std::string, DescriptorFile> mapped{};
+        std::optional<DescriptorFile> program{};
     };
 
     std::expected<std::vector<std::int32_t>, int> ids = std::vector<std::int32_t>{};
@@ -58,6 +69,27 @@ public:
         auto it = processes.find(pid);
         return it == processes.end() ? std::nullopt : it->second.mounts;
     }
+    std::vector<MappedFile> deletedMappings(std::int32_t pid) const override {
+        auto it = processes.find(pid);
+        return it == processes.end() ? std::vector<MappedFile>{} : it->second.mappings;
+    }
+    std::optional<DescriptorFile> mappedFile(std::int32_t pid, const MappedFile& mapping) const override {
+        auto it = processes.find(pid);
+        if (it == processes.end() || !it->second.mapped.contains(mapping.range))
+            return std::nullopt;
+        return it->second.mapped.at(mapping.range);
+    }
+    std::optional<std::string> programLink(std::int32_t pid) const override {
+        auto it = processes.find(pid);
+        if (it == processes.end() || !it->second.program)
+            return std::nullopt;
+        return it->second.program->linkTarget;
+    }
+    std::optional<DescriptorFile> program(std::int32_t pid) const override {
+        auto it = processes.find(pid);
+        return it == processes.end() ? std::nullopt : it->second.program;
+    }
+    std::optional<std::uint64_t> kernelMemoryDevice() const override { return makedev(0, 1); }
 
     void add(std::int32_t pid, std::uint32_t uid, std::string command,
              std::map<std::int32_t, DescriptorFile> files) {
@@ -70,14 +102,17 @@ public:
     }
 
     static std::vector<MountEntry> standardMounts() {
-        auto mount = [](const char* path, const char* type, std::uint64_t id) {
+        auto mount = [](const char* path, const char* type, std::uint64_t id, std::uint64_t device) {
             MountEntry entry;
             entry.mountPath = RawPath(path);
             entry.filesystemType = type;
             entry.mountID = id;
+            entry.deviceID = device;
             return entry;
         };
-        return {mount("/", "ext4", 32), mount("/dev/shm", "tmpfs", 40)};
+        // The btrfs mount's device is the file system's; each of its subvolumes has its own.
+        return {mount("/", "ext4", 32, makedev(254, 0)), mount("/dev/shm", "tmpfs", 40, makedev(0, 25)),
+                mount("/srv", "btrfs", 41, makedev(0, 44))};
     }
 
 private:
@@ -187,6 +222,77 @@ TEST(OpenFileDescriptorInspector, MergesHoldersOfEachDeletedFileAndSortsByAlloca
     // A descriptor whose file still has its name is never stat'ed.
     for (auto asked : {std::pair(10, 6), std::pair(10, 13)})
         EXPECT_EQ(std::ranges::count(fake->filesAsked, asked), 0) << asked.second;
+}
+
+TEST(OpenFileDescriptorInspector, FindsDeletedFilesHeldByAMappingOrAsTheRunningProgram) {
+    auto fake = std::make_shared<FakeProcessDescriptors>();
+    auto mapping = [](std::uint64_t device, std::uint64_t inode, std::string path, std::string range) {
+        return MappedFile{device, inode, std::move(path), std::move(range)};
+    };
+    // A process that mapped a file and closed it; its map_files link may be followed.
+    fake->add(20, me, "mapper", {});
+    fake->processes[20].mappings = {mapping(disk, 50, "/data/big", "1000-2000"),
+                                    // memfd, System V segments: the kernel's own memory
+                                    mapping(makedev(0, 1), 51, "/memfd:x", "3000-4000"),
+                                    mapping(makedev(0, 1), 52, "/SYSV00000000", "5000-6000"),
+                                    // on the tmpfs of /dev/shm
+                                    mapping(makedev(0, 25), 53, "/dev/shm/y", "7000-8000"),
+                                    // a file whose name ends in " (deleted)"
+                                    mapping(disk, 54, "/data/named", "9000-a000")};
+    fake->processes[20].mapped = {{"1000-2000", deleted(50, 52428800, 102400, "/data/big")},
+                                  {"9000-a000", deleted(54, 10, 8, "/data/named")}};
+    fake->processes[20].mapped["9000-a000"].linkCount = 1;
+    // A process running a program deleted since it started, which its maps show too, and
+    // one running a program from a memfd.
+    fake->add(21, me, "gone", {});
+    fake->processes[21].program = deleted(60, 43888, 88, "/data/gone");
+    fake->processes[21].mappings = {mapping(disk, 60, "/data/gone", "400000-401000")};
+    fake->add(22, me, "fromMemory", {});
+    DescriptorFile memoryProgram = deleted(61, 1000, 8, "/memfd:runc");
+    memoryProgram.device = makedev(0, 1);
+    fake->processes[22].program = memoryProgram;
+    DescriptorFile running = deleted(62, 100, 8, "/usr/bin/still-there");
+    running.linkCount = 1;
+    running.linkTarget = "/usr/bin/still-there";
+    fake->add(23, me, "named", {});
+    fake->processes[23].program = running;
+    // On btrfs: one process has the file open, whose descriptor shows its subvolume's
+    // device; another maps it without being allowed to follow its link, and maps gives
+    // the file system's device. One file, not two. A second file of another subvolume
+    // with the same inode number is another file.
+    fake->add(25, me, "btrfsMapper", {});
+    fake->processes[25].mappings = {mapping(makedev(0, 44), 257, "/srv/a/cache", "1000-2000"),
+                                    mapping(makedev(0, 44), 257, "/srv/b/other", "3000-4000")};
+    DescriptorFile onSubvolume = deleted(257, 8192, 16, "/srv/a/cache");
+    onSubvolume.device = makedev(0, 46);
+    onSubvolume.mountID = 41;
+    fake->add(24, me, "opener", {{3, onSubvolume}});
+    // Open and mapped in one process: one holder.
+    fake->add(26, me, "both", {{4, deleted(70, 4096, 8, "/data/both")}});
+    fake->processes[26].mappings = {mapping(disk, 70, "/data/both", "1000-2000")};
+
+    using Holder = UnlinkedOpenFile::Holder;
+    const auto source = MeasurementSource::processDescriptors;
+    EXPECT_EQ(inspect(fake).files,
+              (std::vector<UnlinkedOpenFile>{
+                  {disk, 50, 52428800, 52428800, "/data/big", {Holder{20, "mapper", {}, true}}, source},
+                  {disk, 60, 43888, 45056, "/data/gone", {Holder{21, "gone", {}, false, true}}, source},
+                  {makedev(0, 46),
+                   257,
+                   8192,
+                   8192,
+                   "/srv/a/cache",
+                   {Holder{25, "btrfsMapper", {}, true}, Holder{24, "opener", {3}}},
+                   source},
+                  {disk, 70, 4096, 4096, "/data/both", {Holder{26, "both", {4}, true}}, source},
+                  {makedev(0, 44),
+                   257,
+                   std::nullopt,
+                   std::nullopt,
+                   "/srv/b/other",
+                   {Holder{25, "btrfsMapper", {}, true}},
+                   source},
+              }));
 }
 
 TEST(OpenFileDescriptorInspector, CapsTheWalkAndSaysWhenTheListIsUnreadable) {
@@ -325,6 +431,210 @@ TEST(OpenFileDescriptorInspector, NeverWaitsOnAFileSystemThatStoppedAnswering) {
     if (::access("/usr/bin/lsof", X_OK) == 0) {
         EXPECT_EQ(lsofDeleted({holder.pid(), ::getpid()}), expected);
     }
+}
+
+} // namespace brevanto
+
+namespace brevanto {
+
+namespace {
+
+/// A child that maps a file into memory, closes its descriptor and goes on holding the
+/// mapping until the test ends; the test deletes the file.
+class MappingHolder {
+public:
+    static constexpr const char* command = "brvmapper";
+
+    explicit MappingHolder(const std::string& path) {
+        int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        int ready[2];
+        if (file < 0 || ::fstat(file, &st) != 0 || ::pipe(ready) != 0 || ::pipe(release_) != 0)
+            throw std::runtime_error("cannot set up the mapping holder");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only system calls from here: the child of a threaded test process.
+            ::prctl(PR_SET_NAME, command);
+            void* mapped = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, file, 0);
+            ::close(file);
+            ::close(release_[1]);
+            char byte = mapped == MAP_FAILED ? 0 : 1;
+            (void)::write(ready[1], &byte, 1);
+            (void)::read(release_[0], &byte, 1); // until the test lets go
+            ::_exit(0);
+        }
+        ::close(file);
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char byte = 0;
+        bool mapped = pid_ > 0 && ::read(ready[0], &byte, 1) == 1 && byte == 1;
+        ::close(ready[0]);
+        if (!mapped)
+            throw std::runtime_error("the mapping holder did not map its file");
+    }
+    ~MappingHolder() {
+        ::close(release_[1]);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    MappingHolder(const MappingHolder&) = delete;
+    MappingHolder& operator=(const MappingHolder&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+};
+
+/// What lsof lists of these processes as "DEL" (a deleted file mapped into memory) or
+/// "txt" (the program text): process, that word and inode.
+std::set<std::tuple<std::int32_t, std::string, std::uint64_t>>
+lsofMappedAndPrograms(const std::vector<pid_t>& pids, bool deletedOnly) {
+    std::string list;
+    for (pid_t pid : pids)
+        list += (list.empty() ? "" : ",") + std::to_string(pid);
+    std::vector<std::string> arguments{"-nP", "-w", "-a", "-p", list, "-Fpfin"};
+    if (deletedOnly)
+        arguments.insert(arguments.begin() + 2, "+L1");
+    auto listed = ChildProcess::run("/usr/bin/lsof", arguments, std::chrono::seconds(30), 1 << 20);
+    std::set<std::tuple<std::int32_t, std::string, std::uint64_t>> held;
+    if (!listed)
+        return held;
+    std::int32_t pid = 0;
+    std::string fd;
+    std::uint64_t inode = 0;
+    std::istringstream lines(listed->output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with('p'))
+            pid = std::stoi(line.substr(1));
+        else if (line.starts_with('f'))
+            fd = line.substr(1);
+        else if (line.starts_with('i'))
+            inode = std::stoull(line.substr(1));
+        else if (line.starts_with('n') && (fd == "DEL" || fd == "txt"))
+            held.insert({pid, fd, inode});
+    }
+    return held;
+}
+
+} // namespace
+
+TEST(OpenFileDescriptorInspector, FindsAMappedDeletedFileAndADeletedRunningProgramAsLsofDoes) {
+    test::TempTree tree;
+    // 50 MiB mapped by a child that closed its descriptor.
+    const std::string mappedPath = tree.writeFile("mapped", std::string(50 << 20, 'm'));
+    struct stat mappedStatus {};
+    ASSERT_EQ(::stat(mappedPath.c_str(), &mappedStatus), 0);
+    MappingHolder mapper(mappedPath);
+    ASSERT_EQ(::unlink(mappedPath.c_str()), 0);
+    // A program whose file was deleted while it runs.
+    const std::string programPath = tree.path("brvsleep");
+    {
+        std::ifstream in("/bin/sleep", std::ios::binary);
+        std::ofstream out(programPath, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(::chmod(programPath.c_str(), 0755), 0);
+    struct stat programStatus {};
+    ASSERT_EQ(::stat(programPath.c_str(), &programStatus), 0);
+    test::RunningProgram sleeper({programPath, "300"});
+    ASSERT_TRUE(sleeper.started());
+    const std::string exe = "/proc/" + std::to_string(sleeper.pid()) + "/exe";
+    for (int i = 0; i < 1000; ++i) {
+        struct stat running {};
+        if (::stat(exe.c_str(), &running) == 0 && running.st_ino == programStatus.st_ino)
+            break;
+        ::usleep(10'000);
+    }
+    ASSERT_EQ(::unlink(programPath.c_str()), 0);
+
+    UnlinkedOpenFileReport report =
+        OpenFileDescriptorInspector(::geteuid(), 8192, std::make_shared<LinuxProcessDescriptors>())
+            .inspect(Date::now());
+    std::set<std::tuple<std::int32_t, std::string, std::uint64_t>> found;
+    for (const UnlinkedOpenFile& file : report.files)
+        for (const UnlinkedOpenFile::Holder& h : file.holders) {
+            if (h.pid != mapper.pid() && h.pid != sleeper.pid())
+                continue;
+            EXPECT_TRUE(h.descriptors.empty()) << h.command;
+            if (h.memoryMapped)
+                found.insert({h.pid, "DEL", file.inode});
+            if (h.runningProgram)
+                found.insert({h.pid, "txt", file.inode});
+            if (file.inode == mappedStatus.st_ino) {
+                EXPECT_EQ(h.command, MappingHolder::command);
+                // Its figures are known where this process may follow map_files links.
+                std::string link;
+                std::ifstream maps("/proc/" + std::to_string(mapper.pid()) + "/maps");
+                for (std::string line; std::getline(maps, line);)
+                    if (line.find(" (deleted)") != std::string::npos &&
+                        line.find(mappedPath) != std::string::npos)
+                        link = line.substr(0, line.find(' '));
+                struct stat through {};
+                std::string mapFile = "/proc/" + std::to_string(mapper.pid()) + "/map_files/" + link;
+                if (::stat(mapFile.c_str(), &through) == 0) {
+                    EXPECT_EQ(file.logicalBytes, 50 << 20);
+                    EXPECT_EQ(file.allocatedBytes, mappedStatus.st_blocks * 512);
+                } else {
+                    EXPECT_EQ(file.logicalBytes, std::nullopt);
+                }
+                EXPECT_EQ(file.displayPath, mappedPath);
+            } else if (file.inode == programStatus.st_ino) {
+                EXPECT_EQ(h.command, "brvsleep");
+                EXPECT_EQ(file.logicalBytes, programStatus.st_size);
+                EXPECT_EQ(file.allocatedBytes, programStatus.st_blocks * 512);
+                EXPECT_EQ(file.displayPath, programPath);
+            }
+        }
+    const std::set<std::tuple<std::int32_t, std::string, std::uint64_t>> expected{
+        {mapper.pid(), "DEL", static_cast<std::uint64_t>(mappedStatus.st_ino)},
+        {sleeper.pid(), "txt", static_cast<std::uint64_t>(programStatus.st_ino)}};
+    EXPECT_EQ(found, expected);
+
+    if (::access("/usr/bin/lsof", X_OK) != 0)
+        return;
+    // lsof lists the mapping as DEL and the program as txt; +L1 (no link left) keeps the
+    // program, and the mapping too where lsof knows its link count.
+    std::set<std::tuple<std::int32_t, std::string, std::uint64_t>> listed =
+        lsofMappedAndPrograms({mapper.pid(), sleeper.pid()}, false);
+    std::erase_if(listed, [&](const auto& row) { return !expected.contains(row); });
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(lsofMappedAndPrograms({sleeper.pid()}, true)
+                    .contains({sleeper.pid(), "txt", static_cast<std::uint64_t>(programStatus.st_ino)}));
+}
+
+} // namespace brevanto
+
+namespace brevanto {
+
+TEST(LinuxProcessDescriptors, TheMapsOfAProcessGiveEachDeletedFileItMapsOnce) {
+    test::TempTree tree;
+    tree.writeFile("42/maps",
+                   "00400000-00452000 r-xp 00000000 08:01 123                        /usr/bin/x (deleted)\n"
+                   "00452000-00460000 rw-p 00052000 08:01 123                        /usr/bin/x (deleted)\n"
+                   "7f00-7f10 rw-s 00000000 00:01 77                                 /memfd:x (deleted)\n"
+                   "7f20-7f30 r--p 00000000 fe:00 99                                 /data/a b (deleted)\n"
+                   "7f40-7f50 rw-p 00000000 00:00 0                                  [heap]\n"
+                   "7f60-7f70 r--p 00000000 fe:00 98                    /data/kept (deleted) copy\n"
+                   "7f80-7f90 r--p 00000000 fe:00 0                                  /zero (deleted)\n"
+                   "7fa0-7fb0 r--p 00000000 zz:00 97                                 /odd (deleted)\n"
+                   "00000000-00001000 r--p 00000000 fe:00 96                         /last (deleted)");
+    LinuxProcessDescriptors processes{RawPath(tree.root())};
+    EXPECT_EQ(processes.deletedMappings(42),
+              (std::vector<MappedFile>{{makedev(8, 1), 123, "/usr/bin/x", "400000-452000"},
+                                       {makedev(0, 1), 77, "/memfd:x", "7f00-7f10"},
+                                       {makedev(0xfe, 0), 99, "/data/a b", "7f20-7f30"},
+                                       {makedev(0xfe, 0), 96, "/last", "0-1000"}}));
+    EXPECT_TRUE(processes.deletedMappings(43).empty()) << "a process gone maps nothing";
+    // A mapping's figures come through its map_files link.
+    const std::string target = tree.writeFile("held", std::string(5000, 'h'));
+    tree.makeSymlink("42/map_files/7f20-7f30", target);
+    std::optional<DescriptorFile> file =
+        processes.mappedFile(42, {makedev(0xfe, 0), 99, "/data/a b", "7f20-7f30"});
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->sizeBytes, 5000);
+    EXPECT_FALSE(processes.mappedFile(42, {makedev(8, 1), 123, "/usr/bin/x", "400000-452000"}));
 }
 
 } // namespace brevanto

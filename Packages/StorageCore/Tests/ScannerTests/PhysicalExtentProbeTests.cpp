@@ -5,10 +5,14 @@
 #include "TestSupport/Programs.h"
 #include "TestSupport/TempTree.h"
 
+#include <array>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
+#include <random>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <sys/mount.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -306,8 +310,8 @@ TEST(PhysicalExtentProbe, FiemapMapperAnswersFromItsBatches) {
          Unavailable{"where its data at offset 0 lies is not known yet"}, 0},
         {"not known", FIEMAP_EXTENT_UNKNOWN, Unavailable{"where its data at offset 0 lies is not known yet"},
          0},
-        {"encoded data", FIEMAP_EXTENT_ENCODED,
-         Unavailable{"extent mapping failed at offset 0: No data available"}, 0},
+        {"encoded data", FIEMAP_EXTENT_ENCODED, Unavailable{"compressed file: its shared space is not known"},
+         0},
     };
     for (const Case& c : cases) {
         test::FakeSystemCalls calls;
@@ -334,6 +338,56 @@ TEST(PhysicalExtentProbe, FiemapMapperAnswersFromItsBatches) {
             EXPECT_EQ(m.extents[599].physicalOffset, 599 * 8192) << c.label;
             EXPECT_EQ(calls.fiemapCalls, 2) << c.label;
         }
+    }
+}
+
+TEST(PhysicalExtentProbe, OnBtrfsTheFileSystemsUUIDNamesTheAddressSpace) {
+    test::TempTree tree;
+    const std::string file = tree.writeFile("three", std::string(3 * 4096, 'x'));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const std::array<std::uint8_t, 16> uuid{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::uint64_t folded = 0x0102030405060708 ^ 0x090a0b0c0d0e0f10;
+    // Plain runs, then one stored compressed.
+    auto compressedFromThird = [](int, std::int64_t offset,
+                                  std::int64_t length) -> std::expected<ExtentRun, ExtentMapError> {
+        if (offset >= 2 * 4096)
+            return ExtentRun{-1, length, ExtentRun::Place::compressed};
+        return ExtentRun{1000000 + offset * 2, std::min<std::int64_t>(4096, length)};
+    };
+    struct Case {
+        const char* label;
+        std::optional<long> type;
+        int answer; // of the UUID call: 0 or a negated error number
+        ExtentMapper mapper;
+        ExtentMeasurement::State state;
+        std::size_t extents;
+        std::uint64_t space;
+    };
+    const std::vector<Case> cases{
+        {"btrfs", BTRFS_SUPER_MAGIC, 0, pieces([](auto k) { return 8192 * k; }), Complete{}, 3, folded},
+        {"another file system", XFS_SUPER_MAGIC, -ENOTTY, pieces([](auto k) { return 8192 * k; }), Complete{},
+         3, static_cast<std::uint64_t>(st.st_dev)},
+        {"btrfs without its UUID", BTRFS_SUPER_MAGIC, -ENOTTY, pieces([](auto k) { return 8192 * k; }),
+         Unavailable{"cannot tell which btrfs file system it is on: Inappropriate ioctl for device"}, 0, 0},
+        {"compressed part-way", BTRFS_SUPER_MAGIC, 0, compressedFromThird,
+         Partial{"compressed file: its shared space is not known"}, 2, folded},
+    };
+    for (const Case& c : cases) {
+        test::FakeSystemCalls calls;
+        calls.fileSystemType = c.type;
+        int asked = 0;
+        calls.btrfsFilesystemIDAnswer = [&](int, std::array<std::uint8_t, 16>& out) {
+            ++asked;
+            out = uuid;
+            return c.answer;
+        };
+        ExtentMeasurement m = PhysicalExtentProbe::measure(RawPath(file), roomy, nullptr, c.mapper, calls);
+        EXPECT_EQ(m.state, c.state) << c.label;
+        ASSERT_EQ(m.extents.size(), c.extents) << c.label;
+        for (const PhysicalExtent& extent : m.extents)
+            EXPECT_EQ(extent.addressSpace, c.space) << c.label;
+        EXPECT_EQ(asked, c.type == BTRFS_SUPER_MAGIC ? 1 : 0) << c.label;
     }
 }
 
@@ -409,6 +463,113 @@ TEST(PhysicalExtentProbe, TinyFilesOfAnExt4WithInlineDataShareNothing) {
     // Files too large for the inode are mapped as on any ext4.
     writeSparse(at + "/sparse");
     expectSparseAsFilefragLists(at + "/sparse");
+}
+
+// Files of random bytes, which no compression makes smaller.
+void writeRandom(const std::string& path, std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    writeSmall(path, bytes);
+}
+
+// What filefrag flags "shared" of the file, in bytes.
+std::int64_t filefragSharedBytes(const std::string& path) {
+    auto listed = ChildProcess::run("/usr/sbin/filefrag", {"-v", "-b1", path}, 10s, 1 << 20);
+    std::regex row(R"(^\s*\d+:\s+\d+\.\.\s*\d+:\s+\d+\.\.\s*\d+:\s+(\d+):(.*)$)");
+    std::int64_t shared = 0;
+    std::istringstream lines(listed ? listed->output : "");
+    for (std::string line; std::getline(lines, line);)
+        if (std::smatch match;
+            std::regex_search(line, match, row) && match[2].str().find("shared") != std::string::npos)
+            shared += std::stoll(match[1]);
+    return shared;
+}
+
+TEST(PhysicalExtentProbe, ReflinksAndSnapshotsInOtherBtrfsSubvolumesShareTheirBlocks) {
+    switch (test::namespaceRole(test::mountNamespace)) {
+    case test::NamespaceRole::caller:
+        test::runInOwnNamespaces(
+            {{"-m", "--propagation", "private"}, {"-r", "-m", "--propagation", "private"}});
+        return;
+    case test::NamespaceRole::refused:
+        FAIL() << "started to mount but shares the caller's mount namespace";
+    case test::NamespaceRole::child:
+        break;
+    }
+    const std::string btrfs = "/usr/bin/btrfs";
+    if (::access("/usr/sbin/mkfs.btrfs", X_OK) != 0 || ::access(btrfs.c_str(), X_OK) != 0 ||
+        ::access("/bin/mount", X_OK) != 0 || ::access("/usr/sbin/filefrag", X_OK) != 0)
+        GTEST_SKIP() << "mkfs.btrfs, btrfs, filefrag or mount is missing";
+    test::TempTree tree;
+    const std::string image = tree.writeFile("btrfs.img");
+    ASSERT_EQ(::truncate(image.c_str(), 256 << 20), 0);
+    std::optional<test::ProgramRun> made =
+        test::runProgram({"/usr/sbin/mkfs.btrfs", "-q", "-f", image}, {}, true);
+    ASSERT_TRUE(made && made->exitStatus == 0) << (made ? made->output : "mkfs.btrfs did not run");
+    const std::string at = tree.makeDirectory("mounted");
+    std::optional<test::ProgramRun> mounted =
+        test::runProgram({"/bin/mount", "-o", "loop", image, at}, {}, true);
+    if (!mounted || mounted->exitStatus != 0)
+        GTEST_SKIP() << "no loop device may be mounted here: " << (mounted ? mounted->output : "");
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{at};
+    auto run = [](std::vector<std::string> arguments) {
+        std::optional<test::ProgramRun> ran = test::runProgram(arguments, {}, true);
+        EXPECT_TRUE(ran && ran->exitStatus == 0) << arguments[1] << ": " << (ran ? ran->output : "");
+    };
+
+    // A file, its reflink in a second subvolume, and a snapshot of the first subvolume.
+    run({btrfs, "subvolume", "create", at + "/one"});
+    run({btrfs, "subvolume", "create", at + "/two"});
+    writeRandom(at + "/one/file", 3 << 20, 7);
+    run({"/bin/cp", "--reflink=always", at + "/one/file", at + "/two/copy"});
+    run({btrfs, "subvolume", "snapshot", at + "/one", at + "/snapshot"});
+    const std::vector<std::string> paths{at + "/one/file", at + "/two/copy", at + "/snapshot/file"};
+
+    std::vector<std::vector<PhysicalExtent>> lists;
+    std::set<std::uint64_t> devices, spaces;
+    std::int64_t filefragShared = 0;
+    for (const std::string& path : paths) {
+        ExtentMeasurement m =
+            PhysicalExtentProbe::measure(RawPath(path), roomy, nullptr, PhysicalExtentProbe::fiemapMapper());
+        EXPECT_EQ(m.state, ExtentMeasurement::State(Complete{})) << path;
+        EXPECT_EQ(m.mappedBytes(), 3 << 20) << path;
+        ASSERT_TRUE(m.identity) << path;
+        devices.insert(m.identity->device);
+        for (const PhysicalExtent& extent : m.extents)
+            spaces.insert(extent.addressSpace);
+        std::optional<FilefragListing> listed = filefrag(path);
+        ASSERT_TRUE(listed && !listed->physical.empty() && !m.extents.empty()) << path;
+        EXPECT_EQ(m.extents.front().physicalOffset, listed->physical.front()) << listed->output;
+        filefragShared += filefragSharedBytes(path);
+        lists.push_back(m.extents);
+    }
+    EXPECT_EQ(devices.size(), 3u) << "each subvolume has a device number of its own";
+    EXPECT_EQ(spaces.size(), 1u) << "their extents lie in one address space";
+    // Every byte of the three lies in one place, which filefrag flags shared in each:
+    // two of the three copies are counted twice.
+    EXPECT_EQ(filefragShared, 3 * (3 << 20));
+    EXPECT_EQ(
+        PhysicalExtentUnion::uniqueBytes(lists[0], 4096) + PhysicalExtentUnion::uniqueBytes(lists[1], 4096) +
+            PhysicalExtentUnion::uniqueBytes(lists[2], 4096) - PhysicalExtentUnion::sharedBytes(lists, 4096),
+        3 << 20);
+    EXPECT_EQ(PhysicalExtentUnion::sharedBytes(lists, 4096), 2 * (3 << 20));
+
+    // Compressed by the mount, not by a flag of the file: its extents are encoded, and
+    // what it shares is not known in bytes.
+    run({"/bin/mount", "-o", "remount,compress-force=zstd", at});
+    writeSmall(at + "/two/text", std::string(1 << 20, 'z'));
+    std::optional<FilefragListing> listed = filefrag(at + "/two/text");
+    ASSERT_TRUE(listed);
+    EXPECT_NE(listed->output.find("encoded"), std::string::npos) << listed->output;
+    ExtentMeasurement compressed = PhysicalExtentProbe::measure(RawPath(at + "/two/text"), roomy, nullptr,
+                                                                PhysicalExtentProbe::fiemapMapper());
+    EXPECT_EQ(compressed.state,
+              ExtentMeasurement::State(Unavailable{"compressed file: its shared space is not known"}));
 }
 
 TEST(PhysicalExtentUnion, CountsEachBlockOnce) {

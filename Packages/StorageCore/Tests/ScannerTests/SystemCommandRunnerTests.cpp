@@ -40,7 +40,7 @@ bool groupEmpties(pid_t group) {
 
 } // namespace
 
-TEST(SystemTool, KnowsExactlyItsPathsAndOnlyLsofAndFlatpakExistHere) {
+TEST(SystemTool, KnowsExactlyItsPathsAndOnlyLsofFlatpakAndStatExistHere) {
     for (SystemTool tool : allSystemTools) {
         if (std::optional<std::string_view> path = darwinPath(tool)) {
             EXPECT_EQ(systemTool(*path), tool) << toolName(tool);
@@ -55,6 +55,8 @@ TEST(SystemTool, KnowsExactlyItsPathsAndOnlyLsofAndFlatpakExistHere) {
     EXPECT_EQ(linuxPath(SystemTool::lsof), "/usr/bin/lsof");
     EXPECT_EQ(linuxPath(SystemTool::flatpak), "/usr/bin/flatpak");
     EXPECT_FALSE(darwinPath(SystemTool::flatpak));
+    EXPECT_EQ(linuxPath(SystemTool::stat), "/usr/bin/stat");
+    EXPECT_FALSE(darwinPath(SystemTool::stat));
     for (SystemTool tool : {SystemTool::diskutil, SystemTool::hdiutil, SystemTool::pkgutil})
         EXPECT_FALSE(linuxPath(tool)) << toolName(tool);
 }

@@ -125,10 +125,33 @@ TEST(UnlinkedFileInspector, CutOrLateOutputIsNotUsed) {
     SystemCommandOutput output = outputOf(fields({"p1|cx", "f3|tREG|k0|s1"}));
     output.truncated = true;
     EXPECT_EQ(UnlinkedFileInspector::parse(output).problem, "Open-file output exceeded its limit.");
+    EXPECT_FALSE(UnlinkedFileInspector::parse(output).finished);
     output.timedOut = true;
     UnlinkedFileReport report = UnlinkedFileInspector::parse(output);
     EXPECT_EQ(report.problem, "Open-file inspection timed out.");
     EXPECT_TRUE(report.files.empty());
+    EXPECT_FALSE(report.finished);
+    output.timedOut = output.truncated = false;
+    EXPECT_TRUE(UnlinkedFileInspector::parse(output).finished);
+}
+
+TEST(UnlinkedFileInspector, LeavesOutTheMountsThatMayHang) {
+    auto runner = std::make_shared<test::FakeCommandRunner>();
+    MountTable mounts({mountOf("/", "ext4"), mountOf("/dev/shm", "tmpfs"),
+                       mountOf("/home/u/remote", "fuse.sshfs"), mountOf("/srv/nfs", "nfs4"),
+                       mountOf("/srv/odd", "someclusterfs")},
+                      FirmlinkMap::empty());
+    std::string key = "lsof -nP -a -u " + std::to_string(::getuid()) +
+                      " +L1 -F0pcftksn -e /home/u/remote -e /srv/nfs -e /srv/odd";
+    runner->answers[key] = outputOf(fields({"p1|cx", "f6|tREG|k0|s4|n/home/z (deleted)"}));
+    UnlinkedFileReport report = UnlinkedFileInspector(runner).inspect(mounts);
+    EXPECT_EQ(runner->calls(), std::vector<std::string>{key});
+    EXPECT_EQ(report.files.size(), 1u);
+    EXPECT_TRUE(report.finished);
+
+    // What could not be run is no finding either.
+    auto missing = std::make_shared<test::FakeCommandRunner>();
+    EXPECT_FALSE(UnlinkedFileInspector(missing).inspect(mounts).finished);
 }
 
 TEST(UnlinkedFileInspector, RunsLsofForThisUserAndLeavesOutMemoryOnlyFiles) {

@@ -99,6 +99,24 @@ TEST(VolumeInventory, OffersTheStartupVolumeFirstThenUserVolumesInNaturalNameOrd
                                         "/media/disk10", "/media/e", "/media/f", "/media/Zeta"}));
 }
 
+TEST(VolumeInventory, ATinyTmpfsIsNotOffered) {
+    auto memory = [](const char* path, int64_t total) {
+        Volume v = volume(path, path, VolumeRole::userVolume);
+        v.filesystemType = "tmpfs";
+        v.capacity.totalBytes = total;
+        return v;
+    };
+    std::vector<Volume> volumes = {
+        volume("/", "/", VolumeRole::startupData),
+        memory("/mnt/sandbox", 4096),
+        memory("/mnt/edge", VolumeInventory::tinyMemoryFileSystemBytes - 1),
+        memory("/mnt/ram", VolumeInventory::tinyMemoryFileSystemBytes),
+        memory("/tmp", int64_t{8} << 30),
+    };
+    EXPECT_EQ(paths(VolumeInventory::scannableVolumes(volumes)),
+              (std::vector<std::string>{"/", "/mnt/ram", "/tmp"}));
+}
+
 struct InventoryFixture : ::testing::Test {
     test::TempTree tree;
     std::shared_ptr<test::FakeVolumePlatform> platform;
@@ -262,7 +280,8 @@ TEST_F(InventoryFixture, AHangingMountDoesNotStallTheListing) {
     platform->figures.emplace("/srv/dead", test::figures(1024, 100, 60, 50));
     platform->figures.emplace("/home/u/remote", test::figures(1024, 100, 60, 50));
 
-    // Both hang until the end of the test, so the figures of neither can come in.
+    // Both hang until the end of the test, so the figures of neither can come in: they
+    // are unknown, as are those of the mounts never asked.
     std::vector<Volume> volumes = list(10ms);
     ASSERT_EQ(volumes.size(), 6u);
     EXPECT_EQ(volumes[0].capacity.totalBytes, 4096 * 10);
@@ -271,10 +290,13 @@ TEST_F(InventoryFixture, AHangingMountDoesNotStallTheListing) {
     EXPECT_EQ(volumes[3].capacity.totalBytes, 0);
     EXPECT_EQ(volumes[4].capacity.totalBytes, 0);
     EXPECT_EQ(volumes[5].capacity.totalBytes, 4096 * 10);
+    for (size_t i : {0, 5})
+        EXPECT_TRUE(volumes[i].capacity.isKnown) << volumes[i].mountPath.bytes();
+    for (size_t i : {1, 2, 3, 4})
+        EXPECT_FALSE(volumes[i].capacity.isKnown) << volumes[i].mountPath.bytes();
 
     // Listing again while both still hang asks neither of them again; the automount
     // point and the mount hidden under another are never asked.
-    platform->waitForHanging(2);
     list(10ms);
     std::vector<std::string> asked = platform->asked();
     std::sort(asked.begin(), asked.end());
@@ -309,15 +331,18 @@ TEST_F(InventoryFixture, ReadingTheMountListAsksNoMountThatMayHang) {
     }
     EXPECT_EQ(platform->asked(), (std::vector<std::string>{"/", "/dev/shm"}));
 
-    // The inventory leaves those to its helper threads and does not wait for them.
+    // The inventory asks those within its limit and does not wait for them longer.
     std::vector<Volume> volumes = list(10ms);
     ASSERT_EQ(volumes.size(), 7u);
     EXPECT_EQ(volumes[0].capacity.totalBytes, 4096 * 100);
     EXPECT_EQ(volumes[2].capacity.totalBytes, 0);
     EXPECT_EQ(volumes[4].capacity.totalBytes, 0);
-    platform->waitForHanging(4);
+    EXPECT_FALSE(volumes[2].capacity.isKnown);
+    EXPECT_FALSE(volumes[4].capacity.isKnown);
     std::vector<std::string> asked = platform->asked();
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "/net"), 0);
+    for (const char* hung : {"/mnt/host", "/srv/nfs", "/srv/odd", "/home/u/remote"})
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), hung), 1) << hung;
 }
 
 TEST_F(InventoryFixture, HugeCountsSaturateInsteadOfOverflowing) {

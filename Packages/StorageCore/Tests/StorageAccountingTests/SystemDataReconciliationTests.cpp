@@ -50,10 +50,18 @@ TEST(SystemDataReconciliation, AgreementWithTheIndependentReading) {
         {"same", 1'000'000, reading(1'000'000, 0), {sameNote, noScanNote}},
         {"above",
          1'000'000,
-         reading(1'001'000, 2'000'000, 500'000),
+         reading(1'001'000, 2'000'000, 500'000, 500'000),
          {"The volume's own attributes report +1000 bytes (0.1000%) compared with " + source +
               "; they were read at different moments. The figures are compared, never added.",
           "Independent reading: 50.05% of the volume's size in use, 25.00% free.", noScanNote}},
+        // Free is what the user can write, as every page shows it; the reserve stands apart.
+        {"with the administrator's reserve",
+         1'000'000,
+         reading(1'000'000, 2'000'000, 1'000'000, 400'000),
+         {sameNote,
+          "Independent reading: 50.00% of the volume's size in use, 20.00% free, 30.00% reserved for "
+          "the system.",
+          noScanNote}},
         {"below",
          1'000'000,
          reading(999'500, 0),

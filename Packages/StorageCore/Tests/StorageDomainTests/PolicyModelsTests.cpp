@@ -472,8 +472,11 @@ TEST(ChangeEventAndHistorySample, EqualityCoversEveryField) {
     auto f = e;
     f.requiresRescan = true;
     EXPECT_NE(e, f);
-    std::unordered_set<ChangeEvent> events{e, f, e};
-    EXPECT_EQ(events.size(), 2u);
+    auto g = e;
+    g.changes = 2;
+    EXPECT_NE(e, g);
+    std::unordered_set<ChangeEvent> events{e, f, e, g};
+    EXPECT_EQ(events.size(), 3u);
 
     HistorySample s{"v", Date::fromSecondsSince1970(86400), "userCaches", 10, true};
     auto t = s;

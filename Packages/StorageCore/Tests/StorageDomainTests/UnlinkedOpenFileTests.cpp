@@ -119,14 +119,21 @@ TEST(UnlinkedOpenFileReport, FirstCommandMetNamesTheProcess) {
 TEST(UnlinkedOpenFile, JsonForms) {
     UnlinkedOpenFile bare = file(5, {}, {{1, "cmd", {}}});
     EXPECT_EQ(jsonKeys(bare), (std::set<std::string>{"device", "inode", "holders", "source"}));
-    EXPECT_EQ(jsonKeys(bare.holders[0]), (std::set<std::string>{"pid", "command", "descriptors"}));
+    EXPECT_EQ(jsonKeys(bare.holders[0]),
+              (std::set<std::string>{"pid", "command", "descriptors", "memoryMapped", "runningProgram"}));
     expectRoundTrip(bare);
 
-    UnlinkedOpenFile full = file(6, 4096, {{1, "cmd", {3, 4}}, {2, "other", {7}}});
+    UnlinkedOpenFile full = file(6, 4096, {{1, "cmd", {3, 4}}, {2, "other", {7}}, {3, "mapper", {}, true}});
+    full.holders.push_back({4, "program", {}, false, true});
     full.logicalBytes = 4000;
     full.displayPath = "/tmp/x (deleted)";
     full.source = MeasurementSource::lsof;
     expectRoundTrip(full);
+    // A holder written before mappings and programs were looked at holds neither.
+    Json older = Json(full)["holders"][0];
+    older.erase("memoryMapped");
+    older.erase("runningProgram");
+    EXPECT_EQ(decodeJsonValue<UnlinkedOpenFile::Holder>(older), full.holders[0]);
 
     UnlinkedOpenFileReport r{{bare, full}, 100, 3, "Some processes refused.", Date{9}};
     expectRoundTrip(r);

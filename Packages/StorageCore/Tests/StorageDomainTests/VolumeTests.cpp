@@ -133,6 +133,13 @@ TEST(VolumeCapacity, JsonOptionalFigures) {
     EXPECT_EQ(encodeJson(withInUse), R"({"freeBytes":4,"inUseBytes":7,"totalBytes":10})");
     EXPECT_EQ(decodeJson<VolumeCapacity>(encodeJson(withInUse)), withInUse);
     EXPECT_FALSE(decodeJson<VolumeCapacity>(R"({"totalBytes":10})").has_value());
+
+    // Figures that could not be read say so; every value stored before was read.
+    VolumeCapacity unknown;
+    unknown.isKnown = false;
+    EXPECT_EQ(encodeJson(unknown), R"({"freeBytes":0,"isKnown":false,"totalBytes":0})");
+    EXPECT_EQ(decodeJson<VolumeCapacity>(encodeJson(unknown)), unknown);
+    EXPECT_TRUE(decodeJson<VolumeCapacity>(R"({"totalBytes":10,"freeBytes":4})")->isKnown);
 }
 
 TEST(VolumeRole, RawValues) {

@@ -1,6 +1,8 @@
 #include "StorageIndex/IndexFiles.h"
+#include "StorageIndex/StorageIndex.h"
 #include "TestSupport/TempTree.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -98,36 +100,97 @@ TEST(IndexFiles, AFileInTheWayOfAFolderIsReported) {
     EXPECT_EQ(failure->errorCode, ENOTDIR);
 }
 
+/// This process as /proc names it.
+IndexHolder thisProcess() {
+    std::string command;
+    if (FILE* comm = std::fopen("/proc/self/comm", "r")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, comm))
+            command = line;
+        std::fclose(comm);
+    }
+    if (command.ends_with('\n'))
+        command.pop_back();
+    return IndexHolder{::getpid(), command};
+}
+
 TEST(IndexLock, ASecondHolderInThisProcessIsRefusedUntilTheFirstGoes) {
     test::TempTree tree;
-    RawPath database(tree.path("index.sqlite"));
+    RawPath database(tree.writeFile("index.sqlite"));
     {
         auto first = IndexLock::acquire(database);
         ASSERT_TRUE(first.has_value()) << first.error().text();
-        EXPECT_EQ(modeOf(tree.path("index.sqlite.lock")), 0600u);
         auto second = IndexLock::acquire(database);
         ASSERT_FALSE(second.has_value());
-        EXPECT_EQ(second.error(), IndexError::inUse(database));
+        EXPECT_EQ(second.error(), IndexError::inUse(database, std::optional(thisProcess())));
+        EXPECT_EQ(IndexLock::holder(database), thisProcess());
     }
+    EXPECT_EQ(IndexLock::holder(database), std::nullopt);
     EXPECT_TRUE(IndexLock::acquire(database).has_value());
+    // No file, nothing to lock; no lock file is made beside it.
+    RawPath missing(tree.path("missing.sqlite"));
+    auto none = IndexLock::acquire(missing);
+    ASSERT_FALSE(none.has_value());
+    EXPECT_EQ(none.error(), IndexError::fileSystem("open to lock", missing, ENOENT));
+    EXPECT_NE(::access(tree.path("index.sqlite.lock").c_str(), F_OK), 0);
 }
 
-TEST(IndexLock, AnotherProcessIsRefused) {
+TEST(IndexLock, EveryNameOfTheFileMeetsTheSameLock) {
     test::TempTree tree;
-    RawPath database(tree.path("index.sqlite"));
+    const std::string file = tree.writeFile("Index/index.sqlite");
+    auto held = IndexLock::acquire(RawPath(file));
+    ASSERT_TRUE(held.has_value());
+    const std::string names[] = {
+        tree.makeHardLink("Index/index.sqlite", "Index/hard.sqlite"),
+        tree.makeHardLink("Index/index.sqlite", "other/far.sqlite"),
+        tree.makeSymlink("Index/soft.sqlite", file),
+        tree.makeSymlink("soft-relative.sqlite", "Index/index.sqlite"),
+        tree.path("Index/../Index/index.sqlite"),
+    };
+    for (const std::string& name : names) {
+        auto again = IndexLock::acquire(RawPath(name));
+        ASSERT_FALSE(again.has_value()) << name;
+        EXPECT_TRUE(std::holds_alternative<IndexError::InUse>(again.error().value)) << name;
+        EXPECT_EQ(IndexLock::holder(RawPath(name)), thisProcess()) << name;
+    }
+    // A copy is another file.
+    EXPECT_TRUE(IndexLock::acquire(RawPath(tree.writeFile("Index/copy.sqlite"))).has_value());
+}
+
+TEST(IndexLock, AnotherProcessIsRefusedAndTold) {
+    test::TempTree tree;
+    RawPath database(tree.writeFile("index.sqlite"));
+    RawPath hard(tree.makeHardLink("index.sqlite", "hard.sqlite"));
     auto held = IndexLock::acquire(database);
     ASSERT_TRUE(held.has_value());
+    const IndexHolder parent = thisProcess();
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto attempt = IndexLock::acquire(database);
-        bool refusedAsInUse = !attempt && std::holds_alternative<IndexError::InUse>(attempt.error().value);
+        // The child shares the parent's open file, lock and all: either is named.
+        auto attempt = IndexLock::acquire(hard);
+        IndexHolder self{::getpid(), parent.command};
+        bool refusedAsInUse =
+            !attempt && (attempt.error() == IndexError::inUse(hard, std::optional(parent)) ||
+                         attempt.error() == IndexError::inUse(hard, std::optional(self)));
         ::_exit(refusedAsInUse ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(IndexLock, TheLockLeavesTheDatabaseLibrarysOwnLocksAlone) {
+    test::TempTree tree;
+    const std::string path = tree.path("index.sqlite");
+    auto index = StorageIndex::open(RawPath(path));
+    ASSERT_TRUE(index.has_value()) << failureText(index.error());
+    // Another program reads and writes the file beside the holder, as sqlite3 would.
+    auto other = SQLiteConnection::open(RawPath(path), false);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_TRUE(other->execute("BEGIN IMMEDIATE; INSERT INTO settings VALUES('k', 'v'); COMMIT;"));
+    EXPECT_EQ(other->scalarInt("SELECT count(*) FROM settings").value(), 1);
 }
 
 } // namespace

@@ -265,6 +265,34 @@ TEST_F(IndexWriterTest, LowSpaceStopsWritingOnceAndReleasesEveryProducer) {
     EXPECT_EQ(count("SELECT files FROM scans WHERE id = " + std::to_string(scanID)), 1);
 }
 
+TEST_F(IndexWriterTest, AFailedScansUnfinishedFoldersGetTheTotalsOfWhatWasStoredInThem) {
+    auto writer = makeWriter(int64_t{500'000'000});
+    NodeRecord root = node(1, std::nullopt, "/a", NodeKind::directory);
+    root.measurement = {};
+    root.flags = NodeFlags::incomplete;
+    writer->acceptUnfinishedFolders({root});
+    for (int64_t first = 2; first < 20'002; first += 1'000) {
+        std::vector<NodeRecord> files;
+        for (int64_t id = first; id < first + 1'000; ++id)
+            files.push_back(node(id, 1, "f" + std::to_string(id)));
+        writer->accept(files);
+    }
+    // Its own record, which never arrives once the writer has stopped.
+    writer->accept(std::vector{node(1, std::nullopt, "/a", NodeKind::directory)});
+    EXPECT_FALSE(writer->finish(summary()));
+    EXPECT_EQ(storedState(), "failed");
+    const std::string of = " FROM nodes WHERE scan_id = " + std::to_string(scanID);
+    int64_t stored = count("SELECT count(*)" + of + " AND parent_id = 1");
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 20'000);
+    EXPECT_EQ(count("SELECT descendant_count" + of + " AND id = 1"), stored);
+    EXPECT_EQ(count("SELECT file_count" + of + " AND id = 1"), stored);
+    EXPECT_EQ(count("SELECT allocated_bytes" + of + " AND id = 1"),
+              count("SELECT sum(allocated_bytes)" + of + " AND parent_id = 1"));
+    EXPECT_EQ(count("SELECT flags & " + std::to_string(NodeFlags::incomplete.rawValue) + of + " AND id = 1"),
+              NodeFlags::incomplete.rawValue);
+}
+
 TEST_F(IndexWriterTest, SpaceThatCannotBeMeasuredOrIsEnoughNeverStopsAScan) {
     for (std::optional<int64_t> available :
          {std::optional<int64_t>{}, std::optional<int64_t>{1'000'000'000}}) {

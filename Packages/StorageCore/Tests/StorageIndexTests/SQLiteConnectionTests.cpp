@@ -315,5 +315,24 @@ TEST(KindLabel, TheInMemoryLabelFoldsTheNameFirst) {
     }
 }
 
+TEST(KindLabel, AVersionSuffixIsNotAKind) {
+    struct Case {
+        std::string name;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"libcublasLt.so.13", "SO"}, {"libfoo.so.1.2.3", "SO"},
+        {"libbar.so.0_X5", "SO"},    {"libbaz.so.0-STABLE", "SO"},
+        {"kern.log.1", "LOG"},       {"archive.7z", "7Z"}, // digits then a letter: an extension of its own
+        {"clip.3gp", "3GP"},         {"movie.mkv.001", "MKV"},
+        {"python3.11", "File"}, // nothing but a version after the name
+        {".so.1", "File"},           {"report.pdf", "PDF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fileKindLabel(c.name), c.label) << c.name;
+        EXPECT_EQ(kindLabelOfRawKind(rawValue(NodeKind::file), c.name), c.label) << c.name;
+    }
+}
+
 } // namespace
 } // namespace brevanto

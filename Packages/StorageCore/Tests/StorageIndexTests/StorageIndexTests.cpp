@@ -1,10 +1,12 @@
 #include "StorageDomain/Volume.h"
 #include "StorageIndex/DuplicateCandidateCursor.h"
+#include "StorageIndex/IndexFiles.h"
 #include "StorageIndex/IndexWriter.h"
 #include "StorageIndex/Schema.h"
 #include "StorageIndex/StorageIndex.h"
 #include "TestSupport/TempTree.h"
 
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -76,6 +78,44 @@ int inProcessWithoutAccessOverride(Body body) {
     return WEXITSTATUS(status);
 }
 
+/// This process as a holder of an index's lock names it.
+std::optional<IndexHolder> thisProcess() {
+    std::string command = fileBytes("/proc/self/comm");
+    if (command.ends_with('\n'))
+        command.pop_back();
+    return IndexHolder{::getpid(), command};
+}
+
+/// Node rows below a root of id 1, as the scanner hands them to a writer.
+std::vector<NodeRecord> someNodes(int64_t count) {
+    std::vector<NodeRecord> batch;
+    for (int64_t id = 1; id <= count; ++id) {
+        NodeRecord record;
+        record.id = id;
+        if (id != 1)
+            record.parentID = 1;
+        record.name = id == 1 ? "/data" : "file-" + std::to_string(id);
+        record.kind = id == 1 ? NodeKind::directory : NodeKind::file;
+        record.measurement = StorageMeasurement{100 + id % 3, 4096, 0, 1};
+        record.linkCount = 1;
+        record.depth = id == 1 ? 0 : 1;
+        batch.push_back(std::move(record));
+    }
+    return batch;
+}
+
+/// What `sqlite3` itself finds of the file: its own check, beside this program's.
+std::string integrityCheck(const std::string& path) {
+    auto connection = SQLiteConnection::open(RawPath(path), true);
+    if (!connection)
+        return connection.error().text();
+    auto check = connection->prepare("PRAGMA integrity_check");
+    if (!check)
+        return check.error().text();
+    auto row = check->step();
+    return row && *row ? check->columnText(0) : "no answer";
+}
+
 class StorageIndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,10 +171,11 @@ TEST(StorageIndex, FoldersAndFilesArePrivateWhateverTheUmask) {
             ASSERT_TRUE((*index)->beginScan(optionsFor({root("/a")}), std::nullopt).has_value());
             for (const char* folder : {"data", "data/Brevanto", "data/Brevanto/Index"})
                 EXPECT_EQ(modeOf(tree.path(folder)), 0700u) << folder << " umask " << std::oct << mask;
-            for (const char* file :
-                 {"index.sqlite", "index.sqlite-wal", "index.sqlite-shm", "index.sqlite.lock"})
+            for (const char* file : {"index.sqlite", "index.sqlite-wal", "index.sqlite-shm"})
                 EXPECT_EQ(modeOf(tree.path("data/Brevanto/Index/") + file), 0600u)
                     << file << " umask " << std::oct << mask;
+            // The lock is the database file's own: no file of its own beside it.
+            EXPECT_NE(::access(tree.path("data/Brevanto/Index/index.sqlite.lock").c_str(), F_OK), 0);
         }
         ::umask(old);
     }
@@ -238,14 +279,21 @@ TEST(StorageIndex, AVersionTwoFileIsMigrated) {
 TEST_F(StorageIndexTest, ASecondOpenerIsRefusedInThisProcessAndInAnother) {
     auto second = StorageIndex::open(RawPath(path));
     ASSERT_FALSE(second.has_value());
-    EXPECT_EQ(second.error(), IndexFailure(IndexError::inUse(RawPath(path))));
-    EXPECT_NE(failureText(second.error()).find("in use by another Brevanto process"), std::string::npos);
+    EXPECT_EQ(second.error(), IndexFailure(IndexError::inUse(RawPath(path), thisProcess())));
+    EXPECT_EQ(failureText(second.error()), "The index " + path + " is in use by " + thisProcess()->command +
+                                               " (process " + std::to_string(::getpid()) +
+                                               "). Quit it and try again.");
 
+    const IndexHolder parent = *thisProcess();
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         auto other = StorageIndex::open(RawPath(path));
-        bool refused = !other && other.error() == IndexFailure(IndexError::inUse(RawPath(path)));
+        // The child shares the parent's open file, lock and all: either is named.
+        const auto* error = other ? nullptr : std::get_if<IndexError>(&other.error());
+        const auto* used = error ? std::get_if<IndexError::InUse>(&error->value) : nullptr;
+        bool refused = used && used->holderCommand == parent.command &&
+                       (used->holderPID == parent.pid || used->holderPID == ::getpid());
         ::_exit(refused ? 0 : 1);
     }
     int status = 0;
@@ -256,6 +304,102 @@ TEST_F(StorageIndexTest, ASecondOpenerIsRefusedInThisProcessAndInAnother) {
     index.reset();
     auto again = StorageIndex::open(RawPath(path));
     EXPECT_TRUE(again.has_value());
+}
+
+TEST_F(StorageIndexTest, EveryNameOfTheFileMeetsTheSameLockAndTwoScansAtOnceLeaveItIntact) {
+    // Names of the one database file: hard links beside it and in another folder, and
+    // symbolic links to it and to its folder.
+    const std::vector<std::string> names{
+        tree.makeHardLink("Brevanto/Index/index.sqlite", "Brevanto/Index/hard.sqlite"),
+        tree.makeHardLink("Brevanto/Index/index.sqlite", "elsewhere/far.sqlite"),
+        tree.makeSymlink("Brevanto/Index/soft.sqlite", path),
+        tree.makeSymlink("linked", tree.path("Brevanto/Index")) + "/index.sqlite"};
+    // Nor from another process, which would otherwise write journals of its own (forked
+    // before the writer's thread runs).
+    for (const std::string& name : names) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto other = StorageIndex::open(RawPath(name));
+            ::_exit(
+                !other && std::holds_alternative<IndexError>(other.error()) &&
+                        std::holds_alternative<IndexError::InUse>(std::get<IndexError>(other.error()).value)
+                    ? 0
+                    : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+    }
+    // A scan being written through the first holder while the others try.
+    int64_t scan = index->beginScan(optionsFor({root("/data")}), std::nullopt).value();
+    auto writer = index->makeWriter(scan, IndexSpacePolicy::standard()).value();
+    writer->accept(someNodes(20'000));
+    for (const std::string& name : names) {
+        auto second = StorageIndex::open(RawPath(name));
+        ASSERT_FALSE(second.has_value()) << name;
+        EXPECT_EQ(second.error(), IndexFailure(IndexError::inUse(RawPath(name), thisProcess()))) << name;
+        if (!name.ends_with("/index.sqlite"))
+            for (const char* journal : {"-wal", "-shm"}) {
+                EXPECT_EQ(sizeOf(name + journal), -1) << name << journal;
+            }
+    }
+    ScanSummary summary;
+    summary.state = ScanState::completed;
+    summary.finishedAt = Date::fromSecondsSince1970(2000);
+    EXPECT_TRUE(writer->finish(summary));
+    writer.reset();
+    index.reset();
+    direct.reset();
+    EXPECT_EQ(integrityCheck(path), "ok");
+    // Given up by its holder, the lock is free for any of its names.
+    EXPECT_TRUE(StorageIndex::open(RawPath(names[0])).has_value());
+}
+
+TEST(StorageIndex, ADamagedFileIsRefusedAndLeftAsItIs) {
+    test::TempTree tree;
+    std::string path = tree.path("index.sqlite");
+    {
+        auto index = StorageIndex::open(RawPath(path));
+        ASSERT_TRUE(index.has_value());
+        int64_t scan = (*index)->beginScan(optionsFor({root("/data")}), std::nullopt).value();
+        auto writer = (*index)->makeWriter(scan, IndexSpacePolicy::standard()).value();
+        writer->accept(someNodes(5'000));
+        ScanSummary summary;
+        summary.state = ScanState::completed;
+        EXPECT_TRUE(writer->finish(summary));
+    }
+    ASSERT_EQ(sizeOf(path + "-wal"), -1) << "the journal was copied in on close";
+    // A page of the nodes table overwritten in the middle of the file, as two writers
+    // with journals of their own leave it.
+    const off_t size = sizeOf(path);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(size / 2 / StorageIndex::newFilePageSize * StorageIndex::newFilePageSize);
+        std::string garbage(StorageIndex::newFilePageSize, '\x5a');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    std::string before = fileBytes(path);
+    auto opened = StorageIndex::open(RawPath(path));
+    ASSERT_FALSE(opened.has_value());
+    const auto* error = std::get_if<IndexError>(&opened.error());
+    ASSERT_NE(error, nullptr) << failureText(opened.error());
+    const auto* damaged = std::get_if<IndexError::Damaged>(&error->value);
+    ASSERT_NE(damaged, nullptr) << failureText(opened.error());
+    EXPECT_EQ(damaged->indexPath, RawPath(path));
+    EXPECT_EQ(failureText(opened.error()), "The index " + path + " is damaged (" + damaged->detail + ").");
+    EXPECT_NE(integrityCheck(path), "ok");
+    EXPECT_EQ(fileBytes(path), before);
+    // Reading it may have made an empty journal; nothing was written into one.
+    EXPECT_LE(sizeOf(path + "-wal"), 0);
+
+    // Not a database at all.
+    std::string other = tree.writeFile("other.sqlite", std::string(20'000, 'x'));
+    auto notOne = StorageIndex::open(RawPath(other));
+    ASSERT_FALSE(notOne.has_value());
+    ASSERT_TRUE(std::holds_alternative<IndexError>(notOne.error())) << failureText(notOne.error());
+    EXPECT_TRUE(std::holds_alternative<IndexError::Damaged>(std::get<IndexError>(notOne.error()).value))
+        << failureText(notOne.error());
 }
 
 TEST_F(StorageIndexTest, BeginScanWritesARunningRowAndTheVolume) {
@@ -337,6 +481,96 @@ TEST_F(StorageIndexTest, StoredRowsThatNoLongerDecodeStillRead) {
     sql("UPDATE scans SET volume_usage_json = '[]' WHERE id = " + std::to_string(id));
     EXPECT_EQ(index->scan(id).value()->volumeUsage, std::vector<VolumeUsage>{});
     EXPECT_FALSE(index->scan(id + 100).value().has_value());
+}
+
+namespace {
+
+NodeRecord node(int64_t id, std::optional<int64_t> parent, std::string name, NodeKind kind,
+                StorageMeasurement measurement, int32_t depth, NodeFlags flags = {}) {
+    NodeRecord record;
+    record.id = id;
+    record.parentID = parent;
+    record.name = std::move(name);
+    record.kind = kind;
+    record.flags = flags;
+    record.measurement = measurement;
+    record.linkCount = 1;
+    record.depth = depth;
+    return record;
+}
+
+} // namespace
+
+TEST_F(StorageIndexTest, AScanKilledHalfWayHangsTogetherFromItsRootAndItsUnfinishedFoldersAddUp) {
+    // What the scanner hands over until the process is killed: the root and a folder in
+    // it unfinished ahead of their entries, files, and a folder finished with its totals.
+    const NodeFlags incomplete = NodeFlags::incomplete;
+    int64_t scan = index->beginScan(optionsFor({root("/data")}), std::nullopt).value();
+    {
+        auto writer = index->makeWriter(scan, IndexSpacePolicy::standard()).value();
+        writer->acceptUnfinishedFolders(
+            {node(1, std::nullopt, "/data", NodeKind::directory, {}, 0, incomplete)});
+        writer->accept(std::vector{node(2, 1, "a.txt", NodeKind::file, {100, 4096, 0, 1}, 1)});
+        writer->acceptUnfinishedFolders({node(3, 1, "sub", NodeKind::directory, {}, 1, incomplete)});
+        writer->accept(std::vector{node(4, 3, "b.bin", NodeKind::file, {5000, 8192, 0, 1}, 2),
+                                   node(6, 5, "c", NodeKind::file, {10, 4096, 0, 1}, 3),
+                                   node(5, 3, "done", NodeKind::directory, {10, 8192, 1, 1}, 2)});
+        // Killed: never finished. What was handed over is committed, as a process that
+        // ends leaves what it committed.
+    }
+    EXPECT_EQ(index->markInterruptedScans().value(), 1);
+    struct Row {
+        int64_t id;
+        std::optional<int64_t> parent;
+        int64_t logical, allocated, descendants, files;
+        bool incomplete;
+        bool operator==(const Row&) const = default;
+    };
+    std::vector<Row> rows;
+    auto statement =
+        direct->prepare("SELECT id, parent_id, logical_bytes, allocated_bytes, descendant_count, "
+                        "file_count, flags FROM nodes WHERE scan_id = ? ORDER BY id");
+    ASSERT_TRUE(statement.has_value());
+    statement->bindInt64(1, scan);
+    while (statement->step().value())
+        rows.push_back(Row{statement->columnInt64(0), statement->columnOptionalInt64(1),
+                           statement->columnInt64(2), statement->columnInt64(3), statement->columnInt64(4),
+                           statement->columnInt64(5),
+                           (statement->columnInt64(6) & incomplete.rawValue) != 0});
+    EXPECT_EQ(rows, (std::vector<Row>{
+                        {1, std::nullopt, 5110, 20480, 5, 3, true},
+                        {2, 1, 100, 4096, 0, 1, false},
+                        {3, 1, 5010, 16384, 3, 2, true},
+                        {4, 3, 5000, 8192, 0, 1, false},
+                        {5, 3, 10, 8192, 1, 1, false},
+                        {6, 5, 10, 4096, 0, 1, false},
+                    }));
+    // The scan's counters count what it stored, not the 0 it had while it ran.
+    const ScanTotals totals = index->scan(scan).value()->totals;
+    EXPECT_EQ(totals.files, 3);
+    EXPECT_EQ(totals.directories, 3);
+    EXPECT_EQ(totals.allocatedBytes, 20480);
+    EXPECT_EQ(totals.logicalBytes, 5110);
+    // Once more changes nothing: a scan's folders get their totals once.
+    sql("UPDATE scans SET state = 'running' WHERE id = " + std::to_string(scan));
+    EXPECT_EQ(index->markInterruptedScans().value(), 1);
+    EXPECT_EQ(
+        count("SELECT allocated_bytes FROM nodes WHERE scan_id = " + std::to_string(scan) + " AND id = 1"),
+        20480);
+
+    // A scan that finishes replaces each folder's unfinished row with its own record.
+    int64_t finished = index->beginScan(optionsFor({root("/done")}), std::nullopt).value();
+    auto writer = index->makeWriter(finished, IndexSpacePolicy::standard()).value();
+    writer->acceptUnfinishedFolders({node(1, std::nullopt, "/done", NodeKind::directory, {}, 0, incomplete)});
+    writer->accept(std::vector{node(2, 1, "x", NodeKind::file, {7, 4096, 0, 1}, 1)});
+    writer->accept(std::vector{node(1, std::nullopt, "/done", NodeKind::directory, {7, 8192, 1, 1}, 0)});
+    ScanSummary summary;
+    summary.state = ScanState::completed;
+    EXPECT_TRUE(writer->finish(summary));
+    const std::string of = " FROM nodes WHERE scan_id = " + std::to_string(finished);
+    EXPECT_EQ(count("SELECT count(*)" + of), 2);
+    EXPECT_EQ(count("SELECT allocated_bytes" + of + " AND id = 1"), 8192);
+    EXPECT_EQ(count("SELECT flags" + of + " AND id = 1"), 0);
 }
 
 TEST_F(StorageIndexTest, MarkInterruptedScansTurnsRunningRowsOnly) {

@@ -1,8 +1,10 @@
 #include "ProviderFakes.h"
 #include "SystemDataInspector/DockerStorageProvider.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -195,6 +197,13 @@ TEST(DockerStorageProvider, OnlyALocalEngineBehindAKnownSocketIsAsked) {
         {"one unreadable line",
          with([](Script& s) { s.diskUsage = succeeded(listing + "{\"Type\":\"x\"}\n"); }), unusable, true},
         {"no rows", with([](Script& s) { s.diskUsage = succeeded("\n \n"); }), unusable, true},
+        // A talkative command line: its output is quoted as one line, cut.
+        {"a context name of many lines", context(std::string(3, 'x') + "\nsecond line", colimaSocket),
+         notLocal("xxx\u2026"), false},
+        {"a context name of 4 MiB", context(std::string(4 << 20, 'y'), colimaSocket),
+         notLocal(std::string(80, 'y') + "\u2026"), false},
+        {"a context name with control characters", context("a\x1B[2Jb\u202Ec", colimaSocket),
+         notLocal("a\\x1B[2Jb\\xE2\\x80\\xAEc"), false},
     };
     for (const Case& c : cases) {
         auto runner = runnerOf(c.script);
@@ -213,8 +222,24 @@ TEST(DockerStorageProvider, OnlyALocalEngineBehindAKnownSocketIsAsked) {
     }
 }
 
+TEST(DockerStorageProvider, ALongVersionIsOneLineCut) {
+    Script script;
+    script.version = succeeded("Docker version 28.2.2\n" + std::string(5'000'000, 'z'));
+    EXPECT_EQ(DockerStorageProvider(environmentOf(runnerOf(script))).detect(),
+              ProviderAvailability::available("Docker version 28.2.2\u2026"));
+    script.version = succeeded(std::string(100, 'v') + "\n");
+    auto report = DockerStorageProvider(environmentOf(runnerOf(script))).inspect();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->availability, ProviderAvailability::available(std::string(80, 'v') + "\u2026"));
+}
+
 TEST(DockerStorageProvider, EachRowBecomesAResourceWithTheNotes) {
-    auto runner = runnerOf(Script{});
+    Script script;
+    script.show = succeeded("desktop-linux\n");
+    script.context = "desktop-linux";
+    script.endpoint = succeeded("unix:///home/ann/.docker/desktop/docker.sock\n");
+    script.host = "unix:///home/ann/.docker/desktop/docker.sock";
+    auto runner = runnerOf(script);
     ProviderEnvironment environment = environmentOf(runner);
     const RawPath image("/home/ann/.docker/desktop/vms/0/data/Docker.raw");
     environment.exists = [&](const RawPath& path) { return path == image; };
@@ -282,36 +307,84 @@ TEST(DockerStorageProvider, EachRowBecomesAResourceWithTheNotes) {
     EXPECT_EQ(quiet->notes.size(), 3u);
 }
 
-TEST(DockerStorageProvider, StorageIsTheFirstPlaceThatExists) {
+// Each engine's resources lie in its own storage: Colima's and the system engine's never
+// in Docker Desktop's disk image, and in none when the engine's own place is not there.
+TEST(DockerStorageProvider, StorageIsTheEnginesOwnPlace) {
+    const std::string desktopImage = "/home/ann/.docker/desktop/vms/0/data/Docker.raw";
+    const std::string everyPlace[] = {desktopImage, "/home/ann/.colima", "/home/ann/.local/share/docker",
+                                      "/var/lib/docker"};
     struct Case {
+        const char* label;
+        std::string context;
+        std::string endpoint;
         std::set<std::string> present;
-        std::string path;
-        std::string note;
+        std::optional<std::string> path;
+        std::optional<std::string> note;
     };
+    const std::set<std::string> all(std::begin(everyPlace), std::end(everyPlace));
     const std::vector<Case> cases{
-        // Nothing exists: the first place is named, and its size still asked for.
-        {{},
-         "/home/ann/.docker/desktop/vms/0/data/Docker.raw",
-         "Host disk image /home/ann/.docker/desktop/vms/0/data/Docker.raw measures 12.0 GB."},
-        {{"/var/lib/docker"}, "/var/lib/docker", "Docker data folder /var/lib/docker measures 12.0 GB."},
-        {{"/var/lib/docker", "/home/ann/.local/share/docker"},
+        {"Colima", "colima", colimaSocket, all, "/home/ann/.colima",
+         "Colima data folder /home/ann/.colima measures 12.0 GB."},
+        {"Colima without its folder", "colima", colimaSocket, {desktopImage}, std::nullopt, std::nullopt},
+        {"the system engine", "default", "unix:///var/run/docker.sock", all, "/var/lib/docker",
+         "Docker data folder /var/lib/docker measures 12.0 GB."},
+        {"the system engine under /run",
+         "default",
+         "unix:///run/docker.sock",
+         {desktopImage},
+         std::nullopt,
+         std::nullopt},
+        {"a rootless engine", "rootless", "unix:///run/user/1000/docker.sock", all,
          "/home/ann/.local/share/docker",
          "Docker data folder /home/ann/.local/share/docker measures 12.0 GB."},
-        {{"/home/ann/.docker/desktop/vms/0/data/Docker.raw", "/var/lib/docker"},
-         "/home/ann/.docker/desktop/vms/0/data/Docker.raw",
-         "Host disk image /home/ann/.docker/desktop/vms/0/data/Docker.raw measures 12.0 GB."},
+        {"Docker Desktop", "desktop-linux", "unix:///home/ann/.docker/desktop/docker.sock", all, desktopImage,
+         "Host disk image " + desktopImage + " measures 12.0 GB."},
+        {"Docker Desktop's other socket",
+         "desktop-linux",
+         "unix:///home/ann/.docker/run/docker.sock",
+         {desktopImage},
+         desktopImage,
+         "Host disk image " + desktopImage + " measures 12.0 GB."},
+        {"Docker Desktop without its image",
+         "desktop-linux",
+         "unix:///home/ann/.docker/desktop/docker.sock",
+         {"/var/lib/docker"},
+         std::nullopt,
+         std::nullopt},
     };
     for (const Case& c : cases) {
-        auto exists = [&](const RawPath& path) { return c.present.contains(path.bytes()); };
-        EXPECT_EQ(DockerStorageProvider::virtualDiskPath(home, exists), RawPath(c.path));
-        ProviderEnvironment environment = environmentOf(runnerOf(Script{}));
-        environment.exists = exists;
-        environment.measure = ProviderEnvironment::lookup({{RawPath(c.path), 12'000'000'000}});
+        SCOPED_TRACE(c.label);
+        Script script;
+        script.show = succeeded(c.context + "\n");
+        script.context = c.context;
+        script.endpoint = succeeded(c.endpoint + "\n");
+        script.host = c.endpoint;
+        ProviderEnvironment environment = environmentOf(runnerOf(script));
+        environment.runtimeFolder = RawPath("/run/user/1000");
+        environment.exists = [&](const RawPath& path) { return c.present.contains(path.bytes()); };
+        std::map<RawPath, std::int64_t> sizes;
+        for (const std::string& place : everyPlace)
+            sizes[RawPath(place)] = 12'000'000'000;
+        environment.measure = ProviderEnvironment::lookup(sizes);
         auto report = DockerStorageProvider(environment).inspect();
         ASSERT_TRUE(report.has_value());
-        ASSERT_GE(report->notes.size(), 3u);
-        EXPECT_EQ(report->notes[2], c.note);
+        ASSERT_TRUE(report->availability.isAvailable());
+        ASSERT_FALSE(report->resources.empty());
+        for (const ManagedStorageResource& resource : report->resources)
+            EXPECT_EQ(resource.path, c.path ? std::optional(RawPath(*c.path)) : std::nullopt);
+        const bool noted = std::ranges::any_of(report->notes, [&](const std::string& note) {
+            return note.find(" measures ") != std::string::npos;
+        });
+        EXPECT_EQ(noted, c.note.has_value());
+        if (c.note) {
+            EXPECT_NE(std::ranges::find(report->notes, *c.note), report->notes.end());
+        }
     }
+    // Every place is sized before a pass, whichever engine it finds.
+    EXPECT_EQ(DockerStorageProvider::linuxStoragePlaces(home),
+              (std::vector<RawPath>{RawPath(desktopImage), RawPath("/home/ann/.colima"),
+                                    RawPath("/home/ann/.orbstack/data/data.img"),
+                                    RawPath("/home/ann/.local/share/docker"), RawPath("/var/lib/docker")}));
 }
 
 TEST(DockerStorageProvider, ExplanationAndPlan) {

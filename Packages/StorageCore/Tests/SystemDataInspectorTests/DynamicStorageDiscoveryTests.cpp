@@ -254,6 +254,63 @@ TEST(DynamicStorageDiscovery, LargestFiles) {
     EXPECT_EQ(report.largestFiles[0].category, SystemDataClassifier::group(RawPath("/var/log/big.log")));
 }
 
+// A guest's home in /tmp, a service's in /var/lib, a home behind a link: the same
+// folders are found as for a home at /srv/u, and only the home's own locations cover any.
+TEST(DynamicStorageDiscovery, AHomeBelowACataloguedPlaceOrBehindALinkKeepsItsFinds) {
+    struct Case {
+        const char* home;
+        const char* recordedHome; // where the scan saw it
+        std::optional<std::string> twin;
+    };
+    const Case cases[] = {
+        {"/srv/u", "/srv/u", std::nullopt},
+        {"/tmp/guest-x", "/tmp/guest-x", std::nullopt},
+        {"/var/tmp/guest-x", "/var/tmp/guest-x", std::nullopt},
+        {"/var/cache/svc", "/var/cache/svc", std::nullopt},
+        {"/var/log/svc", "/var/log/svc", std::nullopt},
+        {"/var/lib/svc", "/var/lib/svc", std::nullopt},
+        {"/var/lib/docker/svc", "/var/lib/docker/svc", std::nullopt},
+        {"/home/u", "/var/home/u", "/var/home/u"},
+        {"/tmp/link-home", "/var/tmp/real-home", "/var/tmp/real-home"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home);
+        const RawPath home(c.home);
+        const std::string at = c.recordedHome;
+        const std::optional<RawPath> twin = c.twin ? std::optional(RawPath(*c.twin)) : std::nullopt;
+        const auto report = Discovery::build(
+            {folder(at + "/.mozilla/firefox", 9'000), folder(at + "/.local/lib", 8'500),
+             folder(at + "/.cache/pip", 8'000), folder(at + "/.cache/thumbnails", 7'000),
+             folder(at + "/.config/Code", 6'000), folder(at + "/.mozilla/firefox/abc.default", 5'500)},
+            {file(at + "/.mozilla/firefox/abc.default/places.sqlite", 5'000),
+             file(at + "/.cache/big.bin", 4'000)},
+            linuxCatalogueFor(home), home, {}, {}, 60, twin);
+        const std::string h = c.home;
+        EXPECT_EQ(paths(report), (std::vector<std::string>{h + "/.mozilla/firefox", h + "/.local/lib",
+                                                           h + "/.mozilla/firefox/abc.default"}))
+            << "the home's own catalogued folders (~/.cache, ~/.config) cover what lies in them";
+        EXPECT_EQ(report.catalogCoveredCount, 2) << "thumbnails and Code; pip is a catalogued row itself";
+        ASSERT_EQ(report.directories.size(), 3u);
+        EXPECT_EQ(report.directories[2].parentNodeID, report.directories[0].nodeID);
+        ASSERT_EQ(report.largestFiles.size(), 2u);
+        EXPECT_EQ(report.largestFiles[0].path, RawPath(h + "/.mozilla/firefox/abc.default/places.sqlite"));
+        EXPECT_FALSE(report.largestFiles[0].isInCatalog);
+        EXPECT_EQ(report.largestFiles[1].path, RawPath(h + "/.cache/big.bin"));
+        EXPECT_TRUE(report.largestFiles[1].isInCatalog) << "inside ~/.cache";
+    }
+    // Without the home's own rows, a place that holds the home covers none of it, while
+    // it still covers its other entries.
+    const RawPath guest("/tmp/guest-x");
+    const auto bare = Discovery::build({folder("/tmp/guest-x/.cache/thumbnails")},
+                                       {file("/tmp/guest-x/.cache/a.bin"), file("/tmp/other.bin")},
+                                       {RawPath("/tmp")}, guest, {}, {}, 60);
+    EXPECT_EQ(paths(bare), (std::vector<std::string>{"/tmp/guest-x/.cache/thumbnails"}));
+    EXPECT_EQ(bare.catalogCoveredCount, 0);
+    ASSERT_EQ(bare.largestFiles.size(), 2u);
+    EXPECT_FALSE(bare.largestFiles[0].isInCatalog);
+    EXPECT_TRUE(bare.largestFiles[1].isInCatalog);
+}
+
 TEST(DynamicStorageDiscovery, EmptyInputs) {
     const Date before = Date::now();
     const auto report = Discovery::build({}, {}, {}, RawPath("/home/me"), {}, {}, 60);

@@ -95,6 +95,48 @@ TEST(ExportFile, TargetsThatCannotBeWritten) {
     EXPECT_EQ(names(tree.root()), (std::set<std::string>{"report.json", "taken"}));
 }
 
+TEST(ExportFile, AFolderThatDoesNotExistIsMadeTheUsersAlone) {
+    const test::UmaskScope open(0);
+    test::TempTree tree;
+    tree.makeDirectory("kept", 0755);
+    const std::string real = tree.makeDirectory("real", 0755);
+    tree.makeSymlink("linked", real);
+    // Missing folders below an existing one, a link on the way taken as it stands.
+    for (const std::string relative : {"kept/a/b/c", "linked/exports"}) {
+        SCOPED_TRACE(relative);
+        const std::string folder = tree.path(relative);
+        ASSERT_EQ(ExportFile::makeFolder(RawPath(folder)), std::nullopt);
+        ASSERT_EQ(ExportFile::write(RawPath(folder + "/report.json"), "{}\n"), std::nullopt);
+        EXPECT_EQ(contents(folder + "/report.json"), "{}\n");
+        EXPECT_EQ(modeOf(folder + "/report.json") & 07777, 0600u);
+    }
+    for (const std::string made : {"kept/a", "kept/a/b", "kept/a/b/c", "real/exports"}) {
+        SCOPED_TRACE(made);
+        EXPECT_TRUE(S_ISDIR(modeOf(tree.path(made))));
+        EXPECT_EQ(modeOf(tree.path(made)) & 07777, 0700u);
+    }
+    EXPECT_EQ(modeOf(tree.path("kept")) & 07777, 0755u) << "a folder that existed is left as it was";
+    EXPECT_TRUE(S_ISLNK(modeOf(tree.path("linked"))));
+    // Made again: nothing to do.
+    EXPECT_EQ(ExportFile::makeFolder(RawPath(tree.path("kept/a/b/c"))), std::nullopt);
+
+    struct Case {
+        std::string folder;
+        int error;
+    };
+    const Case cases[] = {
+        {"relative/exports", EINVAL},
+        {tree.path("kept/../x"), EINVAL},
+        {tree.writeFile("file", "x") + "/exports", ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto failure = ExportFile::makeFolder(RawPath(c.folder));
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->error.code, c.error);
+    }
+}
+
 /// The kernel's calls, with one of them failing (a negated error number, as they all give).
 class FailingOperations final : public FileOperations {
 public:

@@ -2,7 +2,8 @@
 // One System Data report with every member the exports write filled in, with the
 // provider reports and temporary folders beside it, for the export tests. Every free
 // text and path text goes through `text`, so a test can give each the same tell-tale
-// text; `text` receives what the field would ordinarily hold.
+// text; `text` receives what the field would ordinarily hold. Texts of the system name
+// the account the way the system's own sentences do: in a path or in quotation marks.
 
 #include "StorageDomain/ProviderStorageReport.h"
 #include "StorageDomain/SystemDataReport.h"
@@ -95,7 +96,7 @@ inline ExportFixture exportFixture(const FixtureText& text = asGiven) {
     cache.evidence = {{MeasurementSource::scan, EvidenceConfidence::measured,
                        text("Measured under /home/alice/.cache"), 4'096, at}};
     cache.explanation = text("Pictures of files in /home/alice, made again when needed.");
-    cache.removalConsequences = text("The file manager of alice draws them again.");
+    cache.removalConsequences = text("The file manager draws them again in /home/alice/.cache.");
     cache.recommendedAction = text("Review /home/alice/.cache/thumbnails.");
     SystemDataItem caches;
     caches.id = text("group:caches");
@@ -135,7 +136,7 @@ inline ExportFixture exportFixture(const FixtureText& text = asGiven) {
     denied.measuredDirectoryBytes = 4'096;
     denied.suggestedAction = CoverageAction::noneAvailable;
     denied.category = SpaceCategory::homeOther;
-    denied.evidence = {text("Owned by bob, not by alice")};
+    denied.evidence = {text("Owned by \u201Cbob\u201D, not by \u201Calice\u201D")};
     denied.nodeID = 99;
     StorageCoverageGap skipped;
     skipped.path = path("/media/alice/USB");
@@ -205,7 +206,7 @@ inline ExportFixture exportFixture(const FixtureText& text = asGiven) {
 
     RecoveryOpportunity opportunity;
     opportunity.id = text("rule:thumbnails:/home/alice/.cache/thumbnails");
-    opportunity.title = text("Thumbnails of alice");
+    opportunity.title = text("Thumbnails: alice");
     opportunity.category = SystemDataCategory::caches;
     opportunity.paths = {path("/home/alice/.cache/thumbnails")};
     opportunity.estimatedRecovery.minimumRecoverableBytes = 0;
@@ -214,7 +215,7 @@ inline ExportFixture exportFixture(const FixtureText& text = asGiven) {
     opportunity.disposition = CleanupDisposition::rebuildable;
     opportunity.confidence = EvidenceConfidence::measured;
     opportunity.explanation = text("Made again by the file manager in /home/alice.");
-    opportunity.removalConsequences = text("Folders of alice show plain icons for a moment.");
+    opportunity.removalConsequences = text("Folders under /home/alice show plain icons for a moment.");
     opportunity.cleanupRuleID = "thumbnails";
     opportunity.cleanupRuleVersion = 2;
     r.opportunities = {opportunity};
@@ -222,8 +223,10 @@ inline ExportFixture exportFixture(const FixtureText& text = asGiven) {
     ProviderStorageReport docker;
     docker.providerID = "docker";
     docker.title = text("Docker");
-    docker.availability = ProviderAvailability::blocked(text("docker: permission denied for alice"));
-    docker.notes = {text("Asked as alice")};
+    docker.availability =
+        ProviderAvailability::blocked(text("The active Docker context \u201Calice\u201D is not a verified "
+                                           "local context; remote contexts are never inspected."));
+    docker.notes = {text("Asked as \u201Calice\u201D")};
     docker.observedAt = at;
     ManagedStorageResource volume;
     volume.id = text("docker:volume:alice-data");
@@ -233,8 +236,9 @@ inline ExportFixture exportFixture(const FixtureText& text = asGiven) {
     volume.path = path("/home/alice/.local/share/docker/volumes/alice-data");
     volume.reportedSize = 2'048;
     volume.isInUse = true;
-    volume.removalConsequences = text("The data of alice in it is lost.");
-    volume.supportedManagementAction = text("docker volume rm alice-data");
+    volume.removalConsequences =
+        text("The data in /home/alice/.local/share/docker/volumes/alice-data is lost.");
+    volume.supportedManagementAction = text("Review it with \u201Cdocker volume rm alice-data\u201D");
     docker.resources = {volume};
     f.providers = {docker};
 
@@ -248,7 +252,7 @@ inline ExportFixture exportFixture(const FixtureText& text = asGiven) {
     entry.disposition = TemporaryStorageInspector::TemporaryDisposition::inUse;
     tmp.entries = {entry};
     f.temporary.roots = {tmp};
-    f.temporary.notes = {text("/var/tmp of alice was not readable")};
+    f.temporary.notes = {text("/var/tmp/alice was not readable")};
     return f;
 }
 

@@ -25,6 +25,8 @@ public:
     UnlinkedFileReport lsofReport{};
     std::optional<SwapUsage> swapUsage{};
     std::map<std::string, ExtentMeasurement> extentMeasurements{};
+    /// What `silentMounts` answers, whatever it is asked; not recorded among the calls.
+    std::set<RawPath> silent{};
 
     /// The names of the calls made, in order; `hasVolumeFigures` and `dataMountPath`
     /// are not recorded.
@@ -51,6 +53,10 @@ public:
         return mountList;
     }
     RawPath dataMountPath() const override { return dataMount; }
+    std::set<RawPath> silentMounts(const std::vector<MountEntry>&,
+                                   const std::vector<RawPath>&) const override {
+        return silent;
+    }
     Layout layout(const std::vector<MountEntry>&) const override {
         note("layout");
         return passLayout;

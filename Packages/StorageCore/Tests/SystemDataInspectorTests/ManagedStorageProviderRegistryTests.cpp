@@ -163,41 +163,34 @@ TEST(ManagedStorageProviderRegistry, OneReportByItsExactIdentifier) {
 
 TEST(ProviderPaths, CandidatesOnMacOS) {
     const RawPath home("/Users/ann");
-    const std::string raw = "/Users/ann/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw";
-    const std::string orbstack = "/Users/ann/.orbstack/data/data.img";
-    struct Case {
-        std::set<std::string> present;
-        std::string last;
-    };
-    for (const Case& c : {Case{{}, raw}, Case{{orbstack}, orbstack}, Case{{raw, orbstack}, raw}}) {
-        auto exists = [&](const RawPath& path) { return c.present.contains(path.bytes()); };
-        std::vector<RawPath> paths = ProviderPaths::darwinCandidatePaths(home, exists);
-        ASSERT_EQ(paths.size(), 16u);
-        EXPECT_EQ(paths.front(), RawPath("/Users/ann/Library/Developer/Xcode/DerivedData"));
-        EXPECT_EQ(paths[8], RawPath("/Users/ann/Library/Developer/CoreSimulator/Devices"));
-        EXPECT_EQ(paths[9], RawPath("/Users/ann/.ollama/models"));
-        EXPECT_EQ(paths[14], RawPath("/Users/ann/.cache/llama.cpp"));
-        EXPECT_EQ(paths.back(), RawPath(c.last));
-    }
+    std::vector<RawPath> paths = ProviderPaths::darwinCandidatePaths(home);
+    ASSERT_EQ(paths.size(), 18u);
+    EXPECT_EQ(paths.front(), RawPath("/Users/ann/Library/Developer/Xcode/DerivedData"));
+    EXPECT_EQ(paths[8], RawPath("/Users/ann/Library/Developer/CoreSimulator/Devices"));
+    EXPECT_EQ(paths[9], RawPath("/Users/ann/.ollama/models"));
+    EXPECT_EQ(paths[14], RawPath("/Users/ann/.cache/llama.cpp"));
+    // Every container engine's storage: which one a pass asks about depends on the engine.
+    EXPECT_EQ(paths[15],
+              RawPath("/Users/ann/Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw"));
+    EXPECT_EQ(paths[16], RawPath("/Users/ann/.orbstack/data/data.img"));
+    EXPECT_EQ(paths[17], RawPath("/Users/ann/.colima"));
 }
 
 TEST(ProviderPaths, CandidatesOnLinuxAreEveryFixedFolderAsked) {
     FakeHome home;
-    std::vector<RawPath> paths =
-        ProviderPaths::linuxCandidatePaths(home.home, [](const RawPath&) { return false; });
-    EXPECT_EQ(ProviderPaths::candidatePaths(home.home, [](const RawPath&) { return false; }), paths);
-    ASSERT_EQ(paths.size(), 28u);
+    std::vector<RawPath> paths = ProviderPaths::linuxCandidatePaths(home.home);
+    EXPECT_EQ(ProviderPaths::candidatePaths(home.home), paths);
+    ASSERT_EQ(paths.size(), 32u);
     EXPECT_EQ(paths[0], home.at(".ollama/models"));
     EXPECT_EQ(paths[6], RawPath("/usr/share/ollama/.ollama/models"));
     EXPECT_EQ(paths[7], home.at(".docker/desktop/vms/0/data/Docker.raw"));
-    EXPECT_EQ(paths[8], home.at(".cache/Homebrew"));
-    EXPECT_EQ(paths[25], home.at(".cache/go-build"));
-    EXPECT_EQ(paths[26], home.at(".local/share/DaVinciResolve"));
-    EXPECT_EQ(paths[27], home.at(".local/share/Steam/steamapps"));
-    // The container engine's storage is the first of its places that exists.
-    std::vector<RawPath> rootless = ProviderPaths::linuxCandidatePaths(
-        home.home, [&](const RawPath& path) { return path == home.at(".local/share/docker"); });
-    EXPECT_EQ(rootless[7], home.at(".local/share/docker"));
+    EXPECT_EQ(paths[8], home.at(".colima"));
+    EXPECT_EQ(paths[10], home.at(".local/share/docker"));
+    EXPECT_EQ(paths[11], RawPath("/var/lib/docker"));
+    EXPECT_EQ(paths[12], home.at(".cache/Homebrew"));
+    EXPECT_EQ(paths[29], home.at(".cache/go-build"));
+    EXPECT_EQ(paths[30], home.at(".local/share/DaVinciResolve"));
+    EXPECT_EQ(paths[31], home.at(".local/share/Steam/steamapps"));
 
     // Every folder the Linux providers size is among them.
     std::set<RawPath> candidates(paths.begin(), paths.end());

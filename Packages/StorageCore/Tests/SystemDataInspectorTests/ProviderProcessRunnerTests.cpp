@@ -147,4 +147,27 @@ TEST(ProviderProcessRunner, TimedOutChildIsStoppedWithItsGroup) {
     }
 }
 
+// A tool that ends on its own, on time, leaves nothing of its group running behind it:
+// not a background child that still holds the output open, not one that let go of it.
+TEST(ProviderProcessRunner, WhatAToolLeavesRunningEndsWithIt) {
+    struct Case {
+        const char* label;
+        std::string script;
+    };
+    const std::vector<Case> cases{
+        {"a child holding the output", "echo $$; /bin/sleep 60 & exit 0"},
+        {"a child with its output closed", "echo $$; /bin/sleep 60 >/dev/null 2>&1 & exit 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto started = Clock::now();
+        ProviderCommandOutput output = shell(c.script, 20);
+        EXPECT_FALSE(output.timedOut);
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(15)) << "the call waited for the child";
+        ASSERT_FALSE(output.output.empty());
+        EXPECT_TRUE(pgrepFindsNothing(std::stoi(output.output)));
+    }
+    EXPECT_EQ(shell("exit 3").status, 3);
+}
+
 } // namespace brevanto

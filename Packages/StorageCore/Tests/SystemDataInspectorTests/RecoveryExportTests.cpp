@@ -130,7 +130,12 @@ TEST(RecoveryExport, RedactionLeavesIdentifiersOfRulesProvidersAndResourceTypes)
     EXPECT_EQ(redacted.opportunities[0].paths, (std::vector<std::string>{"~/.cache/thumbnails"}));
     EXPECT_EQ(redacted.temporary->roots[0].entries[0].name, "runtime-<user>");
     EXPECT_EQ(same.opportunities[0].paths, (std::vector<std::string>{"/home/alice/.cache/thumbnails"}));
-    EXPECT_EQ(same.providers[0].availability, "Blocked: docker: permission denied for alice");
+    EXPECT_EQ(same.providers[0].availability,
+              "Blocked: The active Docker context \u201Calice\u201D is not a verified local context; remote "
+              "contexts are never inspected.");
+    EXPECT_EQ(redacted.providers[0].availability,
+              "Blocked: The active Docker context \u201C<user>\u201D is not a verified local context; remote "
+              "contexts are never inspected.");
     EXPECT_EQ(same.temporary->notes, f.temporary.notes);
 }
 

@@ -30,7 +30,18 @@ struct RedactionCase {
     const char* expected;
 };
 
+/// Values from the machine: paths, names, what a tool printed.
 void expectRedactions(const Redactor& redactor, std::initializer_list<RedactionCase> cases) {
+    for (const RedactionCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string once = redactor.value(c.input);
+        EXPECT_EQ(once, c.expected);
+        EXPECT_EQ(redactor.value(once), once) << "a second pass changed the value";
+    }
+}
+
+/// Texts of the system that may carry such values.
+void expectTextRedactions(const Redactor& redactor, std::initializer_list<RedactionCase> cases) {
     for (const RedactionCase& c : cases) {
         SCOPED_TRACE(c.input);
         const std::string once = redactor.text(c.input);
@@ -117,6 +128,137 @@ TEST(ExportRedactor, LinuxHomesOutsideHomeAndBehindLinks) {
     // A temporary home whose last component is no account name.
     expectRedactions(Redactor("/tmp/t.Xk2/home-w73", true, {"root", std::nullopt}, Platform::linux_),
                      {{"/tmp/t.Xk2/home-w73/.cache", "~/.cache"}, {"/root/x", "/<user>/x"}});
+}
+
+TEST(ExportRedactor, TheLoginIsAWordBetweenAnyNonWordCharacters) {
+    const Redactor redactor("/home/alice", true, {"alice", std::nullopt}, Platform::linux_);
+    expectRedactions(redactor, {
+                                   {"\u201Calice\u201D", "\u201C<user>\u201D"},
+                                   {"\u2018alice\u2019", "\u2018<user>\u2019"},
+                                   {"\u00ABalice\u00BB", "\u00AB<user>\u00BB"},
+                                   {"[alice]", "[<user>]"},
+                                   {"{alice}", "{<user>}"},
+                                   {"<alice>", "<<user>>"},
+                                   {"alice\u00A0x", "<user>\u00A0x"},
+                                   {"x\u2009alice", "x\u2009<user>"},
+                                   {"alice's", "<user>'s"},
+                                   {"alice!", "<user>!"},
+                                   {"alice+1", "<user>+1"},
+                                   {"w-alice_1", "w-<user>_1"},
+                                   {"alice", "<user>"},
+                                   // Letters, marks and digits of any script are part of a word.
+                                   {"\u00E9alice", "\u00E9alice"},
+                                   {"alice\u0301", "alice\u0301"},
+                                   {"alice\u0663", "alice\u0663"},
+                                   {"\u5B57alice", "\u5B57alice"},
+                               });
+}
+
+TEST(ExportRedactor, ACommonWordAsTheLoginLeavesTheSystemsWordsAlone) {
+    struct Case {
+        const char* login;
+        const char* home;
+        std::vector<RedactionCase> texts;
+        std::vector<RedactionCase> values;
+    };
+    const Case cases[] = {
+        {"root",
+         "/root",
+         {{"The scan did not start at this volume's root, so no residual is computed.",
+           "The scan did not start at this volume's root, so no residual is computed."},
+          {"Measured from the root of /srv/x-root/y.", "Measured from the root of /srv/x-<user>/y."},
+          {"The active Docker context \u201Croot\u201D is not a verified local context; remote contexts are "
+           "never inspected.",
+           "The active Docker context \u201C<user>\u201D is not a verified local context; remote contexts "
+           "are never inspected."},
+          {"Deleted (no links), held open by root-helper (PID 4, 1 descriptor).",
+           "Deleted (no links), held open by <user>-helper (PID 4, 1 descriptor)."},
+          {"Quit root when convenient. Brevanto never ends processes on its own.",
+           "Quit <user> when convenient. Brevanto never ends processes on its own."},
+          {"In use on root but not in any file the scan measured: reported 5 bytes minus measured live "
+           "files.",
+           "In use on <user> but not in any file the scan measured: reported 5 bytes minus measured live "
+           "files."},
+          {"lsof: root denied", "lsof: <user> denied"},
+          {"/root/.cache/x", "~/.cache/x"}},
+         {{"root", "<user>"}, {"/var/lib/root-data", "/var/lib/<user>-data"}, {"/root", "~"}}},
+        {"user",
+         "/home/user",
+         {{"Folders of other accounts or of the system that this account may not read.",
+           "Folders of other accounts or of the system that this account may not read."},
+          {"Memory the system moved to disk, used by every user.",
+           "Memory the system moved to disk, used by every user."},
+          {"Owned with other apps or shared: user-tools. Desktop entry.",
+           "Owned with other apps or shared: <user>-tools. Desktop entry."},
+          {"Available (user build 3)", "Available (<user> build 3)"},
+          {"\u201C<user>\u201D", "\u201C<user>\u201D"}},
+         {{"user", "<user>"},
+          {"<user>", "<user>"},
+          {"/home/user/x", "~/x"},
+          {"/tmp/user.log", "/tmp/<user>.log"}}},
+        {"data",
+         "/srv/data",
+         {{"App data", "App data"},
+          {"Data apps keep to work: databases, settings and downloaded data.",
+           "Data apps keep to work: databases, settings and downloaded data."},
+          {"Host disk image /var/data/disk.img measures 3 GB.",
+           "Host disk image /var/<user>/disk.img measures 3 GB."},
+          {"/srv/data/x and /srv/www", "~/x and /srv/www"}},
+         {{"data", "<user>"}, {"docker:volume:data", "docker:volume:<user>"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.login);
+        const Redactor redactor(c.home, true, {c.login, std::nullopt}, Platform::linux_);
+        for (const RedactionCase& t : c.texts)
+            expectTextRedactions(redactor, {t});
+        for (const RedactionCase& v : c.values)
+            expectRedactions(redactor, {v});
+    }
+}
+
+TEST(ExportRedactor, AHomesParentIsAFolderOfHomesOnlyOutsideTheSystemsFolders) {
+    struct Case {
+        const char* folder;
+        bool ofHomes;
+    };
+    for (const Case& c : {Case{"/home", false}, Case{"/srv/users/", true}, Case{"/data/home", true},
+                          Case{"/export/home/", true}, Case{"/tmp", false}, Case{"/tmp/guests", false},
+                          Case{"/var/lib", false}, Case{"/var/lib/", false}, Case{"/var/tmp", false},
+                          Case{"/srv", false}, Case{"/mnt", false}, Case{"/", false}, Case{"", false},
+                          Case{"/usr/local", false}, Case{"/variable", true}, Case{"/opt/homes", false}}) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(Redactor::isFolderOfHomes(c.folder), c.ofHomes);
+    }
+    // A guest's home in /tmp, a service's in /var/lib, a home at /srv/u: the others of
+    // their folder are the system's, not accounts.
+    expectRedactions(Redactor("/tmp/guest-x", true, {"guest-x", std::nullopt}, Platform::linux_),
+                     {{"/tmp/guest-x/.cache", "~/.cache"},
+                      {"/tmp/systemd-private-1", "/tmp/systemd-private-1"},
+                      {"/tmp/guest-x-old/y", "/tmp/<user>-old/y"},
+                      {"/home/bob/x", "/home/<user>/x"}});
+    expectRedactions(Redactor("/var/lib/svc", true, {"svc", std::nullopt}, Platform::linux_),
+                     {{"/var/lib/svc/data", "~/data"},
+                      {"/var/lib/docker/overlay2", "/var/lib/docker/overlay2"},
+                      {"/var/lib/apt/lists", "/var/lib/apt/lists"}});
+    expectRedactions(Redactor("/srv/u", true, {"u", std::nullopt}, Platform::linux_),
+                     {{"/srv/u/.cache", "~/.cache"}, {"/srv/www/index.html", "/srv/www/index.html"}});
+}
+
+TEST(ExportRedactor, IdentifiersAndTitlesKeepTheSystemsPart) {
+    const Redactor redactor("/home/user", true, {"user", std::nullopt}, Platform::linux_);
+    EXPECT_EQ(redactor.identifier("loc:/home/user/.cache"), "loc:~/.cache");
+    EXPECT_EQ(redactor.identifier("unlinked-process:user"), "unlinked-process:<user>");
+    EXPECT_EQ(redactor.identifier("group:userContent"), "group:userContent");
+    EXPECT_EQ(redactor.identifier("unidentified:restricted"), "unidentified:restricted");
+    EXPECT_EQ(redactor.identifier("swap"), "swap");
+    SystemDataItem group;
+    group.id = "group:caches";
+    group.title = "Caches of every user";
+    EXPECT_EQ(SystemDataExport::redactedTitle(group, redactor), "Caches of every user");
+    SystemDataItem process;
+    process.id = "unlinked-process:12";
+    process.title = "user (PID 12)";
+    EXPECT_EQ(SystemDataExport::redactedTitle(process, redactor), "<user> (PID 12)");
 }
 
 TEST(ExportRedactor, TheAccountOfThisProcess) {
@@ -344,7 +486,10 @@ void strings(const Json& j, const std::string& at, std::map<std::string, std::st
 }
 
 TEST(ExportDocuments, ARedactedDocumentNamesNeitherTheLoginNorTheHome) {
-    const std::string tell = "/home/alice/doc /home/bob/x /media/alice/x runtime-alice";
+    // The account as the machine's values hold it (paths, what a tool quotes), so that it
+    // reaches every text the documents hold.
+    const std::string tell =
+        "/home/alice/doc /home/bob/x /media/alice/x /run/user/1/runtime-alice \u201Calice\u201D";
     const test::ExportFixture f = test::exportFixture([&](std::string_view) { return tell; });
     const Account account{"alice", std::nullopt};
     const Redactor on("/home/alice", true, account, Platform::linux_);
@@ -378,7 +523,8 @@ TEST(ExportDocuments, ARedactedDocumentNamesNeitherTheLoginNorTheHome) {
             EXPECT_GT(tells, 10u);
             if (redact) {
                 EXPECT_EQ(document->find("alice"), std::string::npos);
-                EXPECT_NE(document->find("~/doc /home/<user>/x /media/<user>/x runtime-<user>"),
+                EXPECT_NE(document->find("~/doc /home/<user>/x /media/<user>/x /run/user/1/runtime-<user> "
+                                         "\u201C<user>\u201D"),
                           std::string::npos);
             }
         }
@@ -391,7 +537,7 @@ TEST(ExportDocuments, TheRunningAccountAndAHomeBehindALinkLeaveBothDocuments) {
     const std::string home = tree.makeSymlink("link-home", real);
     const std::string login = SystemDataExport::Account::current(RawPath(home)).loginName;
     ASSERT_FALSE(login.empty());
-    const std::string tell = home + "/a " + real + "/b runtime-" + login;
+    const std::string tell = home + "/a " + real + "/b /run/user/1/runtime-" + login;
     const test::ExportFixture f = test::exportFixture([&](std::string_view) { return tell; });
     const auto report = SystemDataExport::json(f.report, RawPath(home), true);
     const auto findings =
@@ -401,7 +547,7 @@ TEST(ExportDocuments, TheRunningAccountAndAHomeBehindALinkLeaveBothDocuments) {
         EXPECT_EQ(document->find(tree.root()), std::string::npos);
         EXPECT_EQ(document->find("home-w73"), std::string::npos);
         EXPECT_EQ(document->find("runtime-" + login), std::string::npos);
-        EXPECT_NE(document->find("~/a ~/b runtime-<user>"), std::string::npos);
+        EXPECT_NE(document->find("~/a ~/b /run/user/1/runtime-<user>"), std::string::npos);
     }
     const auto plainReport = SystemDataExport::json(f.report, RawPath(home), false);
     ASSERT_TRUE(plainReport.has_value());

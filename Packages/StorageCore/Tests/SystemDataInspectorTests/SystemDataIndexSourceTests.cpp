@@ -211,6 +211,9 @@ TEST(SystemDataIndexSource, LargeFoldersBelowTheHomeFoldersRoots) {
                 }).basis({}, RawPath("/link/me"));
     EXPECT_EQ(twin.value().value().discoveredDirectories, basis.discoveredDirectories);
     EXPECT_EQ(twin.value().value().discoveredFiles, basis.discoveredFiles);
+    // ... and hands that form on, so that the pass compares and measures in it too.
+    EXPECT_EQ(twin.value().value().homeTwin, RawPath("/home/me"));
+    EXPECT_EQ(basis.homeTwin, std::nullopt);
 
     auto elsewhere = sourceOf(scans, scan).basis({}, RawPath("/home/you")).value().value();
     EXPECT_TRUE(elsewhere.discoveredDirectories.empty()) << "no root is in the scan";

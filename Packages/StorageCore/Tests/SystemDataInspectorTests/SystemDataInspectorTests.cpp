@@ -1,8 +1,12 @@
 #include "ScannerTests/FakeVolumePlatform.h"
 #include "SystemDataInspector/SystemDataInspector.h"
+#include "SystemDataInspector/SystemDataReportBuilder.h"
 #include "SystemDataInspectorTests/FakeSystemDataPlatform.h"
+#include "TestSupport/StallingMount.h"
 #include "TestSupport/TempTree.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -246,6 +250,59 @@ TEST(SystemDataInspector, CatalogueLocationsAndCancellation) {
     EXPECT_FALSE(report.groups.empty()); // still a whole report: at least the remainder
 }
 
+// A home that is a link (/home -> /var/home on image-based systems): the scan recorded
+// the folders where the link leads, the pass names them through the home as given.
+TEST(SystemDataInspector, ALinkedHomeIsMeasuredAndDiscoveredWhereTheScanSawIt) {
+    TempTree tree;
+    const std::string real = tree.makeDirectory("var/home/u");
+    tree.makeDirectory("var/home/u/.cache");
+    tree.makeDirectory("var/home/u/.mozilla");
+    const std::string link = tree.makeSymlink("home-u", real);
+    auto os = machine();
+    OrphanCandidate leftover;
+    leftover.path = RawPath(link + "/.config/gone-app");
+    os->owned.leftovers = {leftover};
+
+    ScanBasis b = basis();
+    b.homeTwin = RawPath(real);
+    DynamicStorageDiscovery::Candidate profile;
+    profile.node.id = 5;
+    profile.node.parentID = 4;
+    profile.node.kind = NodeKind::directory;
+    profile.node.measurement = StorageMeasurement{900, 800, 3, 2};
+    profile.path = RawPath(real + "/.mozilla/firefox");
+    b.discoveredDirectories = {profile};
+
+    std::vector<std::string> asked;
+    const SystemDataInspector::Measure measure =
+        [&](const RawPath& path) -> std::optional<LocationMeasurement> {
+        asked.push_back(path.bytes());
+        if (path == RawPath(real + "/.cache"))
+            return LocationMeasurement{.allocatedBytes = 42, .fileCount = 3};
+        if (path == RawPath(real + "/.config/gone-app"))
+            return LocationMeasurement{.allocatedBytes = 7};
+        return std::nullopt;
+    };
+    const SystemDataInputs in = Inspector{RawPath(link), os}.inputs(b, Options{}, nullptr, measure);
+    const RawPath cache(link + "/.cache");
+    ASSERT_TRUE(in.locations.contains(cache)) << "kept under the home as given";
+    ASSERT_TRUE(in.locations.at(cache).has_value());
+    EXPECT_EQ(in.locations.at(cache)->allocatedBytes, 42);
+    EXPECT_NE(std::ranges::find(asked, link + "/.cache"), asked.end()) << "the home as given first";
+    ASSERT_EQ(in.leftoverMeasurements.size(), 1u);
+    EXPECT_EQ(in.leftoverMeasurements.begin()->first, leftover.path);
+    EXPECT_EQ(in.leftoverMeasurements.begin()->second.allocatedBytes, 7);
+    ASSERT_EQ(in.discovery.directories.size(), 1u);
+    EXPECT_EQ(in.discovery.directories[0].path, RawPath(link + "/.mozilla/firefox"));
+    EXPECT_EQ(in.discovery.directories[0].allocatedBytes, 800);
+
+    // Without the twin the scan's folders lie outside the home's roots, as before.
+    b.homeTwin.reset();
+    const SystemDataInputs without = Inspector{RawPath(link), os}.inputs(b, Options{}, nullptr, measure);
+    EXPECT_FALSE(without.locations.at(cache).has_value());
+    EXPECT_TRUE(without.discovery.directories.empty());
+}
+
 // The root's snapshot listing: asked with the device name less "/dev/" (a name without
 // it unchanged) and stored under its key, unless the layout holds one for it already.
 TEST(SystemDataInspector, RootSnapshotListingIsAskedOnlyWhenTheLayoutLacksIt) {
@@ -318,4 +375,89 @@ TEST(SystemDataInspector, CoverageComparisonOnlyWithAPreviousScan) {
     EXPECT_EQ(in.coverageComparison->newerGapCount, 6);
     EXPECT_EQ(SystemDataInspector::gapPaths(b.issues), (std::vector<RawPath>{RawPath("/a"), RawPath("/c")}));
     EXPECT_EQ(in.droppedCoverageGaps, 4);
+}
+
+namespace {
+
+constexpr const char* unansweredEvidence =
+    "Its file system did not answer in time (a network or FUSE mount whose server is not responding), so it "
+    "could not be read; its size is unknown.";
+
+/// The summaries of the evidence of the report's item for a location.
+std::vector<std::string> evidenceOf(const SystemDataReport& report, const RawPath& path) {
+    std::vector<std::string> summaries;
+    if (std::optional<SystemDataItem> item = report.item("loc:" + path.displayString()))
+        for (const StorageEvidence& evidence : item->evidence)
+            summaries.push_back(evidence.summary);
+    return summaries;
+}
+
+} // namespace
+
+// A catalogue location that is the mount point of a file system that does not answer is
+// reported unreadable, with why, and is never asked of the scan; what lies below it is
+// not looked for at all. Locations elsewhere are listed as ever.
+TEST(SystemDataInspector, ALocationOnAMountThatDoesNotAnswerIsUnreadable) {
+    TempTree home;
+    home.makeDirectory(".cache");
+    home.makeDirectory(".ollama/models");
+    const RawPath ollama(home.path(".ollama"));
+    auto os = machine();
+    os->mountList.push_back(mount("user@host:", home.path(".ollama").c_str(), "fuse.sshfs"));
+    os->silent = {ollama};
+    std::vector<RawPath> asked;
+    const SystemDataInspector::Measure measure =
+        [&](const RawPath& path) -> std::optional<LocationMeasurement> {
+        asked.push_back(path);
+        return LocationMeasurement{.allocatedBytes = 7};
+    };
+    const Inspector inspector{RawPath(home.root()), os};
+    const SystemDataInputs in = inspector.inputs(basis(), Options{}, nullptr, measure);
+    ASSERT_TRUE(in.locations.contains(ollama));
+    ASSERT_TRUE(in.locations.at(ollama));
+    EXPECT_TRUE(in.locations.at(ollama)->isUnreadable);
+    EXPECT_EQ(in.unansweredLocations, std::set<RawPath>{ollama});
+    EXPECT_FALSE(in.locations.contains(RawPath(home.path(".ollama/models"))));
+    EXPECT_TRUE(in.locations.contains(RawPath(home.path(".cache"))));
+    for (const RawPath& path : asked)
+        EXPECT_FALSE(ollama.isPrefix(path)) << path.bytes() << " was asked of the scan";
+
+    const std::vector<std::string> evidence = evidenceOf(SystemDataReportBuilder::build(in), ollama);
+    EXPECT_NE(std::find(evidence.begin(), evidence.end(), unansweredEvidence), evidence.end());
+    // Nothing was seen there, either way: no "saw no files" beside it.
+    for (const std::string& summary : evidence)
+        EXPECT_EQ(summary.find("saw no files"), std::string::npos) << summary;
+    EXPECT_TRUE(evidenceOf(SystemDataReportBuilder::build(in), RawPath(home.path(".cache"))).size() > 0);
+}
+
+// The same on this machine's kernel, with a FUSE file system of the tests' own that
+// stopped answering, mounted in a home of a temporary tree; the scan's gap below the
+// mount is reported without its metadata being read.
+TEST(SystemDataInspectorOnAStalledMount, ThePassEndsWithTheLocationUnreadable) {
+    if (!test::inOwnMountNamespace())
+        return;
+    TempTree tree;
+    tree.makeDirectory("home/.cache");
+    const std::string ollama = tree.makeDirectory("home/.ollama");
+    test::StallingMount mount(BREVANTO_STALLING_FUSE, ollama, "fuse.sshfs");
+    if (!mount.mounted())
+        GTEST_SKIP() << "no FUSE file system may be mounted here: " << mount.failure();
+
+    ScanBasis stored = basis();
+    stored.issues = {
+        CoverageIssue{CoverageIssueKind::timedOut, RawPath(ollama + "/models/blobs"), ETIMEDOUT, 3},
+        CoverageIssue{CoverageIssueKind::timedOut, RawPath(ollama), ETIMEDOUT, 2}};
+    Options quick;
+    quick.quick = true;
+    const Inspector inspector{RawPath(tree.path("home")), std::make_shared<LinuxSystemDataPlatform>()};
+    const SystemDataInputs in = inspector.inputs(stored, quick, nullptr, nothingMeasured());
+    ASSERT_TRUE(in.locations.contains(RawPath(ollama)));
+    ASSERT_TRUE(in.locations.at(RawPath(ollama)));
+    EXPECT_TRUE(in.locations.at(RawPath(ollama))->isUnreadable);
+    EXPECT_EQ(in.unansweredLocations, std::set<RawPath>{RawPath(ollama)});
+    EXPECT_TRUE(in.locations.contains(RawPath(tree.path("home/.cache"))));
+    EXPECT_EQ(in.coverageGaps.size(), 2u);
+    EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
+    const std::vector<std::string> evidence = evidenceOf(SystemDataReportBuilder::build(in), RawPath(ollama));
+    EXPECT_NE(std::find(evidence.begin(), evidence.end(), unansweredEvidence), evidence.end());
 }

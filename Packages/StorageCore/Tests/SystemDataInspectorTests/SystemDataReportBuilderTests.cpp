@@ -390,6 +390,23 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
              EXPECT_TRUE(
                  group->explanation.starts_with("2 deleted files from 9 of your processes (2 processes)."));
          }},
+        {"a file held by a mapping or as the running program says so",
+         [](SystemDataInputs& in) {
+             UnlinkedOpenFileReport report;
+             report.files = {deleted(1, {Holder{10, "mapper", {}, true}, Holder{11, "both", {4}, true},
+                                         Holder{12, "sleep", {}, false, true}})};
+             in.unlinked = report;
+         },
+         [](const SystemDataInputs& in) {
+             auto group = Builder::unlinkedGroup(in);
+             ASSERT_TRUE(group);
+             const SystemDataItem* mapper = find(group->children, "unlinked-process:10");
+             ASSERT_NE(mapper, nullptr);
+             ASSERT_EQ(mapper->children.size(), 1u);
+             EXPECT_EQ(mapper->children[0].evidence[0].summary,
+                       "Deleted (no links), held open by mapper (PID 10, mapped in memory), both (PID 11, 1 "
+                       "descriptor, mapped in memory), sleep (PID 12, as its program).");
+         }},
         {"no process summaries: the files are the children; an unknown allocation leaves the group partial",
          [](SystemDataInputs& in) {
              UnlinkedOpenFileReport report;
@@ -715,9 +732,13 @@ std::vector<SystemDataItem> everyGroup(const SystemDataReportTexts& texts) {
     in.discovery.largestFiles = {file};
     in.scannedPurgeableBytes = 5;
 
-    std::vector<SystemDataItem> groups = Builder::fileGroups(
-        in, usage({{SpaceCategory::logs, 1}, {SpaceCategory::temporary, 1}, {SpaceCategory::osManaged, 1}}),
-        texts);
+    std::vector<SystemDataItem> groups = Builder::fileGroups(in,
+                                                             usage({{SpaceCategory::logs, 1},
+                                                                    {SpaceCategory::temporary, 1},
+                                                                    {SpaceCategory::osManaged, 1},
+                                                                    {SpaceCategory::appData, 1},
+                                                                    {SpaceCategory::documents, 1}}),
+                                                             texts);
     for (auto group : {Builder::snapshotGroup(in, texts), Builder::virtualMemoryGroup(in, texts),
                        Builder::protectedVolumeGroup(in, texts), Builder::unlinkedGroup(in, texts),
                        Builder::restrictedGroup(in, texts), Builder::leftoversGroup(in, texts),
@@ -755,7 +776,8 @@ std::vector<std::string> itemTexts(const std::vector<SystemDataItem>& groups) {
 } // namespace
 
 TEST(SystemDataReportBuilder, LinuxTextsNameNoFacilityOfTheMac) {
-    const std::vector<std::string> words{"macOS", "Finder", "Full Disk Access", "APFS"};
+    const std::vector<std::string> words{"macOS", "Finder",          "Full Disk Access",
+                                         "APFS",  "Library folders", "Apple"};
     const std::vector<std::string> linuxTexts = itemTexts(everyGroup(linux_));
     const std::vector<std::string> darwinTexts = itemTexts(everyGroup(darwin));
     for (const std::string& word : words) {

@@ -42,12 +42,14 @@ RecoveryOpportunity opportunity(std::string id, SystemDataCategory category,
     return o;
 }
 
+/// A reading whose free blocks are all the user's to write unless `available` says less.
 VolumeUsageMeasurement reading(std::string mount, std::int64_t size, std::int64_t free,
-                               std::uint64_t device = 0) {
+                               std::uint64_t device = 0, std::optional<std::int64_t> available = {}) {
     VolumeUsageMeasurement v;
     v.mountPath = RawPath(mount);
     v.sizeBytes = size;
     v.freeBytes = free;
+    v.availableBytes = available.value_or(free);
     v.usedBytes = size - free;
     v.device = device;
     return v;
@@ -368,6 +370,19 @@ TEST(SystemDataSummaryBucket, FiguresNoteStatusActionAndCountingFollowTheGroup) 
          Status::unknown,
          Action::reviewLeftovers,
          false},
+        {"leftovers lie inside other groups: never counted again, hint or not",
+         group(C::appLeftovers, 5, AppleCategoryHint::systemData),
+         true,
+         0,
+         0,
+         Platform::linux_,
+         5,
+         5,
+         false,
+         {},
+         Status::unknown,
+         Action::reviewLeftovers,
+         false},
         {"virtual machines are their app's",
          group(C::virtualMachines, 1),
          true,
@@ -603,6 +618,19 @@ TEST(SystemDataSummaryBuilder, StartupDiskOfEachPlatform) {
          {reading("/", 0, 0), reading("/home", 1000, 10, 2)},
          Platform::linux_,
          std::nullopt},
+        // df's Avail, as the headline: the administrator's reserve is neither used nor free.
+        {"Linux free is what the user can write",
+         {reading("/", 1000, 900, 1, 300), reading("/home", 3000, 1000, 2, 950)},
+         Platform::linux_,
+         SystemDataSummaryBuilder::StartupDisk{4000, 2100, 1250}},
+        {"Linux available above the free blocks",
+         {reading("/", 1000, 400, 1, 600)},
+         Platform::linux_,
+         SystemDataSummaryBuilder::StartupDisk{1000, 600, 400}},
+        {"macOS keeps its free figure",
+         {reading("/System/Volumes/Data", 1000, 400, 1, 100)},
+         Platform::darwin,
+         SystemDataSummaryBuilder::StartupDisk{1000, 600, 400}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -672,6 +700,116 @@ TEST(SystemDataSummaryBuilder, ABarOfTheScanAndTheDiskWithTheRemainderOnTheUnide
     const SystemDataSummary linux_ =
         SystemDataSummaryBuilder::build(scannedReport(), scanVolumes, Platform::linux_);
     EXPECT_EQ(linux_.appleSegments[3].title, "System");
+}
+
+// A scan of "/" on Linux as the pass reports it: the system's own files (/usr) in the
+// system-managed group, application data partly outside the bar's applications, files
+// outside every known place, leftovers inside other groups, a deleted file still open on
+// a memory-backed file system, and the startup partitions beside "/".
+TEST(SystemDataSummaryBuilder, OnLinuxEveryByteFallsInExactlyOneBucket) {
+    using C = SystemDataCategory;
+    SystemDataReport report;
+    report.scanID = 3;
+    report.isScanComplete = true;
+    // 100,000 bytes, 60,000 free blocks of which the user may write 40,000.
+    report.volumeUsage = {reading("/", 100'000, 60'000, 7, 40'000)};
+    const std::map<SpaceCategory, std::int64_t> scannedBytes{
+        {SpaceCategory::macOS, 6'500},       {SpaceCategory::osManaged, 9'000},
+        {SpaceCategory::temporary, 500},     {SpaceCategory::userCaches, 1'200},
+        {SpaceCategory::logs, 300},          {SpaceCategory::applications, 2'000},
+        {SpaceCategory::appData, 800},       {SpaceCategory::userLibraryOther, 150},
+        {SpaceCategory::documents, 5'000},   {SpaceCategory::homeOther, 1'000},
+        {SpaceCategory::other, 4'000},       {SpaceCategory::developer, 700},
+        {SpaceCategory::virtualMachines, 0},
+    };
+    std::int64_t scanTotal = 0;
+    for (const auto& [category, bytes] : scannedBytes)
+        scanTotal += bytes;
+    ASSERT_EQ(scanTotal, 31'150);
+
+    UnlinkedOpenFileReport unlinked;
+    UnlinkedOpenFile onDisk;
+    onDisk.device = 7;
+    onDisk.inode = 1;
+    onDisk.allocatedBytes = 50;
+    UnlinkedOpenFile elsewhere = onDisk;
+    elsewhere.device = 9;
+    elsewhere.allocatedBytes = 30;
+    unlinked.files = {onDisk, elsewhere};
+    report.unlinkedFiles = unlinked;
+
+    SystemDataItem remainder = group(C::unidentified);
+    remainder.allocatedRange = Int64Range{8'850, 8'850};
+    report.groups = {group(C::systemManaged, 15'500, AppleCategoryHint::systemData),
+                     group(C::temporary, 500, AppleCategoryHint::systemData),
+                     group(C::caches, 1'200, AppleCategoryHint::systemData),
+                     group(C::logs, 300, AppleCategoryHint::systemData),
+                     group(C::applicationData, 950, AppleCategoryHint::systemData),
+                     group(C::developer, 700, AppleCategoryHint::developer),
+                     group(C::userContent, 12'000),
+                     group(C::appLeftovers, 120, AppleCategoryHint::systemData),
+                     group(C::unlinkedOpenFiles, 80, AppleCategoryHint::systemData),
+                     group(C::protectedVolumes, 1'000, AppleCategoryHint::systemData),
+                     remainder};
+
+    const SystemDataSummary s =
+        SystemDataSummaryBuilder::build(report, std::vector{scanned(scannedBytes)}, Platform::linux_);
+    auto segment = [&](Kind kind) -> std::int64_t {
+        auto found = std::ranges::find(s.appleSegments, kind, &SystemDataSummary::AppleSegment::kind);
+        return found == s.appleSegments.end() ? -1 : found->bytes;
+    };
+    auto bucket = [&](C category) -> const SystemDataSummary::Bucket& {
+        auto found = std::ranges::find(s.buckets, category, &SystemDataSummary::Bucket::category);
+        EXPECT_NE(found, s.buckets.end());
+        return *found;
+    };
+
+    // The bar: "/usr" is the system's, application data and files outside every known
+    // place are shown with their groups, the startup partitions are not in "/".
+    EXPECT_EQ(segment(Kind::macOS), 6'500);
+    EXPECT_EQ(segment(Kind::applications), 2'950);
+    EXPECT_EQ(segment(Kind::documents), 10'000);
+    EXPECT_EQ(segment(Kind::developer), 700);
+    EXPECT_EQ(s.measuredSystemDataBytes, 11'000);
+    EXPECT_EQ(s.derivedSystemDataBytes, 19'850);
+    EXPECT_EQ(segment(Kind::systemData), 19'850);
+    EXPECT_EQ(segment(Kind::free), 40'000) << "df's Avail, not the free blocks";
+    std::int64_t shown = 0;
+    for (const SystemDataSummary::AppleSegment& piece : s.appleSegments)
+        if (piece.kind != Kind::free)
+            shown += piece.bytes;
+    EXPECT_EQ(shown, *s.diskUsedBytes) << "every used byte in one segment";
+    EXPECT_EQ(*s.diskUsedBytes + segment(Kind::free) + 20'000, *s.diskSizeBytes) << "the reserve apart";
+
+    // The buckets: the system-managed one without "/usr", the open file of the memory
+    // file system left out, leftovers not added again.
+    EXPECT_EQ(bucket(C::systemManaged).lowerBytes, 9'000);
+    EXPECT_EQ(bucket(C::systemManaged).upperBytes, 9'000);
+    EXPECT_EQ(bucket(C::unlinkedOpenFiles).lowerBytes, 50);
+    EXPECT_FALSE(bucket(C::appLeftovers).countsAsSystemData);
+    EXPECT_EQ(bucket(C::appLeftovers).lowerBytes, 120);
+    EXPECT_FALSE(bucket(C::protectedVolumes).countsAsSystemData);
+    std::int64_t explained = 0;
+    for (const SystemDataSummary::Bucket& b : s.buckets)
+        if (b.countsAsSystemData && b.category != C::unidentified)
+            explained += b.lowerBytes.value_or(0);
+    EXPECT_EQ(explained, 11'050);
+    EXPECT_EQ(s.explainedSystemDataBytes, 11'050);
+    EXPECT_LE(*s.explainedSystemDataBytes, *s.derivedSystemDataBytes);
+    // What no file accounts for: used − measured − what deleted files still hold there.
+    EXPECT_EQ(s.unexplainedBytes(), 40'000 - scanTotal - 50);
+    EXPECT_EQ(bucket(C::unidentified).lowerBytes, s.unexplainedBytes());
+    EXPECT_EQ(*s.explainedSystemDataBytes + *s.unexplainedBytes(), *s.derivedSystemDataBytes);
+
+    // macOS keeps counting its protected volumes in its own segment.
+    const SystemDataSummary darwin =
+        SystemDataSummaryBuilder::build(report, std::vector{scanned(scannedBytes)}, Platform::darwin);
+    EXPECT_EQ(darwin
+                  .appleSegments[std::ranges::find(darwin.appleSegments, Kind::macOS,
+                                                   &SystemDataSummary::AppleSegment::kind) -
+                                 darwin.appleSegments.begin()]
+                  .bytes,
+              7'500);
 }
 
 TEST(SystemDataSummaryBuilder, EdgesOfTheDerivedFigure) {

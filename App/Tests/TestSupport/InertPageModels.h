@@ -1,15 +1,14 @@
 #pragma once
-// Page models that keep what they are given and do nothing else: the application's
-// page models until each page's own model exists. Setters store (telling observers of
-// a change), callbacks are kept, and every asynchronous operation is finished at once.
-// Their state is protected so that recording fakes can build on them. The tracking
-// model alone speaks to the desktop, through the login item and notification service
-// it is given (none by default).
+// Stand-in page models for tests and benchmarks that keep what they are given and do
+// nothing else. Setters store (telling observers of a change), callbacks are kept, and
+// every asynchronous operation is finished at once. Their state is protected so that
+// recording fakes can build on them. The tracking model alone speaks to the desktop,
+// through the login item and notification service it is given (none by default).
 
 #include "Model/PageModelFactory.h"
 #include "Model/TrackingSystem.h"
 
-namespace brevanto {
+namespace brevanto::test {
 
 class InertExplorerModel : public ExplorerModelInterface {
     Q_OBJECT
@@ -30,6 +29,8 @@ public:
     void setMode(Mode mode) override;
     QFuture<void> navigate(int64_t target, bool recordHistory, std::optional<int64_t> select,
                            int64_t pageLimit) override;
+    /// Takes the mode and clears the search text.
+    QFuture<void> showFiles(FindFilter filter) override;
     void setOnExclude(std::function<void(const RawPath&)> onExclude) override {
         onExclude_ = std::move(onExclude);
     }
@@ -214,4 +215,4 @@ protected:
     TrackingSystem trackingSystem_;
 };
 
-} // namespace brevanto
+} // namespace brevanto::test

@@ -1,10 +1,10 @@
-#include "Model/InertPageModels.h"
+#include "TestSupport/InertPageModels.h"
 
 #include "Model/AsyncWork.h"
 
 #include <algorithm>
 
-namespace brevanto {
+namespace brevanto::test {
 
 void InertExplorerModel::clear() {
     index_.reset();
@@ -42,6 +42,12 @@ void InertExplorerModel::setMode(Mode mode) {
 }
 
 QFuture<void> InertExplorerModel::navigate(int64_t, bool, std::optional<int64_t>, int64_t) {
+    return readyFuture();
+}
+
+QFuture<void> InertExplorerModel::showFiles(FindFilter) {
+    setSearchText(QString());
+    setMode(Mode::largestFiles);
     return readyFuture();
 }
 
@@ -227,4 +233,4 @@ std::unique_ptr<TrackingModelInterface> InertPageModelFactory::makeTracking(std:
     return std::make_unique<InertTrackingModel>(std::move(defaultFolder), trackingSystem_);
 }
 
-} // namespace brevanto
+} // namespace brevanto::test

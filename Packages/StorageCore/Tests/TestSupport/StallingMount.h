@@ -1,0 +1,68 @@
+#pragma once
+// A FUSE file system of the tests' own (the `stalling-fuse` helper) mounted on a folder:
+// it serves one empty folder until told to stall, then takes every request of the kernel
+// and answers none, as a network file system does whose server went away. A request it
+// took can no longer be withdrawn: whatever made it waits in the kernel, SIGKILL or not,
+// until the file system answers again or ends. Dropping it unmounts it and fails every
+// request still waiting. Mounting needs a mount namespace of the test's own
+// (`runInOwnNamespaces`).
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace brevanto::test {
+
+/// Whether this run of the test goes on to mount: the test runs again in a mount
+/// namespace of its own (its outcome becomes this one's), and only that run mounts.
+///
+///     if (!test::inOwnMountNamespace())
+///         return;
+bool inOwnMountNamespace();
+
+/// The threads of this process that wait in the kernel for a FUSE daemon's answer.
+int threadsWaitingOnFuse();
+
+/// Asks `check` every 10 ms until it holds; false when it still does not at the deadline.
+bool eventually(const std::function<bool()>& check, std::chrono::milliseconds deadline);
+
+class StallingMount {
+public:
+    /// Mounts `helper`'s file system of `type` ("fuse.<name>") on the folder
+    /// `mountPoint`, stalled from the start or answering until `stall`.
+    StallingMount(const std::string& helper, const std::string& mountPoint, const std::string& type,
+                  bool stalled = true);
+    ~StallingMount();
+    StallingMount(const StallingMount&) = delete;
+    StallingMount& operator=(const StallingMount&) = delete;
+
+    /// Whether it is mounted; else why not.
+    bool mounted() const { return mounted_; }
+    const std::string& failure() const { return failure_; }
+
+    /// From now on no request is answered.
+    void stall();
+    /// Answers again, the requests held meanwhile too.
+    void answer();
+    /// The requests it holds unanswered, of those it reported by now.
+    int held();
+    /// Waits until it holds `count` requests; false at the deadline.
+    bool waitForHeld(int count, std::chrono::milliseconds deadline);
+
+private:
+    void command(const char* text);
+    /// Reads what the helper reported, waiting at most `wait`; false at its end.
+    bool readReport(std::chrono::milliseconds wait);
+
+    int pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    bool mounted_ = false;
+    std::string failure_;
+    std::string report_;
+    std::size_t counted_ = 0; // where the lines not yet counted begin
+    int held_ = 0;
+};
+
+} // namespace brevanto::test
