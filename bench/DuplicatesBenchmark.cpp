@@ -6,9 +6,11 @@
 //
 // SCAN defaults to the newest completed scan of INDEX; ROOT is the folder below which
 // files are compared (the page's home folder). First the candidates are counted in
-// batches of 2,048 (the cursor alone); then the comparison runs, with the process's peak
-// memory reset before it, and the bytes this process read meanwhile taken from
-// /proc/self/io. The last line is one JSON object of figures.
+// batches of 2,048 (the cursor alone, over the whole scan and below ROOT); then the
+// comparison runs, with the process's peak memory reset before it, the bytes this process
+// read meanwhile taken from /proc/self/io and its progress reports timed; then it runs
+// again and is cancelled after CANCEL_AFTER seconds (environment, default 3), and the time
+// it takes to stop is taken. The last line is one JSON object of figures.
 
 #include "Cleanup/DuplicatesModel.h"
 #include "Model/AsyncWork.h"
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -87,14 +90,25 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The candidates alone.
+    // The candidates alone, of the whole scan, then below the root as the page reads them.
+    QElapsedTimer whole;
+    whole.start();
+    std::int64_t scanCandidates = 0;
+    {
+        auto cursor = DuplicateCandidateCursor::open(indexFile, scan);
+        if (cursor)
+            if (auto first = (*cursor)->nextBatch(DuplicatesModel::batchTarget); first)
+                if (auto totals = (*cursor)->totals())
+                    scanCandidates = totals->files;
+    }
+    const double wholeSeconds = secondsOf(whole);
     QElapsedTimer counting;
     counting.start();
     std::int64_t candidates = 0;
     std::int64_t batches = 0;
     std::size_t largestBatch = 0;
     {
-        auto cursor = DuplicateCandidateCursor::open(indexFile, scan);
+        auto cursor = DuplicateCandidateCursor::open(indexFile, scan, root);
         if (!cursor) {
             std::fprintf(stderr, "cannot open the candidates\n");
             return 1;
@@ -123,9 +137,31 @@ int main(int argc, char** argv) {
     QElapsedTimer comparing;
     comparing.start();
     ScanCancellation cancellation;
+    // The progress as the page hears of it: when the first report came, how long the
+    // longest wait between two was, and whether the last reached the totals.
+    struct Heard {
+        std::mutex mutex;
+        std::int64_t reports = 0;
+        double first = -1;
+        double last = 0;
+        double longestGap = 0;
+        DuplicatesModel::Progress latest;
+    };
+    auto heard = std::make_shared<Heard>();
+    auto report = [heard, &comparing](const DuplicatesModel::Progress& progress) {
+        std::lock_guard lock(heard->mutex);
+        const double now = secondsOf(comparing);
+        if (heard->first < 0)
+            heard->first = now;
+        else
+            heard->longestGap = std::max(heard->longestGap, now - heard->last);
+        heard->last = now;
+        heard->latest = progress;
+        ++heard->reports;
+    };
     QFuture<DuplicatesModel::Compared> compared =
-        work.runOnThread("brv-duplicates", [adapter, scan, root, &cancellation] {
-            return DuplicatesModel::compare(*adapter, scan, root, cancellation);
+        work.runOnThread("brv-duplicates", [adapter, scan, root, &cancellation, report] {
+            return DuplicatesModel::compare(*adapter, scan, root, cancellation, report);
         });
     while (!compared.isFinished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -146,8 +182,31 @@ int main(int argc, char** argv) {
                       group.copies.front().node.measurement.logicalBytes;
     }
 
+    // Again, stopped part-way as Cancel stops it.
+    const char* after = std::getenv("CANCEL_AFTER");
+    const double cancelAfter = after ? std::atof(after) : 3.0;
+    ScanCancellation stopping;
+    QElapsedTimer again;
+    again.start();
+    QFuture<DuplicatesModel::Compared> cancelled =
+        work.runOnThread("brv-duplicates", [adapter, scan, root, &stopping] {
+            return DuplicatesModel::compare(*adapter, scan, root, stopping);
+        });
+    while (!cancelled.isFinished() && secondsOf(again) < cancelAfter)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const bool stoppedEarly = !cancelled.isFinished();
+    QElapsedTimer stop;
+    stop.start();
+    stopping.cancel();
+    while (!cancelled.isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double stopSeconds = secondsOf(stop);
+
+    std::lock_guard heardLock(heard->mutex);
     Json figures = {
         {"scan", scan},
+        {"scanCandidates", scanCandidates},
+        {"scanCandidateSeconds", wholeSeconds},
         {"candidates", candidates},
         {"batches", batches},
         {"largestBatch", largestBatch},
@@ -161,6 +220,16 @@ int main(int argc, char** argv) {
         {"residentBeforeBytes", rssBefore},
         {"peakResidentDuringBytes", peak},
         {"longestGuiStallMs", probe.longest},
+        {"progressReports", heard->reports},
+        {"firstProgressSeconds", heard->first},
+        {"longestProgressGapSeconds", heard->longestGap},
+        {"lastProgressFiles", heard->latest.files},
+        {"lastProgressTotalFiles", heard->latest.totalFiles.value_or(-1)},
+        {"lastProgressBytes", heard->latest.bytes},
+        {"lastProgressTotalBytes", heard->latest.totalBytes.value_or(-1)},
+        {"cancelAfterSeconds", cancelAfter},
+        {"cancelledWhileRunning", stoppedEarly},
+        {"stopSeconds", stopSeconds},
     };
     std::printf("%s\n", figures.dump().c_str());
     return 0;

@@ -38,6 +38,7 @@ public:
     std::optional<RawPath> fixtureRoot() const override { return std::nullopt; }
     QPointer<HistoryModel> history() const override { return {}; }
     void setHistory(QPointer<HistoryModel>) override {}
+    QFuture<std::vector<RawPath>> ownRecords() override { return readyFuture(std::vector<RawPath>()); }
     std::optional<QString> historyMessage() const override { return std::nullopt; }
     bool isPlanning() const override { return false; }
     QFuture<void> loadHistory() override { return readyFuture(); }

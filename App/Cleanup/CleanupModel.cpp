@@ -88,6 +88,10 @@ CleanupSetup CleanupModel::setup() const {
     return setup;
 }
 
+QFuture<std::vector<RawPath>> CleanupModel::ownRecords() {
+    return work_.run([setup = setup_] { return setup.ownData(); });
+}
+
 void CleanupModel::setSession(std::optional<CleanupSession> session) {
     assignObserved<CleanupModelInterface>(this, session_, std::move(session),
                                           &CleanupModelInterface::sessionChanged);

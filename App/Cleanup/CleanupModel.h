@@ -106,6 +106,7 @@ public:
     /// The result of the last free-space re-check.
     const std::optional<QString>& recheckMessage() const { return recheckMessage_; }
     std::optional<RawPath> fixtureRoot() const override { return setup_.fixtureRoot; }
+    QFuture<std::vector<RawPath>> ownRecords() override;
     const std::optional<RawPath>& fixtureTrash() const { return setup_.fixtureTrash; }
     const CleanupJournal& journal() const { return setup_.journal; }
     /// The stop token of the current or last job: the sheet's Stop cancels it. Replaced at

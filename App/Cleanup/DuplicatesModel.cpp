@@ -8,9 +8,13 @@
 #include "Model/ModelTexts.h"
 #include "Model/StorageIndexInterface.h"
 #include "StorageDomain/ByteFormatting.h"
+#include "StorageDomain/SaturatingArithmetic.h"
 #include "StorageIndex/DuplicateCandidateCursor.h"
 
+#include <QLocale>
+#include <QPointer>
 #include <algorithm>
+#include <chrono>
 
 namespace brevanto {
 
@@ -82,6 +86,29 @@ QString DuplicatesModel::footer() const {
            QStringLiteral(" after emptying Trash");
 }
 
+QString DuplicatesModel::progressText() const {
+    if (!progress_ || !progress_->totalFiles || !progress_->totalBytes)
+        return QString();
+    QLocale locale;
+    const ByteUnitStyle style = app_.unitStyle();
+    return locale.toString(static_cast<qlonglong>(progress_->files)) + QStringLiteral(" of ") +
+           locale.toString(static_cast<qlonglong>(*progress_->totalFiles)) +
+           byCount(*progress_->totalFiles, " file", " files") + QStringLiteral(" \u00b7 ") +
+           qtText(ByteFormatting::string(progress_->bytes, style)) + QStringLiteral(" of ") +
+           qtText(ByteFormatting::string(*progress_->totalBytes, style)) + QStringLiteral(" checked");
+}
+
+std::optional<double> DuplicatesModel::progressFraction() const {
+    if (!progress_ || !progress_->totalFiles || !progress_->totalBytes)
+        return std::nullopt;
+    auto share = [](std::int64_t part, std::int64_t whole) {
+        return whole > 0 ? std::clamp(static_cast<double>(part) / static_cast<double>(whole), 0.0, 1.0) : 1.0;
+    };
+    return (share(progress_->files, *progress_->totalFiles) +
+            share(progress_->bytes, *progress_->totalBytes)) /
+           2;
+}
+
 QString DuplicatesModel::verifiedMessage(std::size_t groups) {
     return QString::number(groups) +
            (groups == 1 ? QStringLiteral(" verified group") : QStringLiteral(" verified groups")) +
@@ -107,9 +134,19 @@ void DuplicatesModel::verify() {
     setMessage(checking);
     auto token = std::make_shared<ScanCancellation>();
     setWork(token);
-    QFuture<Compared> comparing =
-        app_.work().runOnThread("brv-duplicates", [index, scanID, root = *root, token] {
-            return compare(*index, scanID, root, *token);
+    setProgress(Progress{});
+    // From the comparison's thread; a report that comes after its comparison is over is
+    // dropped.
+    ProgressReport report = [work = &app_.work(), self = QPointer<DuplicatesModel>(this),
+                             token](const Progress& progress) {
+        work->post([self, token, progress] {
+            if (self && self->work_ == token && !token->isCancelled())
+                self->setProgress(progress);
+        });
+    };
+    QFuture<Compared> comparing = app_.work().runOnThread(
+        "brv-duplicates", [index, scanID, root = *root, token, report = std::move(report)] {
+            return compare(*index, scanID, root, *token, report);
         });
     whenReady(comparing, this,
               [this, token, scanID](Compared result) { finishCompare(token, scanID, std::move(result)); });
@@ -129,6 +166,7 @@ void DuplicatesModel::finishCompare(const std::shared_ptr<ScanCancellation>& tok
         setMessage(verifiedMessage(found));
     }
     // A result for a scan no longer shown is dropped.
+    setProgress(std::nullopt);
     setWork(nullptr);
 }
 
@@ -188,20 +226,41 @@ QFuture<void> DuplicatesModel::review() {
 }
 
 DuplicatesModel::Compared DuplicatesModel::compare(StorageIndexInterface& index, std::int64_t scanID,
-                                                   const RawPath& root,
-                                                   const ScanCancellation& cancellation) {
-    auto cursor = DuplicateCandidateCursor::open(index.url(), scanID);
+                                                   const RawPath& root, const ScanCancellation& cancellation,
+                                                   const ProgressReport& report) {
+    // Only the files below the root can be compared: candidates elsewhere are not read.
+    auto cursor = DuplicateCandidateCursor::open(index.url(), scanID, root);
     if (!cursor)
         return std::unexpected(CompareFailure::failed);
     std::vector<Group> result;
     if (cancellation.isCancelled())
         return std::unexpected(CompareFailure::cancelled);
+    Progress progress;
+    auto lastReport = std::chrono::steady_clock::now();
+    auto tell = [&](bool now) {
+        auto time = std::chrono::steady_clock::now();
+        if (!report || (!now && time - lastReport < std::chrono::duration<double>(progressIntervalSeconds)))
+            return;
+        lastReport = time;
+        report(progress);
+    };
+    auto checked = [&](const Copy& copy) {
+        progress.files += 1;
+        progress.bytes = saturatingAdd(progress.bytes, copy.node.measurement.logicalBytes);
+        tell(false);
+    };
     for (;;) {
         auto batch = (*cursor)->nextBatch(batchTarget, QueryCancellation(cancellation));
         if (!batch)
             return std::unexpected(batch.error().isCancelled() || cancellation.isCancelled()
                                        ? CompareFailure::cancelled
                                        : CompareFailure::failed);
+        if (!progress.totalFiles)
+            if (std::optional<DuplicateCandidateCursor::Totals> totals = (*cursor)->totals()) {
+                progress.totalFiles = totals->files;
+                progress.totalBytes = totals->bytes;
+                tell(true);
+            }
         if (batch->empty())
             return result;
         std::vector<std::int64_t> ids;
@@ -223,13 +282,17 @@ DuplicatesModel::Compared DuplicatesModel::compare(StorageIndexInterface& index,
             const std::optional<RawPath>& path = (*paths)[i];
             if (path && root.isPrefix(*path))
                 copies.push_back(Copy{std::move((*batch)[i]), *path});
+            else
+                checked(Copy{(*batch)[i], RawPath()});
         }
-        auto found = DuplicateVerification::groups(copies, root, cancellation);
+        auto found =
+            DuplicateVerification::groups(copies, root, cancellation, FileOperations::real(), checked);
         if (!found)
             return std::unexpected(CompareFailure::cancelled);
         std::ranges::move(*found, std::back_inserter(result));
         if (cancellation.isCancelled())
             return std::unexpected(CompareFailure::cancelled);
+        tell(true);
     }
 }
 
@@ -320,6 +383,13 @@ void DuplicatesModel::setMessage(std::optional<QString> message) {
         return;
     message_ = std::move(message);
     emit messageChanged();
+}
+
+void DuplicatesModel::setProgress(std::optional<Progress> progress) {
+    if (progress == progress_)
+        return;
+    progress_ = std::move(progress);
+    emit progressChanged();
 }
 
 void DuplicatesModel::setWork(std::shared_ptr<ScanCancellation> work) {

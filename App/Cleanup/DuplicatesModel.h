@@ -20,6 +20,7 @@
 #include <QString>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,20 @@ public:
 
     enum class CompareFailure { cancelled, failed };
     using Compared = std::expected<std::vector<Group>, CompareFailure>;
+
+    /// How far a comparison is: the candidate files checked and their logical bytes, of
+    /// how many, which are known once the candidates have been read.
+    struct Progress {
+        std::int64_t files = 0;
+        std::int64_t bytes = 0;
+        std::optional<std::int64_t> totalFiles;
+        std::optional<std::int64_t> totalBytes;
+        bool operator==(const Progress&) const = default;
+    };
+    /// Told of the progress, on the comparison's thread.
+    using ProgressReport = std::function<void(const Progress&)>;
+    /// At most this often, besides once each batch is through.
+    static constexpr double progressIntervalSeconds = 0.1;
 
     /// Candidates read per batch; a batch never splits files of one size.
     static constexpr std::int64_t batchTarget = 2048;
@@ -80,6 +95,15 @@ public:
     const std::optional<QString>& message() const { return message_; }
     /// The line under the title: the message, or the introduction.
     QString statusText() const { return message_.value_or(introduction); }
+    /// The progress of the comparison under way; absent when none runs.
+    const std::optional<Progress>& progress() const { return progress_; }
+    /// "1,204 of 8,311 files · 2.1 GB of 14.6 GB checked"; empty until the candidates are
+    /// counted.
+    QString progressText() const;
+    /// How far the comparison is, 0 to 1: the mean of the shares of files and of bytes
+    /// checked, since many small files cost as much time as a few large ones; absent until
+    /// the candidates are counted.
+    std::optional<double> progressFraction() const;
     /// A scan is shown and none runs.
     bool canVerify() const;
     bool canReview() const;
@@ -112,7 +136,7 @@ public:
     /// blocking. The paths of each batch are looked up in one call of `index`, whose
     /// answer this waits for, so it must not run on the thread that finishes it.
     static Compared compare(StorageIndexInterface& index, std::int64_t scanID, const RawPath& root,
-                            const ScanCancellation& cancellation);
+                            const ScanCancellation& cancellation, const ProgressReport& report = {});
 
     // MARK: Rows
 
@@ -129,6 +153,7 @@ signals:
     void choicesChanged();
     void workChanged();
     void messageChanged();
+    void progressChanged();
     /// Whether "Verify Copies" or "Review Selection…" can be pressed changed.
     void commandsChanged();
 
@@ -144,6 +169,7 @@ private:
     void clearChoices();
     void setMessage(std::optional<QString> message);
     void setWork(std::shared_ptr<ScanCancellation> work);
+    void setProgress(std::optional<Progress> progress);
     void choicesChangedInRows();
 
     AppModel& app_;
@@ -154,6 +180,7 @@ private:
     std::unordered_set<FileIdentity> selected_;
     std::shared_ptr<ScanCancellation> work_; // the comparison under way, absent when none
     std::optional<QString> message_;
+    std::optional<Progress> progress_;
     std::optional<std::int64_t> shownScan_;
 };
 

@@ -5,6 +5,7 @@
 #include "Design/ElidedLine.h"
 #include "Design/EmptyState.h"
 #include "Design/PageTitle.h"
+#include "Design/SizeBar.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
@@ -348,6 +349,14 @@ DuplicatesView::DuplicatesView(AppModel& app, CleanupModelInterface& cleanup,
     status_ = new WrappedText(model_->statusText(), Typography::font(TextStyle::callout),
                               TextColor::secondary(), header);
     titles->addWidget(status_);
+    progress_ = new WrappedText(QString(), Typography::font(TextStyle::caption, true), TextColor::secondary(),
+                                header);
+    progress_->setObjectName(QStringLiteral("duplicates.progress"));
+    titles->addWidget(progress_);
+    progressBar_ = new SizeBar(std::nullopt, Theme::accent, progressBarHeight, header);
+    progressBar_->setFixedWidth(progressBarWidth);
+    // Aligned, so that its fixed width leaves the column its own.
+    titles->addWidget(progressBar_, 0, Qt::AlignLeft);
     headerRow->addLayout(titles, 1);
     spinner_ = new ActivitySpinner(ActivitySpinner::smallEdge, header);
     headerRow->addWidget(spinner_, 0, Qt::AlignVCenter);
@@ -398,6 +407,8 @@ DuplicatesView::DuplicatesView(AppModel& app, CleanupModelInterface& cleanup,
     connect(review_, &QPushButton::clicked, model_, [model = model_] { model->review(); });
     connect(model_, &DuplicatesModel::messageChanged, this, &DuplicatesView::refreshHeader);
     connect(model_, &DuplicatesModel::workChanged, this, &DuplicatesView::refreshHeader);
+    connect(model_, &DuplicatesModel::progressChanged, this, &DuplicatesView::refreshHeader);
+    connect(&app_, &AppModel::unitStyleChanged, this, &DuplicatesView::refreshHeader);
     connect(model_, &DuplicatesModel::commandsChanged, this, &DuplicatesView::refreshHeader);
     connect(model_, &DuplicatesModel::commandsChanged, this, &DuplicatesView::refreshFooter);
     connect(model_, &DuplicatesModel::choicesChanged, this, &DuplicatesView::refreshFooter);
@@ -425,6 +436,11 @@ DuplicatesView::CopyRow DuplicatesView::copyRow(int row) const {
 
 void DuplicatesView::refreshHeader() {
     status_->setText(model_->statusText());
+    const QString progress = model_->progressText();
+    progress_->setText(progress);
+    progress_->setVisible(!progress.isEmpty());
+    progressBar_->setFraction(model_->progressFraction());
+    progressBar_->setVisible(!progress.isEmpty());
     const bool working = model_->isWorking();
     spinner_->setVisible(working);
     cancel_->setVisible(working);

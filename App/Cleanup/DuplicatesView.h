@@ -1,6 +1,7 @@
 #pragma once
 // The Duplicates page: a header with the status line and "Verify Copies" (or the
-// spinner and "Cancel" while a comparison runs), then either an empty state or the
+// spinner, how many files are checked of how many, and "Cancel" while a comparison
+// runs), then either an empty state or the
 // verified groups, each a heading and one row per copy: its "Review" tick, its path,
 // its date, "Keep this" (or "Keeping") and "Reveal"; and a footer with what is ticked
 // and "Review Selection…". The rows are one list drawn by a delegate, so thousands of
@@ -24,6 +25,7 @@ class AppModel;
 class CleanupModelInterface;
 class DesktopServices;
 class EmptyState;
+class SizeBar;
 class StyledButton;
 class WrappedText;
 
@@ -33,6 +35,9 @@ class DuplicatesView final : public QWidget {
 public:
     /// The width of "Keep this" and "Keeping".
     static constexpr double keepWidth = 94;
+    /// The bar under the progress line.
+    static constexpr int progressBarWidth = 260;
+    static constexpr double progressBarHeight = 4;
 
     /// What a copy row's controls occupy, in the list's viewport.
     struct CopyRow {
@@ -50,6 +55,9 @@ public:
 
     // What a person sees, for tests.
     WrappedText* status() const { return status_; }
+    /// How many files and bytes the comparison under way has checked, of how many.
+    WrappedText* progress() const { return progress_; }
+    SizeBar* progressBar() const { return progressBar_; }
     StyledButton* verifyButton() const { return verify_; }
     QPushButton* cancelButton() const { return cancel_; }
     ActivitySpinner* spinner() const { return spinner_; }
@@ -71,6 +79,8 @@ private:
     AppModel& app_;
     DuplicatesModel* model_;
     WrappedText* status_;
+    WrappedText* progress_;
+    SizeBar* progressBar_;
     ActivitySpinner* spinner_;
     QPushButton* cancel_;
     StyledButton* verify_;

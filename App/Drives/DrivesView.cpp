@@ -11,6 +11,7 @@
 #include "Drives/DrivesDelegate.h"
 #include "Drives/DrivesSortModel.h"
 #include "Drives/DrivesTableModel.h"
+#include "Scanner/MountTableWatcher.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brevanto {
 
@@ -59,6 +61,12 @@ DrivesView::DrivesView(AppModel& model, std::shared_ptr<DesktopServices> desktop
 
     connect(&model_, &AppModel::activityChanged, this, &DrivesView::refreshControls);
     rowsRebuilt();
+    // A disk mounted or unmounted while the page is open is listed, or goes, at once.
+    mounts_ = std::make_unique<MountTableWatcher>([this] {
+        // On the watcher's thread, which the page stops before it goes: a call still
+        // queued then goes with the page.
+        QMetaObject::invokeMethod(this, &DrivesView::followMounts, Qt::QueuedConnection);
+    });
 }
 
 DrivesView::~DrivesView() = default;
@@ -255,6 +263,21 @@ void DrivesView::refreshLists() {
     // The stored scans are read for the volumes of the new listing: a drive mounted
     // since the last one is among them only once it is applied.
     whenReady(model_.refreshVolumes(), this, [this] { model_.refreshDriveScans(); });
+}
+
+void DrivesView::followMounts() {
+    // One listing at a time: changes that come while one runs are read by one more.
+    if (listingMounts_) {
+        mountsChangedAgain_ = true;
+        return;
+    }
+    listingMounts_ = true;
+    whenReady(model_.refreshVolumes(), this, [this] {
+        model_.refreshDriveScans();
+        listingMounts_ = false;
+        if (std::exchange(mountsChangedAgain_, false))
+            followMounts();
+    });
 }
 
 const Volume* DrivesView::firstListed(const std::set<std::string>& ids) const {

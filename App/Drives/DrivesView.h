@@ -31,6 +31,7 @@ class QTableView;
 namespace brevanto {
 
 class DrivesSortModel;
+class MountTableWatcher;
 class FittedColumns;
 class DrivesTableModel;
 class StyledButton;
@@ -115,6 +116,8 @@ private:
     void fitTextColumns();
     void refreshControls();
     void refreshLists();
+    /// Lists the volumes again after the mount table changed.
+    void followMounts();
     /// The first listed volume, in model order, whose `id` is among `ids`.
     const Volume* firstListed(const std::set<std::string>& ids) const;
     void explore(const Volume& volume);
@@ -142,6 +145,10 @@ private:
     DrivesSortModel* sorted_ = nullptr;
     QCheckBox* showSystem_ = nullptr;
     WrappedText* note_ = nullptr;
+    bool listingMounts_ = false;
+    bool mountsChangedAgain_ = false;
+    /// Last, so that its thread is stopped before anything else of the page goes.
+    std::unique_ptr<MountTableWatcher> mounts_;
 };
 
 } // namespace brevanto

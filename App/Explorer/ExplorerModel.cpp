@@ -533,6 +533,32 @@ QFuture<void> ExplorerModel::navigate(int64_t target, bool recordHistory, std::o
     return done->future();
 }
 
+QFuture<void> ExplorerModel::showFiles(FindFilter filter) {
+    if (!attached()) {
+        setSearchText(QString());
+        setMode(Mode::largestFiles);
+        return readyFuture();
+    }
+    std::optional<Place> captured = place();
+    cancelSearchTask();
+    setRestoring(true);
+    setSearchText(QString());
+    setFindFilter(std::move(filter));
+    setMode(Mode::largestFiles);
+    setRestoring(false);
+    // Back returns to what was on screen, unless it was this very list.
+    if (captured &&
+        (captured->mode != mode_ || captured->text != searchText_ || captured->filter != findFilter_))
+        changeHistory([&] {
+            backStack_.push_back(std::move(*captured));
+            forwardStack_.clear();
+        });
+    setSelection({});
+    setSearchDuration(std::nullopt);
+    viewOutdated_ = true;
+    return reload(pageSize);
+}
+
 QFuture<void> ExplorerModel::goUp() {
     if (trail_.size() < 2)
         return readyFuture();

@@ -104,6 +104,7 @@ public:
     std::shared_ptr<StorageIndexInterface> index() const override { return index_; }
     Mode mode() const override { return mode_; }
     void setMode(Mode mode) override;
+    QFuture<void> showFiles(FindFilter filter) override;
     QFuture<void> navigate(int64_t target, bool recordHistory, std::optional<int64_t> select,
                            int64_t pageLimit) override;
     void setOnExclude(std::function<void(const RawPath&)> onExclude) override;
@@ -202,7 +203,8 @@ public:
     QFuture<void> open(const FileNode& node);
     /// Puts the nodes' display paths on the clipboard, one a line.
     QFuture<void> copyPaths(std::vector<FileNode> nodes);
-    /// Hands each node's path to the Exclude callback.
+    /// Hands each folder's path to the Exclude callback; exclusions keep folders out of
+    /// scans, so any other node is passed over.
     QFuture<void> exclude(std::vector<FileNode> nodes);
     /// Asks the application model to put the selection on the Cleanup list; nothing
     /// moves on disk.

@@ -210,6 +210,7 @@ QFuture<void> ExplorerModel::copyPaths(NodeList nodes) {
 }
 
 QFuture<void> ExplorerModel::exclude(NodeList nodes) {
+    std::erase_if(nodes, [](const FileNode& node) { return node.kind != NodeKind::directory; });
     Done done = makeDone();
     whenReady(resolvePaths(std::move(nodes)), this, [this, done](std::vector<RawPath> paths) {
         for (const RawPath& path : paths)

@@ -46,9 +46,13 @@ std::vector<NodeContextMenu::Entry> NodeContextMenu::entries(const std::vector<F
     }
     bool any = !nodes.empty();
     bool rootAmong = std::any_of(nodes.begin(), nodes.end(), isRoot);
+    // A scan skips excluded folders; a file excluded would be measured again all the same.
+    bool foldersOnly = std::all_of(nodes.begin(), nodes.end(),
+                                   [](const FileNode& node) { return node.kind == NodeKind::directory; });
     result.push_back({Action::reveal, shown(revealText), any});
     result.push_back({Action::copyPath, QStringLiteral("Copy Path"), any});
-    result.push_back({Action::exclude, QStringLiteral("Exclude from Future Scans"), any && !rootAmong});
+    result.push_back(
+        {Action::exclude, QStringLiteral("Exclude from Future Scans"), any && !rootAmong && foldersOnly});
     result.push_back({Action::addToCleanup, QStringLiteral("Add to Cleanup List"), any && !rootAmong});
     result.push_back(
         {Action::moveToTrash, QStringLiteral("Move to Trash\u2026"), any && !rootAmong && !state.planning});

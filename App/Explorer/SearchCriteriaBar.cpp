@@ -97,6 +97,8 @@ SearchCriteriaBar::tokens(const FindFilter& filter, ExplorerModel::Mode mode, By
         list.push_back({Criterion::since, QStringLiteral("Since ") + DateFormatting::date(*filter.since)});
     if (filter.until)
         list.push_back({Criterion::until, QStringLiteral("Before ") + DateFormatting::date(*filter.until)});
+    if (!filter.leftOut.empty())
+        list.push_back({Criterion::leftOut, leftOutText});
     return list;
 }
 
@@ -122,6 +124,9 @@ FindFilter SearchCriteriaBar::removing(FindFilter filter, Criterion criterion) {
         break;
     case Criterion::until:
         filter.until.reset();
+        break;
+    case Criterion::leftOut:
+        filter.leftOut.clear();
         break;
     }
     return filter;

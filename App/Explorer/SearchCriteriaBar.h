@@ -44,7 +44,7 @@ class SearchCriteriaBar final : public QWidget {
 
 public:
     /// The criteria a token stands for, in the bar's order.
-    enum class Criterion { path, kind, suffix, minimum, maximum, since, until };
+    enum class Criterion { path, kind, suffix, minimum, maximum, since, until, leftOut };
     struct Token {
         Criterion criterion;
         QString text;
@@ -53,6 +53,8 @@ public:
     /// The label of the scope segment that stands for the folder on screen.
     static inline const QString currentFolderText = QStringLiteral("This Folder");
     static inline const QString selectedFolderText = QStringLiteral("Selected Folder");
+    /// The token of a list that leaves Brevanto's own databases out.
+    static inline const QString leftOutText = QStringLiteral("Without Brevanto\u2019s Own Data");
 
     /// The tokens of `filter`, in order; no kind token while All Files lists files only.
     static std::vector<Token> tokens(const FindFilter& filter, ExplorerModel::Mode mode, ByteUnitStyle style);

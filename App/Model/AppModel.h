@@ -106,6 +106,11 @@ public:
     enum class Activity { idle, scanning, cancelling };
     using FullDiskAccessStatus = brevanto::FullDiskAccessStatus;
 
+    /// The rows the explorer loads of a folder it is sent to.
+    static constexpr int64_t explorerPageLimit = 1000;
+    /// The size from which a file of the scan is a large file, a quick win of its own.
+    static constexpr int64_t largeFileBytes = 1'000'000'000;
+
     /// The preference keys of this model.
     static inline const QString unitStyleKey = QStringLiteral("UnitStyle");
     static inline const QString showHiddenItemsKey = QStringLiteral("ShowHiddenItems");
@@ -167,6 +172,9 @@ public:
     void setIndex(std::shared_ptr<StorageIndexInterface> index);
     bool indexAttempted() const { return indexAttempted_; }
     void setIndexAttempted(bool attempted);
+    /// A refresh of the System Data report is asked for and not over: from the call on,
+    /// before the page's own model starts its pass (the volumes are listed first).
+    bool isRefreshingSystemData() const { return systemDataRefreshes_ > 0; }
     const std::map<std::string, ScanSession>& latestScanByVolume() const { return latestScanByVolume_; }
     void setLatestScanByVolume(std::map<std::string, ScanSession> scans);
     FullDiskAccessStatus fullDiskAccess() const { return fullDiskAccess_; }
@@ -347,6 +355,7 @@ signals:
     void noticeMessageChanged();
     void indexChanged();
     void indexAttemptedChanged();
+    void refreshingSystemDataChanged();
     void latestScanByVolumeChanged();
     void fullDiskAccessChanged();
     void exclusionsChanged();
@@ -392,8 +401,14 @@ private:
                        QFuture<void> rescanToEnd);
     Task<void> finishScan(int64_t scanID, std::string title);
     /// Shows a stored scan; with `forTarget`, only while that target is still selected
-    /// when the index answers.
-    Task<void> showScan(int64_t scanID, std::optional<ScanTarget> forTarget = std::nullopt);
+    /// when the index answers. `justMade`: the scan has just been made, and when it is of
+    /// the startup disk the System Data report is measured again.
+    Task<void> showScan(int64_t scanID, std::optional<ScanTarget> forTarget = std::nullopt,
+                        bool justMade = false);
+    /// Takes the explorer, which has just opened scan `scanID`, to the deepest folder of
+    /// `trail` (where it stood in an earlier scan of the same roots) that the scan holds.
+    Task<void> returnTo(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
+                        std::vector<FileNode> trail);
     /// Writes the scan's size snapshot to the history store, when it is open.
     Task<void> recordSnapshot(int64_t scanID, std::string title, StorageSnapshot::Source source);
     Task<void> rebuildDerivedResults(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
@@ -468,6 +483,8 @@ private:
     std::shared_ptr<ScanCancellation> recommendationCancellation_;
     std::vector<ScanRecommendation> recommendations_;
     std::vector<QuickWin> quickWins_;
+    /// Brevanto's own records as the cleanup model last named them: never a quick win.
+    std::vector<RawPath> ownRecords_;
     std::vector<FileTypeTotal> fileTypes_;
     std::optional<QString> recommendationError_;
     std::optional<ScanCoverage> coverage_;
@@ -476,6 +493,7 @@ private:
     std::optional<QString> noticeMessage_;
     std::shared_ptr<StorageIndexInterface> index_;
     bool indexAttempted_ = false;
+    int systemDataRefreshes_ = 0;
     std::map<std::string, ScanSession> latestScanByVolume_;
     FullDiskAccessStatus fullDiskAccess_ = FullDiskAccessStatus::unknown;
     ExclusionList exclusions_;

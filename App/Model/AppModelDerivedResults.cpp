@@ -30,12 +30,17 @@ void AppModel::rebuildSessionResults() {
 
 Task<void> AppModel::rebuildDerivedResults(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
                                            RawPath home, std::shared_ptr<ScanCancellation> cancellation) {
-    static constexpr int64_t largeFileBytes = 1'000'000'000;
     auto stillShown = [this, scanID, cancellation] {
         return !cancellation->isCancelled() && session_ && session_->id == scanID;
     };
 
-    auto winning = index->quickWins(scanID, home, largeFileBytes);
+    // Brevanto's own databases are no large files to clean up, here as in a cleanup.
+    auto reading = cleanup_->ownRecords();
+    std::vector<RawPath> records = co_await reading;
+    if (!stillShown())
+        co_return;
+    ownRecords_ = records;
+    auto winning = index->quickWins(scanID, home, largeFileBytes, std::move(records));
     auto wins = co_await winning;
     if (!stillShown())
         co_return;

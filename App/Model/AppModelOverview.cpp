@@ -5,6 +5,8 @@
 #include "Model/AppModel.h"
 #include "StorageAccounting/CategoryMatcher.h"
 
+#include <QPointer>
+
 namespace brevanto {
 
 namespace {
@@ -71,6 +73,20 @@ QFuture<void> AppModel::refreshSystemData() {
 }
 
 Task<void> AppModel::passSystemData() {
+    // Counted from the call to the end, however the task ends (also dropped at a wait once
+    // the model is gone).
+    struct Counted {
+        QPointer<AppModel> model;
+        explicit Counted(AppModel* counting)
+            : model(counting) {
+            if (++model->systemDataRefreshes_ == 1)
+                emit model->refreshingSystemDataChanged();
+        }
+        ~Counted() {
+            if (model && --model->systemDataRefreshes_ == 0)
+                emit model->refreshingSystemDataChanged();
+        }
+    } counted(this);
     while (true) {
         Task<void> listing = listVolumes();
         co_await listing;

@@ -108,7 +108,7 @@ Task<void> AppModel::finishScan(int64_t scanID, std::string title) {
     scanTask_ = QFuture<void>();
     // Not waited for: a listing that hangs on a dead mount holds nothing up.
     refreshVolumes();
-    Task<void> showing = showScan(scanID);
+    Task<void> showing = showScan(scanID, std::nullopt, true);
     co_await showing;
     Task<void> driveScans = readDriveScans();
     co_await driveScans;
@@ -144,7 +144,7 @@ QFuture<void> AppModel::show(int64_t scanID) {
     return showScan(scanID);
 }
 
-Task<void> AppModel::showScan(int64_t scanID, std::optional<ScanTarget> forTarget) {
+Task<void> AppModel::showScan(int64_t scanID, std::optional<ScanTarget> forTarget, bool justMade) {
     if (!index_)
         co_return;
     std::shared_ptr<StorageIndexInterface> index = index_;
@@ -160,6 +160,18 @@ Task<void> AppModel::showScan(int64_t scanID, std::optional<ScanTarget> forTarge
         co_return;
     }
     std::optional<int64_t> shown = *read ? std::optional<int64_t>((*read)->id) : std::nullopt;
+    // The Overview groups the startup disk by category from the System Data report, which
+    // rests on the newest stored scan of that disk: a new one is measured with the scan,
+    // not only once the System Data page is opened, and asked for before the scan is
+    // shown, so that the Overview says from the start that the categories are coming.
+    if (justMade && *read && (*read)->roots == resolver_.startupVolumeGroupRoots())
+        refreshSystemData();
+    // A scan of the same roots again (Scan, or a rescan of a tracked folder) keeps the
+    // user in the folder they were in.
+    std::vector<FileNode> trail;
+    if (session_ && *read && session_->id != (*read)->id && session_->roots == (*read)->roots &&
+        explorer_->scanID() == session_->id)
+        trail = explorer_->trail();
     setSession(std::move(*read));
     // After each wait the rest goes on only while the scan on screen is still this one
     // (or still none, for an identifier the index no longer holds).
@@ -177,8 +189,46 @@ Task<void> AppModel::showScan(int64_t scanID, std::optional<ScanTarget> forTarge
     setCoverage(std::move(*covered));
     QFuture<void> opening = explorer_->open(index, scanID, metric_);
     co_await opening;
+    if (!trail.empty() && stillShown()) {
+        Task<void> returning = returnTo(index, scanID, std::move(trail));
+        co_await returning;
+    }
     if (stillShown())
         rebuildUsage(true);
+}
+
+Task<void> AppModel::returnTo(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
+                              std::vector<FileNode> trail) {
+    // The root's name is its whole path; below it each folder adds its own name.
+    std::vector<RawPath> paths;
+    for (const FileNode& node : trail)
+        paths.push_back(paths.empty() ? RawPath(node.name) : paths.back().appending(node.name));
+    // Where the explorer opened the scan; once the user has gone elsewhere, that stays.
+    auto folderShown = [this]() -> std::optional<int64_t> {
+        std::vector<FileNode> shown = explorer_->trail();
+        return shown.empty() ? std::nullopt : std::optional<int64_t>(shown.back().id);
+    };
+    const std::optional<int64_t> opened = folderShown();
+    auto stillThere = [&] {
+        return explorer_->scanID() == scanID && session_ && session_->id == scanID && folderShown() == opened;
+    };
+    // The deepest folder that is still there: a folder gone since, or left out of this
+    // scan, gives way to the one above it.
+    while (!paths.empty()) {
+        auto finding = index->node(scanID, paths.back());
+        auto found = co_await finding;
+        if (!stillThere())
+            co_return;
+        paths.pop_back();
+        if (!found || !*found || (*found)->kind != NodeKind::directory ||
+            (*found)->flags.contains(NodeFlags::excluded))
+            continue;
+        if (opened == (*found)->id)
+            co_return;
+        QFuture<void> navigating = explorer_->navigate((*found)->id, false, std::nullopt, explorerPageLimit);
+        co_await navigating;
+        co_return;
+    }
 }
 
 void AppModel::cancelScan() {

@@ -17,8 +17,6 @@ namespace brevanto {
 
 namespace {
 
-constexpr int64_t explorerPageLimit = 1000;
-
 const QString& staleSelection = ExplorerModelInterface::staleSelectionMessage;
 
 } // namespace
@@ -235,9 +233,14 @@ QFuture<void> AppModel::openQuickWin(QuickWin win) {
 
 Task<void> AppModel::openWin(QuickWin win) {
     if (!win.nodeID) {
-        // A set of files rather than one folder: the Explorer's list of all files.
-        explorer_->setMode(ExplorerModelInterface::Mode::largestFiles);
+        // A set of files rather than one folder: the Explorer's list of all files, of
+        // those the quick win counted, whatever was searched for before.
+        FindFilter files;
+        files.minimum = largeFileBytes;
+        files.leftOut = ownRecords_;
+        QFuture<void> showing = explorer_->showFiles(std::move(files));
         setPage(Page::explorer);
+        co_await showing;
         co_return;
     }
     setPage(Page::explorer);

@@ -42,6 +42,12 @@ public:
     virtual QPointer<HistoryModel> history() const = 0;
     virtual void setHistory(QPointer<HistoryModel> history) = 0;
 
+    /// Brevanto's own records (the index and history with their journals, the cleanup
+    /// journals), as written and with their links resolved: no cleanup may touch them,
+    /// and nothing offers them for removal. Read off the GUI thread, since resolving a
+    /// link reads the disk.
+    virtual QFuture<std::vector<RawPath>> ownRecords() = 0;
+
     /// The last Cleanup History action's text.
     virtual std::optional<QString> historyMessage() const = 0;
     /// A new review is refused while a plan is being built.

@@ -5,6 +5,7 @@
 #include "Model/StorageIndexInterface.h"
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/RawPath.h"
+#include "StorageIndex/FindFilter.h"
 
 #include <QFuture>
 #include <QObject>
@@ -79,6 +80,11 @@ public:
     /// `pageLimit` rows at first.
     virtual QFuture<void> navigate(int64_t target, bool recordHistory, std::optional<int64_t> select,
                                    int64_t pageLimit) = 0;
+
+    /// Shows the files of the whole scan that `filter` admits, largest first, in the All
+    /// Files mode and with no search text, in place of the search or folder on screen,
+    /// which goes on the Back history.
+    virtual QFuture<void> showFiles(FindFilter filter) = 0;
 
     /// The Exclude action's callback.
     virtual void setOnExclude(std::function<void(const RawPath&)> onExclude) = 0;

@@ -169,12 +169,14 @@ StorageIndexAdapter::pruneScans(int64_t keepingLatest) {
 }
 
 QFuture<StorageIndexInterface::Result<std::vector<QuickWin>>>
-StorageIndexAdapter::quickWins(int64_t scanID, RawPath home, int64_t largeFileBytes) {
-    return work_.run([index = index_, scanID, home = std::move(home), largeFileBytes] {
-        return index->withConnection([&](const SQLiteConnection& connection) {
-            return OverviewQueries(connection).quickWins(scanID, home, largeFileBytes);
+StorageIndexAdapter::quickWins(int64_t scanID, RawPath home, int64_t largeFileBytes,
+                               std::vector<RawPath> leftOut) {
+    return work_.run(
+        [index = index_, scanID, home = std::move(home), largeFileBytes, leftOut = std::move(leftOut)] {
+            return index->withConnection([&](const SQLiteConnection& connection) {
+                return OverviewQueries(connection).quickWins(scanID, home, largeFileBytes, leftOut);
+            });
         });
-    });
 }
 
 QFuture<StorageIndexInterface::QueryResult<std::vector<ScanRecommendation>>>

@@ -54,8 +54,8 @@ public:
     QFuture<Result<std::vector<std::optional<RawPath>>>> paths(int64_t scanID,
                                                                std::vector<int64_t> nodeIDs) override;
     QFuture<Result<IndexMaintenance>> pruneScans(int64_t keepingLatest) override;
-    QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home,
-                                                     int64_t largeFileBytes) override;
+    QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home, int64_t largeFileBytes,
+                                                     std::vector<RawPath> leftOut) override;
     QFuture<QueryResult<std::vector<ScanRecommendation>>> recommendations(int64_t scanID, RawPath home,
                                                                           Cancellation cancellation) override;
     QFuture<Result<IndexMaintenance>> resetIndex() override;

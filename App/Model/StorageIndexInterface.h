@@ -87,8 +87,9 @@ public:
     virtual QFuture<Result<std::vector<std::optional<RawPath>>>> paths(int64_t scanID,
                                                                        std::vector<int64_t> nodeIDs) = 0;
     virtual QFuture<Result<IndexMaintenance>> pruneScans(int64_t keepingLatest) = 0;
-    virtual QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home,
-                                                             int64_t largeFileBytes) = 0;
+    /// Files at or below a path of `leftOut` are never large files.
+    virtual QFuture<Result<std::vector<QuickWin>>>
+    quickWins(int64_t scanID, RawPath home, int64_t largeFileBytes, std::vector<RawPath> leftOut) = 0;
     virtual QFuture<QueryResult<std::vector<ScanRecommendation>>>
     recommendations(int64_t scanID, RawPath home, Cancellation cancellation = {}) = 0;
     virtual QFuture<Result<IndexMaintenance>> resetIndex() = 0;

@@ -110,7 +110,7 @@ OverviewHero::OverviewHero(AppModel& model, Volume volume, SystemDataSummarySour
     , content_(column(16)) {
     setLayout(content_);
     for (auto signal : {&AppModel::sessionChanged, &AppModel::quickWinsChanged, &AppModel::activityChanged,
-                        &AppModel::unitStyleChanged})
+                        &AppModel::unitStyleChanged, &AppModel::refreshingSystemDataChanged})
         connect(&model_, signal, this, &OverviewHero::refresh);
     connect(&model_, &AppModel::indexAttemptedChanged, this, &OverviewHero::requestReport);
     if (systemData_)
@@ -195,10 +195,11 @@ QWidget* OverviewHero::makeStorageCard() {
         bar->setReservedFraction(ring->reservedFraction());
         bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         figures->addWidget(bar);
+        // Asked for and not yet begun counts as grouping: the volumes are listed first.
+        bool grouping = (systemData_ && systemData_->isLoading()) || model_.isRefreshingSystemData();
         if (model_.session())
-            figures->addWidget(line(systemData_ && systemData_->isLoading()
-                                        ? QStringLiteral("Grouping files by category\u2026")
-                                        : QStringLiteral("Category breakdown unavailable"),
+            figures->addWidget(line(grouping ? QStringLiteral("Grouping files by category\u2026")
+                                             : QStringLiteral("Category breakdown unavailable"),
                                     caption, TextColor::secondary()));
     }
     layout->addLayout(figures, 1);

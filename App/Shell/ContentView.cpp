@@ -140,6 +140,7 @@ ContentView::ContentView(ViewContext& context, const ShellViews& views, QWidget*
     connect(&model, &AppModel::noticeMessageChanged, this, &ContentView::showBanners);
     connect(&model, &AppModel::spaceConfirmationChanged, this, &ContentView::showSpaceAlert);
     connect(&context_, &ViewContext::showCoverageChanged, this, &ContentView::showInspector);
+    connect(&model, &AppModel::pageChanged, this, &ContentView::showInspector);
     showBanners();
 
     connect(&Appearance::shared(), &Appearance::changed, this, &ContentView::tint);
@@ -295,8 +296,14 @@ void ContentView::showBanners() {
     }
 }
 
+bool ContentView::offersCoverage(Page page) {
+    return page == Page::overview || page == Page::explorer;
+}
+
 void ContentView::showInspector() {
-    bool shown = context_.showCoverage();
+    // The panel belongs to the pages whose toolbar opens and closes it: on any other it
+    // would stay with nothing to close it. Its flag stays, for the way back.
+    bool shown = context_.showCoverage() && offersCoverage(context_.model().page());
     if (shown == inspectorColumn_->isVisible() && (shown == bool(inspectorView_)))
         return;
     if (inspectorView_) {

@@ -9,6 +9,7 @@
 // application model and its page models, and shows what they hold.
 
 #include "Design/Banner.h"
+#include "Model/Page.h"
 #include "Model/SpaceConfirmation.h"
 #include "Shell/ShellViews.h"
 
@@ -65,6 +66,9 @@ public:
     SheetDialog* cleanupSheet() const;
     SheetDialog* onboardingSheet() const;
     ToastOverlay* toastOverlay() const { return toasts_; }
+
+    /// The pages that offer the coverage inspector's toggle, on which alone it is shown.
+    static bool offersCoverage(Page page);
 
     /// Presents what the model asks for now that the window is on screen.
     void windowShown();

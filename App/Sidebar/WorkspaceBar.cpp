@@ -1,6 +1,7 @@
 #include "Sidebar/WorkspaceBar.h"
 
 #include "Design/Appearance.h"
+#include "Design/FocusRing.h"
 #include "Design/Icons.h"
 #include "Design/MenuText.h"
 #include "Design/RowButton.h"
@@ -10,9 +11,11 @@
 #include "Design/Typography.h"
 #include "Model/AppModel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -68,8 +71,16 @@ private:
             QSize size = strip->sizeHint();
             strip->setGeometry(0, (height() - size.height()) / 2, size.width(), size.height());
         }
-        full_->setVisible(fits);
-        compact_->setVisible(!fits);
+        WorkspaceTabStrip* shown = fits ? full_ : compact_;
+        WorkspaceTabStrip* hidden = fits ? compact_ : full_;
+        shown->setVisible(true);
+        // The focus on a tab of the strip that goes moves to the same tab of the other,
+        // before Qt would hand it to the next control along.
+        if (auto* focused = qobject_cast<WorkspaceTab*>(QApplication::focusWidget());
+            focused && hidden->isAncestorOf(focused))
+            if (WorkspaceTab* same = shown->tab(focused->section()))
+                same->setFocus(Qt::OtherFocusReason);
+        hidden->setVisible(false);
     }
 
     WorkspaceTabStrip* full_;
@@ -213,6 +224,15 @@ void WorkspaceTab::paintEvent(QPaintEvent*) {
         painter.setFont(badgeFont());
         painter.setPen((selected_ ? Theme::ink : Theme::onInk).color());
         painter.drawText(capsule, Qt::AlignCenter, *badge_);
+    }
+    if (FocusRing::shown(*this)) {
+        // On the selected tab's ink the accent would hardly show: a ring of the title's
+        // colour inside the capsule stands out in either appearance.
+        if (selected_)
+            Shapes::strokeInside(painter, QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), radius - 2.5, color,
+                                 1.5);
+        else
+            FocusRing::paint(painter, rect(), radius);
     }
 }
 
@@ -367,6 +387,8 @@ void WorkspaceMoreButton::paintEvent(QPaintEvent*) {
     const QPointF points[] = {centre + QPointF(-half, -half / 2), centre + QPointF(0, half / 2),
                               centre + QPointF(half, -half / 2)};
     painter.drawPolyline(points, 3);
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, rect(), 6);
 }
 
 // MARK: The bar
@@ -416,7 +438,95 @@ WorkspaceBar::WorkspaceBar(AppModel& model, std::function<void()> openSettings, 
 
     connect(&model_, &AppModel::pageChanged, this, &WorkspaceBar::refreshMore);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    connect(&model_, &AppModel::showWorkspacesChanged, this, &WorkspaceBar::followWorkspacesFlag);
+    connect(qApp, &QApplication::focusChanged, this, &WorkspaceBar::focusMoved);
+    // A button's own arrow keys would move the focus on out of the bar.
+    for (WorkspaceTabStrip* strip : {full_, compact_})
+        for (WorkspaceTab* tab : strip->tabs())
+            tab->installEventFilter(this);
+    more_->installEventFilter(this);
+    settings_->installEventFilter(this);
     refreshMore();
+}
+
+std::vector<QAbstractButton*> WorkspaceBar::keyboardOrder() const {
+    std::vector<QAbstractButton*> order(shownStrip()->tabs().begin(), shownStrip()->tabs().end());
+    order.push_back(more_);
+    order.push_back(settings_);
+    return order;
+}
+
+void WorkspaceBar::followWorkspacesFlag() {
+    QWidget* focused = QApplication::focusWidget();
+    bool inside = focused && isAncestorOf(focused);
+    if (model_.showWorkspaces()) {
+        if (inside)
+            return;
+        if (isHidden())
+            show();
+        WorkspaceTabStrip* strip = shownStrip();
+        std::optional<MainSection> section = MainSections::forPage(model_.page());
+        QAbstractButton* target = section ? strip->tab(*section) : strip->tabs().front();
+        focusBefore_ = focused;
+        // A command of the keyboard: the focus ring shows where the focus went.
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        target->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    if (!inside)
+        return;
+    QPointer<QWidget> back = focusBefore_;
+    focusBefore_ = nullptr;
+    if (back && back->isVisible() && back->window() == window())
+        back->setFocus(Qt::ShortcutFocusReason);
+    else
+        focused->clearFocus();
+}
+
+void WorkspaceBar::focusMoved(QWidget* old, QWidget* now) {
+    // Coming in by Tab or a click counts as much as the command; the More menu takes the
+    // focus only while it is open.
+    if (now && isAncestorOf(now)) {
+        if (!focusBefore_ && old && !isAncestorOf(old) && !qobject_cast<QMenu*>(old))
+            focusBefore_ = old;
+        model_.setShowWorkspaces(true);
+    } else if (!qobject_cast<QMenu*>(now)) {
+        focusBefore_ = nullptr;
+        model_.setShowWorkspaces(false);
+    }
+}
+
+bool WorkspaceBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    Qt::KeyboardModifiers held = key->modifiers();
+    held.setFlag(Qt::KeypadModifier, false);
+    if (held != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    std::vector<QAbstractButton*> order = keyboardOrder();
+    auto current = std::find(order.begin(), order.end(), watched);
+    if (current == order.end())
+        return QWidget::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        model_.setShowWorkspaces(false);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        std::ptrdiff_t at = current - order.begin();
+        std::ptrdiff_t step = (key->key() == Qt::Key_Left) == (layoutDirection() == Qt::LeftToRight) ? -1 : 1;
+        std::ptrdiff_t next = std::clamp<std::ptrdiff_t>(at + step, 0, std::ssize(order) - 1);
+        order[static_cast<size_t>(next)]->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        (*current)->click();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 WorkspaceTabStrip* WorkspaceBar::shownStrip() const {

@@ -15,6 +15,7 @@
 #include "Shell/MainSection.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QMenu;
 
@@ -157,6 +159,11 @@ private:
     QMenu* menu_;
 };
 
+/// Go › Workspaces (`AppModel::showWorkspaces`) is the bar holding the keyboard focus:
+/// setting it puts the focus on the selected tab, where the arrow keys move between the
+/// bar's controls and Return or Space chooses one; clearing it (the command again, or
+/// Escape) gives the focus back to where it was. The flag follows the focus as it comes
+/// into the bar and leaves it by any other way.
 class WorkspaceBar final : public QWidget {
     Q_OBJECT
 
@@ -174,12 +181,18 @@ public:
     WorkspaceTabStrip* shownStrip() const;
     WorkspaceMoreButton* moreButton() const { return more_; }
     QAbstractButton* settingsButton() const { return settings_; }
+    /// The controls the keyboard moves between, in order: the shown strip's tabs, More
+    /// and Settings.
+    std::vector<QAbstractButton*> keyboardOrder() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshMore();
+    void followWorkspacesFlag();
+    void focusMoved(QWidget* old, QWidget* now);
 
     AppModel& model_;
     std::function<void()> openSettings_;
@@ -187,6 +200,8 @@ private:
     WorkspaceTabStrip* compact_;
     WorkspaceMoreButton* more_;
     QAbstractButton* settings_;
+    /// Where the focus was before the command brought it here.
+    QPointer<QWidget> focusBefore_;
 };
 
 } // namespace brevanto

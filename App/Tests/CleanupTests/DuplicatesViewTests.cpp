@@ -9,6 +9,7 @@
 #include "Design/DateFormatting.h"
 #include "Design/EmptyState.h"
 #include "Design/PageTitle.h"
+#include "Design/SizeBar.h"
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
 #include "DesignTests/Pictures.h"
@@ -19,6 +20,7 @@
 #include "TestSupport/TempTree.h"
 #include "TestSupport/ViewTestScope.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -337,6 +339,92 @@ TEST(DuplicatesView, CancelOrAnotherScanShownStopsTheComparison) {
         EXPECT_TRUE(view.verifyButton()->isVisible());
         EXPECT_FALSE(view.cancelButton()->isVisible());
     }
+}
+
+// While it runs the page says how many files and bytes are checked of how many: the
+// candidates below the home are counted once they are read, linked and empty files not
+// among them.
+TEST(DuplicatesView, TheComparisonShowsHowManyFilesAndBytesAreCheckedOfHowMany) {
+    DuplicatesFixture world;
+    world.copies();
+    HeldLookups held(world);
+    DuplicatesView& view = world.show();
+    view.verifyButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.index->pathsCall.pendingCount() == 1; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.progress()->isVisible(); }, 5'000));
+    EXPECT_EQ(view.progress()->text(), "0 of 4 files \u00b7 0 bytes of 1.20 MB checked");
+    const std::optional<DuplicatesModel::Progress> counted = view.model().progress();
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->totalFiles, 4);
+    EXPECT_EQ(counted->totalBytes, 4 * static_cast<std::int64_t>(copyBytes));
+    EXPECT_TRUE(view.progressBar()->isVisible());
+    EXPECT_EQ(view.progressBar()->fraction(), 0.0);
+    Pictures::grab(view, QStringLiteral("duplicates-progress"));
+    world.scope.desktop.dark();
+    QTest::qWait(20);
+    Pictures::grab(view, QStringLiteral("duplicates-progress-dark"));
+    held.index->pathsCall.answer = std::vector<std::optional<RawPath>>{};
+    held.index->pathsCall.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.model().isWorking(); }, 30'000));
+    EXPECT_FALSE(view.model().progress());
+    EXPECT_FALSE(view.progress()->isVisible());
+    EXPECT_FALSE(view.progressBar()->isVisible());
+}
+
+TEST(DuplicatesView, TheProgressOfACompareReachesItsTotalsAndNeverGoesBack) {
+    DuplicatesFixture world;
+    world.copies();
+    world.file("outside/big.bin", std::string(copyBytes, 'x')); // a candidate outside the root
+    world.make();
+    // On a thread of its own, as the page runs it: the paths it looks up are answered on
+    // this one.
+    std::vector<DuplicatesModel::Progress> told;
+    ScanCancellation never;
+    std::shared_ptr<StorageIndexInterface> index = world.app->index();
+    QFuture<DuplicatesModel::Compared> comparing = world.application.work->runOnThread(
+        "brv-duplicates", [&, index, root = RawPath(world.home + "/photos")] {
+            return DuplicatesModel::compare(*index, world.scanID, root, never,
+                                            [&](const DuplicatesModel::Progress& p) { told.push_back(p); });
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return comparing.isFinished(); }, 60'000));
+    ASSERT_TRUE(comparing.result().has_value());
+    ASSERT_FALSE(told.empty());
+    for (std::size_t i = 1; i < told.size(); ++i) {
+        EXPECT_GE(told[i].files, told[i - 1].files);
+        EXPECT_GE(told[i].bytes, told[i - 1].bytes);
+    }
+    // Only the photos are candidates: the copies elsewhere are not read at all.
+    const DuplicatesModel::Progress& last = told.back();
+    EXPECT_EQ(last.totalFiles, 2);
+    EXPECT_EQ(last.totalBytes, 2 * static_cast<std::int64_t>(copyBytes));
+    EXPECT_EQ(last.files, 2);
+    EXPECT_EQ(last.bytes, last.totalBytes);
+}
+
+// Two large identical files are each read whole; Cancel ends the comparison within a
+// second, in the middle of a read.
+TEST(DuplicatesView, CancelStopsTheComparisonWithinASecondWhileLargeFilesAreRead) {
+    DuplicatesFixture world;
+    for (const char* name : {"videos/one.raw", "videos/two.raw"}) {
+        const std::string path = world.file(name, "");
+        // Sparse: gigabytes to read and hash, nothing written to the disk.
+        ASSERT_EQ(::truncate(path.c_str(), std::int64_t{4} << 30), 0);
+    }
+    DuplicatesView& view = world.show(world.make());
+    view.verifyButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.model().progress() && view.model().progress()->totalFiles == 2; }, 30'000));
+    // Well into the whole-file reads, which take seconds each.
+    QTest::qWait(300);
+    ASSERT_TRUE(view.model().isWorking()) << "the files were read too fast to stop";
+    Pictures::grab(view, QStringLiteral("duplicates-progress-reading"));
+    QElapsedTimer clock;
+    clock.start();
+    view.cancelButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.model().isWorking(); }, 30'000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    RecordProperty("stoppedMs", static_cast<int>(clock.elapsed()));
+    EXPECT_EQ(view.status()->text(), "Verification stopped.");
 }
 
 TEST(DuplicatesView, ACompareThatCannotReadTheIndexSaysSo) {

@@ -1,16 +1,21 @@
 // The Drives page over real mount lists: this machine's, compared with what df and
-// findmnt say of each mount, and a mountinfo file of the test's own whose mount point
-// holds an escaped space and a byte that is not UTF-8.
+// findmnt say of each mount, a mountinfo file of the test's own whose mount point holds
+// an escaped space and a byte that is not UTF-8, and a tmpfs mounted and unmounted while
+// the page is open, in a mount namespace of the test's own.
 
+#include "DesignTests/Pictures.h"
 #include "Drives/DriveRows.h"
 #include "Drives/DrivesSortModel.h"
 #include "Drives/DrivesTableModel.h"
 #include "DrivesFixture.h"
 #include "Scanner/VolumeInventory.h"
+#include "TestSupport/OwnNamespaces.h"
 #include "TestSupport/TempTree.h"
+#include "TestSupport/TmpfsMount.h"
 #include "TestSupport/ToolOutput.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <algorithm>
 #include <map>
@@ -138,6 +143,63 @@ TEST_F(DrivesOnThisMachine, AMountPointsOwnBytesReachTheFileManager) {
     // What a person copies is the text they see.
     menu->actions()[2]->trigger();
     EXPECT_EQ(services->clipboard, std::vector<QString>{QStringLiteral("/media/ana/USB Disk\\xFF")});
+}
+
+/// Whether the page lists a volume mounted at `path`.
+bool lists(const DrivesView& view, const std::string& path) {
+    const std::vector<Volume>& listed = view.rows()->volumes();
+    return std::any_of(listed.begin(), listed.end(),
+                       [&](const Volume& volume) { return volume.mountPath.bytes() == path; });
+}
+
+TEST(DrivesFollowTheMounts, AMountIsListedWithinASecondAndGoesWithinASecondOfItsUnmount) {
+    switch (test::namespaceRole(test::mountNamespace)) {
+    case test::NamespaceRole::caller:
+        test::runInOwnNamespaces(
+            {{"-m", "--propagation", "private"}, {"-r", "-m", "--propagation", "private"}});
+        return;
+    case test::NamespaceRole::refused:
+        FAIL() << "started to mount but shares the caller's mount namespace";
+    case test::NamespaceRole::child:
+        break;
+    }
+    test::ViewTestScope scope;
+    test::AppModelFixture fixture;
+    fixture.realSystem = true;
+    std::unique_ptr<AppModel> model = fixture.make();
+    ASSERT_TRUE(test::settle(model->refreshVolumes()));
+    DrivesView view(*model, std::make_shared<test::FakeDesktopServices>());
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(100);
+
+    test::TempTree tree;
+    const std::string at = tree.makeDirectory("Card");
+    ASSERT_FALSE(lists(view, at));
+    QElapsedTimer clock;
+    clock.start();
+    test::TmpfsMount card(at);
+    if (!card.mounted())
+        GTEST_SKIP() << "no tmpfs may be mounted here: " << card.error();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lists(view, at); }, 1000)) << "not listed within a second";
+    const qint64 listedMs = clock.elapsed();
+    EXPECT_LT(listedMs, 1000);
+    RecordProperty("listedMs", static_cast<int>(listedMs));
+    EXPECT_EQ(view.windowSubtitle(), DrivesView::subtitle(view.rows()->volumes().size()));
+    for (bool dark : {false, true}) {
+        dark ? scope.desktop.dark() : scope.desktop.light();
+        QTest::qWait(20);
+        test::Pictures::grab(view, dark ? "drives-mounted-dark" : "drives-mounted-light");
+    }
+    scope.desktop.light();
+
+    clock.restart();
+    ASSERT_TRUE(card.unmount()) << card.error();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lists(view, at); }, 1000)) << "still listed a second later";
+    const qint64 goneMs = clock.elapsed();
+    EXPECT_LT(goneMs, 1000);
+    RecordProperty("goneMs", static_cast<int>(goneMs));
 }
 
 } // namespace

@@ -120,12 +120,17 @@ TEST_F(ExplorerFixture, OpenEntersFoldersAndHandsAnythingElseToItsApplication) {
     EXPECT_TRUE(desktop->reveals.empty());
 }
 
-TEST_F(ExplorerFixture, ExcludeHandsOverEachResolvedPathInOrder) {
+// A scan leaves excluded folders out and measures an excluded file all the same: files
+// are passed over, not excluded in vain.
+TEST_F(ExplorerFixture, ExcludeHandsOverEachResolvedFolderPathInOrderAndPassesFilesOver) {
     openScan();
     std::vector<std::string> excluded;
     model->setOnExclude([&](const RawPath& path) { excluded.push_back(path.bytes()); });
-    await(model->exclude({nodeOf(6), makeNode(1, 404, 1, "gone", NodeKind::file, 1), nodeOf(3), nodeOf(4)}));
-    EXPECT_EQ(excluded, (std::vector<std::string>{"/data/a/a1.txt", "/data/big.iso", "/data/.cache"}));
+    const int lookedUp = index->countOf("path");
+    await(model->exclude({nodeOf(5), makeNode(1, 404, 1, "gone", NodeKind::directory, 1), nodeOf(6),
+                          nodeOf(2), nodeOf(3), nodeOf(4)}));
+    EXPECT_EQ(excluded, (std::vector<std::string>{"/data/a/b", "/data/a", "/data/.cache"}));
+    EXPECT_EQ(index->countOf("path") - lookedUp, 4) << "no path is looked up for a file";
 }
 
 // Lookups queued behind a long query while another scan is attached resolve in the
@@ -133,13 +138,14 @@ TEST_F(ExplorerFixture, ExcludeHandsOverEachResolvedPathInOrder) {
 TEST_F(ExplorerFixture, ExcludingNodesOfOneScanAfterAnotherIsAttachedGivesOnlyTheirPaths) {
     index->nodes.push_back(makeNode(2, 1, std::nullopt, "/other", NodeKind::directory, 50));
     index->nodes.push_back(makeNode(2, 6, 1, "stranger.txt", NodeKind::file, 50));
-    index->nodes.push_back(makeNode(2, 3, 1, "wrong.iso", NodeKind::file, 50));
+    index->nodes.push_back(makeNode(2, 2, 1, "wrong", NodeKind::directory, 50));
+    index->nodes.push_back(makeNode(2, 4, 1, "stranger", NodeKind::directory, 50));
     openScan(1);
     std::vector<std::string> excluded;
     model->setOnExclude([&](const RawPath& path) { excluded.push_back(path.bytes()); });
 
     index->holding = true;
-    auto excluding = model->exclude({nodeOf(6), nodeOf(3)});
+    auto excluding = model->exclude({nodeOf(2), nodeOf(4)});
     auto copying = model->copyPaths({nodeOf(6)});
     auto opening = model->open(storage, 2, SizeMetric::allocated);
     index->holding = false;
@@ -147,7 +153,7 @@ TEST_F(ExplorerFixture, ExcludingNodesOfOneScanAfterAnotherIsAttachedGivesOnlyTh
     await(excluding);
     await(copying);
     await(opening);
-    EXPECT_EQ(excluded, (std::vector<std::string>{"/data/a/a1.txt", "/data/big.iso"}));
+    EXPECT_EQ(excluded, (std::vector<std::string>{"/data/a", "/data/.cache"}));
     EXPECT_EQ(desktop->clipboard, (std::vector<QString>{QStringLiteral("/data/a/a1.txt")}));
     for (const auto& call : index->callsOf("path"))
         EXPECT_EQ(call.scanID, 1);

@@ -111,6 +111,43 @@ TEST_F(ExplorerFixture, LeavingAllFilesRecordsItAndGoingBackBringsItsRowsBack) {
     EXPECT_EQ(ids(model->rows()), (std::vector<int64_t>{3, 8, 6, 7, 9}));
 }
 
+// The Large files quick win: the files it names, whatever search was on screen, which Back
+// brings again.
+TEST_F(ExplorerFixture, ShowingFilesReplacesTheSearchAndGoesOnTheBackHistory) {
+    openScan();
+    loadAfter(*model, [&] {
+        model->setSearchText(QStringLiteral("a"));
+        clock->advance(0.2);
+    });
+    model->setSelection({6});
+    ASSERT_TRUE(model->isSearching());
+
+    FindFilter large;
+    large.minimum = 200;
+    large.leftOut = {RawPath("/data/a/b")};
+    loadAfter(*model, [&] { model->showFiles(large); });
+    EXPECT_EQ(model->mode(), Mode::largestFiles);
+    EXPECT_EQ(model->searchText(), QString());
+    EXPECT_EQ(model->findFilter(), large);
+    EXPECT_TRUE(model->selection().empty());
+    const FakeExplorerIndex::Call asked = index->callsOf("find").back();
+    EXPECT_EQ(asked.query, "");
+    EXPECT_EQ(asked.filter.kind, NodeKind::file);
+    EXPECT_EQ(asked.filter.minimum, 200);
+    EXPECT_EQ(asked.filter.leftOut, large.leftOut);
+    // big.iso and a1.txt; deep.txt lies below the folder left out.
+    EXPECT_EQ(ids(model->rows()), (std::vector<int64_t>{3, 6}));
+    EXPECT_TRUE(model->canGoBack());
+
+    // The same list again adds no step to go back through.
+    loadAfter(*model, [&] { model->showFiles(large); });
+    await(model->goBack());
+    EXPECT_EQ(model->mode(), Mode::list);
+    EXPECT_EQ(model->searchText(), QStringLiteral("a"));
+    EXPECT_EQ(model->findFilter(), FindFilter());
+    EXPECT_FALSE(model->canGoBack());
+}
+
 TEST_F(ExplorerFixture, GoingUpEntersTheParentSelectingTheFolderLeft) {
     openScan();
     await(model->goUp());

@@ -33,12 +33,14 @@ const FileNode mount = makeNode(1, 6, 1, "mnt", NodeKind::directory, 0, NodeFlag
 const FileNode root = makeNode(1, 1, std::nullopt, "/data", NodeKind::directory, 100);
 
 /// The entries of a case: those for a single node, then reveal and copy (enabled with
-/// any node), exclude and add (`changes`), and move to the Trash (`trash`).
-std::vector<Expected> entriesOf(std::vector<Expected> single, bool any, bool changes, bool trash) {
+/// any node), exclude (`excludes`: folders only), add (`adds`) and move to the Trash
+/// (`trash`).
+std::vector<Expected> entriesOf(std::vector<Expected> single, bool any, bool excludes, bool adds,
+                                bool trash) {
     single.insert(single.end(), {{Action::reveal, any},
                                  {Action::copyPath, any},
-                                 {Action::exclude, changes},
-                                 {Action::addToCleanup, changes},
+                                 {Action::exclude, excludes},
+                                 {Action::addToCleanup, adds},
                                  {Action::moveToTrash, trash}});
     return single;
 }
@@ -51,33 +53,37 @@ std::vector<MenuCase> cases() {
     std::vector<Expected> found{
         {Action::open, true}, {Action::quickLook, true}, {Action::showInEnclosingFolder, true}};
     return {
-        {"nothing", {}, browsing, entriesOf({}, false, false, false)},
-        {"one folder", {folder}, browsing, entriesOf(opens, true, true, true), "Open"},
+        {"nothing", {}, browsing, entriesOf({}, false, false, false, false)},
+        {"one folder", {folder}, browsing, entriesOf(opens, true, true, true, true), "Open"},
         {"one file found by a search",
          {file},
          searching,
-         entriesOf(found, true, true, true),
+         entriesOf(found, true, false, true, true),
          "Open with Default App"},
         {"one file in All Files",
          {file},
          State{.mode = ExplorerModel::Mode::largestFiles},
-         entriesOf(found, true, true, true)},
+         entriesOf(found, true, false, true, true)},
         {"one unreadable folder",
          {unreadable},
          browsing,
-         entriesOf({{Action::open, false}, {Action::quickLook, false}}, true, true, true)},
+         entriesOf({{Action::open, false}, {Action::quickLook, false}}, true, true, true, true)},
         {"a dataless file",
          {dataless},
          browsing,
-         entriesOf({{Action::open, true}, {Action::quickLook, false}}, true, true, true),
+         entriesOf({{Action::open, true}, {Action::quickLook, false}}, true, false, true, true),
          "Open with Default App"},
         {"a skipped mount point",
          {mount},
          browsing,
-         entriesOf({{Action::open, false}, {Action::quickLook, true}}, true, true, true)},
-        {"the root alone while searching", {root}, searching, entriesOf(opens, true, false, false)},
-        {"a root among several nodes", {folder, root, file}, searching, entriesOf({}, true, false, false)},
-        {"a plan being made", {folder, file}, planning, entriesOf({}, true, true, false)},
+         entriesOf({{Action::open, false}, {Action::quickLook, true}}, true, true, true, true)},
+        {"two folders", {folder, unreadable}, browsing, entriesOf({}, true, true, true, true)},
+        {"the root alone while searching", {root}, searching, entriesOf(opens, true, false, false, false)},
+        {"a root among several nodes",
+         {folder, root, file},
+         searching,
+         entriesOf({}, true, false, false, false)},
+        {"a plan being made", {folder, file}, planning, entriesOf({}, true, false, true, false)},
     };
 }
 
@@ -150,7 +156,7 @@ TEST_F(NodeContextMenuActions, QuickLookPreviewsTheClickedNodeAndEnclosingFolder
     EXPECT_FALSE(explorer->isSearching());
 }
 
-TEST_F(NodeContextMenuActions, RevealCopyAndExcludeActOnEveryNode) {
+TEST_F(NodeContextMenuActions, RevealAndCopyActOnEveryNodeAndExcludeOnEveryFolder) {
     openScan();
     std::vector<RawPath> excluded;
     explorer->setOnExclude([&](const RawPath& path) { excluded.push_back(path); });
@@ -159,12 +165,12 @@ TEST_F(NodeContextMenuActions, RevealCopyAndExcludeActOnEveryNode) {
     NodeContextMenu::perform(Action::copyPath, *explorer, nodes);
     NodeContextMenu::perform(Action::exclude, *explorer, nodes);
     settleUntil(
-        [&] { return excluded.size() == 2 && !desktop->clipboard.empty() && !desktop->reveals.empty(); });
+        [&] { return excluded.size() == 1 && !desktop->clipboard.empty() && !desktop->reveals.empty(); });
     ASSERT_EQ(desktop->reveals.size(), 1u);
     EXPECT_EQ(desktop->reveals[0].size(), 2);
     ASSERT_EQ(desktop->clipboard.size(), 1u);
     EXPECT_EQ(desktop->clipboard[0], QStringLiteral("/data/big.iso\n/data/a"));
-    EXPECT_EQ(excluded, (std::vector<RawPath>{RawPath("/data/big.iso"), RawPath("/data/a")}));
+    EXPECT_EQ(excluded, (std::vector<RawPath>{RawPath("/data/a")}));
 }
 
 TEST_F(NodeContextMenuActions, AMenuOnAnEarlierScansNodeDoesNothingOnceAnotherScanIsShownAndSaysSo) {

@@ -58,6 +58,27 @@ TEST_F(DerivedResultsTest, EachSessionFillsTheListsInTurn) {
     EXPECT_EQ(index.lastHome, RawPath("/tmp/fixture"));
 }
 
+// Brevanto's own databases are never a large file to clean up: the quick wins leave them
+// out, and so does the list the large files open.
+TEST_F(DerivedResultsTest, TheQuickWinsAndTheirFilesLeaveOutBrevantosOwnRecords) {
+    const std::vector<RawPath> own{RawPath("/home/tester/.local/share/Brevanto"),
+                                   RawPath("/data/index.sqlite")};
+    fixture.pages->cleanup->records = own;
+    QuickWin large;
+    large.kind = QuickWin::Kind::largeFiles;
+    index.quickWinsCall.answer = std::vector<QuickWin>{large};
+    model->setSession(session(4));
+    ASSERT_TRUE(allFilled());
+    EXPECT_EQ(index.lastLeftOut, own);
+
+    ASSERT_TRUE(test::settle(model->openQuickWin(model->quickWins().front())));
+    test::RecordingExplorerModel& explorer = *fixture.pages->explorer;
+    ASSERT_EQ(explorer.filesShown.size(), 1u);
+    EXPECT_EQ(explorer.filesShown[0].leftOut, own);
+    EXPECT_EQ(explorer.filesShown[0].minimum, AppModel::largeFileBytes);
+    EXPECT_EQ(explorer.filesShown[0].kind, std::nullopt);
+}
+
 TEST_F(DerivedResultsTest, ASessionSwitchDropsTheFirstResults) {
     index.quickWinsCall.holds = true;
     model->setSession(session(4));

@@ -89,6 +89,28 @@ TEST_F(ScanRunTest, AScanIsStoredShownAndRecorded) {
     EXPECT_EQ(history.recorded.size(), 1u);
 }
 
+// The Overview groups the startup disk by category from the System Data report: a scan of
+// that disk brings a new report along, a scan of a folder does not.
+TEST_F(ScanRunTest, AScanOfTheStartupDiskMeasuresItsCategoriesWithIt) {
+    test::RecordingSystemDataModel& systemData = *fixture.pages->systemData;
+    ASSERT_TRUE(settle(scan()));
+    ASSERT_EQ(model->session()->id, 7);
+    EXPECT_EQ(systemData.passes, 0);
+
+    index.beginScanCall.answer = 8;
+    index.scanCall.answer = std::optional<ScanSession>(
+        test::storedScan(8, ScanState::completed, model->resolver().startupVolumeGroupRoots()));
+    // Asked for before the scan is shown: the Overview never says they are unavailable.
+    std::vector<bool> refreshingWhenShown;
+    QObject::connect(model.get(), &AppModel::sessionChanged, model.get(),
+                     [&] { refreshingWhenShown.push_back(model->isRefreshingSystemData()); });
+    ASSERT_TRUE(settle(scan()));
+    ASSERT_EQ(model->session()->id, 8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return systemData.passes == 1; }));
+    EXPECT_EQ(refreshingWhenShown, std::vector<bool>{true});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->isRefreshingSystemData(); }));
+}
+
 TEST_F(ScanRunTest, WorkersFollowTheProcessorsWithinTwoToEight) {
     for (auto [processors, workers] : {std::pair{1, 2}, {4, 4}, {12, 8}}) {
         SCOPED_TRACE(processors);

@@ -254,9 +254,15 @@ TEST_F(TargetsTest, AChosenNameThatDoesNotSurviveTheDialogIsRefused) {
 }
 
 TEST_F(TargetsTest, QuickWinsOpenInTheExplorer) {
+    // What a search left behind is not what the quick win names.
+    explorer.setSearchText(QStringLiteral("report"));
     QuickWin files;
+    files.kind = QuickWin::Kind::largeFiles;
     ASSERT_TRUE(settle(model->openQuickWin(files)));
     EXPECT_EQ(explorer.mode(), ExplorerModelInterface::Mode::largestFiles);
+    EXPECT_EQ(explorer.searchText(), QString());
+    ASSERT_EQ(explorer.filesShown.size(), 1u);
+    EXPECT_EQ(explorer.filesShown[0].minimum, AppModel::largeFileBytes);
     EXPECT_EQ(model->page(), Page::explorer);
     EXPECT_TRUE(explorer.navigations.empty());
 

@@ -381,6 +381,30 @@ TEST_F(OverviewPage, HeroQuickWins) {
     EXPECT_EQ(model->page(), Page::cleanup);
 }
 
+// The categories come with a scan: from the moment a new report is asked for (the
+// volumes are listed before the pass begins) the card says they are being grouped,
+// never that they are unavailable.
+TEST_F(OverviewPage, HeroSaysTheCategoriesAreComingFromTheMomentTheyAreAskedFor) {
+    test::FakeSystemDataSource source;
+    source.report = true;
+    OverviewHero hero(*model, test::startupDisk(), &source);
+    model->setSession(test::finishedScan(2));
+    EXPECT_TRUE(shows(hero, QStringLiteral("Category breakdown unavailable")));
+
+    test::RecordingSystemDataModel& systemData = *fixture.pages->systemData;
+    systemData.holdPasses = true;
+    const int passes = systemData.passes;
+    QFuture<void> refreshing = model->refreshSystemData();
+    EXPECT_TRUE(model->isRefreshingSystemData());
+    EXPECT_TRUE(shows(hero, QStringLiteral("Grouping files by category\u2026")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return systemData.passes == passes + 1; }));
+    EXPECT_TRUE(shows(hero, QStringLiteral("Grouping files by category\u2026")));
+    systemData.releasePass();
+    ASSERT_TRUE(test::settle(refreshing));
+    EXPECT_FALSE(model->isRefreshingSystemData());
+    EXPECT_TRUE(shows(hero, QStringLiteral("Category breakdown unavailable")));
+}
+
 TEST_F(OverviewPage, HeroSystemData) {
     test::FakeSystemDataSource source;
     using Kind = SystemDataSummary::AppleSegment::Kind;

@@ -385,6 +385,30 @@ TEST_F(PageViewsTest, TheCoverageInspectorFollowsTheWindowsFlag) {
     EXPECT_LE(content().sidebarColumn()->width(), ContentView::sidebarMaximum);
 }
 
+// The panel belongs to the pages whose toolbar opens and closes it: on every other page
+// nothing could close it. The window keeps the flag for the way back.
+TEST_F(PageViewsTest, TheCoverageInspectorIsShownOnlyOnTheOverviewAndTheExplorer) {
+    shell.app->showMainWindow();
+    QWidget* inspector = content().inspectorColumn();
+    shell.app->context().setShowCoverage(true);
+    ASSERT_TRUE(inspector->isVisible());
+    for (Page page :
+         {Page::overview, Page::explorer, Page::drives, Page::space, Page::systemData, Page::applications,
+          Page::cleanup, Page::history, Page::activity, Page::monitor, Page::duplicates}) {
+        SCOPED_TRACE(static_cast<int>(page));
+        model().setPage(page);
+        bool offered = page == Page::overview || page == Page::explorer;
+        EXPECT_EQ(ContentView::offersCoverage(page), offered);
+        EXPECT_EQ(inspector->isVisible(), offered);
+        EXPECT_TRUE(shell.app->context().showCoverage());
+    }
+    model().setPage(Page::explorer);
+    EXPECT_TRUE(inspector->isVisible());
+    shell.app->context().setShowCoverage(false);
+    model().setPage(Page::overview);
+    EXPECT_FALSE(inspector->isVisible());
+}
+
 class SheetsTest : public ContentViewTest {
 protected:
     void SetUp() override {
@@ -467,6 +491,32 @@ TEST_F(SheetsTest, ASheetHangsFromTheContentsTopOverADimmedWindow) {
     model().setShowOnboarding(false);
     settleDeletions();
     EXPECT_FALSE(scrim) << "the window is no longer dimmed";
+}
+
+TEST_F(SheetsTest, TheDimmingCoversTheCoverageInspector) {
+    shell.app->context().setShowCoverage(true);
+    QWidget* inspector = content().inspectorColumn();
+    ASSERT_TRUE(inspector->isVisible());
+    model().setShowOnboarding(true);
+    QPointer<SheetDialog> sheet = content().onboardingSheet();
+    ASSERT_TRUE(sheet);
+    QPointer<QWidget> scrim = sheet->scrim();
+    ASSERT_TRUE(scrim);
+    QApplication::processEvents();
+    QRect panel(inspector->mapTo(&shell.window(), QPoint(0, 0)), inspector->size());
+    EXPECT_TRUE(scrim->geometry().contains(panel));
+    EXPECT_EQ(shell.window().childAt(panel.center()), scrim.data());
+    // Shown while the sheet is up, the panel still lies under the dimming.
+    model().setShowOnboarding(false);
+    settleDeletions();
+    shell.app->context().setShowCoverage(false);
+    model().setShowOnboarding(true);
+    sheet = content().onboardingSheet();
+    ASSERT_TRUE(sheet);
+    shell.app->context().setShowCoverage(true);
+    QApplication::processEvents();
+    panel = QRect(inspector->mapTo(&shell.window(), QPoint(0, 0)), inspector->size());
+    EXPECT_EQ(shell.window().childAt(panel.center()), sheet->scrim());
 }
 
 TEST(Sheets, ASheetWithoutContentIsNotPresented) {

@@ -1,14 +1,19 @@
 // The menu bar: every command's text, order and keys, each enablement rule with the
 // edge cases that matter, and what choosing a command does.
 
+#include "Design/FocusRing.h"
+#include "DesignTests/Pictures.h"
 #include "Shell/ContentView.h"
 #include "Shell/MainSection.h"
 #include "Shell/SettingsWindow.h"
 #include "ShellFixture.h"
+#include "Sidebar/WorkspaceBar.h"
 #include "TestSupport/FakeStorageIndex.h"
 #include "TestSupport/TempTree.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -353,6 +358,49 @@ TEST_F(MenuCommandsTest, PageAndModeCommands) {
     bool shown = model().showWorkspaces();
     command("Workspaces").trigger();
     EXPECT_NE(model().showWorkspaces(), shown);
+}
+
+// Go › Workspaces: the workspace bar takes the keyboard focus, on the selected tab, and
+// gives it back to where it was when the command comes again.
+TEST(MenuCommandsWorkspaces, CtrlKPutsTheFocusInTheWorkspaceBarAndTakesItBack) {
+    test::ShellFixture shell;
+    ShellViews views;
+    views.workspaceBar = [](ViewContext& context) { return new WorkspaceBar(context.model(), [] {}); };
+    views.pages[Page::overview] = [](ViewContext&) {
+        auto* page = new QLineEdit();
+        page->setObjectName(QStringLiteral("page.field"));
+        return page;
+    };
+    shell.make(std::move(views));
+    shell.app->showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.window()));
+    auto* bar = shell.window().findChild<WorkspaceBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto* field = shell.window().findChild<QLineEdit*>(QStringLiteral("page.field"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    QTest::keyClick(&shell.window(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(shell.model->showWorkspaces());
+    auto* tab = qobject_cast<WorkspaceTab*>(QApplication::focusWidget());
+    ASSERT_NE(tab, nullptr) << "the focus is on a tab of the bar";
+    EXPECT_TRUE(bar->isAncestorOf(tab));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(tab->section(), MainSection::overview);
+    EXPECT_TRUE(FocusRing::shown(*tab)) << "and the ring shows where it is";
+    // The bar trades its full strip for the compact one at 900 wide: the focus stays on
+    // the same tab.
+    shell.window().resize(900, 600);
+    QApplication::processEvents();
+    tab = qobject_cast<WorkspaceTab*>(QApplication::focusWidget());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab, bar->shownStrip()->tab(MainSection::overview));
+    test::Pictures::grab(shell.window(), "workspaces-ctrl-k");
+
+    QTest::keyClick(&shell.window(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(shell.model->showWorkspaces());
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST_F(MenuCommandsTest, CtrlAltZeroOnTheOverviewOpensTheAgeMap) {

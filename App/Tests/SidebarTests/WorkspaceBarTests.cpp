@@ -10,9 +10,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace brevanto {
 namespace {
@@ -263,6 +265,68 @@ TEST_F(WorkspaceBarTest, Pictures) {
     EXPECT_EQ(narrow->shownStrip(), narrow->compactStrip());
     model->setPage(Page::overview);
     test::Pictures::grab(*narrow, "workspace-narrow-overview");
+}
+
+// With the focus in the bar, the arrows move between its controls, Return chooses one
+// and Escape gives the focus back; coming in by Tab counts as Go › Workspaces, leaving by
+// a click ends it.
+TEST_F(WorkspaceBarTest, TheKeyboardMovesThroughTheBarAndLeavesItAsItCame) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* shown = new WorkspaceBar(*model, [this] { ++settingsOpened; });
+    auto* page = new QLineEdit();
+    column->addWidget(shown);
+    column->addWidget(page);
+    window.resize(900, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    page->setFocus(Qt::MouseFocusReason);
+    model->setPage(Page::cleanup);
+
+    model->setShowWorkspaces(true);
+    std::vector<QAbstractButton*> order = shown->keyboardOrder();
+    ASSERT_EQ(order.size(), 7u);
+    EXPECT_EQ(QApplication::focusWidget(), shown->shownStrip()->tab(MainSection::cleanup));
+    // The ring shows where the focus is, in both appearances.
+    for (bool dark : {false, true}) {
+        dark ? scope.desktop.dark() : scope.desktop.light();
+        QApplication::processEvents();
+        QImage image = test::Pictures::grab(*shown, dark ? "workspace-focus-dark" : "workspace-focus-light");
+        // On the selected tab the ring takes the title's colour, over the tab's ink.
+        WorkspaceTab* tab = shown->shownStrip()->tab(MainSection::cleanup);
+        QPoint top = tab->mapTo(shown, QPoint(tab->width() / 2, 3));
+        EXPECT_EQ(image.pixelColor(top), Theme::onInk.color());
+        EXPECT_EQ(image.pixelColor(top + QPoint(0, 3)), Theme::ink.color());
+    }
+    scope.desktop.light();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), shown->shownStrip()->tab(MainSection::apps));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), shown->moreButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), shown->settingsButton()) << "the last control stays";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(settingsOpened, 1);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), shown->shownStrip()->tab(MainSection::systemData));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(model->page(), Page::systemData);
+    EXPECT_TRUE(model->showWorkspaces());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(model->showWorkspaces());
+    EXPECT_EQ(QApplication::focusWidget(), page);
+
+    // In by Tab, out by a click on the page.
+    page->setFocus(Qt::MouseFocusReason);
+    shown->shownStrip()->tabs().front()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(model->showWorkspaces());
+    QTest::mouseClick(page, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), page);
+    EXPECT_FALSE(model->showWorkspaces());
 }
 
 } // namespace

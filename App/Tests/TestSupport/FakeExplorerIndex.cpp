@@ -287,8 +287,16 @@ FakeExplorerIndex::NodeList FakeExplorerIndex::matches(int64_t scanID, const std
             continue;
         if (filter.folderID && !inSubtree(candidate, *filter.folderID))
             continue;
+        if (filter.minimum && candidate.measurement.allocatedBytes < *filter.minimum)
+            continue;
         if (!includeHidden && hiddenOnTheWay(candidate))
             continue;
+        if (!filter.leftOut.empty()) {
+            std::optional<RawPath> path = pathOf(scanID, candidate.id);
+            if (path && std::any_of(filter.leftOut.begin(), filter.leftOut.end(),
+                                    [&](const RawPath& out) { return out.isPrefix(*path); }))
+                continue;
+        }
         found.push_back(candidate);
     }
     return sorted(std::move(found), order);

@@ -45,6 +45,8 @@ public:
     /// What the last `makeWriter` was given (on the thread that runs the scan).
     std::optional<IndexSpacePolicy> writerSpace;
     std::optional<RawPath> lastHome;
+    /// The paths the last quick wins were asked to leave out.
+    std::vector<RawPath> lastLeftOut;
     /// The parent, limit and offset of the last `children`.
     std::optional<std::tuple<int64_t, int64_t, int64_t>> lastChildren;
     std::vector<std::pair<std::string, StorageSnapshot::Source>> snapshotsMade; // title and source
@@ -140,9 +142,11 @@ public:
         return pathsCall();
     }
     QFuture<Result<IndexMaintenance>> pruneScans(int64_t) override { return pruneScansCall(); }
-    QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home, int64_t) override {
+    QFuture<Result<std::vector<QuickWin>>> quickWins(int64_t scanID, RawPath home, int64_t,
+                                                     std::vector<RawPath> leftOut) override {
         lastScanID = scanID;
         lastHome = std::move(home);
+        lastLeftOut = std::move(leftOut);
         return quickWinsCall();
     }
     QFuture<QueryResult<std::vector<ScanRecommendation>>> recommendations(int64_t scanID, RawPath,

@@ -45,6 +45,12 @@ QFuture<void> InertExplorerModel::navigate(int64_t, bool, std::optional<int64_t>
     return readyFuture();
 }
 
+QFuture<void> InertExplorerModel::showFiles(FindFilter) {
+    setSearchText(QString());
+    setMode(Mode::largestFiles);
+    return readyFuture();
+}
+
 QFuture<void> InertExplorerModel::open(std::shared_ptr<StorageIndexInterface> index, int64_t scanID,
                                        SizeMetric metric) {
     index_ = std::move(index);

@@ -29,6 +29,8 @@ public:
     void setMode(Mode mode) override;
     QFuture<void> navigate(int64_t target, bool recordHistory, std::optional<int64_t> select,
                            int64_t pageLimit) override;
+    /// Takes the mode and clears the search text.
+    QFuture<void> showFiles(FindFilter filter) override;
     void setOnExclude(std::function<void(const RawPath&)> onExclude) override {
         onExclude_ = std::move(onExclude);
     }

@@ -46,6 +46,12 @@ public:
         navigations.push_back({target, recordHistory, select, pageLimit});
         return readyFuture();
     }
+    /// The filters of every list of files shown.
+    std::vector<FindFilter> filesShown;
+    QFuture<void> showFiles(FindFilter filter) override {
+        filesShown.push_back(filter);
+        return InertExplorerModel::showFiles(std::move(filter));
+    }
 
     void setMetric(SizeMetric metric) override {
         metricsSet.push_back(metric);
@@ -222,6 +228,9 @@ public:
     std::optional<RawPath> fixture;
 
     std::optional<RawPath> fixtureRoot() const override { return fixture; }
+    /// What `ownRecords` answers.
+    std::vector<RawPath> records;
+    QFuture<std::vector<RawPath>> ownRecords() override { return readyFuture(records); }
 
     QFuture<void> loadHistory() override { return loadHistoryCall(); }
 

@@ -198,45 +198,58 @@ const ScanCancellation& neverCancelled() {
 
 std::expected<std::vector<Group>, Cancelled> groups(const std::vector<Copy>& copies, const RawPath& root,
                                                     const ScanCancellation& cancellation,
-                                                    FileOperations& operations) {
+                                                    FileOperations& operations, const Checked& checked) {
     const MountTable mounts = operations.mountTable();
+    auto done = [&checked](const Copy& copy) {
+        if (checked)
+            checked(copy);
+    };
 
     std::unordered_set<FileIdentity> seen;
     Buckets<std::int64_t> bySize;
     for (const Copy& copy : copies) {
         const FileNode& node = copy.node;
         if (node.kind != NodeKind::file || node.linkCount != 1 || node.measurement.logicalBytes <= 0 ||
-            !node.flags.isDisjoint(unverifiable))
+            !node.flags.isDisjoint(unverifiable) || !seen.insert(node.identity).second) {
+            // The first copy of an object stands for it.
+            done(copy);
             continue;
-        if (!seen.insert(node.identity).second)
-            continue; // the first copy of an object stands for it
+        }
         bySize.add(node.measurement.logicalBytes, &copy);
     }
 
-    // The copies by one of their digests; absent when the caller gave up.
+    // The copies by one of their digests; absent when the caller gave up. A copy is done
+    // once its digest fails, or once its whole content is read.
     auto byDigest = [&](const std::vector<const Copy*>& some,
                         bool prefixOnly) -> std::optional<Buckets<Digest>> {
         Buckets<Digest> out;
         for (const Copy* copy : some) {
             if (cancellation.isCancelled())
                 return std::nullopt;
-            if (auto d = digestOn(copy->path, root, copy->node.identity, prefixOnly, cancellation, operations,
-                                  mounts))
+            auto d =
+                digestOn(copy->path, root, copy->node.identity, prefixOnly, cancellation, operations, mounts);
+            if (d)
                 out.add(*d, copy);
+            if (!d || !prefixOnly)
+                done(*copy);
         }
         return out;
     };
 
     std::vector<Group> out;
     for (const auto& [size, sameSize] : bySize.all()) {
-        if (sameSize.size() < 2)
+        if (sameSize.size() < 2) {
+            done(*sameSize.front());
             continue;
+        }
         std::optional<Buckets<Digest>> byPrefix = byDigest(sameSize, true);
         if (!byPrefix)
             return std::unexpected(Cancelled{});
         for (const auto& [prefix, samePrefix] : byPrefix->all()) {
-            if (samePrefix.size() < 2)
+            if (samePrefix.size() < 2) {
+                done(*samePrefix.front());
                 continue;
+            }
             // Read whole even when the prefix was all of the file: it may have changed since.
             std::optional<Buckets<Digest>> byContent = byDigest(samePrefix, false);
             if (!byContent)

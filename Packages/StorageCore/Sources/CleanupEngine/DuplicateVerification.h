@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,11 +47,16 @@ struct Cancelled {
     bool operator==(const Cancelled&) const = default;
 };
 
+/// Told of each copy once its verification is over, whatever came of it: for progress.
+using Checked = std::function<void(const Copy&)>;
+
 /// The verified groups among `copies`, whose paths are expected below `root`; groups of
-/// larger files first. A copy that fails any test is left out silently.
+/// larger files first. A copy that fails any test is left out silently. `checked` is
+/// told of every copy in turn, unless the caller gives up first.
 std::expected<std::vector<Group>, Cancelled> groups(const std::vector<Copy>& copies, const RawPath& root,
                                                     const ScanCancellation& cancellation,
-                                                    FileOperations& operations = FileOperations::real());
+                                                    FileOperations& operations = FileOperations::real(),
+                                                    const Checked& checked = {});
 std::expected<std::vector<Group>, Cancelled> groups(const std::vector<Copy>& copies, const RawPath& root);
 
 /// The SHA-256 of the file's first `prefixBytes` bytes (`prefixOnly`) or of all of it,

@@ -1,5 +1,7 @@
 #include "StorageIndex/DuplicateCandidateCursor.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
+#include "StorageIndex/IndexTreeQueries.h"
 #include "StorageIndex/NodeRows.h"
 #include "StorageIndex/SQLiteCancellationScope.h"
 #include "StorageIndex/Schema.h"
@@ -9,7 +11,8 @@
 
 namespace brevanto {
 
-auto DuplicateCandidateCursor::open(const RawPath& indexFile, int64_t scan)
+auto DuplicateCandidateCursor::open(const RawPath& indexFile, int64_t scan,
+                                    const std::optional<RawPath>& below)
     -> std::expected<std::unique_ptr<DuplicateCandidateCursor>, SQLiteError> {
     auto connection = SQLiteConnection::open(indexFile, true);
     if (!connection)
@@ -18,10 +21,30 @@ auto DuplicateCandidateCursor::open(const RawPath& indexFile, int64_t scan)
     // copied page by page into a small cache of the connection's own.
     if (auto mapped = connection->execute("PRAGMA mmap_size = " + std::to_string(mappedBytes)); !mapped)
         return std::unexpected(mapped.error());
-    // Every single-link file with a size; the sizes are grouped here rather than by the
-    // library, which would build a temporary b-tree of every file to do it.
-    auto keys = connection->prepare("SELECT logical_bytes, id FROM nodes WHERE scan_id=?1 AND kind=1 AND "
-                                    "link_count=1 AND logical_bytes>0");
+    std::optional<int64_t> folder;
+    if (below) {
+        auto found = IndexTreeQueries(*connection).node(scan, *below);
+        if (!found)
+            return std::unexpected(found.error());
+        if (*found && (*found)->kind == NodeKind::directory)
+            folder = (*found)->id;
+    }
+    // Every single-link file with a size (below the folder: its subtree walked folder by
+    // folder); the sizes are grouped here rather than by the library, which would build a
+    // temporary b-tree of every file to do it.
+    auto keys = connection->prepare(
+        folder ? std::string_view(
+                     "WITH RECURSIVE below(id) AS (\n"
+                     "    SELECT ?2\n"
+                     "    UNION\n"
+                     "    SELECT n.id FROM nodes n INDEXED BY nodes_parent JOIN below b ON "
+                     "n.scan_id=?1 AND n.parent_id=b.id AND n.kind=2\n"
+                     ")\n"
+                     "SELECT n.logical_bytes, n.id FROM below JOIN nodes n INDEXED BY nodes_parent ON "
+                     "n.scan_id=?1 AND n.parent_id=below.id WHERE n.kind=1 AND n.link_count=1 AND "
+                     "n.logical_bytes>0")
+               : std::string_view("SELECT logical_bytes, id FROM nodes WHERE scan_id=?1 AND kind=1 AND "
+                                  "link_count=1 AND logical_bytes>0"));
     if (!keys)
         return std::unexpected(keys.error());
     std::string placeholders;
@@ -32,6 +55,8 @@ auto DuplicateCandidateCursor::open(const RawPath& indexFile, int64_t scan)
     if (!row)
         return std::unexpected(row.error());
     keys->bindInt64(1, scan);
+    if (folder)
+        keys->bindInt64(2, *folder);
     auto cursor = std::unique_ptr<DuplicateCandidateCursor>(
         new DuplicateCandidateCursor(std::move(*connection), std::move(*keys), std::move(*row)));
     cursor->scan_ = scan;
@@ -72,6 +97,9 @@ DuplicateCandidateCursor::readKeys(const QueryCancellation& cancellation) {
     }
     keys.resize(kept);
     keys.shrink_to_fit();
+    totals_ = Totals{static_cast<int64_t>(keys.size()), 0};
+    for (const Key& key : keys)
+        totals_.bytes = saturatingAdd(totals_.bytes, key.logicalBytes);
     keys_ = std::move(keys);
     return {};
 }
@@ -113,6 +141,13 @@ DuplicateCandidateCursor::readRows(const std::vector<Key>& keys, size_t begin, s
         if (node)
             batch.push_back(std::move(*node));
     return {};
+}
+
+auto DuplicateCandidateCursor::totals() -> std::optional<Totals> {
+    std::lock_guard lock(mutex_);
+    if (!keys_)
+        return std::nullopt;
+    return totals_;
 }
 
 auto DuplicateCandidateCursor::nextBatch(int64_t target, const QueryCancellation& cancellation)

@@ -10,6 +10,10 @@
 // the sizes at least two share, in order, and each call then reads its batch's rows by
 // key, many to a statement. A call that fails or is cancelled leaves the position where
 // it was, so the next call goes on from there.
+//
+// A cursor opened for a folder the scan holds reads the files of that folder's subtree
+// alone, and sizes shared within it: files elsewhere could never join a group of files
+// below the folder.
 
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/RawPath.h"
@@ -29,9 +33,17 @@ namespace brevanto {
 
 class DuplicateCandidateCursor {
 public:
-    /// Opens the index file read-only and prepares the candidate statements for `scan`.
+    /// How many candidates there are, and their logical bytes.
+    struct Totals {
+        int64_t files = 0;
+        int64_t bytes = 0;
+        bool operator==(const Totals&) const = default;
+    };
+
+    /// Opens the index file read-only and prepares the candidate statements for `scan`;
+    /// with `below`, for the files below that folder when the scan holds it.
     static std::expected<std::unique_ptr<DuplicateCandidateCursor>, SQLiteError>
-    open(const RawPath& indexFile, int64_t scan);
+    open(const RawPath& indexFile, int64_t scan, const std::optional<RawPath>& below = std::nullopt);
     /// The same on the file of an open index.
     static std::expected<std::unique_ptr<DuplicateCandidateCursor>, SQLiteError>
     open(const StorageIndex& index, int64_t scan) {
@@ -46,6 +58,9 @@ public:
     /// A candidate whose row has gone meanwhile (its scan was deleted) is left out.
     std::expected<std::vector<FileNode>, IndexQueryError>
     nextBatch(int64_t target, const QueryCancellation& cancellation = {});
+
+    /// Every candidate, counted once the first batch has read them; absent before.
+    std::optional<Totals> totals();
 
     /// Candidates read by one statement of a batch.
     static constexpr size_t rowsPerStatement = 500;
@@ -75,6 +90,7 @@ private:
     SQLiteStatement rowQuery_;  // the nodes of up to `rowsPerStatement` identifiers
     int64_t scan_ = 0;
     std::optional<std::vector<Key>> keys_; // absent until read whole
+    Totals totals_;                        // of `keys_`, once read
     size_t position_ = 0;                  // the next key to return
 };
 

@@ -4,10 +4,12 @@
 
 #include "StorageDomain/Date.h"
 #include "StorageDomain/FileNode.h"
+#include "StorageDomain/RawPath.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brevanto {
 
@@ -27,6 +29,9 @@ struct FindFilter {
     std::optional<Date> since;
     /// Modified strictly before this instant.
     std::optional<Date> until;
+    /// Nothing at these paths or below them matches: the files of Brevanto's own
+    /// databases, which a list of what may be removed leaves out.
+    std::vector<RawPath> leftOut;
 
     bool operator==(const FindFilter&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "StorageIndex/NodeRows.h"
 #include "StorageIndex/SQLiteCancellationScope.h"
 
+#include <algorithm>
 #include <climits>
 #include <sqlite3.h>
 
@@ -125,6 +126,14 @@ std::expected<FindPage, IndexQueryError> FindQuery::read(int64_t scan, std::stri
         return page;
     }
 
+    std::vector<int64_t> leftOut;
+    if (!filter.leftOut.empty()) {
+        auto nodes = leftOutNodes(scan, filter.leftOut);
+        if (!nodes)
+            return failed(nodes.error());
+        leftOut = std::move(*nodes);
+    }
+
     const std::string key = DisplayName::searchKey(query);
     // Only a name search with hidden items included may start at the folder itself;
     // the other walks start at the roots and mark the folder's subtree, so that hidden
@@ -156,11 +165,12 @@ std::expected<FindPage, IndexQueryError> FindQuery::read(int64_t scan, std::stri
     if (after && FindStatement::checksScopeAfterSort(includeHidden, filter)) {
         // Most rows after the last one only meet the sort; the scope settles the folders
         // of the few that come first, by looking them up.
-        auto sorted = connection_.prepare(FindStatement::sortedMatches(filter, key, order));
+        auto sorted = connection_.prepare(FindStatement::sortedMatches(filter, key, order, leftOut.size()));
         if (!sorted)
             return failed(sorted.error());
         const int64_t wanted = limit > INT64_MAX / sortedRowsPerRow ? limit : limit * sortedRowsPerRow;
         FindStatement::bindGeneral(*sorted, scan, key, filter, wanted, 0);
+        FindStatement::bindLeftOut(*sorted, leftOut);
         bindAfter(*sorted, 12);
         auto rows = collect(*sorted);
         if (!rows)
@@ -183,11 +193,12 @@ std::expected<FindPage, IndexQueryError> FindQuery::read(int64_t scan, std::stri
         if (static_cast<int64_t>(page.nodes.size()) == limit || static_cast<int64_t>(rows->size()) < wanted)
             return page;
     }
-    auto statement = connection_.prepare(
-        FindStatement::general(includeHidden, filter, key, order, walksFolder, after != nullptr));
+    auto statement = connection_.prepare(FindStatement::general(
+        includeHidden, filter, key, order, walksFolder, after != nullptr, leftOut.size()));
     if (!statement)
         return failed(statement.error());
     FindStatement::bindGeneral(*statement, scan, key, filter, limit, offset);
+    FindStatement::bindLeftOut(*statement, leftOut);
     if (walksFolder)
         statement->bindInt64(11, filter.folderID);
     bindAfter(*statement, 12);
@@ -212,6 +223,47 @@ std::expected<FindPage, IndexQueryError> FindQuery::read(int64_t scan, std::stri
     // after a row is not counted.
     page.count = page.nodes.empty() || after ? 0 : scope.taken();
     return page;
+}
+
+std::expected<std::vector<int64_t>, SQLiteError>
+FindQuery::leftOutNodes(int64_t scan, const std::vector<RawPath>& paths) const {
+    IndexTreeQueries tree(connection_);
+    std::vector<int64_t> ids;
+    for (const RawPath& path : paths) {
+        auto found = tree.node(scan, path);
+        if (!found)
+            return std::unexpected(found.error());
+        if (!*found)
+            continue;
+        if ((*found)->kind != NodeKind::directory) {
+            ids.push_back((*found)->id);
+            continue;
+        }
+        // The folder and the folders below it: the parents of everything left out.
+        auto folders =
+            connection_.prepare("WITH RECURSIVE below(id) AS (\n"
+                                "    SELECT ?2\n"
+                                "    UNION\n"
+                                "    SELECT n.id FROM nodes n INDEXED BY nodes_parent JOIN below b ON "
+                                "n.scan_id = ?1 AND n.parent_id = b.id AND n.kind = 2\n"
+                                ")\n"
+                                "SELECT id FROM below");
+        if (!folders)
+            return std::unexpected(folders.error());
+        folders->bindInt64(1, scan);
+        folders->bindInt64(2, (*found)->id);
+        while (true) {
+            auto row = folders->step();
+            if (!row)
+                return std::unexpected(row.error());
+            if (!*row)
+                break;
+            ids.push_back(folders->columnInt64(0));
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 std::unordered_map<int64_t, std::string>

@@ -66,6 +66,10 @@ private:
                                                   const RowTerms* after,
                                                   const QueryCancellation& cancellation) const;
 
+    /// The identifiers of the nodes at `paths` and of every folder below them.
+    std::expected<std::vector<int64_t>, SQLiteError> leftOutNodes(int64_t scan,
+                                                                  const std::vector<RawPath>& paths) const;
+
     const SQLiteConnection& connection_;
 };
 

@@ -23,8 +23,17 @@ std::string allFilesCount() {
 
 namespace {
 
+/// The term that keeps out the nodes left out and the children of the folders among them
+/// (every folder below a left-out path is one of them).
+std::string leftOutTerm(std::size_t count) {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i)
+        list += (i == 0 ? "?" : ",?") + std::to_string(leftOutFirstParameter + static_cast<int>(i));
+    return "(id NOT IN (" + list + ") AND (parent_id IS NULL OR parent_id NOT IN (" + list + ")))";
+}
+
 /// The terms of the query and the filter in use (every row of a pass goes through them).
-std::vector<std::string> matchTerms(const FindFilter& filter, std::string_view key) {
+std::vector<std::string> matchTerms(const FindFilter& filter, std::string_view key, std::size_t leftOut) {
     std::vector<std::string> terms;
     if (!filter.path && !key.empty())
         terms.emplace_back("instr(search_key,?2)>0");
@@ -40,6 +49,8 @@ std::vector<std::string> matchTerms(const FindFilter& filter, std::string_view k
         terms.emplace_back("mtime>=?7");
     if (filter.until)
         terms.emplace_back("mtime<?8");
+    if (leftOut > 0)
+        terms.push_back(leftOutTerm(leftOut));
     return terms;
 }
 
@@ -61,7 +72,7 @@ struct Pass {
 /// `continuing` is the condition a match has to meet too (empty for none), ahead of the
 /// scope's test.
 Pass generalPass(bool includeHidden, const FindFilter& filter, std::string_view key, bool walksFolder,
-                 const std::string& continuing) {
+                 const std::string& continuing, std::size_t leftOut) {
     std::string text;
     std::string source = "nodes";
     if (walksFolder) {
@@ -76,7 +87,7 @@ Pass generalPass(bool includeHidden, const FindFilter& filter, std::string_view 
                "AND n.id!=?11 WHERE subtree.level<" + std::to_string(NodeQueryText::maxTreeDepth) + "\n)\n";
         source = "subtree CROSS JOIN nodes ON scan_id=?1 AND id=subtree.nid";
     }
-    std::vector<std::string> terms = matchTerms(filter, key);
+    std::vector<std::string> terms = matchTerms(filter, key, leftOut);
     if (!continuing.empty())
         terms.push_back(continuing);
     const std::string match = joined(terms);
@@ -107,9 +118,9 @@ bool walksTree(bool includeHidden, const FindFilter& filter) {
 }
 
 std::string general(bool includeHidden, const FindFilter& filter, std::string_view key,
-                    const ChildOrder& order, bool walksFolder, bool continues) {
-    Pass pass =
-        generalPass(includeHidden, filter, key, walksFolder, continues ? order.afterSql(12) : std::string());
+                    const ChildOrder& order, bool walksFolder, bool continues, std::size_t leftOut) {
+    Pass pass = generalPass(includeHidden, filter, key, walksFolder,
+                            continues ? order.afterSql(12) : std::string(), leftOut);
     return pass.ahead + "SELECT " + std::string(Schema::nodeColumns) + pass.body + "\nORDER BY " +
            order.sql() + " LIMIT ?9 OFFSET ?10";
 }
@@ -118,8 +129,9 @@ bool checksScopeAfterSort(bool includeHidden, const FindFilter& filter) {
     return !includeHidden && !filter.path && !filter.folderID;
 }
 
-std::string sortedMatches(const FindFilter& filter, std::string_view key, const ChildOrder& order) {
-    std::vector<std::string> terms = matchTerms(filter, key);
+std::string sortedMatches(const FindFilter& filter, std::string_view key, const ChildOrder& order,
+                          std::size_t leftOut) {
+    std::vector<std::string> terms = matchTerms(filter, key, leftOut);
     // Files alone, but written so that the files' size index cannot serve: a run of equal
     // sizes there (empty files, one block each) is read whole, a look-up a row, to sort
     // it by name.
@@ -155,6 +167,11 @@ void bindGeneral(SQLiteStatement& statement, int64_t scan, std::string_view key,
     bind(8, filter.until ? std::optional(filter.until->secondsSince1970) : std::nullopt);
     bind(9, limit);
     bind(10, offset);
+}
+
+void bindLeftOut(SQLiteStatement& statement, std::span<const int64_t> leftOut) {
+    for (std::size_t i = 0; i < leftOut.size(); ++i)
+        statement.bindInt64(leftOutFirstParameter + static_cast<int>(i), leftOut[i]);
 }
 
 } // namespace brevanto::FindStatement

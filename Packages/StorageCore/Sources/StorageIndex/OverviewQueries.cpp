@@ -128,13 +128,14 @@ auto OverviewQueries::largeUntouchedFiles(int64_t scan, Date olderThan, int64_t 
     return collect(*statement);
 }
 
-auto OverviewQueries::quickWins(int64_t scan, const RawPath& home, int64_t largeFileBytes) const
+auto OverviewQueries::quickWins(int64_t scan, const RawPath& home, int64_t largeFileBytes,
+                                std::span<const RawPath> leftOut) const
     -> std::expected<std::vector<QuickWin>, SQLiteError> {
-    return quickWins(scan, QuickWinLocations::forRunningPlatform(home), largeFileBytes);
+    return quickWins(scan, QuickWinLocations::forRunningPlatform(home), largeFileBytes, leftOut);
 }
 
-auto OverviewQueries::quickWins(int64_t scan, const QuickWinLocations& locations,
-                                int64_t largeFileBytes) const
+auto OverviewQueries::quickWins(int64_t scan, const QuickWinLocations& locations, int64_t largeFileBytes,
+                                std::span<const RawPath> leftOut) const
     -> std::expected<std::vector<QuickWin>, SQLiteError> {
     IndexTreeQueries tree(connection_);
     std::vector<QuickWin> wins;
@@ -164,15 +165,25 @@ auto OverviewQueries::quickWins(int64_t scan, const QuickWinLocations& locations
     if (!largest) // never cancelled: the database's error
         return std::unexpected(largest.error().sqlite);
     QuickWin large{QuickWin::Kind::largeFiles};
+    int64_t qualified = 0;
     for (const auto& file : *largest) {
         if (file.measurement.allocatedBytes < largeFileBytes)
             continue;
+        ++qualified;
+        if (!leftOut.empty()) {
+            auto path = tree.path(scan, file.id);
+            if (!path)
+                return std::unexpected(path.error());
+            if (*path && std::any_of(leftOut.begin(), leftOut.end(),
+                                     [&](const RawPath& own) { return own.isPrefix(**path); }))
+                continue;
+        }
         large.bytes = saturatingAdd(large.bytes, file.measurement.allocatedBytes);
         ++large.items;
     }
     if (large.items > 0) {
         // With the cap reached, files beyond it may qualify too.
-        large.partial = large.items == largeFileCandidates;
+        large.partial = qualified == largeFileCandidates;
         wins.push_back(large);
     }
 

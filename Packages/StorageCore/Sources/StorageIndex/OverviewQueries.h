@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace brevanto {
@@ -48,12 +49,16 @@ public:
     largeUntouchedFiles(int64_t scan, Date olderThan, int64_t minimumBytes, int64_t limit) const;
 
     /// The quick wins of the places below `home` on the running platform, and the files
-    /// of at least `largeFileBytes`; largest first, equal sizes in the order of kinds.
+    /// of at least `largeFileBytes`; largest first, equal sizes in the order of kinds. A
+    /// file at or below a path of `leftOut` (Brevanto's own databases) is no large file.
     std::expected<std::vector<QuickWin>, SQLiteError> quickWins(int64_t scan, const RawPath& home,
-                                                                int64_t largeFileBytes) const;
+                                                                int64_t largeFileBytes,
+                                                                std::span<const RawPath> leftOut = {}) const;
     /// The same with the places of a given table.
-    std::expected<std::vector<QuickWin>, SQLiteError>
-    quickWins(int64_t scan, const QuickWinLocations& locations, int64_t largeFileBytes) const;
+    std::expected<std::vector<QuickWin>, SQLiteError> quickWins(int64_t scan,
+                                                                const QuickWinLocations& locations,
+                                                                int64_t largeFileBytes,
+                                                                std::span<const RawPath> leftOut = {}) const;
 
 private:
     const SQLiteConnection& connection_;

@@ -4,6 +4,7 @@
 #include "ProcessHelpers.h"
 #include "TestSupport/TempTree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -389,4 +390,40 @@ TEST(DuplicateVerification, CopiesInByteOrderAndLargerGroupsFirst) {
     EXPECT_EQ(pathsOf((*found)[1]),
               (std::vector<std::string>{tree.path("scan/d/small-B"), tree.path("scan/d/small-a"),
                                         tree.path("scan/d/small-b")}));
+}
+
+// Progress: every copy is told once, whatever came of it: screened out, alone in its
+// size, alone in its first 64 KiB, unreadable, or read whole.
+TEST(DuplicateVerification, EveryCopyIsToldOnceItsCheckIsOver) {
+    test::TempTree tree;
+    const std::string root = tree.path("scan");
+    std::string longA = bytesOf(prefixBytes + 10, 'p'), longB = longA;
+    longB.back() = 'z';
+    std::vector<Copy> copies{
+        copyOf(tree.writeFile("scan/same-1", "same")),
+        copyOf(tree.writeFile("scan/same-2", "same")),
+        copyOf(tree.writeFile("scan/other-size", "longer content")),
+        copyOf(tree.writeFile("scan/prefix-1", bytesOf(500, 'a'))),
+        copyOf(tree.writeFile("scan/prefix-2", bytesOf(500, 'b'))),
+        copyOf(tree.writeFile("scan/long-a", longA)),
+        copyOf(tree.writeFile("scan/long-b", longB)),
+        copyOf(tree.writeFile("scan/gone", "sam2")),
+    };
+    copies.push_back(copies.front()); // the same object twice: its first copy stands for it
+    Copy folder = copyOf(tree.writeFile("scan/folder/x", "x"));
+    folder.node.kind = NodeKind::directory;
+    copies.push_back(folder);
+    ASSERT_EQ(::unlink(tree.path("scan/gone").c_str()), 0);
+
+    std::vector<std::string> told;
+    auto found = groups(copies, RawPath(root), ScanCancellation(), FileOperations::real(),
+                        [&](const Copy& copy) { told.push_back(copy.path.bytes()); });
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 1u);
+    std::vector<std::string> expected;
+    for (const Copy& copy : copies)
+        expected.push_back(copy.path.bytes());
+    std::sort(told.begin(), told.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(told, expected);
 }

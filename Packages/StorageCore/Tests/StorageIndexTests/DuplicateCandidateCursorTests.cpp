@@ -50,6 +50,57 @@ TEST(DuplicateCandidateCursor, BatchesNeverSplitASizeGroup) {
     }
 }
 
+TEST(DuplicateCandidateCursor, TheTotalsCountEveryCandidateOnceTheFirstBatchIsRead) {
+    test::QueryFixture fixture;
+    fixture.insert(1, candidates());
+    auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1);
+    ASSERT_TRUE(cursor.has_value());
+    EXPECT_FALSE((*cursor)->totals());
+    ASSERT_TRUE((*cursor)->nextBatch(2).has_value());
+    EXPECT_EQ((*cursor)->totals(), (DuplicateCandidateCursor::Totals{5, 9 + 9 + 9 + 5 + 5}));
+    ASSERT_TRUE((*cursor)->nextBatch(2).has_value());
+    EXPECT_EQ((*cursor)->totals(), (DuplicateCandidateCursor::Totals{5, 37}));
+}
+
+// Below a folder only its subtree's files are candidates, and only sizes shared there: a
+// file whose size only a file elsewhere shares could join no group below the folder.
+TEST(DuplicateCandidateCursor, BelowAFolderOnlyItsSubtreeIsRead) {
+    test::QueryFixture fixture;
+    fixture.insert(1, {
+                          {.id = 1, .name = "/", .kind = NodeKind::directory},
+                          {.id = 2, .parent = 1, .name = "home", .kind = NodeKind::directory, .depth = 1},
+                          {.id = 3, .parent = 2, .name = "u", .kind = NodeKind::directory, .depth = 2},
+                          {.id = 4, .parent = 3, .name = "a", .logical = 9, .depth = 3},
+                          {.id = 5, .parent = 3, .name = "deep", .kind = NodeKind::directory, .depth = 3},
+                          {.id = 6, .parent = 5, .name = "b", .logical = 9, .depth = 4},
+                          {.id = 7, .parent = 3, .name = "alone", .logical = 5, .depth = 3},
+                          {.id = 8, .parent = 1, .name = "usr", .kind = NodeKind::directory, .depth = 1},
+                          {.id = 9, .parent = 8, .name = "c", .logical = 9, .depth = 2},
+                          {.id = 10, .parent = 8, .name = "d", .logical = 5, .depth = 2},
+                      });
+    struct Case {
+        const char* what;
+        std::optional<RawPath> below;
+        std::vector<int64_t> batch;
+        DuplicateCandidateCursor::Totals totals;
+    };
+    const Case cases[] = {
+        {"the whole scan", std::nullopt, {4, 6, 9, 7, 10}, {5, 37}},
+        {"the home folder", RawPath("/home/u"), {4, 6}, {2, 18}},
+        {"a folder the scan lacks", RawPath("/srv"), {4, 6, 9, 7, 10}, {5, 37}},
+        {"a file", RawPath("/home/u/a"), {4, 6, 9, 7, 10}, {5, 37}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cursor = DuplicateCandidateCursor::open(fixture.file(), 1, c.below);
+        ASSERT_TRUE(cursor.has_value()) << cursor.error().text();
+        auto batch = (*cursor)->nextBatch(100);
+        ASSERT_TRUE(batch.has_value()) << batch.error().text();
+        EXPECT_EQ(ids(*batch), c.batch);
+        EXPECT_EQ((*cursor)->totals(), c.totals);
+    }
+}
+
 TEST(DuplicateCandidateCursor, AGroupLargerThanTheTargetComesWhole) {
     test::QueryFixture fixture;
     std::vector<NodeRow> rows{{.id = 1, .name = "/d", .kind = NodeKind::directory}};

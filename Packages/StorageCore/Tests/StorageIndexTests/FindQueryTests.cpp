@@ -220,6 +220,62 @@ TEST_F(FindFixture, FolderBoundsTheSearchToItsSubtree) {
     EXPECT_TRUE(found(1, "", missing, false).empty());
 }
 
+// A list of what may be removed leaves Brevanto's own databases out: nothing at a left-out
+// path or below it matches, however the find is read, and the count leaves it out too.
+TEST_F(FindFixture, LeftOutPathsAndEverythingBelowThemNeverMatch) {
+    fixture.insert(6, {
+                          {.id = 1, .name = "/home/u", .kind = folder, .allocated = 3000},
+                          {.id = 2, .parent = 1, .name = "Brevanto", .kind = folder, .depth = 1},
+                          {.id = 3, .parent = 2, .name = "Index", .kind = folder, .depth = 2},
+                          {.id = 4, .parent = 3, .name = "index.sqlite", .allocated = 1000, .depth = 3},
+                          {.id = 5, .parent = 3, .name = "index.sqlite-wal", .allocated = 900, .depth = 3},
+                          {.id = 6, .parent = 2, .name = "history.sqlite", .allocated = 800, .depth = 2},
+                          {.id = 7, .parent = 1, .name = "movie.mkv", .allocated = 700, .depth = 1},
+                          {.id = 8, .parent = 1, .name = "report.pdf", .allocated = 10, .depth = 1},
+                          {.id = 9, .parent = 1, .name = "Brevanto.txt", .allocated = 600, .depth = 1},
+                      });
+    FindFilter files;
+    files.kind = NodeKind::file;
+    FindFilter own = files;
+    own.leftOut = {RawPath("/home/u/Brevanto")};
+    EXPECT_FALSE(FindStatement::isAllFilesListing(true, "", own));
+    for (bool includeHidden : {true, false}) {
+        SCOPED_TRACE(includeHidden);
+        auto page = find.find(6, "", own, includeHidden, ChildOrder::largestFirst(), 100, 0);
+        ASSERT_TRUE(page.has_value()) << page.error().text();
+        EXPECT_EQ(ids(page->nodes), (std::vector<int64_t>{7, 9, 8}));
+        EXPECT_EQ(page->count, 3);
+        // A page read on from the row before it leaves them out as well.
+        auto after = find.findAfter(6, "", own, includeHidden, ChildOrder::largestFirst(), 1, 7, 1);
+        ASSERT_TRUE(after.has_value()) << after.error().text();
+        EXPECT_EQ(ids(*after), (std::vector<int64_t>{9}));
+    }
+    FindFilter sized = own;
+    sized.minimum = 500;
+    EXPECT_EQ(found(6, "", sized, true), (std::vector<int64_t>{7, 9}));
+    EXPECT_EQ(found(6, "brevanto", own, true), (std::vector<int64_t>{9}));
+
+    struct Case {
+        const char* what;
+        std::vector<RawPath> leftOut;
+        std::vector<int64_t> found;
+    };
+    const Case cases[] = {
+        {"one file", {RawPath("/home/u/movie.mkv")}, {4, 5, 6, 9, 8}},
+        {"a folder and a file",
+         {RawPath("/home/u/Brevanto/Index"), RawPath("/home/u/Brevanto/history.sqlite")},
+         {7, 9, 8}},
+        {"a path the scan does not hold", {RawPath("/home/u/elsewhere")}, {4, 5, 6, 7, 9, 8}},
+        {"the root", {RawPath("/home/u")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FindFilter filter = files;
+        filter.leftOut = c.leftOut;
+        EXPECT_EQ(found(6, "", filter, true), c.found);
+    }
+}
+
 TEST_F(FindFixture, AFolderInAParentCycleIsWalkedOnce) {
     fixture.insert(3, {
                           {.id = 1, .name = "/r", .kind = folder},

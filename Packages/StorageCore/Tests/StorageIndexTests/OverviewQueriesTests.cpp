@@ -476,6 +476,68 @@ TEST(OverviewQueries, LargeFilesWinIsPartialWhenTheCapIsReached) {
     }
 }
 
+// Brevanto's own databases (its index, history and their journals) are never a large file
+// to clean up; a cap reached counts them all the same, since files beyond it may qualify.
+TEST(OverviewQueries, LargeFilesLeaveOutWhatLiesAtOrBelowTheLeftOutPaths) {
+    QueryFixture index;
+    FixtureScan scan(1, "/home/u");
+    scan.add(".local/share/Brevanto/Index/index.sqlite", 5'000'000);
+    scan.add(".local/share/Brevanto/Index/index.sqlite-wal", 2'000'000);
+    scan.add(".local/share/Brevanto/History/history.sqlite", 1'500'000);
+    scan.add(".local/share/BrevantoNot/other.db", 1'200'000); // a prefix by bytes only
+    scan.add("Videos/film.mkv", 3'000'000);
+    scan.add("named.sqlite", 1'100'000);
+    scan.write(index);
+    OverviewQueries queries(index.connection());
+
+    struct Case {
+        const char* what;
+        std::vector<RawPath> leftOut;
+        int64_t bytes;
+        int64_t items;
+    };
+    const Case cases[] = {
+        {"nothing left out", {}, 13'800'000, 6},
+        {"the data folder", {RawPath("/home/u/.local/share/Brevanto")}, 5'300'000, 3},
+        {"a database named by itself, and a path the scan lacks",
+         {RawPath("/home/u/named.sqlite"), RawPath("/elsewhere/index.sqlite")},
+         12'700'000,
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto wins = queries.quickWins(1, QuickWinLocations{}, 1'000'000, c.leftOut);
+        ASSERT_TRUE(wins) << wins.error().text();
+        ASSERT_EQ(wins->size(), 1u);
+        EXPECT_EQ(wins->front(), (QuickWin{Kind::largeFiles, c.bytes, c.items, std::nullopt, false}));
+    }
+
+    // Only Brevanto's own databases are large: no quick win at all.
+    QueryFixture fresh;
+    FixtureScan machine(1, "/home/u");
+    machine.add(".local/share/Brevanto/Index/index.sqlite", 5'000'000);
+    machine.add("notes.txt", 100);
+    machine.write(fresh);
+    const std::vector<RawPath> own{RawPath("/home/u/.local/share/Brevanto")};
+    auto none = OverviewQueries(fresh.connection()).quickWins(1, QuickWinLocations{}, 1'000'000, own);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+
+    // With the cap reached the figure stays a lower bound, left-out files counted in.
+    QueryFixture capped;
+    FixtureScan many(1, "/r");
+    many.add("own/index.sqlite", 100'000);
+    for (int i = 0; i < 499; ++i)
+        many.add("big" + std::to_string(i), 1000 + i);
+    many.write(capped);
+    const std::vector<RawPath> ownFolder{RawPath("/r/own")};
+    auto partial = OverviewQueries(capped.connection()).quickWins(1, QuickWinLocations{}, 1000, ownFolder);
+    ASSERT_TRUE(partial);
+    ASSERT_EQ(partial->size(), 1u);
+    EXPECT_EQ(partial->front().items, 499);
+    EXPECT_TRUE(partial->front().partial);
+}
+
 TEST(OverviewQueries, QuickWinsOfTheLinuxPlaces) {
     QueryFixture index;
     FixtureScan scan(1, "/home/u");
