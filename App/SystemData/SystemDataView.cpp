@@ -1,10 +1,8 @@
 #include "SystemData/SystemDataView.h"
 
 #include "Design/Divider.h"
-#include "Design/FocusRing.h"
+#include "Design/SegmentButton.h"
 #include "Design/Shapes.h"
-#include "Design/Theme.h"
-#include "Design/Typography.h"
 #include "Model/AppModel.h"
 #include "OpenFiles/UnlinkedFilesSheet.h"
 #include "Overview/ActivitySpinner.h"
@@ -16,7 +14,6 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QPainter>
-#include <QToolButton>
 
 namespace brevanto {
 
@@ -32,35 +29,6 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         Shapes::cardSurface(painter, QRectF(rect()), SystemDataView::pickerRadius);
-    }
-};
-
-/// One segment of the picker, painted by itself in both appearances: the chosen one
-/// filled with the accent and its title in the colour that reads on it, the other one
-/// plain on the frame, so the two never look alike.
-class ModeSegment final : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-    QSize sizeHint() const override {
-        QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 24, metrics.height() + 10};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
-        const double radius = SystemDataView::pickerRadius - 2;
-        if (isChecked())
-            Shapes::fill(painter, area, radius, Theme::accent.color());
-        else if (underMouse() || isDown())
-            Shapes::fill(painter, area, radius, Theme::wash.color());
-        if (FocusRing::shown(*this))
-            FocusRing::paint(painter, area, radius);
-        painter.setPen(isChecked() ? Theme::onInk.color() : Foreground::primary());
-        painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
 
@@ -99,12 +67,7 @@ SystemDataView::SystemDataView(AppModel& app, SystemDataModel& model, QWidget* p
     modes_ = new QButtonGroup(picker);
     modes_->setExclusive(true);
     for (SystemDataModel::Mode mode : SystemDataModel::allModes) {
-        auto* button = new ModeSegment(picker);
-        button->setText(SystemDataModel::rawValue(mode));
-        button->setFont(Typography::font(TextStyle::callout, QFont::Medium));
-        button->setAttribute(Qt::WA_Hover);
-        button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        auto* button = new SegmentButton(SystemDataModel::rawValue(mode), picker, false);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         modes_->addButton(button, static_cast<int>(mode));
         segments->addWidget(button);

@@ -1,5 +1,6 @@
 #include "Visualization/ColorByPicker.h"
 
+#include "Design/SegmentButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
@@ -7,7 +8,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QToolButton>
 #include <cmath>
 
 namespace brevanto {
@@ -69,11 +69,8 @@ ColorByPicker::ColorByPicker(ColorBy selection, QWidget* parent)
     segments_ = new QButtonGroup(control);
     segments_->setExclusive(true);
     for (const auto& [by, raw] : EnumNames<ColorBy>::values) {
-        auto* button = new QToolButton(control);
-        button->setText(text(raw));
-        button->setCheckable(true);
+        auto* button = new SegmentButton(text(raw), control);
         button->setChecked(by == selection_);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         segments_->addButton(button, static_cast<int>(by));
         segmentRow->addWidget(button);
     }

@@ -2,6 +2,7 @@
 
 #include "Design/Appearance.h"
 #include "Design/Icons.h"
+#include "Design/SegmentButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrapLayout.h"
@@ -201,10 +202,7 @@ TopSizesPane::TopSizesPane(AppModel& app, ExplorerModel& explorer, QWidget* pare
     group->setExclusive(true);
     for (size_t i = 0; i < TopSizesModel::scopes.size(); ++i) {
         const TopSizesModel::Scope scope = TopSizesModel::scopes[i];
-        auto* button = new QToolButton(scopeControl);
-        button->setText(TopSizesModel::title(scope));
-        button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        auto* button = new SegmentButton(TopSizesModel::title(scope), scopeControl);
         group->addButton(button);
         segments->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, scope] { model_.setScope(scope); });

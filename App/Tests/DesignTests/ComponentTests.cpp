@@ -13,6 +13,7 @@
 #include "Design/RowButton.h"
 #include "Design/ScanToolbarButton.h"
 #include "Design/SectionLabel.h"
+#include "Design/SegmentButton.h"
 #include "Design/SortMenu.h"
 #include "Design/StackedBar.h"
 #include "Design/StyledButton.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -551,6 +553,53 @@ TEST(ScanButtons, StopAsksTheScanToStop) {
     EXPECT_EQ(model->activity(), AppModel::Activity::cancelling);
     EXPECT_EQ(button.text(), QStringLiteral("Stop"));
     EXPECT_FALSE(button.isEnabled());
+}
+
+TEST(SegmentButtons, TheChosenSegmentStandsOutAndEveryTitleReadsInBothAppearances) {
+    test::DesktopScope desktop;
+    for (bool framed : {true, false}) {
+        QWidget row;
+        row.setAutoFillBackground(true);
+        auto* layout = new QHBoxLayout(&row);
+        layout->setContentsMargins(4, 4, 4, 4);
+        layout->setSpacing(0);
+        auto* chosen = new SegmentButton(QStringLiteral("Biggest files"), &row, framed);
+        auto* other = new SegmentButton(QStringLiteral("In this folder"), &row, framed);
+        layout->addWidget(chosen);
+        layout->addWidget(other);
+        chosen->setChecked(true);
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(framed ? "framed " : "on a frame ") + (dark ? "dark" : "light"));
+            dark ? desktop.dark() : desktop.light();
+            QPalette palette = Theme::palette(dark);
+            palette.setColor(QPalette::Window, Theme::card.resolve(dark));
+            row.setPalette(palette);
+            row.resize(row.sizeHint());
+            const QImage picture = row.grab().toImage();
+            // Beside the title, on each segment's fill.
+            auto fillOf = [&](QWidget* segment) {
+                const QPoint at = segment->mapTo(&row, QPoint(6, segment->height() / 2));
+                return test::pixel(picture, at.x(), at.y());
+            };
+            const QColor chosenFill = fillOf(chosen);
+            const QColor otherFill = fillOf(other);
+            EXPECT_TRUE(test::near(chosenFill, Theme::accent.resolve(dark), 8))
+                << chosenFill.name().toStdString();
+            EXPECT_GT(std::abs(chosenFill.lightness() - otherFill.lightness()), 60)
+                << chosenFill.name().toStdString() << " against " << otherFill.name().toStdString();
+            // The darkest or lightest ink of each title against its own fill.
+            auto titleContrast = [&](QWidget* segment, QColor fill) {
+                const QRect box(segment->mapTo(&row, QPoint(0, 0)), segment->size());
+                double best = 1;
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left() + 8; x <= box.right() - 8; ++x)
+                        best = std::max(best, colorContrast(picture.pixelColor(x, y), fill));
+                return best;
+            };
+            EXPECT_GE(titleContrast(chosen, chosenFill), 4.5);
+            EXPECT_GE(titleContrast(other, otherFill), 4.5);
+        }
+    }
 }
 
 } // namespace

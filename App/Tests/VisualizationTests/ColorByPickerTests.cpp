@@ -117,6 +117,11 @@ TEST(ColorByPicker, PicturesOfAgeWithItsLegendInLightAndDark) {
         QPoint dot = item->mapTo(&bar, QPoint(4, item->height() / 2));
         EXPECT_TRUE(test::near(test::pixel(image, dot.x(), dot.y()), Theme::accent.resolve(dark), 8))
             << (dark ? "dark" : "light");
+        // The chosen segment, "Age", is filled with the accent: it shows in the dark too.
+        QAbstractButton* age = picker->segment(ColorBy::age);
+        QPoint fill = age->mapTo(&bar, QPoint(5, age->height() / 2));
+        EXPECT_TRUE(test::near(test::pixel(image, fill.x(), fill.y()), Theme::accent.resolve(dark), 8))
+            << (dark ? "dark" : "light");
     }
 }
 
