@@ -6,6 +6,7 @@
 #include "Model/AsyncWork.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace brevanto {
 
@@ -77,8 +78,14 @@ void TopSizesModel::refreshKey() {
 std::vector<FileNode> TopSizesModel::rows() const {
     if (scope_ != Scope::here)
         return anywhere_;
-    const std::vector<FileNode>& all = explorer_.rows();
-    return {all.begin(), all.begin() + std::min<std::ptrdiff_t>(rowLimit, std::ssize(all))};
+    // Ranked by size whatever order the explorer lists the folder in: the order chosen in
+    // another mode (by name, say) stays with the explorer, and the first row is the scale.
+    std::vector<FileNode> ranked = explorer_.rows();
+    const SizeMetric metric = app_.metric();
+    std::ranges::stable_sort(ranked, std::greater<>(),
+                             [metric](const FileNode& node) { return node.size(metric); });
+    ranked.resize(std::min<std::size_t>(rowLimit, ranked.size()));
+    return ranked;
 }
 
 std::int64_t TopSizesModel::size(const FileNode& node) const {

@@ -124,6 +124,21 @@ TEST_F(TopSizesPaneTest, InThisFolderShowsTheExplorersRowsAndLoadsNothing) {
     EXPECT_FALSE(pane->showsSpinner());
 }
 
+TEST_F(TopSizesPaneTest, InThisFolderRanksBySizeWhateverOrderTheExplorerListsIn) {
+    show();
+    // An order chosen in another mode stays with the explorer; the ranking and its scale
+    // still start from the largest item.
+    explorer->sort(ChildOrder::Key::name(), true);
+    test::settle();
+    ASSERT_EQ(test::ids(explorer->rows()), (std::vector<int64_t>{10, 3, 2, 11})) << "by name";
+    EXPECT_EQ(shown(), (std::vector<int64_t>{10, 2, 11, 3}));
+    EXPECT_LT(pane->barRect(3).width(), pane->barRect(1).width() / 2) << "Docs 40 against Media 600";
+
+    app->setMetric(SizeMetric::logical);
+    test::settle();
+    EXPECT_EQ(shown().front(), 11) << "sparse.img, 5,000 logical bytes";
+}
+
 TEST_F(TopSizesPaneTest, TheSegmentsKeepTheirTitlesWholeAndAskForNoWidthInANarrowPane) {
     show();
     std::vector<QAbstractButton*> segments;
