@@ -104,7 +104,7 @@ constexpr SystemDataReportTexts linuxTexts{
     .blockedLocationAction = "",
     .restrictedAccessTail = "",
     .leftoverUnknownTo = "No installed application claims it and no desktop entry names ",
-    .discoveredFileAction = "Inspect it in your file manager or Disk Explorer.",
+    .discoveredFileAction = "Inspect it in your file manager or in Explore.",
     .unidentifiedSnapshots =
         "Blocks of deleted or changed files kept by snapshots count as in use. The system "
         "does not report how many.",
