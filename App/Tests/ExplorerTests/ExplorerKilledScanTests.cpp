@@ -12,6 +12,7 @@
 #include "Scanner/MountTable.h"
 #include "Scanner/Scanner.h"
 
+#include <QTest>
 #include <atomic>
 
 namespace brevanto::test {
@@ -58,13 +59,19 @@ protected:
         auto begun = await(storage->beginScan(options, std::nullopt));
         ASSERT_TRUE(begun.has_value());
         scanID = *begun;
+        std::weak_ptr<ScanWriter> stored;
         {
             auto writer = storage->makeWriter(scanID, IndexSpacePolicy::standard(), {});
             ASSERT_TRUE(writer.has_value());
+            stored = *writer;
             Scanner::scan(options, std::make_shared<KilledSink>(*writer, 9),
                           MountTable::current(FirmlinkMap::empty()), FirmlinkMap::empty(),
                           std::make_shared<ScanCancellation>());
         }
+        // A thread of the scan may let go of the sink a moment after the scan returns;
+        // the writer has committed what it was handed once it is gone, as a killed
+        // process had committed what it left behind before the next start.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stored.expired(); }, 10'000));
         auto marked = await(storage->markInterruptedScans());
         ASSERT_TRUE(marked.has_value());
         EXPECT_EQ(*marked, 1);
