@@ -102,8 +102,10 @@ std::vector<Tile> tiles(const SystemDataReport& report, ByteUnitStyle style) {
         residual = range(ledger->residualRange->lower, ledger->residualRange->upper, style);
     result.push_back(
         {QStringLiteral("Not identified"), residual,
-         QStringLiteral("In use on the volume but in no file the scan measured: unreadable folders, "
-                        "snapshots, metadata, changes since the scan.")});
+         QStringLiteral("In use on the volume but in no file the scan measured: deleted files still "
+                        "in use, unreadable folders, snapshots, metadata, changes since the scan. "
+                        "Explained's Not tied to a file is what is left of it once the parts it can "
+                        "name are taken out.")});
 
     const std::optional<std::int64_t> likely = report.identifiedSystemDataBytes();
     result.push_back({QStringLiteral("Likely System Data"),
