@@ -1,6 +1,6 @@
 #pragma once
-// What the application model and the menus use of the Explorer page's model. The
-// Explorer's own model implements it; until it does, the application has an inert one.
+// What the application model and the menus use of the Explorer page's model; the
+// Explorer's own model implements it, and the tests have stand-ins of their own.
 
 #include "Model/StorageIndexInterface.h"
 #include "StorageDomain/FileNode.h"
