@@ -4,11 +4,33 @@
 #include "Model/AppModel.h"
 #include "Model/ModelTexts.h"
 
+#include <sys/stat.h>
+
 namespace brevanto {
 
 namespace {
 
 const QString resetFailed = QStringLiteral("Could not reset the index: ");
+
+/// A scan leaves excluded folders out and measures a file all the same, so only the
+/// chosen folders (not links to them, which a scan never follows) become exclusions.
+struct ChosenKinds {
+    std::vector<RawPath> folders;
+    std::vector<RawPath> others;
+};
+
+ChosenKinds byKind(const std::vector<RawPath>& paths) {
+    ChosenKinds kinds;
+    for (const RawPath& path : paths) {
+        struct stat st {};
+        auto cPath = path.cString();
+        if (cPath && ::lstat(*cPath, &st) == 0 && S_ISDIR(st.st_mode))
+            kinds.folders.push_back(path);
+        else
+            kinds.others.push_back(path);
+    }
+    return kinds;
+}
 
 } // namespace
 
@@ -27,9 +49,21 @@ Task<void> AppModel::pickExclusions() {
         co_return;
     Task<std::vector<RawPath>> checking = existingChoices(*chosen);
     std::vector<RawPath> paths = co_await checking;
+    auto sorting = work_->run([paths] { return byKind(paths); });
+    ChosenKinds kinds = co_await sorting;
     // Each adds and saves on its own; the last one's notice stays on screen.
-    for (const RawPath& path : paths)
+    for (const RawPath& path : kinds.folders)
         exclude(path);
+    if (!kinds.others.empty()) {
+        const auto more = static_cast<std::int64_t>(kinds.others.size()) - 1;
+        QString named = QStringLiteral("\u201C") +
+                        qtText(DisplayName::render(kinds.others.front().lastComponent())) +
+                        QStringLiteral("\u201D");
+        if (more > 0)
+            named += QStringLiteral(" and ") + counted(more, "other item");
+        setNoticeMessage(named + byCount(more + 1, " is not a folder and was", " are not folders and were") +
+                         QStringLiteral(" not added: a scan leaves out excluded folders only."));
+    }
 }
 
 void AppModel::removeExclusion(const Uuid& id) {

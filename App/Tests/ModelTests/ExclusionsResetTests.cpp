@@ -16,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace brevanto {
 namespace {
@@ -31,10 +32,16 @@ std::string contents(const std::string& path) {
     return read.str();
 }
 
-TEST(Exclusions, ThePanelAsksForFoldersAndFilesAndRemovingRewritesTheList) {
+// The panel takes folders and files alike; a scan leaves out excluded folders only, so a
+// file chosen is said to be passed over rather than promised to be skipped.
+TEST(Exclusions, ThePanelExcludesTheChosenFoldersAndSaysItPassedTheRestOver) {
     test::TempTree tree;
     std::string folder = tree.makeDirectory("Caches");
+    std::string other = tree.makeDirectory("Builds");
     std::string file = tree.writeFile("big.iso", "iso");
+    std::string second = tree.writeFile("small.iso", "iso");
+    std::string link = tree.path("to-caches");
+    ASSERT_EQ(::symlink(folder.c_str(), link.c_str()), 0);
     AppModelFixture fixture;
     auto model = fixture.make();
     fixture.panels->chooseCall.answer =
@@ -44,11 +51,28 @@ TEST(Exclusions, ThePanelAsksForFoldersAndFilesAndRemovingRewritesTheList) {
     EXPECT_EQ(asked.prompt, QStringLiteral("Exclude"));
     EXPECT_EQ(asked.message, QStringLiteral("Choose items to skip in future scans."));
     EXPECT_TRUE(asked.chooseFolders && asked.chooseFiles && asked.multiple && asked.packagesAsFolders);
-    ASSERT_EQ(model->exclusions().items().size(), 2u);
-    // The last item's notice stays.
+    ASSERT_EQ(model->exclusions().items().size(), 1u);
+    EXPECT_EQ(model->exclusions().items()[0].path, RawPath(folder));
     EXPECT_EQ(model->noticeMessage(),
-              QStringLiteral("\u201Cbig.iso\u201D will be skipped from the next scan. Current results are "
+              QStringLiteral("\u201Cbig.iso\u201D is not a folder and was not added: a scan leaves "
+                             "out excluded folders only."));
+
+    // Only folders: the last one's notice stays.
+    fixture.panels->chooseCall.answer = QStringList{QString::fromStdString(other)};
+    ASSERT_TRUE(settle(model->addExclusionWithPanel()));
+    ASSERT_EQ(model->exclusions().items().size(), 2u);
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("\u201CBuilds\u201D will be skipped from the next scan. Current results are "
                              "unchanged. Manage exclusions in Settings."));
+
+    // Files and a link to a folder, which a scan never follows: none is added.
+    fixture.panels->chooseCall.answer = QStringList{
+        QString::fromStdString(file), QString::fromStdString(second), QString::fromStdString(link)};
+    ASSERT_TRUE(settle(model->addExclusionWithPanel()));
+    EXPECT_EQ(model->exclusions().items().size(), 2u);
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("\u201Cbig.iso\u201D and 2 other items are not folders and were not added: "
+                             "a scan leaves out excluded folders only."));
 
     auto& writes = fixture.recorded().writes;
     size_t before = std::count(writes.begin(), writes.end(), AppModel::exclusionsKey);
