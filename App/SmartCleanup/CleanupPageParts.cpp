@@ -2,6 +2,7 @@
 
 #include "Cleanup/CleanupModel.h"
 #include "Design/Card.h"
+#include "Design/CheckIndicator.h"
 #include "Design/DateFormatting.h"
 #include "Design/Divider.h"
 #include "Design/ElidedLine.h"
@@ -131,10 +132,10 @@ CheckBox::CheckBox(std::optional<bool> state, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
 }
 
-std::string_view CheckBox::symbol(std::optional<bool> state) {
+Qt::CheckState CheckBox::checkState(std::optional<bool> state) {
     if (!state)
-        return "minus.square.fill";
-    return *state ? "checkmark.square.fill" : "square";
+        return Qt::PartiallyChecked;
+    return *state ? Qt::Checked : Qt::Unchecked;
 }
 
 QString CheckBox::valueText(std::optional<bool> state) {
@@ -165,19 +166,9 @@ void CheckBox::addAccessibleState(QAccessible::State& state) const {
 
 void CheckBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Unticked, the square in the text colour a little softened: the secondary colour of
-    // a thin outline hardly shows on a dark card.
-    QColor color = Theme::accent.color();
-    if (state_ && !*state_) {
-        color = Foreground::primary();
-        color.setAlphaF(color.alphaF() * 0.72f);
-    }
-    if (isDown())
-        color.setAlphaF(color.alphaF() * 0.7);
-    double edge = std::min(width(), height());
-    QRectF square((width() - edge) / 2, (height() - edge) / 2, edge, edge);
-    Icons::paint(painter, square, symbol(state_), color);
+    // The box the review list and the settings draw: at this small size the symbol set's
+    // boxes blur their mark into the fill (the mixed bar under 3 : 1 on a dark card).
+    CheckIndicator::paint(painter, QRectF(rect()), checkState(state_), isEnabled(), isDown());
 }
 
 // MARK: FindingRow
@@ -197,18 +188,25 @@ FindingRow::FindingRow(SmartCleanupModel& smart, AppModel& app, CleanupFinding f
                                     TextColor::secondary(), this),
                     0, Qt::AlignVCenter);
     line->addWidget(nameBlock(finding_.path, name_, path_, this), 1, Qt::AlignVCenter);
-    if (finding_.modificationTime) {
-        date_ = oneLine(DateFormatting::relative(*finding_.modificationTime, Date::now()),
-                        Typography::font(TextStyle::caption), TextColor::secondary(), this);
-        date_->setToolTip(QStringLiteral("Last changed"));
-        date_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        line->addWidget(date_, 0, Qt::AlignVCenter);
-    }
-    size_ = oneLine({}, Typography::font(TextStyle::callout, true), TextColor::primary(), this);
+    // The size over the date, as the name over its path: side by side, the two took what
+    // a narrow column has left and the name and path were cut to a few letters.
+    auto* figures = new QWidget(this);
+    auto* figureLines = new QVBoxLayout(figures);
+    figureLines->setContentsMargins(0, 0, 0, 0);
+    figureLines->setSpacing(1);
+    size_ = oneLine({}, Typography::font(TextStyle::callout, true), TextColor::primary(), figures);
     size_->setTextAlignment(Qt::AlignRight);
     size_->setMinimumWidth(70);
-    size_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    line->addWidget(size_, 0, Qt::AlignVCenter);
+    figureLines->addWidget(size_);
+    if (finding_.modificationTime) {
+        date_ = oneLine(DateFormatting::relative(*finding_.modificationTime, Date::now()),
+                        Typography::font(TextStyle::caption), TextColor::secondary(), figures);
+        date_->setTextAlignment(Qt::AlignRight);
+        date_->setToolTip(QStringLiteral("Last changed"));
+        figureLines->addWidget(date_);
+    }
+    figures->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    line->addWidget(figures, 0, Qt::AlignVCenter);
 
     // The file manager is asked for the very bytes of the path, not its display text,
     // where a byte that is no text is written as "\xNN".
@@ -272,8 +270,10 @@ RuleRow::RuleRow(SmartCleanupModel& smart, AppModel& app, CleanupRuleResult resu
     auto* textColumn = new QVBoxLayout(texts);
     textColumn->setContentsMargins(0, 0, 0, 0);
     textColumn->setSpacing(2);
-    title_ = oneLine({}, Typography::font(TextStyle::body, QFont::Medium), TextColor::primary(), texts);
-    subtitle_ = oneLine({}, Typography::font(TextStyle::caption), TextColor::secondary(), texts);
+    // Both wrap whole: in a narrow column a rule cut after a few words is not told apart.
+    title_ =
+        new WrappedText({}, Typography::font(TextStyle::body, QFont::Medium), TextColor::primary(), texts);
+    subtitle_ = new WrappedText({}, Typography::font(TextStyle::caption), TextColor::secondary(), texts);
     textColumn->addWidget(title_);
     textColumn->addWidget(subtitle_);
     disclosure_->addWidget(texts, 1);

@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class QAction;
@@ -75,7 +74,8 @@ class CheckBox final : public QAbstractButton, public AccessibleElement {
 public:
     explicit CheckBox(std::optional<bool> state, QWidget* parent = nullptr);
 
-    static std::string_view symbol(std::optional<bool> state);
+    /// How the box is drawn for `state`: mixed when there is none.
+    static Qt::CheckState checkState(std::optional<bool> state);
     /// "On", "Off", "Mixed".
     static QString valueText(std::optional<bool> state);
 

@@ -3,13 +3,16 @@
 // the user added, and the summary card's figures and button.
 
 #include "CleanupPageFixture.h"
+#include "Design/ColorContrast.h"
 #include "Design/DateFormatting.h"
 #include "Design/ElidedLine.h"
 #include "Design/PlainButton.h"
 #include "Design/RowButton.h"
 #include "Design/StatRow.h"
 #include "Design/StyledButton.h"
+#include "Design/Theme.h"
 #include "Design/WrappedText.h"
+#include "DesignTests/Pictures.h"
 #include "Explorer/FreedesktopServices.h"
 #include "TestSupport/PrivateSessionBus.h"
 #include "TestSupport/RecordingFileManager.h"
@@ -42,19 +45,19 @@ TEST(CleanupCheckBox, EachStateHasItsSymbolAndValueAndAClickOnlyReports) {
     test::ViewTestScope scope;
     struct Case {
         std::optional<bool> state;
-        std::string_view symbol;
+        Qt::CheckState symbol;
         const char* value;
     } cases[] = {
-        {true, "checkmark.square.fill", "On"},
-        {false, "square", "Off"},
-        {std::nullopt, "minus.square.fill", "Mixed"},
+        {true, Qt::Checked, "On"},
+        {false, Qt::Unchecked, "Off"},
+        {std::nullopt, Qt::PartiallyChecked, "Mixed"},
     };
     for (const Case& c : cases) {
         CheckBox box(c.state);
         box.resize(box.sizeHint());
         int clicks = 0;
         QObject::connect(&box, &QAbstractButton::clicked, [&] { ++clicks; });
-        EXPECT_EQ(CheckBox::symbol(c.state), c.symbol);
+        EXPECT_EQ(CheckBox::checkState(c.state), c.symbol);
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&box);
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(element->role(), QAccessible::CheckBox);
@@ -63,6 +66,44 @@ TEST(CleanupCheckBox, EachStateHasItsSymbolAndValueAndAClickOnlyReports) {
         QTest::mouseClick(&box, Qt::LeftButton);
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(box.state(), c.state) << "the owner decides";
+    }
+}
+
+// The page's box as drawn on a card of the page, measured as the shared box is: the
+// strongest contrast its pixels make against the card and, ticked or mixed, those of its
+// middle (where the mark is) against the accent fill. An unticked box that reads less is
+// taken for a blank on a dark card, and a faint mark for a box that cannot be used.
+TEST(CleanupCheckBox, EachStateReadsAgainstTheCardInBothAppearances) {
+    test::ViewTestScope scope;
+    auto strongest = [](const QImage& image, const QRect& area, const QColor& against) {
+        double best = 1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = std::max(best, colorContrast(image.pixelColor(x, y), against));
+        return best;
+    };
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? scope.desktop.dark() : scope.desktop.light();
+        for (std::optional<bool> state :
+             {std::optional<bool>(false), std::optional<bool>(true), std::optional<bool>()}) {
+            SCOPED_TRACE(CheckBox::valueText(state).toStdString());
+            CheckBox box(state);
+            box.resize(box.sizeHint());
+            QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Theme::card.color());
+            // Only what the box paints itself, over the card's colour.
+            box.render(&image, QPoint(), QRegion(), {});
+            test::Pictures::save(image, QStringLiteral("cleanup-box-") +
+                                            CheckBox::valueText(state).toLower() +
+                                            (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+            EXPECT_GE(strongest(image, image.rect(), Theme::card.color()), 4.5) << "the box on the card";
+            if (state.value_or(true)) {
+                const QRect middle(image.width() / 4, image.height() / 4, image.width() / 2,
+                                   image.height() / 2);
+                EXPECT_GE(strongest(image, middle, Theme::accent.color()), 4.5) << "the mark on the fill";
+            }
+        }
     }
 }
 

@@ -1,12 +1,15 @@
 // The Cleanup page over its model in a temporary home: the states it draws before,
 // during and after a look, the look it starts by itself once, its toolbar, the safe-mode
-// banner following the setting, its way to Settings and to the cleanup history; and its
-// pictures, light and dark.
+// banner following the setting, its way to Settings and to the cleanup history; its
+// pictures, light and dark; and, in what a 900 × 600 window leaves it, nothing cut.
 
 #include "CleanupPageFixture.h"
 #include "Design/Banner.h"
+#include "Design/ElidedLine.h"
 #include "Design/PlainButton.h"
 #include "Design/StyledButton.h"
+#include "Design/Theme.h"
+#include "Design/WrappedText.h"
 #include "DesignTests/Pictures.h"
 #include "Overview/ActivitySpinner.h"
 #include "SmartCleanup/ScanReviewSection.h"
@@ -14,8 +17,12 @@
 #include "SmartCleanup/SmartCleanupView.h"
 
 #include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <algorithm>
+#include <set>
 
 namespace brevanto {
 namespace {
@@ -188,6 +195,175 @@ TEST(SmartCleanupView, Pictures) {
         test::Pictures::grab(view, QStringLiteral("cleanup-results") + suffix);
         page.toolbar.resize(page.toolbar.sizeHint());
         test::Pictures::grab(page.toolbar, QStringLiteral("cleanup-toolbar") + suffix);
+    }
+}
+
+/// The scroll area whose content holds `widget`; null outside one.
+QScrollArea* scrollAreaOf(QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            return area;
+    return nullptr;
+}
+
+/// Every shown text of the page whole: each word on a line of its own text, no line
+/// elided, as tall as its lines need, and inside the width of the column it scrolls in.
+/// Returns the texts it looked at.
+std::set<QString> expectNoTextCut(SmartCleanupView& view) {
+    std::set<QString> looked;
+    for (WrappedText* text : view.findChildren<WrappedText*>()) {
+        if (!text->isVisibleTo(&view) || text->text().isEmpty())
+            continue;
+        SCOPED_TRACE(text->text().toStdString());
+        looked.insert(text->text());
+        const std::vector<WrappedText::Line> lines = text->lines();
+        QStringList shown;
+        for (const WrappedText::Line& line : lines) {
+            shown << line.text;
+            EXPECT_LE(line.width, text->width() + 0.5);
+        }
+        if (!text->text().contains(QChar(0x2026))) {
+            EXPECT_FALSE(shown.join(QLatin1Char(' ')).contains(QChar(0x2026))) << "elided";
+        }
+        for (const QString& word :
+             text->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            EXPECT_TRUE(std::ranges::any_of(shown, [&](const QString& line) { return line.contains(word); }))
+                << "broken: " << word.toStdString();
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        if (QScrollArea* area = scrollAreaOf(text)) {
+            const QRect at(text->mapTo(area->viewport(), QPoint(0, 0)), text->size());
+            EXPECT_GE(at.left(), 0);
+            EXPECT_LE(at.right(), area->viewport()->width() - 1) << "past the column's edge";
+        }
+    }
+    return looked;
+}
+
+/// Every shown button of the page scrolled to lies wholly inside what its column shows,
+/// and a button with a label has the width the label needs.
+void expectEveryButtonReachable(SmartCleanupView& view) {
+    for (QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&view))
+            continue;
+        SCOPED_TRACE(
+            button->metaObject()->className() + std::string(" ") +
+            (button->accessibleName().isEmpty() ? button->text() : button->accessibleName()).toStdString());
+        EXPECT_GT(button->width(), 0);
+        EXPECT_GT(button->height(), 0);
+        if (qobject_cast<PlainButton*>(button) || qobject_cast<StyledButton*>(button) ||
+            qobject_cast<CheckBox*>(button)) {
+            EXPECT_GE(button->width(), button->sizeHint().width()) << "its label squeezed";
+        }
+        QScrollArea* area = scrollAreaOf(button);
+        ASSERT_NE(area, nullptr);
+        area->ensureWidgetVisible(button, 0, 0);
+        const QRect at(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(at))
+            << "at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        const QRect inView(button->mapTo(&view, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(view.rect().contains(inView));
+    }
+    for (QScrollArea* area : view.findChildren<QScrollArea*>())
+        area->ensureVisible(0, 0);
+}
+
+// The page with findings open, items added, the scan's folders and the schedule footer,
+// as a 900 × 600 window leaves it, light and then dark while it is open: nothing is cut,
+// every button can be scrolled to whole, and a path shortened to fit keeps its name.
+TEST(SmartCleanupView, At900By600NothingIsCutLightOrDarkAndAShortPathKeepsItsName) {
+    PageView page;
+    page.pipFiles(3, std::string(30'000, 'x'));
+    page.partialProject();
+    SmartCleanupView& view = page.makeView(/*safeMode=*/true);
+    page.app->setSession(test::storedScan(3));
+    page.app->setRecommendations(
+        {ScanRecommendation{.scanID = 3,
+                            .id = 40,
+                            .path = RawPath(page.homePath("code/engine/target/debug")),
+                            .kind = ScanRecommendation::Kind::rustDebug,
+                            .bytes = 1'900'000'000,
+                            .partial = true}});
+    page.smart->setScheduleEnabled(true);
+    page.smart->stage({{RawPath(page.file("Downloads/installer-2024.iso")), 2'500'000'000},
+                       {RawPath(page.file("Downloads/old-notes.txt")), std::nullopt}});
+    // What a 900 × 600 window leaves the page: the sidebar at its ideal 250 and its
+    // divider, the window's toolbar above.
+    view.resize(900 - 250 - 1, 600 - 52);
+    ASSERT_TRUE(page.detected());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    RuleRow* pip = test::CleanupPageFixture::row(view.group(true), "pip-cache");
+    RuleRow* modules = test::CleanupPageFixture::row(view.group(false), "node-modules");
+    ASSERT_NE(pip, nullptr);
+    ASSERT_NE(modules, nullptr);
+    pip->setExpanded(true);
+    modules->setExpanded(true);
+    view.scanReview().setExpanded(true);
+    ASSERT_TRUE(view.schedule().isVisibleTo(&view));
+    ASSERT_FALSE(view.schedule().detailText().isEmpty());
+
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? page.scope.desktop.dark() : page.scope.desktop.light();
+        QCoreApplication::processEvents();
+        // The scrolled column lays itself out again on posted requests, one more for each
+        // text that wraps anew, as on screen: wait until every text has its height.
+        test::eventually([&] {
+            const QList<WrappedText*> texts = view.findChildren<WrappedText*>();
+            return std::ranges::all_of(texts, [&](WrappedText* text) {
+                return !text->isVisibleTo(&view) || text->height() >= text->heightForWidth(text->width());
+            });
+        });
+        const QImage picture = test::Pictures::grab(
+            view, QStringLiteral("cleanup-900-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        // And the whole of the scrolled column, for a person to read.
+        if (QScrollArea* main = scrollAreaOf(&view.schedule()))
+            test::Pictures::grab(*main->widget(),
+                                 QStringLiteral("cleanup-900-column-") +
+                                     (dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        EXPECT_TRUE(test::near(test::pixel(picture, 3, 3), Theme::canvas.resolve(dark), 3)) << "the canvas";
+        EXPECT_TRUE(test::near(test::pixel(picture, view.width() - SmartCleanupView::sideWidth + 4, 3),
+                               Theme::sidebar.resolve(dark), 3))
+            << "the side column";
+
+        const std::set<QString> looked = expectNoTextCut(view);
+        for (const QString& text : {view.schedule().titleText(), view.schedule().detailText(),
+                                    GroupSection::explanation(CleanupRule::Group::safeToClear),
+                                    GroupSection::explanation(CleanupRule::Group::worthALook),
+                                    view.safeModeBanner().textView()->text()})
+            EXPECT_TRUE(looked.contains(text)) << text.toStdString();
+        expectEveryButtonReachable(view);
+
+        // Each path as drawn ends with the whole name above it; those of the findings, the
+        // narrowest lines of the page, are shortened to do so.
+        struct Shown {
+            QString name, nameShown, path, pathShown;
+            bool finding;
+        };
+        std::vector<Shown> shown;
+        for (RuleRow* rule : {pip, modules})
+            for (FindingRow* finding : rule->findingRows()) {
+                const QList<ElidedLine*> lines = finding->findChildren<ElidedLine*>();
+                auto line = [&](const QString& text) {
+                    auto found = std::ranges::find(lines, text, &ElidedLine::text);
+                    return found == lines.end() ? QString() : (*found)->shownText();
+                };
+                shown.push_back({finding->nameText(), line(finding->nameText()), finding->pathText(),
+                                 line(finding->pathText()), true});
+            }
+        for (const StagedSection::Row& row : view.staged().rows())
+            shown.push_back({row.name->text(), row.name->shownText(), row.pathLine->text(),
+                             row.pathLine->shownText(), false});
+        ASSERT_EQ(shown.size(), 3u + 1u + 2u) << "three pip files, the modules folder and two added";
+        for (const Shown& item : shown) {
+            SCOPED_TRACE(item.path.toStdString());
+            EXPECT_EQ(item.nameShown, item.name) << "the name whole";
+            EXPECT_TRUE(item.pathShown.endsWith(QLatin1Char('/') + item.name))
+                << item.pathShown.toStdString();
+            if (item.finding) {
+                EXPECT_TRUE(item.pathShown.contains(QChar(0x2026))) << item.pathShown.toStdString();
+            }
+        }
     }
 }
 
