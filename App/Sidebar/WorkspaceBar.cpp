@@ -439,7 +439,7 @@ WorkspaceBar::WorkspaceBar(AppModel& model, std::function<void()> openSettings, 
     connect(&model_, &AppModel::pageChanged, this, &WorkspaceBar::refreshMore);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     connect(&model_, &AppModel::showWorkspacesChanged, this, &WorkspaceBar::followWorkspacesFlag);
-    connect(qApp, &QApplication::focusChanged, this, &WorkspaceBar::focusMoved);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &WorkspaceBar::focusMoved);
     // A button's own arrow keys would move the focus on out of the bar.
     for (WorkspaceTabStrip* strip : {full_, compact_})
         for (WorkspaceTab* tab : strip->tabs())
@@ -481,6 +481,10 @@ void WorkspaceBar::followWorkspacesFlag() {
         back->setFocus(Qt::ShortcutFocusReason);
     else
         focused->clearFocus();
+}
+
+WorkspaceBar::~WorkspaceBar() {
+    disconnect(focusWatch_);
 }
 
 void WorkspaceBar::focusMoved(QWidget* old, QWidget* now) {

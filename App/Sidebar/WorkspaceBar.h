@@ -174,6 +174,7 @@ public:
     static constexpr int settingsEdge = 28;
 
     WorkspaceBar(AppModel& model, std::function<void()> openSettings, QWidget* parent = nullptr);
+    ~WorkspaceBar() override;
 
     WorkspaceTabStrip* fullStrip() const { return full_; }
     WorkspaceTabStrip* compactStrip() const { return compact_; }
@@ -202,6 +203,9 @@ private:
     QAbstractButton* settings_;
     /// Where the focus was before the command brought it here.
     QPointer<QWidget> focusBefore_;
+    /// The application's focus changes, let go of before the bar is taken apart: the
+    /// widgets it holds hand the focus on while they are deleted.
+    QMetaObject::Connection focusWatch_;
 };
 
 } // namespace brevanto
