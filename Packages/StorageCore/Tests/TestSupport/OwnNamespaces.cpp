@@ -105,4 +105,18 @@ void withOwnWatchLimit(int watches, bool& goOn) {
     goOn = true;
 }
 
+bool inOwnMountNamespace() {
+    switch (namespaceRole(mountNamespace)) {
+    case NamespaceRole::caller:
+        runInOwnNamespaces({{"-m", "--propagation", "private"}, {"-r", "-m", "--propagation", "private"}});
+        return false;
+    case NamespaceRole::refused:
+        ADD_FAILURE() << "started to mount but shares the caller's mount namespace";
+        return false;
+    case NamespaceRole::child:
+        return true;
+    }
+    return false;
+}
+
 } // namespace brevanto::test

@@ -37,6 +37,14 @@ NamespaceRole namespaceRole(unsigned kinds);
 /// output when it failed, skips when it skipped or when no way is allowed.
 void runInOwnNamespaces(const std::vector<std::vector<std::string>>& ways);
 
+/// Whether this run of the test goes on to mount: the test runs again in a private mount
+/// namespace of its own (its outcome becomes this one's), and only that run mounts; a
+/// run again that shares its caller's mount namespace fails.
+///
+///     if (!test::inOwnMountNamespace())
+///         return;
+bool inOwnMountNamespace();
+
 /// For a test of a lowered limit of inotify watches. In the test runner's run it runs the
 /// test again in a user namespace of its own and takes over its outcome; there it lowers
 /// that namespace's limit (`/proc/sys/user/max_inotify_watches`) to `watches`, the

@@ -25,20 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 } // namespace
 
-bool inOwnMountNamespace() {
-    switch (namespaceRole(mountNamespace)) {
-    case NamespaceRole::caller:
-        runInOwnNamespaces({{"-m", "--propagation", "private"}, {"-r", "-m", "--propagation", "private"}});
-        return false;
-    case NamespaceRole::refused:
-        ADD_FAILURE() << "started to mount but shares the caller's mount namespace";
-        return false;
-    case NamespaceRole::child:
-        return true;
-    }
-    return false;
-}
-
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds deadline) {
     const auto until = Clock::now() + deadline;
     while (!check()) {

@@ -7,19 +7,14 @@
 // every request still waiting. Mounting needs a mount namespace of the test's own
 // (`runInOwnNamespaces`).
 
+#include "TestSupport/OwnNamespaces.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 
 namespace brevanto::test {
-
-/// Whether this run of the test goes on to mount: the test runs again in a mount
-/// namespace of its own (its outcome becomes this one's), and only that run mounts.
-///
-///     if (!test::inOwnMountNamespace())
-///         return;
-bool inOwnMountNamespace();
 
 /// The threads of this process that wait in the kernel for a FUSE daemon's answer.
 int threadsWaitingOnFuse();
