@@ -149,6 +149,17 @@ TEST(SmartCleanupView, TheScheduleCardFollowsTheSettingOnThePageAndOpensSettings
     EXPECT_EQ(page.app->settingsTab(), tab) << "the card chooses no tab";
 }
 
+/// What a scan of the home (scan 3) found worth a look: a Rust debug build it could not
+/// read whole.
+ScanRecommendation partialRustBuild(const PageView& page) {
+    return {.scanID = 3,
+            .id = 40,
+            .path = RawPath(page.homePath("code/engine/target/debug")),
+            .kind = ScanRecommendation::Kind::rustDebug,
+            .bytes = 1'900'000'000,
+            .partial = true};
+}
+
 TEST(SmartCleanupView, Pictures) {
     for (bool dark : {false, true}) {
         PageView page;
@@ -161,18 +172,12 @@ TEST(SmartCleanupView, Pictures) {
         SmartCleanupView& view = page.makeView(/*safeMode=*/true);
         page.app->setSession(test::storedScan(3));
         page.app->setRecommendations(
-            {ScanRecommendation{.scanID = 3,
-                                .id = 40,
-                                .path = RawPath(page.homePath("code/engine/target/debug")),
-                                .kind = ScanRecommendation::Kind::rustDebug,
-                                .bytes = 1'900'000'000,
-                                .partial = true},
-             ScanRecommendation{.scanID = 3,
-                                .id = 41,
-                                .path = RawPath(page.homePath(".vscode/extensions")),
-                                .kind = ScanRecommendation::Kind::extensions,
-                                .bytes = 640'000'000,
-                                .versions = {{"ms-python.python", 3, 210'000'000}}}});
+            {partialRustBuild(page), ScanRecommendation{.scanID = 3,
+                                                        .id = 41,
+                                                        .path = RawPath(page.homePath(".vscode/extensions")),
+                                                        .kind = ScanRecommendation::Kind::extensions,
+                                                        .bytes = 640'000'000,
+                                                        .versions = {{"ms-python.python", 3, 210'000'000}}}});
         page.smart->setScheduleEnabled(true);
         page.smart->stage({{RawPath(page.file("Downloads/installer-\xFF.iso")), 2'500'000'000},
                            {RawPath(page.file("Downloads/old-notes.txt")), std::nullopt}});
@@ -276,13 +281,7 @@ TEST(SmartCleanupView, At900By600NothingIsCutLightOrDarkAndAShortPathKeepsItsNam
     page.partialProject();
     SmartCleanupView& view = page.makeView(/*safeMode=*/true);
     page.app->setSession(test::storedScan(3));
-    page.app->setRecommendations(
-        {ScanRecommendation{.scanID = 3,
-                            .id = 40,
-                            .path = RawPath(page.homePath("code/engine/target/debug")),
-                            .kind = ScanRecommendation::Kind::rustDebug,
-                            .bytes = 1'900'000'000,
-                            .partial = true}});
+    page.app->setRecommendations({partialRustBuild(page)});
     page.smart->setScheduleEnabled(true);
     page.smart->stage({{RawPath(page.file("Downloads/installer-2024.iso")), 2'500'000'000},
                        {RawPath(page.file("Downloads/old-notes.txt")), std::nullopt}});
