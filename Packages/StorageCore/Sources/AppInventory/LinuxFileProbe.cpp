@@ -46,6 +46,11 @@ std::optional<Kind> kind(const RawPath& path, SystemCalls& calls) {
     }
 }
 
+bool isExecutableFile(const RawPath& path, SystemCalls& calls) {
+    std::optional<struct statx> status = statusOf(path, STATX_TYPE | STATX_MODE, calls);
+    return status && S_ISREG(status->stx_mode) && (status->stx_mode & 0111) != 0;
+}
+
 std::optional<Date> modificationTime(const RawPath& path, SystemCalls& calls) {
     std::optional<struct statx> status = statusOf(path, STATX_MTIME, calls);
     if (!status)
