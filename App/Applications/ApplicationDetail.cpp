@@ -213,10 +213,21 @@ QWidget* ApplicationDetail::makeHeader(const InstalledApplication& app,
 
     auto* facts = new QVBoxLayout();
     facts->setSpacing(4);
-    facts->addWidget(factRow(QStringLiteral("Identifier"),
-                             app.bundleIdentifier ? QString::fromStdString(*app.bundleIdentifier)
-                                                  : QStringLiteral("Unknown"),
-                             true));
+    // Most Linux applications have no identifier: there what tells them apart is their
+    // desktop entry and their package.
+    if (app.bundleIdentifier || ApplicationsTexts::hasCodeSignatures)
+        facts->addWidget(factRow(QStringLiteral("Identifier"),
+                                 app.bundleIdentifier ? QString::fromStdString(*app.bundleIdentifier)
+                                                      : QStringLiteral("Unknown"),
+                                 true));
+    if (app.desktop) {
+        facts->addWidget(factRow(QStringLiteral("Desktop entry"),
+                                 QString::fromStdString(DisplayName::render(app.desktop->desktopID)), true));
+        if (app.desktop->package)
+            facts->addWidget(factRow(QStringLiteral("Package"),
+                                     QString::fromStdString(DisplayName::render(*app.desktop->package)),
+                                     true));
+    }
     // Linux has no code signatures: without a record the line is left out.
     if (ApplicationsTexts::hasCodeSignatures || app.signing)
         facts->addWidget(factRow(QStringLiteral("Signed by"),

@@ -102,16 +102,34 @@ TEST_F(ApplicationDetailTest, HeaderMarksAndFacts) {
     EXPECT_EQ(texts(view->widget(), "applications.blocker"),
               QStringList{"Running (1 process). Quit it before removing it."});
 
-    // Without an identifier it is unknown.
+    // Without an identifier there is none to show: a desktop application is told by its
+    // entry and its package.
     t.source->inventory.applications[0].bundleIdentifier.reset();
     t.source->inventory.takenAt = Date::fromSecondsSince1970(2000);
     t.model->refresh();
-    auto* identifier = view->widget()->findChild<QWidget*>(QStringLiteral("fact"));
-    ASSERT_NE(identifier, nullptr);
-    EXPECT_EQ(identifier->findChild<QLabel*>(QStringLiteral("value"))->text(), "Unknown");
+    auto factsShown = [&] {
+        QStringList shown;
+        for (QWidget* fact : view->widget()->findChildren<QWidget*>(QStringLiteral("fact"))) {
+            QWidget* value = fact->findChild<QWidget*>(QStringLiteral("value"));
+            auto* label = qobject_cast<QLabel*>(value);
+            shown.append(fact->accessibleName() + QStringLiteral(": ") +
+                         (label ? label->text() : value->accessibleName()));
+        }
+        return shown;
+    };
+    EXPECT_EQ(factsShown(), QStringList{"Signed by: Ad hoc (no identity)"});
+    t.source->inventory.applications[0].desktop =
+        InstalledApplication::Desktop{"gvim.desktop", RawPath("/usr/share/applications/gvim.desktop"),
+                                      std::nullopt, InstalledApplication::Desktop::Manager::dpkg, "vim-gtk3"};
+    t.source->inventory.takenAt = Date::fromSecondsSince1970(2500);
+    t.model->refresh();
+    EXPECT_EQ(factsShown(), (QStringList{"Desktop entry: gvim.desktop", "Package: vim-gtk3",
+                                         "Signed by: Ad hoc (no identity)"}));
 
     // Linux applications carry no signature: no "Signed by Unknown" line.
     t.source->inventory.applications[0].signing.reset();
+    t.source->inventory.applications[0].desktop.reset();
+    t.source->inventory.applications[0].bundleIdentifier = "org.example.Sleeper";
     t.source->inventory.takenAt = Date::fromSecondsSince1970(3000);
     t.model->refresh();
     facts.clear();
