@@ -194,7 +194,7 @@ std::optional<RawPath> DesktopApplicationDiscovery::commandPath(const DesktopEnt
     case Via::opener:
         // What an opener opens is a program only when it is one: a document or a folder
         // is the user's, never part of an application.
-        return target && FileProbe::isExecutableFile(*target) ? target : std::nullopt;
+        return target && FileProbe::isProgramFile(*target) ? target : std::nullopt;
     case Via::entry: {
         if (!target || !target->lastComponent().ends_with(entrySuffix))
             return std::nullopt;

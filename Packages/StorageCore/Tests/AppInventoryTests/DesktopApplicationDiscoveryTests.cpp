@@ -284,6 +284,10 @@ TEST_F(DesktopTree, EntriesOfALauncherAreWhatTheyStart) {
     program("home/.local/bin/xdg-open");
     const std::string manual = tree.writeFile("home/Documents/manual.pdf", "%PDF");
     ::chmod(manual.c_str(), 0644);
+    // A drive that marks every file executable: the document is still no program.
+    const std::string marked = tree.writeFile("media/usb/slides.odp", "PK");
+    ::chmod(marked.c_str(), 0755);
+    tree.writeFile("share/applications/slides.desktop", entry("Slides", "Exec=xdg-open " + marked));
     const std::string notes = tree.writeFile("home/Documents/My Notes.md", "# notes");
     const std::string tool = program("opt/tool/run");
     tree.makeDirectory("home/Projects");
@@ -324,6 +328,7 @@ TEST_F(DesktopTree, EntriesOfALauncherAreWhatTheyStart) {
     EXPECT_EQ(paths["Manual"], at("share/applications/manual.desktop"));
     EXPECT_EQ(paths["Notes"], at("share/applications/notes.desktop"));
     EXPECT_EQ(paths["Projects"], at("share/applications/projects.desktop"));
+    EXPECT_EQ(paths["Slides"], at("share/applications/slides.desktop"));
     for (const InstalledApplication& app : apps)
         EXPECT_NE(app.path, RawPath(notes)) << app.name;
     // A program it opens is.
