@@ -327,6 +327,29 @@ TEST(ApplicationInventory, ADeadAutostartEntryIsALeftoverWhateverPackageListsThe
     EXPECT_EQ(paths(inventory.snapshot(now).orphans), std::vector<RawPath>{gone});
 }
 
+namespace {
+
+// The inventory of a fake home whose desktop lists the entries of `share` and finds
+// programs in the home's ~/.local/bin, with the packages of `packages`.
+ApplicationInventory desktopInventory(const FakeHome& h, const RawPath& share,
+                                      std::shared_ptr<const DpkgDatabase> packages) {
+    auto locations = DesktopApplicationDiscovery::Locations::forHome(
+        h.home(), [&](std::string_view name) -> std::optional<std::string> {
+            if (name == "XDG_DATA_DIRS")
+                return share.bytes();
+            return std::nullopt;
+        });
+    locations.systemFlatpak = h.path("system-flatpak");
+    ApplicationInventory inventory =
+        inventoryOf(h, std::make_shared<DesktopApplicationDiscovery>(locations, packages, nullptr));
+    inventory.roots = {locations.dataHome.appending("applications"), share.appending("applications")};
+    inventory.receipts = packages ? std::make_shared<DpkgReceiptInventory>(packages) : nullptr;
+    inventory.packages = packages;
+    return inventory;
+}
+
+} // namespace
+
 TEST(ApplicationInventory, DataOfInstalledProgramsIsNoLeftoverUntilTheirPackagesGo) {
     FakeHome h;
     // Debian's firefox-esr and a code editor's package, with their entries and programs.
@@ -357,21 +380,11 @@ TEST(ApplicationInventory, DataOfInstalledProgramsIsNoLeftoverUntilTheirPackages
                                     h.folder(".config/Code"), h.folder(".vscode")};
 
     auto inventoryWith = [&](std::shared_ptr<const DpkgDatabase> packages) {
-        auto locations = DesktopApplicationDiscovery::Locations::forHome(
-            h.home(), [&](std::string_view name) -> std::optional<std::string> {
-                if (name == "XDG_DATA_DIRS")
-                    return share.bytes();
-                return std::nullopt;
-            });
-        locations.systemFlatpak = h.path("system-flatpak");
-        ApplicationInventory inventory =
-            inventoryOf(h, std::make_shared<DesktopApplicationDiscovery>(locations, packages, nullptr));
+        ApplicationInventory inventory = desktopInventory(h, share, std::move(packages));
         inventory.roots = {share.appending("applications")};
-        inventory.receipts = packages ? std::make_shared<DpkgReceiptInventory>(packages) : nullptr;
-        inventory.packages = packages;
         inventory.rules = AppOwnershipRuleSet::bundledXdg().value();
         inventory.registry = std::make_shared<const DesktopEntryRegistry>(
-            std::vector<RawPath>{locations.userFlatpak, locations.systemFlatpak});
+            std::vector<RawPath>{h.home().appending(".local/share/flatpak"), h.path("system-flatpak")});
         return inventory;
     };
 
@@ -397,29 +410,6 @@ TEST(ApplicationInventory, DataOfInstalledProgramsIsNoLeftoverUntilTheirPackages
     for (const OrphanCandidate& orphan : removed.orphans)
         EXPECT_EQ(orphan.confidence, OrphanCandidate::Confidence::high) << orphan.path.bytes();
 }
-
-namespace {
-
-// The inventory of a fake home whose desktop lists the entries of `share` and finds
-// programs in the home's ~/.local/bin, with the packages of `packages`.
-ApplicationInventory desktopInventory(const FakeHome& h, const RawPath& share,
-                                      std::shared_ptr<const DpkgDatabase> packages) {
-    auto locations = DesktopApplicationDiscovery::Locations::forHome(
-        h.home(), [&](std::string_view name) -> std::optional<std::string> {
-            if (name == "XDG_DATA_DIRS")
-                return share.bytes();
-            return std::nullopt;
-        });
-    locations.systemFlatpak = h.path("system-flatpak");
-    ApplicationInventory inventory =
-        inventoryOf(h, std::make_shared<DesktopApplicationDiscovery>(locations, packages, nullptr));
-    inventory.roots = {locations.dataHome.appending("applications"), share.appending("applications")};
-    inventory.receipts = packages ? std::make_shared<DpkgReceiptInventory>(packages) : nullptr;
-    inventory.packages = packages;
-    return inventory;
-}
-
-} // namespace
 
 TEST(ApplicationInventory, ADocumentALauncherOpensIsNoPartOfAnyApplication) {
     FakeHome h;
