@@ -1,17 +1,32 @@
-// The GUI thread's work when sizes arrive on the Applications page: 500 applications of
-// 40 footprint items each, all measured but one item of each; the missing items of six
-// applications land at once (as a chunk of bundles does), and the model's row facts
-// (running, support count and bytes) and the table's rows are built again. The median
-// and the longest of ROUNDS landings (at most 83), in milliseconds; one JSON object.
+// The GUI thread's work on the Applications page of 500 applications of 40 footprint
+// items each, all measured but one item of each.
+//
+// Sizes landing: the missing items of six applications land at once (as a chunk of
+// bundles does), and the model's row facts (running, support count and bytes) and the
+// table's rows are built again.
+//
+// A large footprint: one more application, a package of 302 items, measured. Its
+// selection (the detail pane drawn for it), and the return to the page with it selected
+// (the page's table and pane made again, as each showing of the page makes them), each
+// timed until the window is painted, at the widths a 900 x 600 window gives them; beside
+// them the selection of a small application.
+//
+// The median and the longest of ROUNDS (30; at most 83 landings), in milliseconds; one
+// JSON object.
 //
 //   application-rows-benchmark [ROUNDS]
 
+#include "Applications/ApplicationDetail.h"
 #include "Applications/ApplicationRows.h"
+#include "Applications/ApplicationTable.h"
 #include "Applications/ApplicationsModel.h"
 #include "Model/AsyncWork.h"
+#include "NoCleanup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +39,11 @@ using namespace brevanto;
 
 constexpr int applicationCount = 500;
 constexpr int itemsPerApplication = 40;
+constexpr int largeFootprint = 302;
+// The table and the detail pane of a 900 x 600 window with the sidebar open.
+constexpr int tableWidth = 440;
+constexpr int paneWidth = 252;
+constexpr int pageHeight = 560;
 
 /// Answers at once: the snapshot it was given, and each asked path's size.
 class ReadySource final : public ApplicationsSource {
@@ -51,6 +71,69 @@ public:
     Date now() const override { return Date::fromSecondsSince1970(1'700'000'000); }
     std::unique_ptr<ClockTimer> after(double, std::function<void()>) override { return nullptr; }
 };
+
+double median(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+double longest(const std::vector<double>& ms) {
+    return *std::max_element(ms.begin(), ms.end());
+}
+
+// A package's application: its program, then what its package installed.
+InstalledApplication largeApplication(InventorySnapshot& snapshot) {
+    InstalledApplication app;
+    app.name = "Large Package";
+    app.path = RawPath("/usr/bin/large");
+    app.version = "9.1-2";
+    app.desktop =
+        InstalledApplication::Desktop{"large.desktop", RawPath("/usr/share/applications/large.desktop"),
+                                      std::nullopt, InstalledApplication::Desktop::Manager::dpkg, "large"};
+    ApplicationFootprint footprint{app.path, {}};
+    const OwnershipEvidence receipt{OwnershipEvidence::Source::packageReceipt, EvidenceStrength::strong,
+                                    "Installed by package large."};
+    footprint.items.push_back(FootprintItem{app.path, AssociatedItemKind::bundle, {receipt}, {}, false, {}});
+    for (int i = 1; i < largeFootprint; ++i)
+        footprint.items.push_back(FootprintItem{RawPath("/usr/share/large/part-" + std::to_string(i)),
+                                                AssociatedItemKind::installedByPackage,
+                                                {receipt},
+                                                {},
+                                                i % 3 == 0,
+                                                {}});
+    snapshot.graph.footprints.emplace(app.path, std::move(footprint));
+    return app;
+}
+
+// The page's two halves side by side in one window, as the page lays them out.
+struct Page {
+    QWidget window;
+    ApplicationTable* table;
+    ApplicationDetail* detail;
+
+    Page(ApplicationsModel& model, CleanupModelInterface& cleanup) {
+        auto* row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        table = new ApplicationTable(model, ByteUnitStyle::decimal);
+        table->setFixedWidth(tableWidth);
+        detail = new ApplicationDetail(model, cleanup, nullptr, ByteUnitStyle::decimal);
+        detail->setFixedWidth(paneWidth);
+        row->addWidget(table);
+        row->addWidget(detail);
+        window.resize(tableWidth + paneWidth, pageHeight);
+    }
+};
+
+// Until what changed is laid out and painted.
+void paint(QWidget& window) {
+    QCoreApplication::processEvents();
+    window.repaint();
+}
+
+double millisecondsOf(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
 
 } // namespace
 
@@ -100,10 +183,58 @@ int main(int argc, char** argv) {
         model.measure(chunk);
         ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
+    const double landingMedian = median(ms);
+    const double landingLongest = longest(ms);
+
+    // A large footprint, measured, beside the small ones.
+    const InstalledApplication large = largeApplication(source->snapshot);
+    source->snapshot.applications.push_back(large);
+    source->snapshot.takenAt = Date::fromSecondsSince1970(1'700'000'100);
+    model.refresh();
+    if (!QTest::qWaitFor([&] { return model.application(large.path).has_value(); }, 10'000))
+        return 1;
+    std::vector<RawPath> largeItems;
+    for (const FootprintItem& item : source->snapshot.graph.footprint(large.path).items)
+        largeItems.push_back(item.path);
+    model.measure(largeItems);
+    QCoreApplication::processEvents();
+    const RawPath small = source->snapshot.applications[1].path;
+
+    bench::NoCleanup cleanup;
+    auto page = std::make_unique<Page>(model, cleanup);
+    page->window.show();
+    if (!QTest::qWaitForWindowExposed(&page->window))
+        return 1;
+    std::vector<double> selectLarge, selectSmall, returnLarge;
+    for (int r = 0; r < rounds; ++r) {
+        for (const auto& [path, times] :
+             {std::pair{small, &selectSmall}, std::pair{large.path, &selectLarge}}) {
+            QElapsedTimer timer;
+            timer.start();
+            model.setSelectedApp(path);
+            page->detail->setApplication(path);
+            paint(page->window);
+            times->push_back(millisecondsOf(timer));
+        }
+        // Another page is shown and this one is made again with the selection kept.
+        page.reset();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        page = std::make_unique<Page>(model, cleanup);
+        page->detail->setApplication(model.selectedApp());
+        page->window.show();
+        paint(page->window);
+        returnLarge.push_back(millisecondsOf(timer));
+    }
+
     std::printf("{\"applications\":%d,\"items_per_application\":%d,\"rows\":%zu,\"rounds\":%d,"
-                "\"median_ms\":%.2f,\"max_ms\":%.2f}\n",
-                applicationCount, itemsPerApplication, rows.rows().size(), rounds, ms[ms.size() / 2],
-                ms.back());
+                "\"median_ms\":%.2f,\"max_ms\":%.2f,\"large_items\":%d,"
+                "\"select_large_median_ms\":%.1f,\"select_large_max_ms\":%.1f,"
+                "\"return_large_median_ms\":%.1f,\"return_large_max_ms\":%.1f,"
+                "\"select_small_median_ms\":%.1f,\"select_small_max_ms\":%.1f}\n",
+                applicationCount, itemsPerApplication, rows.rows().size(), rounds, landingMedian,
+                landingLongest, largeFootprint, median(selectLarge), longest(selectLarge),
+                median(returnLarge), longest(returnLarge), median(selectSmall), longest(selectSmall));
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "Applications/ApplicationTable.h"
 #include "Applications/ApplicationsModel.h"
 #include "Model/AsyncWork.h"
-#include "Model/CleanupModelInterface.h"
+#include "NoCleanup.h"
 #include "StallProbe.h"
 
 #include <QApplication>
@@ -30,36 +30,6 @@
 namespace {
 
 using namespace brevanto;
-
-// The cleanup model the pane's buttons would ask: nothing is reviewed here.
-class NoCleanup final : public CleanupModelInterface {
-public:
-    void dismiss() override {}
-    std::optional<RawPath> fixtureRoot() const override { return std::nullopt; }
-    QPointer<HistoryModel> history() const override { return {}; }
-    void setHistory(QPointer<HistoryModel>) override {}
-    QFuture<std::vector<RawPath>> ownRecords() override { return readyFuture(std::vector<RawPath>()); }
-    std::optional<QString> historyMessage() const override { return std::nullopt; }
-    bool isPlanning() const override { return false; }
-    QFuture<void> loadHistory() override { return readyFuture(); }
-    const std::vector<CleanupReceipt>& receipts() const override { return receipts_; }
-    void setOnCompleted(std::function<void(const CleanupReceiptSummary&)>) override {}
-    void setOnFinished(std::function<void(const CleanupReceiptSummary&)>) override {}
-    QFuture<void> restore(Uuid, std::optional<std::vector<int64_t>>) override { return readyFuture(); }
-    QFuture<void> review(QString, CleanupRequestList, std::set<RawPath>, QStringList, bool) override {
-        return readyFuture();
-    }
-    QFuture<void> reviewManualSelection(std::vector<RawPath>) override { return readyFuture(); }
-    QFuture<void> reviewUninstall(const UninstallPlan&) override { return readyFuture(); }
-    QFuture<void> reviewLeftover(const OrphanCandidate&) override { return readyFuture(); }
-    QFuture<void> reviewCaches(const InstalledApplication&, const ApplicationFootprint&) override {
-        return readyFuture();
-    }
-    std::optional<Stage> sessionStage() const override { return std::nullopt; }
-
-private:
-    std::vector<CleanupReceipt> receipts_;
-};
 
 class SystemClock final : public Clock {
 public:
@@ -114,7 +84,7 @@ int main(int argc, char** argv) {
                             [&work, search = IconSearch::current()](const InstalledApplication& app) {
                                 return work.run([app, search] { return applicationImage(app, search); });
                             });
-    NoCleanup cleanup;
+    bench::NoCleanup cleanup;
     ApplicationTable table(model, ByteUnitStyle::decimal);
     ApplicationDetail detail(model, cleanup, nullptr, ByteUnitStyle::decimal);
     table.resize(414, 500);

@@ -4,7 +4,9 @@
 #include "Applications/ApplicationRows.h"
 #include "Applications/ApplicationsTexts.h"
 #include "Applications/DetailParts.h"
+#include "Applications/FootprintItemRow.h"
 #include "Applications/FootprintTexts.h"
+#include "Applications/StepEntry.h"
 #include "Design/Pill.h"
 #include "Design/StackedBar.h"
 #include "Design/StyledButton.h"
@@ -21,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace brevanto {
@@ -96,6 +97,7 @@ void ApplicationDetail::rebuild() {
     if (rebuilding_)
         return;
     rebuilding_ = true;
+    reviewButtons_.clear();
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(inset, inset, inset, inset);
@@ -120,10 +122,8 @@ void ApplicationDetail::rebuild() {
 }
 
 void ApplicationDetail::updateEnabled() {
-    if (!widget())
-        return;
-    for (QWidget* button : widget()->findChildren<QWidget*>())
-        if (button->property(reviewButtonProperty).toBool())
+    for (const QPointer<QWidget>& button : reviewButtons_)
+        if (button)
             button->setEnabled(!cleanup_.isPlanning());
 }
 
@@ -177,6 +177,7 @@ QWidget* ApplicationDetail::makeHeader(const InstalledApplication& app,
         uninstall->setToolTip(QStringLiteral(
             "Review the app and its own data, then move them to the Trash. Undo is offered afterwards."));
         uninstall->setProperty(reviewButtonProperty, true);
+        reviewButtons_.emplace_back(uninstall);
         // The plan as drawn: a later refresh does not change what this press reviews.
         connect(uninstall, &QAbstractButton::clicked, this,
                 [this, drawn = *plan] { cleanup_.reviewUninstall(drawn); });
@@ -212,10 +213,21 @@ QWidget* ApplicationDetail::makeHeader(const InstalledApplication& app,
 
     auto* facts = new QVBoxLayout();
     facts->setSpacing(4);
-    facts->addWidget(factRow(QStringLiteral("Identifier"),
-                             app.bundleIdentifier ? QString::fromStdString(*app.bundleIdentifier)
-                                                  : QStringLiteral("Unknown"),
-                             true));
+    // Most Linux applications have no identifier: there what tells them apart is their
+    // desktop entry and their package.
+    if (app.bundleIdentifier || ApplicationsTexts::hasCodeSignatures)
+        facts->addWidget(factRow(QStringLiteral("Identifier"),
+                                 app.bundleIdentifier ? QString::fromStdString(*app.bundleIdentifier)
+                                                      : QStringLiteral("Unknown"),
+                                 true));
+    if (app.desktop) {
+        facts->addWidget(factRow(QStringLiteral("Desktop entry"),
+                                 QString::fromStdString(DisplayName::render(app.desktop->desktopID)), true));
+        if (app.desktop->package)
+            facts->addWidget(factRow(QStringLiteral("Package"),
+                                     QString::fromStdString(DisplayName::render(*app.desktop->package)),
+                                     true));
+    }
     // Linux has no code signatures: without a record the line is left out.
     if (ApplicationsTexts::hasCodeSignatures || app.signing)
         facts->addWidget(factRow(QStringLiteral("Signed by"),
@@ -307,74 +319,58 @@ QWidget* ApplicationDetail::makeItems(const ApplicationFootprint& footprint) {
     column->setSpacing(6);
     column->addWidget(
         new WrappedText(QStringLiteral("What belongs to it"), Typography::font(TextStyle::headline)));
+    const FootprintItemRow::Fonts fonts = FootprintItemRow::Fonts::current();
     for (const FootprintItem& item : footprint.items)
-        column->addWidget(makeItemRow(item));
+        column->addWidget(makeItemRow(item, fonts));
     return list;
 }
 
-QWidget* ApplicationDetail::makeItemRow(const FootprintItem& item) {
+QWidget* ApplicationDetail::makeItemRow(const FootprintItem& item, const FootprintItemRow::Fonts& fonts) {
     const bool open = expanded_.contains(item.path);
-    auto* row = new QWidget();
-    row->setObjectName(QStringLiteral("applications.item"));
+    auto* row = new FootprintItemRow(
+        item.path,
+        {renderedName(item.path), shown(FootprintTexts::kindLabel(item.kind)),
+         FootprintTexts::shareLabel(item.share()), FootprintTexts::shareColor(item.share()),
+         FootprintTexts::itemSizeText(item.path, model_.measuring(), model_.measurements(), unitStyle_),
+         std::string(FootprintTexts::kindSymbol(item.kind))},
+        open, fonts);
     row->setProperty(pathProperty,
                      QByteArray(item.path.bytes().data(), static_cast<qsizetype>(item.path.bytes().size())));
-    auto* column = new QVBoxLayout(row);
+    connect(row, &QAbstractButton::clicked, this,
+            [this, path = item.path, open] { setExpanded(path, !open); });
+    if (!open)
+        return row;
+
+    auto* both = new QWidget();
+    auto* column = new QVBoxLayout(both);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-
-    auto* line = new QHBoxLayout();
-    line->setSpacing(4);
-    auto* toggle = new QToolButton();
-    toggle->setObjectName(QStringLiteral("applications.item.toggle"));
-    toggle->setAutoRaise(true);
-    toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    toggle->setAccessibleName(open ? QStringLiteral("Hide details") : QStringLiteral("Show details"));
-    toggle->setFixedSize(16, 16);
-    connect(toggle, &QToolButton::clicked, this,
-            [this, path = item.path, open] { setExpanded(path, !open); });
-    line->addWidget(toggle, 0, Qt::AlignTop);
-    line->addWidget(
-        itemLabel(item.path, item.kind,
-                  {shown(FootprintTexts::kindLabel(item.kind)), FootprintTexts::shareLabel(item.share()),
-                   FootprintTexts::shareColor(item.share())}),
-        1);
-    line->addSpacing(4);
-    auto* size = new WrappedText(
-        FootprintTexts::itemSizeText(item.path, model_.measuring(), model_.measurements(), unitStyle_),
-        Typography::font(TextStyle::caption, true), TextColor::secondary());
-    size->setObjectName(QStringLiteral("applications.item.size"));
-    size->setMaximumLines(1);
-    line->addWidget(size, 0, Qt::AlignTop);
-    column->addLayout(line);
-
-    if (open) {
-        auto* details = new QVBoxLayout();
-        details->setContentsMargins(20, 0, 0, 0);
-        details->setSpacing(3);
-        const QFont caption = Typography::font(TextStyle::caption);
+    column->addWidget(row);
+    auto* details = new QVBoxLayout();
+    details->setContentsMargins(20, 0, 0, 0);
+    details->setSpacing(3);
+    const QFont caption = Typography::font(TextStyle::caption);
+    details->addWidget(
+        selectableText(QString::fromStdString(item.path.displayString()), caption, TextColor::primary()));
+    for (const OwnershipEvidence& evidence : item.evidence)
         details->addWidget(
-            selectableText(QString::fromStdString(item.path.displayString()), caption, TextColor::primary()));
-        for (const OwnershipEvidence& evidence : item.evidence)
-            details->addWidget(new WrappedText(QStringLiteral("%1 (%2): %3")
-                                                   .arg(FootprintTexts::evidenceLabel(evidence.source),
-                                                        evidence.strength == EvidenceStrength::strong
-                                                            ? QStringLiteral("strong")
-                                                            : QStringLiteral("weak"),
-                                                        QString::fromStdString(evidence.detail)),
-                                               caption, TextColor::secondary()));
-        for (const RawPath& owner : item.otherOwners)
-            details->addWidget(new WrappedText(QStringLiteral("Also used by ") + renderedName(owner), caption,
-                                               TextColor::secondary()));
-        for (const std::string& note : item.notes)
-            details->addWidget(
-                new WrappedText(QString::fromStdString(note), caption, TextColor::secondary()));
-        auto* reveal = new QHBoxLayout();
-        reveal->addWidget(revealButton(item.path, desktop_, true));
-        reveal->addStretch(1);
-        details->addLayout(reveal);
-        column->addLayout(details);
-    }
-    return row;
+            new WrappedText(QStringLiteral("%1 (%2): %3")
+                                .arg(FootprintTexts::evidenceLabel(evidence.source),
+                                     evidence.strength == EvidenceStrength::strong ? QStringLiteral("strong")
+                                                                                   : QStringLiteral("weak"),
+                                     QString::fromStdString(evidence.detail)),
+                            caption, TextColor::secondary()));
+    for (const RawPath& owner : item.otherOwners)
+        details->addWidget(new WrappedText(QStringLiteral("Also used by ") + renderedName(owner), caption,
+                                           TextColor::secondary()));
+    for (const std::string& note : item.notes)
+        details->addWidget(new WrappedText(QString::fromStdString(note), caption, TextColor::secondary()));
+    auto* reveal = new QHBoxLayout();
+    reveal->addWidget(revealButton(item.path, desktop_, true));
+    reveal->addStretch(1);
+    details->addLayout(reveal);
+    column->addLayout(details);
+    return both;
 }
 
 QWidget* ApplicationDetail::makeReceipts(const InstalledApplication& app) {
@@ -421,6 +417,7 @@ QWidget* ApplicationDetail::makePreview(const UninstallPlan& plan, const Applica
         auto* uninstall = new StyledButton(QStringLiteral("Uninstall…"), SecondaryButtonStyle{});
         uninstall->setObjectName(QStringLiteral("applications.uninstall"));
         uninstall->setProperty(reviewButtonProperty, true);
+        reviewButtons_.emplace_back(uninstall);
         connect(uninstall, &QAbstractButton::clicked, this, [this, plan] { cleanup_.reviewUninstall(plan); });
         buttons->addWidget(uninstall);
     }
@@ -428,6 +425,7 @@ QWidget* ApplicationDetail::makePreview(const UninstallPlan& plan, const Applica
         auto* caches = new StyledButton(QStringLiteral("Clean Caches…"), SecondaryButtonStyle{});
         caches->setObjectName(QStringLiteral("applications.cleanCaches"));
         caches->setProperty(reviewButtonProperty, true);
+        reviewButtons_.emplace_back(caches);
         connect(caches, &QAbstractButton::clicked, this,
                 [this, app = plan.application, footprint] { cleanup_.reviewCaches(app, footprint); });
         buttons->addWidget(caches);
@@ -468,6 +466,7 @@ QWidget* ApplicationDetail::makePreview(const UninstallPlan& plan, const Applica
         {UninstallStep::Proposal::moveToTrash, "Would move to the Trash"},
         {UninstallStep::Proposal::preserveByDefault, "Kept unless you choose otherwise"},
         {UninstallStep::Proposal::reportOnly, "Listed only"}};
+    const StepEntry::Fonts stepFonts = StepEntry::Fonts::current();
     for (const auto& [proposal, title] : groups) {
         std::vector<const UninstallStep*> steps;
         for (const UninstallStep& step : plan.steps)
@@ -483,7 +482,8 @@ QWidget* ApplicationDetail::makePreview(const UninstallPlan& plan, const Applica
         list->addWidget(new WrappedText(QString::fromUtf8(title),
                                         Typography::font(TextStyle::subheadline, QFont::DemiBold)));
         for (const UninstallStep* step : steps)
-            list->addWidget(stepEntry(step->item.path, FootprintTexts::stepCaption(*step)));
+            list->addWidget(new StepEntry(step->item.path, renderedName(step->item.path),
+                                          FootprintTexts::stepCaption(*step), stepFonts));
         column->addWidget(group);
     }
     for (const std::string& note : plan.notes)

@@ -13,13 +13,16 @@
 // the measurements.
 
 #include "Applications/ApplicationsModel.h"
+#include "Applications/FootprintItemRow.h"
 #include "StorageDomain/ByteFormatting.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <memory>
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace brevanto {
 
@@ -58,7 +61,7 @@ private:
     QWidget* makeHeader(const InstalledApplication& app, const std::optional<UninstallPlan>& plan);
     QWidget* makeSummary(const ApplicationFootprint& footprint);
     QWidget* makeItems(const ApplicationFootprint& footprint);
-    QWidget* makeItemRow(const FootprintItem& item);
+    QWidget* makeItemRow(const FootprintItem& item, const FootprintItemRow::Fonts& fonts);
     QWidget* makeReceipts(const InstalledApplication& app);
     QWidget* makePreview(const UninstallPlan& plan, const ApplicationFootprint& footprint);
 
@@ -71,6 +74,8 @@ private:
     /// The application and snapshot time the footprint was last measured for.
     std::optional<std::pair<RawPath, std::optional<double>>> measured_;
     bool rebuilding_ = false;
+    /// The buttons that ask for a review, held while one is planned.
+    std::vector<QPointer<QWidget>> reviewButtons_;
 };
 
 } // namespace brevanto

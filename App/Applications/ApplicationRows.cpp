@@ -3,6 +3,9 @@
 #include "Applications/AppUsageText.h"
 #include "Overview/TableCells.h"
 
+#include <map>
+#include <set>
+
 namespace brevanto {
 
 namespace {
@@ -70,7 +73,39 @@ void ApplicationRows::rebuild() {
         row.app = std::move(app);
         rows_.push_back(std::move(row));
     }
+    // Rows of one name ("Vim" from vim.desktop and gvim.desktop) say what differs.
+    std::map<QString, std::vector<const InstalledApplication*>> byName;
+    for (const AppRow& row : rows_)
+        byName[row.name].push_back(&row.app);
+    for (AppRow& row : rows_)
+        if (const auto& same = byName[row.name]; same.size() > 1)
+            if (QString told = distinction(row.app, same); !told.isEmpty())
+                row.subtitle = row.subtitle.isEmpty() ? told : told + QStringLiteral(" · ") + row.subtitle;
     endResetModel();
+}
+
+QString ApplicationRows::distinction(const InstalledApplication& app,
+                                     const std::vector<const InstalledApplication*>& sameNamed) {
+    auto differs = [&](auto part) {
+        std::set<std::optional<std::string>> seen;
+        for (const InstalledApplication* other : sameNamed)
+            seen.insert(part(*other));
+        return seen.size() == sameNamed.size();
+    };
+    auto entry = [](const InstalledApplication& a) -> std::optional<std::string> {
+        return a.desktop ? std::optional(a.desktop->desktopID) : std::nullopt;
+    };
+    auto package = [](const InstalledApplication& a) -> std::optional<std::string> {
+        return a.desktop ? a.desktop->package : std::nullopt;
+    };
+    std::optional<std::string> told;
+    if (differs(entry))
+        told = entry(app);
+    else if (differs(package))
+        told = package(app);
+    if (!told)
+        return QString::fromStdString(app.path.displayString());
+    return QString::fromStdString(DisplayName::render(*told));
 }
 
 std::pair<QString, bool> ApplicationRows::sizeText(const std::optional<ItemMeasurement>& measurement,

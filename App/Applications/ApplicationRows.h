@@ -71,6 +71,10 @@ public:
     /// The last use, else the version and the signer's label joined by " · ".
     static QString subtitle(const InstalledApplication& app, std::optional<Date> lastUsed, Date now);
     static QString signerLabel(CodeSigner signer);
+    /// What tells an application from others of the same name: its desktop entry's file
+    /// name where theirs differ, else its package where theirs differ, else its path.
+    static QString distinction(const InstalledApplication& app,
+                               const std::vector<const InstalledApplication*>& sameNamed);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

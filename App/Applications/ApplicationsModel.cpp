@@ -196,9 +196,9 @@ void ApplicationsModel::setBundleProgress(std::optional<Progress> progress) {
 
 QFuture<void> ApplicationsModel::measure(const std::vector<RawPath>& paths) {
     std::vector<RawPath> wanted;
+    std::set<RawPath> seen; // a package's footprint holds hundreds of paths
     for (const RawPath& path : paths)
-        if (!measurements_.contains(path) && !measuring_.contains(path) &&
-            std::find(wanted.begin(), wanted.end(), path) == wanted.end())
+        if (!measurements_.contains(path) && !measuring_.contains(path) && seen.insert(path).second)
             wanted.push_back(path);
     if (wanted.empty())
         return readyFuture();

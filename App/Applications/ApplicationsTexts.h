@@ -25,7 +25,8 @@ inline constexpr PlatformText scopeInstalled{"Installed"};
 inline constexpr PlatformText scopeSystem{"macOS", "System"};
 inline constexpr PlatformText scopeHelp{
     "Installed: apps you can remove. macOS: apps that ship with macOS (protected).",
-    "Installed: apps you can remove. System: apps of the base system (protected)."};
+    "Installed: apps added to this computer; those a package manager installed are removed with it. "
+    "System: apps of the base system (protected)."};
 inline constexpr PlatformText sectionApplications{"Applications"};
 inline constexpr PlatformText sectionLeftovers{"Leftovers"};
 inline constexpr PlatformText applicationsCaption{

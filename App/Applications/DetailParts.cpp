@@ -5,11 +5,12 @@
 #include "Design/StyledButton.h"
 #include "Design/SymbolImage.h"
 #include "Design/Typography.h"
-#include "Design/WrapLayout.h"
 #include "Design/WrappedText.h"
 #include "Model/DesktopServices.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -48,13 +49,6 @@ private:
     TextColor color_;
 };
 
-QVBoxLayout* stack(QWidget* owner, int spacing) {
-    auto* column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
 } // namespace
 
 QString text(std::string_view t) {
@@ -80,6 +74,16 @@ void replaceContent(QScrollArea& pane, QWidget* content) {
 
 QString renderedName(const RawPath& path) {
     return QString::fromStdString(DisplayName::render(path.lastComponent()));
+}
+
+double repeatedAdvance(const QFont& font, const QString& text) {
+    static QHash<QFont, QHash<QString, double>> known;
+    QHash<QString, double>& widths = known[font];
+    if (auto found = widths.constFind(text); found != widths.constEnd())
+        return *found;
+    if (widths.size() >= 4096)
+        widths.clear();
+    return *widths.insert(text, QFontMetricsF(font).horizontalAdvance(text));
 }
 
 QWidget* elidedText(const QString& text, const QFont& font, TextColor color) {
@@ -173,48 +177,6 @@ QWidget* shareRow(DynamicColor dot, const QString& title, const QString& value) 
     whole.setHorizontalPolicy(QSizePolicy::Fixed);
     figure->setSizePolicy(whole);
     row->addWidget(figure, 0, Qt::AlignTop);
-    return widget;
-}
-
-QWidget* itemLabel(const RawPath& path, AssociatedItemKind kind, const KindLine& line) {
-    auto* widget = new QWidget();
-    const QString name = renderedName(path);
-    widget->setAccessibleName(name + QStringLiteral(", ") + line.kind);
-    auto* row = new QHBoxLayout(widget);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    auto* icon = new SymbolImage(std::string(FootprintTexts::kindSymbol(kind)), 14, TextColor::secondary());
-    icon->setFixedWidth(16);
-    row->addWidget(icon, 0, Qt::AlignTop);
-    auto* words = new QWidget();
-    QVBoxLayout* column = stack(words, 1);
-    QWidget* title = elidedText(name, Typography::font(TextStyle::callout), TextColor::primary());
-    title->setToolTip(QString::fromStdString(path.displayString()));
-    column->addWidget(title);
-    // The kind and the share each whole, the share under the kind where the row is narrow.
-    auto* kindRow = new QWidget();
-    auto* kinds = new WrapLayout(6, 1, kindRow);
-    const QFont caption = Typography::font(TextStyle::caption);
-    kinds->addWidget(new WrappedText(line.kind, caption, TextColor::secondary()));
-    if (!line.share.isEmpty())
-        kinds->addWidget(new WrappedText(line.share, caption, TextColor::role(line.shareColor)));
-    column->addWidget(kindRow);
-    row->addWidget(words, 1);
-    return widget;
-}
-
-QWidget* stepEntry(const RawPath& path, const QString& caption) {
-    auto* widget = new QWidget();
-    widget->setObjectName(QStringLiteral("applications.step"));
-    const QString name = renderedName(path);
-    widget->setAccessibleName(name + QStringLiteral(", ") + caption);
-    QVBoxLayout* column = stack(widget, 1);
-    QWidget* title = elidedText(name, Typography::font(TextStyle::callout), TextColor::primary());
-    title->setToolTip(QString::fromStdString(path.displayString()));
-    column->addWidget(title);
-    auto* words = new WrappedText(caption, Typography::font(TextStyle::caption), TextColor::secondary());
-    words->setObjectName(QStringLiteral("caption"));
-    column->addWidget(words);
     return widget;
 }
 

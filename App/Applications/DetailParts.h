@@ -1,7 +1,7 @@
 #pragma once
 // The small pieces the application detail and the leftover detail are laid out from: a
-// text with its symbol, a labelled fact, a share's row, an item's name over its kind, a
-// step's entry, selectable and middle-elided texts, and the link-styled button.
+// text with its symbol, a labelled fact, a share's row, selectable and middle-elided
+// texts, and the link-styled button.
 
 #include "Design/Theme.h"
 #include "StorageDomain/AppInventoryRecords.h"
@@ -39,6 +39,10 @@ void setUpPane(QScrollArea& pane, const QString& name);
 void replaceContent(QScrollArea& pane, QWidget* content);
 /// The path's last component as `DisplayName::render` writes it.
 QString renderedName(const RawPath& path);
+/// How wide `text` is in `font`, remembered for the texts many rows repeat (a kind, a
+/// share, a size, a caption), so that a list of hundreds of rows shapes each once. GUI
+/// thread only.
+double repeatedAdvance(const QFont& font, const QString& text);
 
 /// One line, elided in the middle when it does not fit, the whole text as its hover help.
 QWidget* elidedText(const QString& text, const QFont& font, TextColor color);
@@ -54,15 +58,5 @@ QWidget* symbolLabel(const std::string& symbol, const QString& text, const QFont
 /// "Label" in the secondary style beside its value.
 QWidget* factRow(const QString& label, const QString& value, bool selectable = false);
 QWidget* shareRow(DynamicColor dot, const QString& title, const QString& value);
-
-struct KindLine {
-    QString kind;
-    QString share; // empty: none shown
-    DynamicColor shareColor;
-};
-/// The kind's icon in a 16-point column, then the item's name over its kind (and share).
-QWidget* itemLabel(const RawPath& path, AssociatedItemKind kind, const KindLine& line);
-/// The name (its path as hover help) over the step's caption.
-QWidget* stepEntry(const RawPath& path, const QString& caption);
 
 } // namespace brevanto::DetailParts

@@ -5,6 +5,8 @@
 // BREVANTO_KEEP_PICTURES=1).
 
 #include "Applications/ApplicationDetail.h"
+#include "Applications/FootprintItemRow.h"
+#include "Applications/StepEntry.h"
 #include "ApplicationsFixture.h"
 #include "Design/WrappedText.h"
 #include "DesignTests/Pictures.h"
@@ -52,11 +54,16 @@ protected:
         return view.widget()->findChild<T*>(QString::fromUtf8(name));
     }
 
+    static FootprintItemRow* rowOf(ApplicationDetail& view, const RawPath& path) {
+        for (auto* row : view.widget()->findChildren<FootprintItemRow*>(QStringLiteral("applications.item")))
+            if (row->path() == path)
+                return row;
+        return nullptr;
+    }
+
     static QString sizeOf(ApplicationDetail& view, const RawPath& path) {
-        for (QWidget* row : view.widget()->findChildren<QWidget*>(QStringLiteral("applications.item")))
-            if (row->property("brevantoPath").toByteArray().toStdString() == path.bytes())
-                return row->findChild<WrappedText*>(QStringLiteral("applications.item.size"))->text();
-        return QStringLiteral("(no row)");
+        FootprintItemRow* row = rowOf(view, path);
+        return row ? row->texts().size : QStringLiteral("(no row)");
     }
 
     static QStringList texts(QWidget* root, const char* name) {
@@ -95,16 +102,34 @@ TEST_F(ApplicationDetailTest, HeaderMarksAndFacts) {
     EXPECT_EQ(texts(view->widget(), "applications.blocker"),
               QStringList{"Running (1 process). Quit it before removing it."});
 
-    // Without an identifier it is unknown.
+    // Without an identifier there is none to show: a desktop application is told by its
+    // entry and its package.
     t.source->inventory.applications[0].bundleIdentifier.reset();
     t.source->inventory.takenAt = Date::fromSecondsSince1970(2000);
     t.model->refresh();
-    auto* identifier = view->widget()->findChild<QWidget*>(QStringLiteral("fact"));
-    ASSERT_NE(identifier, nullptr);
-    EXPECT_EQ(identifier->findChild<QLabel*>(QStringLiteral("value"))->text(), "Unknown");
+    auto factsShown = [&] {
+        QStringList shown;
+        for (QWidget* fact : view->widget()->findChildren<QWidget*>(QStringLiteral("fact"))) {
+            QWidget* value = fact->findChild<QWidget*>(QStringLiteral("value"));
+            auto* label = qobject_cast<QLabel*>(value);
+            shown.append(fact->accessibleName() + QStringLiteral(": ") +
+                         (label ? label->text() : value->accessibleName()));
+        }
+        return shown;
+    };
+    EXPECT_EQ(factsShown(), QStringList{"Signed by: Ad hoc (no identity)"});
+    t.source->inventory.applications[0].desktop =
+        InstalledApplication::Desktop{"gvim.desktop", RawPath("/usr/share/applications/gvim.desktop"),
+                                      std::nullopt, InstalledApplication::Desktop::Manager::dpkg, "vim-gtk3"};
+    t.source->inventory.takenAt = Date::fromSecondsSince1970(2500);
+    t.model->refresh();
+    EXPECT_EQ(factsShown(), (QStringList{"Desktop entry: gvim.desktop", "Package: vim-gtk3",
+                                         "Signed by: Ad hoc (no identity)"}));
 
     // Linux applications carry no signature: no "Signed by Unknown" line.
     t.source->inventory.applications[0].signing.reset();
+    t.source->inventory.applications[0].desktop.reset();
+    t.source->inventory.applications[0].bundleIdentifier = "org.example.Sleeper";
     t.source->inventory.takenAt = Date::fromSecondsSince1970(3000);
     t.model->refresh();
     facts.clear();
@@ -195,6 +220,59 @@ TEST_F(ApplicationDetailTest, RevealSendsThePathsBytes) {
     EXPECT_EQ(desktop->reveals[0], QList<QUrl>{fileURL(sleeper)});
     ASSERT_EQ(desktop->reveals[1].size(), 1);
     EXPECT_EQ(desktop->reveals[1][0].toEncoded(), "file:///home/u/.config/caf%FF");
+}
+
+TEST_F(ApplicationDetailTest, AnItemsRowOpensWhenPressedAndSaysWhatItIs) {
+    t.model->refresh();
+    auto view = detail();
+    view->setApplication(sleeper);
+    view->show();
+    FootprintItemRow* row = rowOf(*view, cache);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isExpanded());
+    EXPECT_EQ(row->accessibleName(),
+              QStringLiteral("sleeper, Caches, Only this app, ") +
+                  QString::fromStdString(ByteFormatting::string(2'000'000, ByteUnitStyle::decimal)));
+    EXPECT_EQ(row->toolTip(), QString::fromStdString(cache.bytes()));
+    EXPECT_EQ(row->accessibleDescription(), "Show details");
+    row->click();
+    EXPECT_TRUE(view->isExpanded(cache));
+    row = rowOf(*view, cache);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isExpanded());
+    EXPECT_EQ(view->widget()->findChildren<QAbstractButton*>(QStringLiteral("applications.reveal")).size(),
+              2);
+    // Space closes it again, as it does a disclosure button.
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Space);
+    EXPECT_FALSE(view->isExpanded(cache));
+    EXPECT_EQ(view->widget()->findChildren<QAbstractButton*>(QStringLiteral("applications.reveal")).size(),
+              1);
+
+    // Where the kind and the share do not fit side by side, the share goes under the kind.
+    row = rowOf(*view, odd);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->texts().name, "caf\\xFF");
+    EXPECT_FALSE(row->shareWraps(400));
+    EXPECT_TRUE(row->shareWraps(120));
+    EXPECT_GT(row->heightForWidth(120), row->heightForWidth(400));
+}
+
+TEST_F(ApplicationDetailTest, AStepsCaptionWrapsUnderItsName) {
+    const QString caption =
+        QStringLiteral("Installed by package · selected by default. Installed by the app's "
+                       "package; its purpose is unknown.");
+    StepEntry entry(cache, QStringLiteral("sleeper"), caption);
+    EXPECT_EQ(entry.objectName(), "applications.step");
+    EXPECT_EQ(entry.accessibleName(), QStringLiteral("sleeper, ") + caption);
+    EXPECT_EQ(entry.toolTip(), QString::fromStdString(cache.bytes()));
+    EXPECT_EQ(entry.captionLines(2000).size(), 1u);
+    EXPECT_GT(entry.captionLines(120).size(), 2u);
+    EXPECT_GT(entry.heightForWidth(120), entry.heightForWidth(2000));
+    QString joined;
+    for (const WrappedText::Line& line : entry.captionLines(120))
+        joined += (joined.isEmpty() ? QString() : QStringLiteral(" ")) + line.text;
+    EXPECT_EQ(joined, caption) << "no word lost to the wrapping";
 }
 
 TEST_F(ApplicationDetailTest, TheFootprintFillsInAgainAfterARefresh) {

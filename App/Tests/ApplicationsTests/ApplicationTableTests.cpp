@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace brevanto::test {
 namespace {
@@ -60,6 +61,39 @@ TEST(ApplicationTableTests, SupportTextsAndSubtitles) {
     // Linux knows when a running application started, not when it was last used.
     EXPECT_EQ(ApplicationRows::subtitle(app, Date::fromSecondsSince1970(now.secondsSince1970 - 30), now),
               "Running for under a minute");
+}
+
+TEST(ApplicationTableTests, RowsOfOneNameSayWhatDiffers) {
+    using Desktop = InstalledApplication::Desktop;
+    ModelUnderTest t;
+    auto entry = [](std::string id, std::optional<std::string> package) {
+        return Desktop{id, RawPath("/usr/share/applications/" + id), std::nullopt, Desktop::Manager::dpkg,
+                       std::move(package)};
+    };
+    InstalledApplication vim = application("Vim", "/usr/bin/vim.basic");
+    vim.desktop = entry("vim.desktop", "vim");
+    vim.version = "9.0";
+    InstalledApplication gvim = application("Vim", "/usr/bin/vim.gtk3");
+    gvim.desktop = entry("gvim.desktop", "vim-gtk3");
+    InstalledApplication image = application("Vim", "/home/u/Applications/Vim.AppImage");
+    InstalledApplication other = application("Other", "/usr/bin/other");
+    other.desktop = entry("other.desktop", "other");
+    t.source->inventory.applications = {vim, gvim, image, other};
+    t.model->refresh();
+    ApplicationRows rows(*t.model, ByteUnitStyle::decimal);
+    std::map<std::string, QString> subtitles;
+    for (const AppRow& row : rows.rows())
+        subtitles[row.app.path.bytes()] = row.subtitle;
+    EXPECT_EQ(subtitles["/usr/bin/vim.basic"], QString::fromUtf8("vim.desktop · 9.0"));
+    EXPECT_EQ(subtitles["/usr/bin/vim.gtk3"], "gvim.desktop");
+    EXPECT_EQ(subtitles["/home/u/Applications/Vim.AppImage"], "/home/u/Applications/Vim.AppImage");
+    EXPECT_EQ(subtitles["/usr/bin/other"], "") << "a name of its own needs nothing more";
+
+    // Where the entries are alike, the packages tell them apart.
+    InstalledApplication a = application("Tool", "/usr/bin/a"), b = application("Tool", "/usr/bin/b");
+    a.desktop = entry("tool.desktop", "tool-a");
+    b.desktop = entry("tool.desktop", "tool-b");
+    EXPECT_EQ(ApplicationRows::distinction(a, {&a, &b}), "tool-a");
 }
 
 class ApplicationTableOrderTests : public testing::Test {

@@ -46,6 +46,7 @@ std::optional<ApplicationInventory> ApplicationInventory::live(const std::vector
         std::move(roots), std::move(*locations), std::move(discovery), ReceiptReading::live(packages),
         std::make_shared<const ProcProcessListing>(), std::move(registry), std::nullopt);
     inventory.packages = packages;
+    inventory.programFolders = OrphanDetector::programFoldersOf(*home);
     return inventory;
 }
 
@@ -91,6 +92,7 @@ InventorySnapshot ApplicationInventory::snapshot(Date now) const {
     OrphanDetector detector(locations, snapshot.rules, known ? known : registry);
     detector.packages = packages;
     detector.processes = snapshot.processes;
+    detector.programFolders = programFolders;
     snapshot.orphans =
         detector.detect(snapshot.applications, snapshot.graph, snapshot.receipts, snapshot.jobs);
     return snapshot;

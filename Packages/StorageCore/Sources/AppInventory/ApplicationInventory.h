@@ -62,6 +62,9 @@ struct ApplicationInventory {
     /// Which files the installed packages list, for telling a package's own job files
     /// from leftovers; null: the receipts' items tell.
     std::shared_ptr<const PackageOwnership> packages{};
+    /// Where programs installed outside any package are looked for, so that the data of
+    /// one named by a rule is no leftover; empty: nowhere.
+    std::vector<RawPath> programFolders{};
     /// Where absent `rules` come from: the rules compiled in for this platform.
     RuleLoader loadRules = [] { return AppOwnershipRuleSet::bundled(); };
     /// How the background jobs of `locations` are read: the layout's job folders.
@@ -86,7 +89,8 @@ struct ApplicationInventory {
     /// folders; desktop discovery with dpkg's database (as loaded now) telling which
     /// package installed a program; dpkg's receipts when the system has dpkg; the
     /// processes of /proc; the desktop entries and Flatpak installations as the register
-    /// of known applications; the rules compiled in. `home` absent: the current user's.
+    /// of known applications; programs outside packages in the folders of
+    /// `OrphanDetector::programFoldersOf`; the rules compiled in. `home` absent: the current user's.
     /// Absent without an absolute home.
     static std::optional<ApplicationInventory> live(const std::vector<RawPath>& extraRoots,
                                                     const std::optional<RawPath>& home = std::nullopt);

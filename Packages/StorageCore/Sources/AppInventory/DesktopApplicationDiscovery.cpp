@@ -96,7 +96,7 @@ DesktopApplicationDiscovery::Locations::forHome(const RawPath& home,
         start = colon + 1;
     }
     l.userFlatpak = folders.dataHome.appending("flatpak");
-    l.programFolders = programFoldersOf(home);
+    l.programFolders = programFoldersOf(home, environment);
     l.appImageFolders = {home.appending("Applications"), home.appending("AppImages"),
                          home.appending(".local").appending("bin")};
     if (folders.downloadFolder)
@@ -123,9 +123,24 @@ DesktopApplicationDiscovery::Locations::forHome(const RawPath& home,
     return l;
 }
 
-std::vector<RawPath> DesktopApplicationDiscovery::Locations::programFoldersOf(const RawPath& home) {
-    return {RawPath("/usr/local/bin"), RawPath("/usr/bin"), RawPath("/bin"),
-            home.appending(".local").appending("bin")};
+std::vector<RawPath>
+DesktopApplicationDiscovery::Locations::programFoldersOf(const RawPath& home,
+                                                         const XdgFolders::Environment& environment) {
+    std::vector<RawPath> folders;
+    const std::string path = environment ? environment("PATH").value_or("") : std::string();
+    for (size_t start = 0; start < path.size();) {
+        size_t colon = path.find(':', start);
+        if (colon == std::string::npos)
+            colon = path.size();
+        const std::string_view folder = std::string_view(path).substr(start, colon - start);
+        if (folder.starts_with('/')) // an empty or relative entry names the working folder
+            addOnce(folders, RawPath(folder));
+        start = colon + 1;
+    }
+    for (RawPath folder : {RawPath("/usr/local/bin"), RawPath("/usr/bin"), RawPath("/bin"),
+                           home.appending(".local").appending("bin")})
+        addOnce(folders, std::move(folder));
+    return folders;
 }
 
 std::vector<RawPath> DesktopApplicationDiscovery::Locations::roots() const {
@@ -167,6 +182,37 @@ std::optional<RawPath> DesktopApplicationDiscovery::programPath(std::string_view
         if (std::optional<RawPath> found = regularFile(folder.appending(word)))
             return found;
     return std::nullopt;
+}
+
+std::optional<RawPath> DesktopApplicationDiscovery::commandPath(const DesktopEntry::Command& command,
+                                                                std::span<const RawPath> folders) {
+    using Via = DesktopEntry::Command::Via;
+    std::optional<RawPath> target = programPath(command.program, folders);
+    switch (command.via) {
+    case Via::direct:
+        return target;
+    case Via::opener:
+        // What an opener opens is a program only when it is one: a document or a folder
+        // is the user's, never part of an application.
+        return target && FileProbe::isProgramFile(*target) ? target : std::nullopt;
+    case Via::entry: {
+        if (!target || !target->lastComponent().ends_with(entrySuffix))
+            return std::nullopt;
+        // The entry's own program, as far as it names one without launching yet another.
+        std::expected<DesktopEntry, FileProbe::ReadFailure> entry = DesktopEntry::read(*target);
+        std::optional<DesktopEntry::Command> started = entry ? entry->command() : std::nullopt;
+        if (started && started->via != Via::entry)
+            if (std::optional<RawPath> program = commandPath(*started, folders))
+                return program;
+        return target;
+    }
+    }
+    return std::nullopt;
+}
+
+bool DesktopApplicationDiscovery::isInstalled(std::string_view tryExec, std::span<const RawPath> folders) {
+    const std::optional<RawPath> program = programPath(tryExec, folders);
+    return program && FileProbe::isExecutableFile(*program);
 }
 
 std::map<std::string, std::string, std::less<>>
@@ -269,6 +315,10 @@ DesktopApplicationDiscovery::listedEntries(const std::vector<RawPath>& folders) 
                 if (entry->string("Type") != "Application" || !title || title->empty() ||
                     entry->boolean("NoDisplay").value_or(false) || entry->boolean("Hidden").value_or(false))
                     continue;
+                // An entry whose TryExec program is missing is not shown, as desktops do.
+                if (std::optional<std::string> tryExec = entry->tryExec();
+                    tryExec && !isInstalled(*tryExec, locations_.programFolders))
+                    continue;
                 listed.push_back(Listed{std::move(desktopID), std::move(path), root, std::move(*entry)});
             }
         }
@@ -333,11 +383,14 @@ DesktopApplicationDiscovery::Bundle DesktopApplicationDiscovery::bundleOf(const 
         }
         return bundle;
     }
-    std::optional<std::string> word = listed.entry.program();
-    std::optional<RawPath> program = word ? programPath(*word, locations_.programFolders) : std::nullopt;
+    // A launcher given a document is the entry alone: the document stays the user's.
+    std::optional<DesktopEntry::Command> command = listed.entry.command();
+    std::optional<RawPath> program =
+        command ? commandPath(*command, locations_.programFolders) : std::nullopt;
     if (program) {
         bundle.path = *program;
-        bundle.executableName = FileProbe::string(program->lastComponent());
+        if (!program->lastComponent().ends_with(entrySuffix))
+            bundle.executableName = FileProbe::string(program->lastComponent());
     }
     if (std::optional<PackageOwner> owner = packages_ ? packages_->owner(bundle.path) : std::nullopt) {
         bundle.path = owner->item;
@@ -431,7 +484,7 @@ DesktopApplicationDiscovery::discover(const std::vector<RawPath>& roots) const {
             const std::string_view stem =
                 std::string_view(name).substr(0, name.size() - appImageSuffix.size());
             InstalledApplication app;
-            app.name = DisplayName::isValidUTF8(stem) ? shownName(stem) : shownName(path.displayString());
+            app.name = shownName(DisplayName::render(stem)); // bytes that are no text shown escaped
             app.path = path;
             app.discoveryRoot = folder;
             bundles.try_emplace(std::move(path));

@@ -44,14 +44,16 @@ public:
 
         /// The locations of `home` under an environment: "applications" of $XDG_DATA_HOME
         /// (else ~/.local/share) and of $XDG_DATA_DIRS (else /usr/local/share and
-        /// /usr/share); programs in /usr/local/bin, /usr/bin, /bin and ~/.local/bin;
+        /// /usr/share); programs where `programFoldersOf` looks;
         /// AppImages in ~/Applications, ~/AppImages, ~/.local/bin and the download folder;
         /// languages from $LANGUAGE and the first of $LC_ALL, $LC_MESSAGES and $LANG.
         static Locations forHome(const RawPath& home, const XdgFolders::Environment& environment);
 
-        /// Where a desktop looks for a program an entry names without a folder: /usr/local/bin,
-        /// /usr/bin, /bin and ~/.local/bin, in this order.
-        static std::vector<RawPath> programFoldersOf(const RawPath& home);
+        /// Where a desktop looks for a program an entry names without a folder: the
+        /// absolute folders of $PATH in its order, then /usr/local/bin, /usr/bin, /bin and
+        /// ~/.local/bin where $PATH does not name them.
+        static std::vector<RawPath> programFoldersOf(const RawPath& home,
+                                                     const XdgFolders::Environment& environment);
 
         /// The entry folders in the order their entries take precedence, then the AppImage
         /// folders; each once.
@@ -97,6 +99,14 @@ public:
     /// in the first of `folders` that has it; then with every link resolved. Absent when
     /// there is no such regular file, and for a relative path with a folder in it.
     static std::optional<RawPath> programPath(std::string_view word, std::span<const RawPath> folders);
+    /// The program file a command starts, its links resolved: `programPath` of a program
+    /// run directly; of what an opener opens only an executable file (never a document or
+    /// a folder); for an entry "gio launch" starts, that entry's program, else the entry.
+    static std::optional<RawPath> commandPath(const DesktopEntry::Command& command,
+                                              std::span<const RawPath> folders);
+    /// Whether a TryExec value names an executable file: the test of whether an entry is
+    /// shown.
+    static bool isInstalled(std::string_view tryExec, std::span<const RawPath> folders);
 
     /// The versions of `flatpak list --app --columns=application,version` by application
     /// id; the first line of an id counts, and an empty version is none.

@@ -4,6 +4,7 @@
 #include "AppInventory/PlainText.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 
@@ -165,17 +166,109 @@ std::optional<std::string> fileTarget(std::string_view target) {
     return std::nullopt;
 }
 
-// Past "env", its options and its settings, and settings before the program.
-size_t programStart(std::span<const std::string> arguments) {
-    size_t i = 0;
-    if (i < arguments.size() && baseName(arguments[i]) == "env") {
+// A program that runs another one it is given after its own options and operands: "env",
+// and the tools that start a command with another priority, limit, session or lock.
+// Their options stop at the first word that is none (they parse as "+" getopt does).
+struct Wrapper {
+    std::string_view name;
+    std::string_view shortWithValue; // options followed by a value ("-n 5" or "-n5")
+    std::array<std::string_view, 3> longWithValue;
+    int operands;        // words between the options and the command
+    bool numericOperand; // the operand is there only when it is a number (chrt)
+    bool commandOption;  // "-c COMMAND" after the operands runs a shell command (flock)
+};
+
+constexpr std::array<Wrapper, 10> wrappers{{
+    {"env", "uCS", {"unset", "chdir", "split-string"}, 0, false, false},
+    {"nohup", "", {}, 0, false, false},
+    {"nice", "n", {"adjustment"}, 0, false, false},
+    {"ionice", "cnpPu", {"class", "classdata", "pid"}, 0, false, false},
+    {"timeout", "ks", {"kill-after", "signal"}, 1, false, false},
+    {"stdbuf", "ioe", {"input", "output", "error"}, 0, false, false},
+    {"setsid", "", {}, 0, false, false},
+    {"chrt", "TPD", {"sched-runtime", "sched-period", "sched-deadline"}, 1, true, false},
+    {"taskset", "", {}, 1, false, false},
+    {"flock", "wE", {"timeout", "wait", "conflict-exit-code"}, 1, false, true},
+}};
+
+const Wrapper* wrapperOf(std::string_view name) {
+    for (const Wrapper& w : wrappers)
+        if (w.name == name)
+            return &w;
+    return nullptr;
+}
+
+// Past a wrapper's options from `i` (the first word after its name); `arguments.size()`
+// when a value is missing.
+size_t pastOptions(std::span<const std::string> arguments, size_t i, const Wrapper& w) {
+    while (i < arguments.size()) {
+        const std::string_view word = arguments[i];
+        if (word == "--")
+            return i + 1;
+        if (word.size() < 2 || word.front() != '-')
+            return i;
         ++i;
-        while (i < arguments.size() && (arguments[i].starts_with('-') || isAssignment(arguments[i])))
-            ++i;
+        if (word.starts_with("--")) {
+            const std::string_view name = word.substr(2, word.find('=') - 2);
+            if (word.find('=') == std::string_view::npos &&
+                std::find(w.longWithValue.begin(), w.longWithValue.end(), name) != w.longWithValue.end() &&
+                !name.empty())
+                ++i;
+            continue;
+        }
+        // A cluster of short options; the first that takes a value takes the rest of the
+        // word, or the next word.
+        for (size_t c = 1; c < word.size(); ++c)
+            if (w.shortWithValue.find(word[c]) != std::string_view::npos) {
+                if (c + 1 == word.size())
+                    ++i;
+                break;
+            }
     }
-    while (i < arguments.size() && isAssignment(arguments[i]))
-        ++i;
-    return i;
+    return std::min(i, arguments.size());
+}
+
+bool isNumber(std::string_view word) {
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Where the program of a command line stands: past settings and the wrappers that run
+// it, as often as they come; or the shell command flock's "-c" is given.
+struct ProgramStart {
+    size_t index = 0; // the size of the line when there is no program
+    std::optional<std::string_view> shellCommand;
+};
+
+ProgramStart programStart(std::span<const std::string> arguments) {
+    size_t i = 0;
+    while (true) {
+        while (i < arguments.size() && isAssignment(arguments[i]))
+            ++i;
+        if (i == arguments.size())
+            return {i, std::nullopt};
+        const Wrapper* wrapper = wrapperOf(baseName(arguments[i]));
+        if (!wrapper)
+            return {i, std::nullopt};
+        i = pastOptions(arguments, i + 1, *wrapper);
+        // env is read leniently: its options and settings in any order.
+        for (size_t before = 0; wrapper->name == "env" && before != i;) {
+            before = i;
+            while (i < arguments.size() && isAssignment(arguments[i]))
+                ++i;
+            i = pastOptions(arguments, i, *wrapper);
+        }
+        for (int operand = 0; operand < wrapper->operands && i < arguments.size(); ++operand) {
+            if (wrapper->numericOperand && !isNumber(arguments[i]))
+                break;
+            ++i;
+        }
+        if (wrapper->commandOption && i < arguments.size() &&
+            (arguments[i] == "-c" || arguments[i] == "--command")) {
+            if (i + 1 == arguments.size())
+                return {arguments.size(), std::nullopt};
+            return {i, std::string_view(arguments[i + 1])};
+        }
+    }
 }
 
 // The first argument after `from` that is no option.
@@ -186,53 +279,68 @@ std::optional<std::string_view> firstOperand(std::span<const std::string> argume
     return std::nullopt;
 }
 
-std::optional<std::string> programOf(std::span<const std::string> arguments, int depth) {
-    const size_t i = programStart(arguments);
-    if (i == arguments.size() || arguments[i].empty())
+std::optional<DesktopEntry::Command> commandOf(std::span<const std::string> arguments, int depth);
+
+// "sh -c 'command'": the program of a simple command, as far as its words can be told
+// without a shell; none for a list of commands or a builtin.
+std::optional<DesktopEntry::Command> shellCommand(std::string_view line, int depth) {
+    if (depth >= 4)
+        return std::nullopt;
+    std::optional<std::vector<std::string>> words = DesktopEntry::execArguments(line);
+    if (!words)
+        return std::nullopt;
+    std::span<const std::string> command = *words;
+    if (!command.empty() && command.front() == "exec")
+        command = command.subspan(1);
+    static constexpr std::string_view builtins[] = {"cd",   ".",    "source", "export", "set", ":",
+                                                    "true", "eval", "unset",  "test",   "["};
+    const bool compound = std::any_of(command.begin(), command.end(), [](const std::string& word) {
+        return word.find_first_of(";&|<>()`$") != std::string::npos;
+    });
+    if (compound || command.empty() ||
+        std::find(std::begin(builtins), std::end(builtins), command.front()) != std::end(builtins))
+        return std::nullopt;
+    return commandOf(command, depth + 1);
+}
+
+std::optional<DesktopEntry::Command> commandOf(std::span<const std::string> arguments, int depth) {
+    using Command = DesktopEntry::Command;
+    const ProgramStart start = programStart(arguments);
+    if (start.shellCommand)
+        return shellCommand(*start.shellCommand, depth);
+    const size_t i = start.index;
+    if (i == arguments.size())
+        return std::nullopt;
+    if (arguments[i].empty())
         return std::nullopt;
     const std::string_view name = baseName(arguments[i]);
     if (name == "gio") {
         if (i + 1 < arguments.size() && (arguments[i + 1] == "open" || arguments[i + 1] == "launch"))
             if (std::optional<std::string_view> target = firstOperand(arguments, i + 2))
-                return fileTarget(*target);
+                if (std::optional<std::string> file = fileTarget(*target))
+                    return Command{std::move(*file),
+                                   arguments[i + 1] == "launch" ? Command::Via::entry : Command::Via::opener,
+                                   arguments[i]};
         return std::nullopt;
     }
     if (isOpener(name)) {
         std::optional<std::string_view> target = firstOperand(arguments, i + 1);
-        return target ? fileTarget(*target) : std::nullopt;
+        std::optional<std::string> file = target ? fileTarget(*target) : std::nullopt;
+        if (!file)
+            return std::nullopt;
+        return Command{std::move(*file), Command::Via::opener, arguments[i]};
     }
     if (isShell(name))
         for (size_t j = i + 1; j < arguments.size() && arguments[j].starts_with('-'); ++j)
             if (arguments[j] == "-c" ||
-                (arguments[j].size() > 2 && arguments[j].back() == 'c' && arguments[j][1] != '-')) {
-                // "sh -c 'command'": the program of a simple command, as far as its words
-                // can be told without a shell; none for a list of commands or a builtin.
-                if (j + 1 == arguments.size() || depth >= 4)
-                    return std::nullopt;
-                std::optional<std::vector<std::string>> words = DesktopEntry::execArguments(arguments[j + 1]);
-                if (!words)
-                    return std::nullopt;
-                std::span<const std::string> command = *words;
-                if (!command.empty() && command.front() == "exec")
-                    command = command.subspan(1);
-                static constexpr std::string_view builtins[] = {
-                    "cd", ".", "source", "export", "set", ":", "true", "eval", "unset", "test", "["};
-                const bool compound =
-                    std::any_of(command.begin(), command.end(), [](const std::string& word) {
-                        return word.find_first_of(";&|<>()`$") != std::string::npos;
-                    });
-                if (compound || command.empty() ||
-                    std::find(std::begin(builtins), std::end(builtins), command.front()) !=
-                        std::end(builtins))
-                    return std::nullopt;
-                return programOf(command, depth + 1);
-            }
+                (arguments[j].size() > 2 && arguments[j].back() == 'c' && arguments[j][1] != '-'))
+                return j + 1 < arguments.size() ? shellCommand(arguments[j + 1], depth) : std::nullopt;
     if (!isInterpreter(name))
-        return arguments[i];
+        return Command{arguments[i], Command::Via::direct, {}};
     // A script's interpreter runs every script: what the entry runs is the script.
     for (size_t j = i + 1; j < arguments.size(); ++j)
         if (arguments[j].starts_with('/'))
-            return arguments[j];
+            return Command{arguments[j], Command::Via::direct, {}};
     return std::nullopt;
 }
 
@@ -406,12 +514,12 @@ std::optional<std::vector<std::string>> DesktopEntry::execArguments(std::string_
     return words;
 }
 
-std::optional<std::string> DesktopEntry::program(std::span<const std::string> arguments) {
-    return programOf(arguments, 0);
+std::optional<DesktopEntry::Command> DesktopEntry::command(std::span<const std::string> arguments) {
+    return commandOf(arguments, 0);
 }
 
 std::optional<std::string> DesktopEntry::flatpakApplication(std::span<const std::string> arguments) {
-    const size_t i = programStart(arguments);
+    const size_t i = programStart(arguments).index;
     if (i + 1 >= arguments.size() || baseName(arguments[i]) != "flatpak" || arguments[i + 1] != "run")
         return std::nullopt;
     std::optional<std::string_view> id = firstOperand(arguments, i + 2);
@@ -426,7 +534,14 @@ std::optional<std::string> DesktopEntry::flatpakApplication() const {
     return words ? flatpakApplication(*words) : std::nullopt;
 }
 
-std::optional<std::string> DesktopEntry::program() const {
+std::optional<std::string> DesktopEntry::tryExec() const {
+    std::optional<std::string> value = string("TryExec");
+    if (!value || trimmed(*value).empty())
+        return std::nullopt;
+    return std::string(trimmed(*value));
+}
+
+std::optional<DesktopEntry::Command> DesktopEntry::command() const {
     for (std::string_view key : {"TryExec", "Exec"}) {
         std::optional<std::string> value = string(key);
         if (!value || trimmed(*value).empty())
@@ -434,7 +549,7 @@ std::optional<std::string> DesktopEntry::program() const {
         std::optional<std::vector<std::string>> words = execArguments(*value);
         if (!words)
             return std::nullopt;
-        return program(*words);
+        return command(*words);
     }
     return std::nullopt;
 }

@@ -69,19 +69,38 @@ public:
     /// with it, and "%%" becomes "%". Absent when a quote is not closed.
     static std::optional<std::vector<std::string>> execArguments(std::string_view value);
 
-    /// The program or file a command line runs. Its first word, past "env" with its
-    /// options and NAME=value settings, unless that word is a launcher, which runs what it
-    /// is given: "gio open" and "gio launch", "xdg-open" and the desktops' own openers the
-    /// file they open (an absolute path or a file: URL; none for any other URL); a shell's
-    /// "-c" the program of its command; an interpreter ("sh", "bash", "python3…", "perl",
-    /// "ruby", "java", "node", …) its first absolute argument, the script. None for a
-    /// launcher given nothing it can name, and for an empty command line. "flatpak run"
-    /// runs flatpak: its application is `flatpakApplication`.
-    static std::optional<std::string> program(std::span<const std::string> arguments);
+    /// What a command line starts, as far as its words tell.
+    struct Command {
+        enum class Via {
+            direct, // the program itself, or the script an interpreter is given
+            opener, // the file an opener opens: a program only when it is one
+            entry,  // the desktop entry "gio launch" starts
+        };
+        std::string program; // a word as written: a name to look up or a path
+        Via via = Via::direct;
+        std::string launcher{}; // the opener's own word, for `opener` and `entry`
 
-    /// The program of this entry's main group: that of its TryExec value when it has one,
-    /// else that of its Exec value. Still a word as written: a name to look up or a path.
-    std::optional<std::string> program() const;
+        bool operator==(const Command&) const = default;
+    };
+
+    /// What a command line runs. Its first word, past NAME=value settings and the
+    /// programs that run the command they are given ("env", "nohup", "nice", "ionice",
+    /// "timeout", "stdbuf", "setsid", "chrt", "taskset", "flock") with their options and
+    /// operands, unless that word is a launcher, which runs what it is given: "gio open",
+    /// "xdg-open" and the desktops' own openers the file they open (an absolute path or a
+    /// file: URL; none for any other URL), "gio launch" a desktop entry; a shell's "-c"
+    /// (and flock's) the program of its command; an interpreter ("sh", "bash",
+    /// "python3…", "perl", "ruby", "java", "node", …) its first absolute argument, the
+    /// script. None for a launcher given nothing it can name, and for an empty command
+    /// line. "flatpak run" runs flatpak: its application is `flatpakApplication`.
+    static std::optional<Command> command(std::span<const std::string> arguments);
+
+    /// What this entry's main group runs: that of its TryExec value when it has one, else
+    /// that of its Exec value.
+    std::optional<Command> command() const;
+    /// The TryExec value without blanks around it: the program that must be installed for
+    /// the entry to be shown; absent when there is none.
+    std::optional<std::string> tryExec() const;
 
     /// The Flatpak application an entry starts: its "X-Flatpak" value, else the id that
     /// "flatpak run" is given in Exec, when a valid identifier.

@@ -235,6 +235,12 @@ std::optional<std::string> DpkgDatabase::otherSpelling(std::string_view path) {
     return std::nullopt;
 }
 
+std::string DpkgDatabase::usrSpelling(std::string_view path) {
+    if (path.starts_with("/usr/"))
+        return std::string(path);
+    return otherSpelling(path).value_or(std::string(path));
+}
+
 const DpkgDatabase::PathFacts* DpkgDatabase::facts(std::string_view path) const {
     auto found = paths_.find(path);
     return found == paths_.end() ? nullptr : &found->second;

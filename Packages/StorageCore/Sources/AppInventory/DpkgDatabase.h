@@ -78,6 +78,9 @@ public:
     /// The other spelling of a path under the merged /usr ("/bin/sh" for "/usr/bin/sh"
     /// and back); absent for a path outside the merged folders.
     static std::optional<std::string> otherSpelling(std::string_view path);
+    /// The /usr form of a path under the merged folders ("/usr/bin/ls" for "/bin/ls");
+    /// any other path unchanged: one name for both spellings.
+    static std::string usrSpelling(std::string_view path);
 
     /// A system folder, or a folder two or more installed packages list, in either
     /// spelling: no package owns it.

@@ -68,6 +68,14 @@ std::optional<RawPath> canonicalHome(const std::optional<RawPath>& home);
 /// followed. Absent when its status cannot be read or the path is relative.
 std::optional<Kind> kind(const RawPath& path, SystemCalls& calls = SystemCalls::real());
 
+/// Whether the object at an absolute path (a final link not followed) is a regular file
+/// with an execute bit in its mode.
+bool isExecutableFile(const RawPath& path, SystemCalls& calls = SystemCalls::real());
+/// Whether it is a program: an executable file (as `isExecutableFile`) that is a binary
+/// ("\x7fELF") or a script ("#!"). A document on a file system that marks every file
+/// executable (FAT, NTFS) is none.
+bool isProgramFile(const RawPath& path, SystemCalls& calls = SystemCalls::real());
+
 /// When the object at an absolute path was last modified (a final link is not
 /// followed); absent when its status cannot be read or the path is relative.
 std::optional<Date> modificationTime(const RawPath& path, SystemCalls& calls = SystemCalls::real());

@@ -6,6 +6,11 @@
 
 namespace brevanto::InventoryTexts {
 
+/// Around the identifier of a leftover found by its name.
+inline constexpr PlatformText namedByIdentifier{"Named by the bundle identifier ",
+                                                "Named by the identifier "};
+inline constexpr PlatformText namedByIdentifierEnd{", which no installed app or bundle inside one has.",
+                                                   ", which no installed app or desktop entry has."};
 inline constexpr PlatformText unknownIdentifier{
     "Launch Services does not know an app with this identifier.",
     "No desktop entry or Flatpak installation has this identifier."};
@@ -22,6 +27,12 @@ inline constexpr PlatformText protectedLocation{"It ships with macOS in a protec
                                                 "It belongs to a package the system needs."};
 inline constexpr PlatformText signedAsSystem{"It is signed as part of macOS.",
                                              "It is signed as part of the system."};
+/// The bundle's step when another procedure removes the application.
+inline constexpr PlatformText removeOtherwise{"Remove it with the vendor's workflow.",
+                                              "Remove it the way it was installed."};
+inline constexpr PlatformText systemWide{
+    "System-wide; needs administrator rights or the vendor's uninstaller.",
+    "System-wide; needs administrator rights or its package manager."};
 inline constexpr PlatformText systemExtensionsRemoval{
     "Its system extensions are removed by macOS when the app removes them, or in System Settings → General → "
     "Login Items & Extensions.",

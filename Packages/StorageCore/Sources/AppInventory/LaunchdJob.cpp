@@ -94,6 +94,7 @@ std::vector<LaunchdJob::Folder> LaunchdJob::folders(const LibraryLocations& l) {
     const RawPath lib("/usr/lib/systemd");
     return {
         {config.appending("systemd").appending("user"), Domain::userAgent, Format::systemdUnit},
+        {l.xdg->dataHome.appending("systemd").appending("user"), Domain::userAgent, Format::systemdUnit},
         {config.appending("autostart"), Domain::userAgent, Format::autostartEntry},
         {etc.appending("systemd").appending("user"), Domain::systemAgent, Format::systemdUnit},
         {lib.appending("user"), Domain::systemAgent, Format::systemdUnit},
@@ -104,8 +105,8 @@ std::vector<LaunchdJob::Folder> LaunchdJob::folders(const LibraryLocations& l) {
 }
 
 std::vector<LaunchdJob> LaunchdJob::read(const LibraryLocations& locations) {
-    const std::vector<RawPath> programFolders =
-        DesktopApplicationDiscovery::Locations::programFoldersOf(locations.home);
+    const std::vector<RawPath> programFolders = DesktopApplicationDiscovery::Locations::programFoldersOf(
+        locations.home, XdgFolders::processEnvironment());
     return read(folders(locations), programFolders);
 }
 
@@ -162,6 +163,11 @@ LaunchdJob LaunchdJob::job(const SystemdUnit& unit, const RawPath& path, Domain 
     job.domain = domain;
     job.label = stemOf(path.lastComponent(), Format::systemdUnit);
     job.program = absoluteProgram(unit.program());
+    if (std::optional<std::vector<std::string>> words = unit.commandWords())
+        if (std::optional<std::string> id = DesktopEntry::flatpakApplication(*words)) {
+            job.flatpakApplication = id;
+            job.associatedBundleIdentifiers.push_back(std::move(*id));
+        }
     return job;
 }
 
@@ -173,14 +179,23 @@ std::optional<LaunchdJob> LaunchdJob::job(const DesktopEntry& entry, const RawPa
     job.plistPath = path;
     job.domain = domain;
     job.label = stemOf(path.lastComponent(), Format::autostartEntry);
-    if (std::optional<std::string> word = entry.program()) {
-        job.program = DesktopApplicationDiscovery::programPath(*word, programFolders);
-        // A program that is gone is what tells that the entry outlived its application.
-        if (!job.program)
-            job.program = absoluteProgram(word);
+    if (std::optional<DesktopEntry::Command> command = entry.command()) {
+        job.program = DesktopApplicationDiscovery::commandPath(*command, programFolders);
+        if (!job.program && command->via == DesktopEntry::Command::Via::direct) {
+            // A program that is gone is what tells that the entry outlived its application:
+            // an absolute word as written, a bare name that no program folder holds.
+            job.program = absoluteProgram(command->program);
+            if (!job.program && command->program.find('/') == std::string::npos)
+                job.unfoundProgram = FileProbe::string(command->program);
+        } else if (!job.program) {
+            // A launcher given a document or a URL runs the launcher.
+            job.program = DesktopApplicationDiscovery::programPath(command->launcher, programFolders);
+        }
     }
-    if (std::optional<std::string> id = entry.flatpakApplication())
+    if (std::optional<std::string> id = entry.flatpakApplication()) {
+        job.flatpakApplication = id;
         job.associatedBundleIdentifiers.push_back(std::move(*id));
+    }
     return job;
 }
 

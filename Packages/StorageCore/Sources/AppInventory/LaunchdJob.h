@@ -58,10 +58,16 @@ struct LaunchdJob {
     std::optional<std::string> label{};
     std::optional<RawPath> program{}; // absolute; absent when none or only a relative name
     std::vector<std::string> associatedBundleIdentifiers{}; // valid ones, in file order, repeats kept
+    /// The Flatpak application the job starts ("flatpak run <id>"): installed or not, it
+    /// tells whether the job still starts anything, whatever flatpak itself.
+    std::optional<std::string> flatpakApplication{};
+    /// A program named without a folder that no program folder holds: it starts nothing.
+    std::optional<std::string> unfoundProgram{};
 
     /// The folders of the layout, in reading order: user agents, system agents, system
     /// daemons. The Library's: userLibrary/LaunchAgents, systemLibrary/LaunchAgents and
-    /// LaunchDaemons. The XDG layout's: $XDG_CONFIG_HOME/systemd/user and autostart;
+    /// LaunchDaemons. The XDG layout's: $XDG_CONFIG_HOME/systemd/user,
+    /// $XDG_DATA_HOME/systemd/user and $XDG_CONFIG_HOME/autostart;
     /// /etc/systemd/user, /usr/lib/systemd/user and /etc/xdg/autostart; /etc/systemd/system
     /// and /usr/lib/systemd/system (the system folders below `systemLibrary`, "/etc").
     static std::vector<Folder> folders(const LibraryLocations& locations);
@@ -81,11 +87,14 @@ struct LaunchdJob {
     /// a list); "Label" when text. Missing or ill-typed keys only leave fields empty.
     static LaunchdJob job(const PropertyList::Dictionary& list, const RawPath& path, Domain domain);
     /// A job of a systemd unit: labelled by its file name without ".service", running the
-    /// first word of its first ExecStart when that is absolute.
+    /// first word of its first ExecStart when that is absolute, declaring the Flatpak
+    /// application that line starts.
     static LaunchdJob job(const SystemdUnit& unit, const RawPath& path, Domain domain);
     /// A job of an autostart entry: labelled by its file name without ".desktop", running
     /// its program as application discovery finds it (an absolute word that is not there
-    /// stays as written), declaring the Flatpak application it starts. None when it is hidden.
+    /// stays as written, a bare name no program folder holds is `unfoundProgram`; a
+    /// launcher given a document runs the launcher), declaring the Flatpak application it
+    /// starts. None when it is hidden.
     static std::optional<LaunchdJob> job(const DesktopEntry& entry, const RawPath& path, Domain domain,
                                          std::span<const RawPath> programFolders);
 
@@ -106,6 +115,7 @@ struct EnumNames<LaunchdJob::Domain> {
 template <>
 struct std::hash<brevanto::LaunchdJob> {
     size_t operator()(const brevanto::LaunchdJob& j) const noexcept {
-        return brevanto::hashValues(j.plistPath, j.domain, j.label, j.program, j.associatedBundleIdentifiers);
+        return brevanto::hashValues(j.plistPath, j.domain, j.label, j.program, j.associatedBundleIdentifiers,
+                                    j.flatpakApplication, j.unfoundProgram);
     }
 };

@@ -4,6 +4,7 @@
 #include "AppInventory/FileProbe.h"
 #include "Scanner/PlatformIO.h"
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,6 +45,37 @@ std::optional<Kind> kind(const RawPath& path, SystemCalls& calls) {
     default:
         return Kind::other;
     }
+}
+
+bool isExecutableFile(const RawPath& path, SystemCalls& calls) {
+    std::optional<struct statx> status = statusOf(path, STATX_TYPE | STATX_MODE, calls);
+    return status && S_ISREG(status->stx_mode) && (status->stx_mode & 0111) != 0;
+}
+
+bool isProgramFile(const RawPath& path, SystemCalls& calls) {
+    if (!isExecutableFile(path, calls))
+        return false;
+    std::expected<UniqueFd, DirectoryReadError> file = PlatformIO::openFile(path, fileFlags, calls);
+    if (!file)
+        return false;
+    struct stat status {};
+    if (calls.fstat(file->get(), status) < 0 || !S_ISREG(status.st_mode))
+        return false;
+    std::array<char, 4> head{};
+    size_t done = 0;
+    while (done < head.size()) {
+        const std::int64_t n =
+            calls.read(file->get(), std::span<std::byte>(reinterpret_cast<std::byte*>(head.data()) + done,
+                                                         head.size() - done));
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const std::string_view start(head.data(), done);
+    return start == std::string_view("\x7f"
+                                     "ELF",
+                                     4) ||
+           start.starts_with("#!");
 }
 
 std::optional<Date> modificationTime(const RawPath& path, SystemCalls& calls) {

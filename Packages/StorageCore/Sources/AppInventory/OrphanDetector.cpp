@@ -1,6 +1,7 @@
 #include "AppInventory/OrphanDetector.h"
 
 #include "AppInventory/BundleDiscovery.h"
+#include "AppInventory/DesktopApplicationDiscovery.h"
 #include "AppInventory/DpkgDatabase.h"
 #include "AppInventory/FileProbe.h"
 #include "AppInventory/InventoryTexts.h"
@@ -121,6 +122,21 @@ std::vector<std::string> OrphanDetector::caveats(Kind kind) {
     return {};
 }
 
+std::vector<RawPath> OrphanDetector::programFoldersOf(const RawPath& home, const RawPath& opt) {
+    std::vector<RawPath> folders{RawPath("/usr/local/bin"), home.appending(".local").appending("bin"),
+                                 home.appending("bin")};
+    std::vector<std::string> names = FileProbe::names(opt, nameLimit).value_or(std::vector<std::string>{});
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const RawPath folder = opt.appending(name);
+        if (name.starts_with('.') || FileProbe::kind(folder) != FileProbe::Kind::directory)
+            continue;
+        folders.push_back(folder);
+        folders.push_back(folder.appending("bin"));
+    }
+    return folders;
+}
+
 std::set<std::string, std::less<>> OrphanDetector::runningNames(const ProcessSnapshot& processes) {
     std::set<std::string, std::less<>> names;
     for (const RunningProcess& process : processes.all) {
@@ -146,9 +162,31 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
         if (app.signing && app.signing->signingIdentifier)
             installed.insert(lowered(*app.signing->signingIdentifier));
     }
-    for (const LaunchdJob& job : jobs)
-        if (job.label && job.program && FileProbe::exists(*job.program))
-            installed.insert(lowered(*job.label));
+    std::unordered_map<std::string, bool> knownElsewhereCache;
+    auto knownElsewhere = [&](const std::string& identifier) {
+        auto [at, added] = knownElsewhereCache.try_emplace(identifier, false);
+        if (added && registry)
+            for (const RawPath& path : registry->applicationPaths(identifier))
+                if (FileProbe::kind(path) == FileProbe::Kind::directory) {
+                    at->second = true;
+                    break;
+                }
+        return at->second;
+    };
+    // A job that starts a Flatpak starts something while that Flatpak is installed,
+    // whatever flatpak itself; without a registry that cannot be told.
+    auto startsFlatpak = [&](const LaunchdJob& job) { return job.flatpakApplication && registry; };
+    auto flatpakInstalled = [&](const std::string& id) {
+        return installed.contains(lowered(id)) || knownElsewhere(id);
+    };
+    std::vector<std::string> liveJobLabels;
+    for (const LaunchdJob& job : jobs) {
+        const bool alive = startsFlatpak(job) ? flatpakInstalled(*job.flatpakApplication)
+                                              : job.program && FileProbe::exists(*job.program);
+        if (job.label && alive)
+            liveJobLabels.push_back(lowered(*job.label));
+    }
+    installed.insert(liveJobLabels.begin(), liveJobLabels.end());
     std::unordered_set<std::string> receiptIdentifiers;
     for (const PackageReceipt& receipt : receipts)
         receiptIdentifiers.insert(lowered(receipt.packageIdentifier));
@@ -159,6 +197,13 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
         installedNames.merge(AppOwnershipRule::desktopNames(app));
     for (const PackageReceipt& receipt : receipts)
         installedNames.insert(AppOwnershipRule::packageName(receipt.packageIdentifier));
+    // A program unpacked outside any package ("/opt/firefox", linked from /usr/local/bin)
+    // is installed too.
+    auto hasProgram = [&](const AppOwnershipRule& rule) {
+        return std::any_of(rule.names.begin(), rule.names.end(), [&](const std::string& name) {
+            return DesktopApplicationDiscovery::programPath(name, programFolders).has_value();
+        });
+    };
     const std::set<std::string, std::less<>> running = runningNames(processes);
     std::unordered_set<std::string> vendors;
     for (const std::string& id : installed)
@@ -172,17 +217,6 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
         return std::any_of(installed.begin(), installed.end(), [&](const std::string& i) {
             return l.starts_with(i + ".") || i.starts_with(l + ".");
         });
-    };
-    std::unordered_map<std::string, bool> knownElsewhereCache;
-    auto knownElsewhere = [&](const std::string& identifier) {
-        auto [at, added] = knownElsewhereCache.try_emplace(identifier, false);
-        if (added && registry)
-            for (const RawPath& path : registry->applicationPaths(identifier))
-                if (FileProbe::kind(path) == FileProbe::Kind::directory) {
-                    at->second = true;
-                    break;
-                }
-        return at->second;
     };
 
     // The Library pass.
@@ -230,8 +264,9 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
         const bool noAppOnlyKind = std::none_of(kinds.begin(), kinds.end(), isAppOnly);
         const std::optional<std::string> vendor = vendorPrefix(f.identifier);
         const bool sameVendor = vendor && vendors.contains(*vendor);
-        std::vector<std::string> reasons{"Named by the bundle identifier " + f.identifier +
-                                             ", which no installed app or bundle inside one has.",
+        std::vector<std::string> reasons{std::string(InventoryTexts::namedByIdentifier.shown()) +
+                                             f.identifier +
+                                             std::string(InventoryTexts::namedByIdentifierEnd.shown()),
                                          std::string(InventoryTexts::unknownIdentifier.shown())};
         if (kinds.size() >= 2)
             reasons.push_back("The same identifier names " + std::to_string(kinds.size()) +
@@ -258,7 +293,7 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
     // a desktop entry, a package or a Flatpak still names is installed, whatever its
     // identifier; one that runs may be installed in a way no list shows.
     for (const AppOwnershipRule& rule : rules) {
-        const bool present = rule.isNamedBy(installedNames) ||
+        const bool present = rule.isNamedBy(installedNames) || hasProgram(rule) ||
                              std::any_of(rule.bundleIdentifiers.begin(), rule.bundleIdentifiers.end(),
                                          [&](const std::string& id) {
                                              return installed.contains(lowered(id)) || knownElsewhere(id);
@@ -314,11 +349,27 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
         return inItem(path) || (other && inItem(RawPath(*other)));
     };
     for (const LaunchdJob& job : jobs) {
-        if (!job.program || FileProbe::exists(*job.program) || graph.claimedPaths.contains(job.plistPath) ||
-            isPackaged(job.plistPath))
+        std::string reason;
+        if (startsFlatpak(job)) {
+            if (flatpakInstalled(*job.flatpakApplication))
+                continue;
+            reason = "The job starts the Flatpak " + *job.flatpakApplication + ", which is not installed.";
+        } else if (job.program) {
+            if (FileProbe::exists(*job.program))
+                continue;
+            reason = "The job runs " + job.program->displayString() + ", which no longer exists.";
+        } else if (job.unfoundProgram) {
+            reason = "The job runs " + DesktopApplicationDiscovery::shownName(*job.unfoundProgram) +
+                     ", which no folder of the program search path (PATH) holds.";
+        } else {
+            continue;
+        }
+        if (graph.claimedPaths.contains(job.plistPath) || isPackaged(job.plistPath))
             continue;
         const std::string identifier =
-            job.label ? BundleDiscovery::bundleIdentifier(*job.label).value_or("unknown") : "unknown";
+            job.flatpakApplication
+                ? *job.flatpakApplication
+                : (job.label ? BundleDiscovery::bundleIdentifier(*job.label).value_or("unknown") : "unknown");
         if (isFrameworkOrSystem(identifier))
             continue;
         std::vector<std::string> jobCaveats{std::string(InventoryTexts::elsewhere.shown()),
@@ -330,7 +381,7 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
             job.domain == LaunchdJob::Domain::systemDaemon ? Kind::launchDaemon : Kind::launchAgent,
             identifier,
             OrphanCandidate::Confidence::high,
-            {"The job runs " + job.program->displayString() + ", which no longer exists."},
+            {std::move(reason)},
             std::move(jobCaveats)};
     }
 

@@ -2,7 +2,8 @@
 // Leftovers of applications that are no longer installed: items of the user's Library
 // folders (on Linux the XDG folders and the sandboxes' folders) named by an identifier no
 // installed application has, items an ownership rule names for an application that is
-// gone, and background jobs whose program is gone and that no installed package lists.
+// gone, and background jobs that start nothing any more (their program is gone, or the
+// Flatpak they start is not installed) and that no installed package lists.
 // Each comes with a confidence, the reasons that make it a leftover and what to weigh
 // before removing it; what belongs to something that runs now is never of high
 // confidence. Only reads.
@@ -70,6 +71,9 @@ public:
     std::shared_ptr<const PackageOwnership> packages{};
     /// What runs now; empty: nothing is known to run.
     ProcessSnapshot processes{};
+    /// Where programs installed outside any package are looked for by a rule's names, as
+    /// `programFoldersOf` gives them; empty: nowhere.
+    std::vector<RawPath> programFolders{};
 
     /// The leftovers, sorted by path. Only `graph.claimedPaths` is read. Never fails.
     std::vector<OrphanCandidate> detect(const std::vector<InstalledApplication>& applications,
@@ -96,6 +100,9 @@ public:
     static std::optional<std::string> vendorPrefix(std::string_view identifier);
     /// What to weigh before removing an item of this kind.
     static std::vector<std::string> caveats(AssociatedItemKind kind);
+    /// The folders that hold programs unpacked or built outside any package: /usr/local/bin,
+    /// ~/.local/bin, ~/bin, and each folder of `opt` ("/opt") with its "bin".
+    static std::vector<RawPath> programFoldersOf(const RawPath& home, const RawPath& opt = RawPath("/opt"));
     /// The names of what runs, lower-cased: each program's file name, and a Flatpak's
     /// application id ("…/flatpak/app/<id>/…").
     static std::set<std::string, std::less<>> runningNames(const ProcessSnapshot& processes);

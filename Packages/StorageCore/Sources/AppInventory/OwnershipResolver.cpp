@@ -243,6 +243,8 @@ struct OwnershipResolver::Run {
     // Item → application bundle → claim.
     std::map<RawPath, std::map<RawPath, Claim>> store;
     std::unordered_map<RawPath, bool> existing;
+    // By receipt, its items in the /usr spelling, and the packages that list each of them.
+    std::vector<std::vector<RawPath>> usrItems;
     std::unordered_map<RawPath, std::set<std::string>> receiptOwners;
     std::vector<std::string> byHostNames;
     // Per name-match folder of the XDG layout: its entries by their lower-cased name.
@@ -255,13 +257,26 @@ struct OwnershipResolver::Run {
         return at->second;
     }
 
-    bool holds(const RawPath& app, const RawPath& path) const {
-        auto item = store.find(path);
+    // One path for both spellings of the merged /usr: its /usr form where that exists, so
+    // that "/bin/ls" and "/usr/bin/ls" are one item of whichever applications claim it.
+    RawPath spelled(const RawPath& path) {
+        if (!resolver.locations.xdg)
+            return path;
+        std::string usr = DpkgDatabase::usrSpelling(path.bytes());
+        if (usr == path.bytes())
+            return path;
+        RawPath other(std::move(usr));
+        return exists(other) ? other : path;
+    }
+
+    bool holds(const RawPath& app, const RawPath& path) {
+        auto item = store.find(spelled(path));
         return item != store.end() && item->second.contains(app);
     }
 
-    void claim(const RawPath& app, const RawPath& path, Kind kind, const OwnershipEvidence& reason,
+    void claim(const RawPath& app, const RawPath& given, Kind kind, const OwnershipEvidence& reason,
                bool shared = false, const std::optional<std::string>& note = std::nullopt) {
+        const RawPath path = spelled(given);
         if (!exists(path))
             return;
         std::map<RawPath, Claim>& claims = store[path];
@@ -300,9 +315,13 @@ struct OwnershipResolver::Run {
                     std::sort(found.begin(), found.end());
             }
         }
-        for (const PackageReceipt& receipt : resolver.receipts)
-            for (const RawPath& item : receipt.items)
-                receiptOwners[item].insert(receipt.packageIdentifier);
+        for (const PackageReceipt& receipt : resolver.receipts) {
+            std::vector<RawPath>& items = usrItems.emplace_back();
+            for (const RawPath& item : receipt.items) {
+                items.emplace_back(DpkgDatabase::usrSpelling(item.bytes()));
+                receiptOwners[items.back()].insert(receipt.packageIdentifier);
+            }
+        }
     }
 
     void identifierPasses(const InstalledApplication& app) {
@@ -408,11 +427,15 @@ struct OwnershipResolver::Run {
         const LibraryLocations& l = resolver.locations;
         std::vector<ReceiptLink> links;
         const std::string_view bundleName = app.path.lastComponent();
-        for (const PackageReceipt& receipt : resolver.receipts) {
+        // A receipt lists the program in either spelling of the merged /usr.
+        const RawPath bundle(DpkgDatabase::usrSpelling(app.path.bytes()));
+        for (size_t r = 0; r < resolver.receipts.size(); ++r) {
+            const PackageReceipt& receipt = resolver.receipts[r];
+            const std::vector<RawPath>& spelled = usrItems[r];
             std::optional<OwnershipEvidence> reason;
             RawPath installed;
             Strength strength = Strength::strong;
-            if (std::find(receipt.items.begin(), receipt.items.end(), app.path) != receipt.items.end()) {
+            if (std::find(spelled.begin(), spelled.end(), bundle) != spelled.end()) {
                 installed = app.path;
                 reason = evidence(Source::packageReceipt, Strength::strong,
                                   "Installed by package " + receipt.packageIdentifier + ".");
@@ -436,11 +459,12 @@ struct OwnershipResolver::Run {
                                  " installed an app with the same name at " + same->displayString() + ".");
             }
             links.push_back(ReceiptLink{receipt.packageIdentifier, receipt.version, strength, installed});
-            for (const RawPath& item : receipt.items) {
-                if (app.path.isPrefix(item))
+            for (size_t i = 0; i < receipt.items.size(); ++i) {
+                const RawPath& item = receipt.items[i];
+                if (app.path.isPrefix(item) || bundle.isPrefix(spelled[i]))
                     continue; // the bundle and what lies inside it are the bundle's
                 std::vector<std::string> others;
-                if (auto owners = receiptOwners.find(item); owners != receiptOwners.end())
+                if (auto owners = receiptOwners.find(spelled[i]); owners != receiptOwners.end())
                     for (const std::string& other : owners->second)
                         if (other != receipt.packageIdentifier)
                             others.push_back(other); // a std::set: already ascending
@@ -511,7 +535,7 @@ struct OwnershipResolver::Run {
 };
 
 OwnershipGraph OwnershipResolver::resolve(const std::vector<InstalledApplication>& applications) const {
-    Run run{*this, {}, {}, {}, {}, {}};
+    Run run{*this, {}, {}, {}, {}, {}, {}};
     run.prepare();
     OwnershipGraph graph;
     for (const InstalledApplication& app : applications) {

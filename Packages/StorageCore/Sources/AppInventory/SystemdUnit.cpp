@@ -69,18 +69,26 @@ std::vector<std::string> SystemdUnit::values(std::string_view section, std::stri
     return found;
 }
 
-std::optional<std::string> SystemdUnit::commandProgram(std::string_view line) {
+std::optional<std::vector<std::string>> SystemdUnit::commandWords(std::string_view line) {
     size_t i = line.find_first_not_of(" \t");
     if (i == std::string_view::npos)
         return std::nullopt;
     while (i < line.size() && std::string_view("-@:+!").find(line[i]) != std::string_view::npos)
         ++i;
+    std::vector<std::string> words;
     std::string word;
+    bool inWord = false;
     char quote = 0;
     for (; i < line.size(); ++i) {
         const char c = line[i];
-        if (!quote && (c == ' ' || c == '\t'))
-            break;
+        if (!quote && (c == ' ' || c == '\t')) {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
         if (quote && c == quote) {
             quote = 0;
             continue;
@@ -120,14 +128,28 @@ std::optional<std::string> SystemdUnit::commandProgram(std::string_view line) {
             break;
         }
     }
-    if (quote || word.empty())
+    if (quote)
         return std::nullopt;
-    return word;
+    if (inWord)
+        words.push_back(std::move(word));
+    if (words.empty() || words.front().empty())
+        return std::nullopt;
+    return words;
+}
+
+std::optional<std::string> SystemdUnit::commandProgram(std::string_view line) {
+    std::optional<std::vector<std::string>> words = commandWords(line);
+    return words ? std::optional<std::string>(std::move(words->front())) : std::nullopt;
 }
 
 std::optional<std::string> SystemdUnit::program() const {
     const std::vector<std::string> commands = values("Service", "ExecStart");
     return commands.empty() ? std::nullopt : commandProgram(commands.front());
+}
+
+std::optional<std::vector<std::string>> SystemdUnit::commandWords() const {
+    const std::vector<std::string> commands = values("Service", "ExecStart");
+    return commands.empty() ? std::nullopt : commandWords(commands.front());
 }
 
 } // namespace brevanto

@@ -34,8 +34,15 @@ public:
     /// starts it. Absent for an empty line and for an unclosed quote.
     static std::optional<std::string> commandProgram(std::string_view commandLine);
 
+    /// The words of a command line of ExecStart, each unquoted and unescaped as its
+    /// first is, the first without its prefixes. Absent for an empty line and for an
+    /// unclosed quote.
+    static std::optional<std::vector<std::string>> commandWords(std::string_view commandLine);
+
     /// The program of the unit's first ExecStart line in its [Service] section.
     std::optional<std::string> program() const;
+    /// All words of that line.
+    std::optional<std::vector<std::string>> commandWords() const;
 
 private:
     std::vector<Section> sections_;

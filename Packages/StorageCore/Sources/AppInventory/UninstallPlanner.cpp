@@ -104,7 +104,7 @@ UninstallStep UninstallPlanner::step(const FootprintItem& item, Verdict verdict,
     switch (item.kind) {
     case Kind::bundle:
         if (verdict == Verdict::vendorWorkflow)
-            return make(Proposal::reportOnly, false, "Remove it with the vendor's workflow.");
+            return make(Proposal::reportOnly, false, std::string(InventoryTexts::removeOtherwise.shown()));
         if (blocked)
             return make(Proposal::moveToTrash, false, "Quit the app first.");
         return make(Proposal::moveToTrash, true, "The application bundle.");
@@ -126,8 +126,7 @@ UninstallStep UninstallPlanner::step(const FootprintItem& item, Verdict verdict,
     }
     case Kind::launchDaemon:
     case Kind::privilegedHelper:
-        return make(Proposal::reportOnly, false,
-                    "System-wide; needs administrator rights or the vendor's uninstaller.");
+        return make(Proposal::reportOnly, false, std::string(InventoryTexts::systemWide.shown()));
     case Kind::installedByPackage:
         return make(Proposal::preserveByDefault, false,
                     "Installed by the app's package; its purpose is unknown.");

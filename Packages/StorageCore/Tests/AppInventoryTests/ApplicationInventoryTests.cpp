@@ -2,10 +2,14 @@
 #include "AppInventory/DesktopApplicationDiscovery.h"
 #include "AppInventory/DpkgDatabase.h"
 #include "AppInventory/DpkgReceiptInventory.h"
+#include "AppInventory/FileProbe.h"
 #include "AppInventoryTests/InventoryFixtures.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace brevanto;
@@ -323,6 +327,29 @@ TEST(ApplicationInventory, ADeadAutostartEntryIsALeftoverWhateverPackageListsThe
     EXPECT_EQ(paths(inventory.snapshot(now).orphans), std::vector<RawPath>{gone});
 }
 
+namespace {
+
+// The inventory of a fake home whose desktop lists the entries of `share` and finds
+// programs in the home's ~/.local/bin, with the packages of `packages`.
+ApplicationInventory desktopInventory(const FakeHome& h, const RawPath& share,
+                                      std::shared_ptr<const DpkgDatabase> packages) {
+    auto locations = DesktopApplicationDiscovery::Locations::forHome(
+        h.home(), [&](std::string_view name) -> std::optional<std::string> {
+            if (name == "XDG_DATA_DIRS")
+                return share.bytes();
+            return std::nullopt;
+        });
+    locations.systemFlatpak = h.path("system-flatpak");
+    ApplicationInventory inventory =
+        inventoryOf(h, std::make_shared<DesktopApplicationDiscovery>(locations, packages, nullptr));
+    inventory.roots = {locations.dataHome.appending("applications"), share.appending("applications")};
+    inventory.receipts = packages ? std::make_shared<DpkgReceiptInventory>(packages) : nullptr;
+    inventory.packages = packages;
+    return inventory;
+}
+
+} // namespace
+
 TEST(ApplicationInventory, DataOfInstalledProgramsIsNoLeftoverUntilTheirPackagesGo) {
     FakeHome h;
     // Debian's firefox-esr and a code editor's package, with their entries and programs.
@@ -353,21 +380,11 @@ TEST(ApplicationInventory, DataOfInstalledProgramsIsNoLeftoverUntilTheirPackages
                                     h.folder(".config/Code"), h.folder(".vscode")};
 
     auto inventoryWith = [&](std::shared_ptr<const DpkgDatabase> packages) {
-        auto locations = DesktopApplicationDiscovery::Locations::forHome(
-            h.home(), [&](std::string_view name) -> std::optional<std::string> {
-                if (name == "XDG_DATA_DIRS")
-                    return share.bytes();
-                return std::nullopt;
-            });
-        locations.systemFlatpak = h.path("system-flatpak");
-        ApplicationInventory inventory =
-            inventoryOf(h, std::make_shared<DesktopApplicationDiscovery>(locations, packages, nullptr));
+        ApplicationInventory inventory = desktopInventory(h, share, std::move(packages));
         inventory.roots = {share.appending("applications")};
-        inventory.receipts = packages ? std::make_shared<DpkgReceiptInventory>(packages) : nullptr;
-        inventory.packages = packages;
         inventory.rules = AppOwnershipRuleSet::bundledXdg().value();
         inventory.registry = std::make_shared<const DesktopEntryRegistry>(
-            std::vector<RawPath>{locations.userFlatpak, locations.systemFlatpak});
+            std::vector<RawPath>{h.home().appending(".local/share/flatpak"), h.path("system-flatpak")});
         return inventory;
     };
 
@@ -392,4 +409,92 @@ TEST(ApplicationInventory, DataOfInstalledProgramsIsNoLeftoverUntilTheirPackages
     EXPECT_EQ(paths(removed.orphans), sorted);
     for (const OrphanCandidate& orphan : removed.orphans)
         EXPECT_EQ(orphan.confidence, OrphanCandidate::Confidence::high) << orphan.path.bytes();
+}
+
+TEST(ApplicationInventory, ADocumentALauncherOpensIsNoPartOfAnyApplication) {
+    FakeHome h;
+    const RawPath share(h.tree.makeDirectory("share"));
+    for (const char* program : {"gio", "xdg-open", "nohup", "timeout", "brv-x"}) {
+        const RawPath path = h.file(std::string(".local/bin/") + program, "#!/bin/sh\n");
+        ::chmod(path.bytes().c_str(), 0755);
+    }
+    const RawPath report = h.file("Documents/report.pdf", "%PDF");
+    const RawPath a = h.file("Documents/a.pdf", "%PDF");
+    const RawPath report_ =
+        h.file(".local/share/applications/report.desktop",
+               "[Desktop Entry]\nType=Application\nName=Report\nExec=gio open " + report.bytes() + "\n");
+    h.file(".local/share/applications/a.desktop",
+           "[Desktop Entry]\nType=Application\nName=A\nExec=xdg-open file://" + a.bytes() + "\n");
+    h.file(".local/share/applications/x.desktop",
+           "[Desktop Entry]\nType=Application\nName=X\nExec=nohup timeout 5 brv-x\n");
+
+    const InventorySnapshot snapshot = desktopInventory(h, share, nullptr).snapshot(now);
+    ASSERT_EQ(snapshot.applications.size(), 3u);
+    for (const InstalledApplication& app : snapshot.applications) {
+        SCOPED_TRACE(app.name);
+        EXPECT_NE(app.path, report);
+        EXPECT_NE(app.path, a);
+        for (const FootprintItem& item : snapshot.graph.footprint(app.path).items) {
+            EXPECT_FALSE(item.path.isPrefix(report) || item.path.isPrefix(a)) << item.path.bytes();
+            EXPECT_FALSE(h.path("home/Documents").isPrefix(item.path)) << item.path.bytes();
+        }
+        const UninstallPlan plan = snapshot.plan(app, now);
+        for (const UninstallStep& step : plan.steps)
+            EXPECT_FALSE(h.path("home/Documents").isPrefix(step.item.path)) << step.item.path.bytes();
+    }
+    // The entry alone is the application of a document; the wrappers' program is X's.
+    const auto byName = [&](std::string_view name) {
+        return *std::find_if(snapshot.applications.begin(), snapshot.applications.end(),
+                             [&](const InstalledApplication& app) { return app.name == name; });
+    };
+    EXPECT_EQ(byName("Report").path, report_);
+    EXPECT_EQ(byName("X").path, h.path("home/.local/bin/brv-x"));
+    const UninstallPlan plan = snapshot.plan(byName("Report"), now);
+    ASSERT_EQ(plan.steps.size(), 1u);
+    EXPECT_EQ(plan.steps[0].item.path, report_);
+}
+
+// This machine's coreutils and procps, whose programs dpkg lists in either spelling of
+// the merged /usr ("/bin/ls" beside "/usr/bin/head"): each package is one item set that
+// every listed program of it shares.
+TEST(ApplicationInventory, ProgramsOfOnePackageShareItInEitherSpelling) {
+    if (FileProbe::kind(RawPath("/bin")) != FileProbe::Kind::symlink ||
+        !FileProbe::exists(RawPath("/var/lib/dpkg/info/coreutils.list")) ||
+        !FileProbe::exists(RawPath("/var/lib/dpkg/info/procps.list")))
+        GTEST_SKIP() << "no merged /usr with coreutils and procps from dpkg here";
+    FakeHome h;
+    const RawPath share(h.tree.makeDirectory("share"));
+    for (const char* program : {"ls", "head", "top", "ps"})
+        h.tree.writeFile(std::string("share/applications/") + program + ".desktop",
+                         std::string("[Desktop Entry]\nType=Application\nName=") + program +
+                             "\nExec=" + program + "\n");
+    const InventorySnapshot snapshot = desktopInventory(h, share, DpkgDatabase::live()).snapshot(now);
+
+    std::map<std::string, const InstalledApplication*> byName;
+    for (const InstalledApplication& app : snapshot.applications)
+        byName[app.name] = &app;
+    ASSERT_EQ(byName.size(), 4u);
+    const std::pair<const char*, const char*> pairs[] = {{"ls", "head"}, {"ps", "top"}};
+    for (const auto& [one, other] : pairs) {
+        SCOPED_TRACE(one);
+        const InstalledApplication& a = *byName.at(one);
+        const InstalledApplication& b = *byName.at(other);
+        EXPECT_EQ(a.path, RawPath(std::string("/usr/bin/") + one));
+        ASSERT_TRUE(snapshot.graph.receiptLinks.contains(a.path)) << "linked whatever spelling dpkg lists";
+        ASSERT_TRUE(snapshot.graph.receiptLinks.contains(b.path));
+        EXPECT_EQ(snapshot.graph.receiptLinks.at(a.path).front().packageIdentifier,
+                  snapshot.graph.receiptLinks.at(b.path).front().packageIdentifier);
+        std::set<RawPath> aItems, bItems;
+        for (const FootprintItem& item : snapshot.graph.footprint(a.path).items) {
+            aItems.insert(item.path);
+            EXPECT_EQ(item.share(), FootprintItem::Share::shared) << item.path.bytes();
+            EXPECT_FALSE(RawPath("/bin").isPrefix(item.path)) << "one spelling: " << item.path.bytes();
+        }
+        for (const FootprintItem& item : snapshot.graph.footprint(b.path).items)
+            bItems.insert(item.path);
+        EXPECT_EQ(aItems, bItems) << "the footprints agree";
+        EXPECT_GT(aItems.size(), 10u);
+        for (const UninstallStep& step : snapshot.plan(a, now).steps)
+            EXPECT_FALSE(step.selectedByDefault) << step.item.path.bytes();
+    }
 }

@@ -231,6 +231,7 @@ TEST_F(DesktopTree, PrecedenceHiddenAndInvisibleEntries) {
 
 TEST_F(DesktopTree, AppImages) {
     tree.writeFile("home/Applications/Tool-1.0-x86_64.AppImage", "ELF");
+    tree.writeFile("home/Applications/caf\xE9.AppImage", "ELF");
     tree.writeFile("home/Applications/lower.appimage", "ELF");
     tree.writeFile("home/Applications/notes.txt", "x");
     tree.makeDirectory("home/Applications/Folder.AppImage");
@@ -244,12 +245,13 @@ TEST_F(DesktopTree, AppImages) {
     for (const InstalledApplication& a : apps)
         seen.emplace_back(a.name, a.path);
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, RawPath>>{
+                        {"caf\\xE9", at("home/Applications/caf\xE9.AppImage")}, // its name escaped
                         {"lower", at("home/Applications/lower.appimage")},
                         {"Started App", RawPath(started)},
                         {"Tool-1.0-x86_64", at("home/Applications/Tool-1.0-x86_64.AppImage")}}));
-    EXPECT_EQ(apps[2].discoveryRoot, at("home/Applications"));
-    EXPECT_EQ(apps[2].desktop, std::nullopt);
-    EXPECT_EQ(apps[1].discoveryRoot, at("home/.local/share/applications"));
+    EXPECT_EQ(apps[3].discoveryRoot, at("home/Applications"));
+    EXPECT_EQ(apps[3].desktop, std::nullopt);
+    EXPECT_EQ(apps[2].discoveryRoot, at("home/.local/share/applications"));
 }
 
 TEST_F(DesktopTree, PackagesOwnPrograms) {
@@ -279,27 +281,106 @@ TEST_F(DesktopTree, PackagesOwnPrograms) {
 
 TEST_F(DesktopTree, EntriesOfALauncherAreWhatTheyStart) {
     program("home/.local/bin/gio");
+    program("home/.local/bin/xdg-open");
     const std::string manual = tree.writeFile("home/Documents/manual.pdf", "%PDF");
+    ::chmod(manual.c_str(), 0644);
+    // A drive that marks every file executable: the document is still no program.
+    const std::string marked = tree.writeFile("media/usb/slides.odp", "PK");
+    ::chmod(marked.c_str(), 0755);
+    tree.writeFile("share/applications/slides.desktop", entry("Slides", "Exec=xdg-open " + marked));
+    const std::string notes = tree.writeFile("home/Documents/My Notes.md", "# notes");
+    const std::string tool = program("opt/tool/run");
+    tree.makeDirectory("home/Projects");
     tree.writeFile("share/applications/chat.desktop",
                    entry("Chat", "Exec=gio open https://example.org/chat"));
     tree.writeFile("share/applications/manual.desktop", entry("Manual", "Exec=gio open " + manual));
+    tree.writeFile("share/applications/notes.desktop",
+                   entry("Notes", "Exec=xdg-open file://" + tree.path("home/Documents/My%20Notes.md")));
+    tree.writeFile("share/applications/projects.desktop",
+                   entry("Projects", "Exec=xdg-open " + tree.path("home/Projects")));
+    tree.writeFile("share/applications/opened-tool.desktop", entry("Opened Tool", "Exec=gio open " + tool));
     tree.writeFile("share/applications/maps.desktop",
                    entry("Maps", "Exec=flatpak run --branch=stable org.example.Maps"));
     tree.writeFile("flatpak/app/org.example.Maps/current/x", "");
+    // "gio launch" starts another entry: that entry's program, else that entry.
+    const std::string editor = program("home/.local/bin/brv-editor");
+    tree.writeFile("share/applications/brv-editor.desktop", entry("Editor", "Exec=brv-editor %F"));
+    tree.writeFile(
+        "share/applications/launch-editor.desktop",
+        entry("Launch Editor", "Exec=gio launch " + tree.path("share/applications/brv-editor.desktop")));
+    tree.writeFile("home/other.desktop", "[Desktop Entry]\nType=Application\nName=O\nExec=gone-program\n");
+    tree.writeFile("share/applications/launch-other.desktop",
+                   entry("Launch Other", "Exec=gio launch " + tree.path("home/other.desktop")));
     auto packages = std::make_shared<TableOwnership>();
     // The launcher's own package owns no application it starts.
     packages->owners[at("home/.local/bin/gio")] =
         PackageOwner{"libglib2.0-bin", "2.74", false, at("home/.local/bin/gio")};
 
     const std::vector<InstalledApplication> apps = discover(packages);
-    ASSERT_EQ(apps.size(), 3u);
-    EXPECT_EQ(named(apps, "Chat")->path, at("share/applications/chat.desktop")); // a URL: the entry itself
-    EXPECT_EQ(named(apps, "Manual")->path, RawPath(manual));
+    std::map<std::string, RawPath> paths;
+    for (const InstalledApplication& app : apps) {
+        paths[app.name] = app.path;
+        EXPECT_NE(app.desktop->package, "libglib2.0-bin") << app.name;
+    }
+    // A URL, a document or a folder an opener opens is never the application: the entry
+    // alone is.
+    EXPECT_EQ(paths["Chat"], at("share/applications/chat.desktop"));
+    EXPECT_EQ(paths["Manual"], at("share/applications/manual.desktop"));
+    EXPECT_EQ(paths["Notes"], at("share/applications/notes.desktop"));
+    EXPECT_EQ(paths["Projects"], at("share/applications/projects.desktop"));
+    EXPECT_EQ(paths["Slides"], at("share/applications/slides.desktop"));
+    for (const InstalledApplication& app : apps)
+        EXPECT_NE(app.path, RawPath(notes)) << app.name;
+    // A program it opens is.
+    EXPECT_EQ(paths["Opened Tool"], RawPath(tool));
+    EXPECT_EQ(named(apps, "Opened Tool")->executableName, "run");
+    EXPECT_EQ(paths["Editor"], RawPath(editor));
+    EXPECT_FALSE(paths.contains("Launch Editor")) << "one application with the entry it launches";
+    EXPECT_EQ(paths["Launch Other"], at("home/other.desktop"));
+    EXPECT_EQ(named(apps, "Launch Other")->executableName, std::nullopt);
     const InstalledApplication* maps = named(apps, "Maps");
     EXPECT_EQ(maps->path, at("flatpak/app/org.example.Maps"));
     EXPECT_EQ(maps->desktop->manager, Manager::flatpak);
-    for (const InstalledApplication& app : apps)
-        EXPECT_NE(app.desktop->package, "libglib2.0-bin") << app.name;
+}
+
+TEST_F(DesktopTree, WrappersAreNotTheApplication) {
+    program("home/.local/bin/nohup");
+    program("home/.local/bin/timeout");
+    program("home/.local/bin/nice");
+    const std::string x = program("home/.local/bin/brv-x");
+    const std::string y = program("home/.local/bin/brv-y");
+    tree.writeFile("share/applications/x.desktop", entry("X", "Exec=nohup timeout 5 brv-x"));
+    tree.writeFile("share/applications/y.desktop", entry("Y", "Exec=nice -n 10 brv-y --quiet"));
+    tree.writeFile("share/applications/z.desktop", entry("Z", "Exec=timeout 30 brv-x --other"));
+
+    const std::vector<InstalledApplication> apps = discover();
+    ASSERT_EQ(apps.size(), 2u) << "X and Z run the same program";
+    EXPECT_EQ(named(apps, "X")->path, RawPath(x));
+    EXPECT_EQ(named(apps, "Y")->path, RawPath(y));
+    EXPECT_EQ(named(apps, "Y")->executableName, "brv-y");
+}
+
+TEST_F(DesktopTree, AMissingTryExecProgramHidesTheEntry) {
+    program("home/.local/bin/brv-present");
+    tree.writeFile("home/.local/bin/brv-not-executable", "data");
+    tree.writeFile("share/applications/present.desktop",
+                   entry("Present", "TryExec=brv-present\nExec=brv-present %F"));
+    tree.writeFile("share/applications/absent.desktop",
+                   entry("Absent", "TryExec=brv-absent\nExec=brv-present --absent"));
+    tree.writeFile("share/applications/absolute.desktop",
+                   entry("Absolute", "TryExec=" + tree.path("nowhere/tool") + "\nExec=brv-present --x"));
+    tree.writeFile("share/applications/data.desktop",
+                   entry("Data", "TryExec=brv-not-executable\nExec=brv-present --y"));
+    tree.writeFile("share/applications/none.desktop", entry("No TryExec", "Exec=brv-absent"));
+    // An entry hidden so still decides its desktop ID.
+    tree.writeFile("home/.local/share/applications/shadow.desktop",
+                   entry("Shadow mine", "TryExec=brv-absent\nExec=brv-absent"));
+    tree.writeFile("share/applications/shadow.desktop", entry("Shadow system's", "Exec=brv-present --s"));
+
+    std::vector<std::string> names;
+    for (const InstalledApplication& app : discover())
+        names.push_back(app.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"No TryExec", "Present"}));
 }
 
 TEST_F(DesktopTree, NamesAreOneShortLineAndWindowClassesAreKept) {
@@ -356,6 +437,13 @@ TEST(DesktopApplicationDiscovery, LocationsOfAHome) {
     EXPECT_EQ(set.userFlatpak, RawPath("/data/flatpak"));
     EXPECT_EQ(set.roots()[2], RawPath("/var/lib/flatpak/exports/share/applications"));
     EXPECT_EQ(set.locales, (std::vector<std::string>{"fr", "de", "pt_BR.UTF-8"}));
+    // $PATH's folders come first, as a desktop looks there; relative ones name nothing.
+    EXPECT_EQ(
+        DesktopApplicationDiscovery::Locations::forHome(
+            home, environmentOf({{"PATH", "/home/ann/bin:bin::/usr/bin:/opt/x/bin"}}))
+            .programFolders,
+        (std::vector<RawPath>{RawPath("/home/ann/bin"), RawPath("/usr/bin"), RawPath("/opt/x/bin"),
+                              RawPath("/usr/local/bin"), RawPath("/bin"), RawPath("/home/ann/.local/bin")}));
     EXPECT_TRUE(DesktopApplicationDiscovery::Locations::forHome(
                     home, environmentOf({{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "fr"}}))
                     .locales.empty());

@@ -150,49 +150,89 @@ TEST(DesktopEntry, ExecArguments) {
 
 TEST(DesktopEntry, TheProgramAnEntryRuns) {
     using Words = std::vector<std::string>;
+    using Command = DesktopEntry::Command;
+    using Via = Command::Via;
+    auto run = [](std::string program) { return Command{std::move(program), Via::direct, {}}; };
     const struct {
         Words words;
-        std::optional<std::string> program;
+        std::optional<Command> command;
     } cases[] = {
-        {{"vim"}, "vim"},
-        {{"/usr/bin/gimp", "--new"}, "/usr/bin/gimp"},
-        {{"env", "GDK_BACKEND=x11", "-u", "FOO=1", "code"}, "code"},
-        {{"/usr/bin/env", "LANG=C", "/opt/tool/bin/tool"}, "/opt/tool/bin/tool"},
-        {{"A=1", "B=2", "tool"}, "tool"},
+        {{"vim"}, run("vim")},
+        {{"/usr/bin/gimp", "--new"}, run("/usr/bin/gimp")},
+        {{"env", "GDK_BACKEND=x11", "-u", "FOO=1", "code"}, run("code")},
+        {{"/usr/bin/env", "LANG=C", "/opt/tool/bin/tool"}, run("/opt/tool/bin/tool")},
+        {{"env", "-u", "DISPLAY", "-C", "/opt", "tool"}, run("tool")},
+        {{"A=1", "B=2", "tool"}, run("tool")},
         {{"env"}, std::nullopt},
         {{"sh", "-c", "cd /opt/game && ./start"}, std::nullopt}, // no absolute argument
-        {{"sh", "/opt/game/start.sh"}, "/opt/game/start.sh"},
-        {{"/bin/bash", "-l", "/home/ann/run.sh"}, "/home/ann/run.sh"},
+        {{"sh", "/opt/game/start.sh"}, run("/opt/game/start.sh")},
+        {{"/bin/bash", "-l", "/home/ann/run.sh"}, run("/home/ann/run.sh")},
         {{"python3.11", "-m", "idlelib"}, std::nullopt},
-        {{"python3", "/usr/share/tool/tool.py"}, "/usr/share/tool/tool.py"},
-        {{"java", "-jar", "/opt/ide/ide.jar"}, "/opt/ide/ide.jar"},
-        {{"node", "/opt/app/main.js"}, "/opt/app/main.js"},
-        {{"perl", "-w", "/usr/bin/cloc"}, "/usr/bin/cloc"},
-        {{"python", "/opt/x.py"}, "/opt/x.py"},
-        {{"pythonista", "/opt/x.py"}, "pythonista"}, // not an interpreter
-        // Launchers: the application is what they are given, or none (the entry itself).
-        {{"gio", "open", "/opt/docs/manual.pdf"}, "/opt/docs/manual.pdf"},
+        {{"python3", "/usr/share/tool/tool.py"}, run("/usr/share/tool/tool.py")},
+        {{"java", "-jar", "/opt/ide/ide.jar"}, run("/opt/ide/ide.jar")},
+        {{"node", "/opt/app/main.js"}, run("/opt/app/main.js")},
+        {{"perl", "-w", "/usr/bin/cloc"}, run("/usr/bin/cloc")},
+        {{"python", "/opt/x.py"}, run("/opt/x.py")},
+        {{"pythonista", "/opt/x.py"}, run("pythonista")}, // not an interpreter
+        // Launchers: what they are given, for discovery to tell a program from a document;
+        // none (the entry itself) for what is no file.
+        {{"gio", "open", "/opt/docs/manual.pdf"}, Command{"/opt/docs/manual.pdf", Via::opener, "gio"}},
         {{"/usr/bin/gio", "launch", "/usr/share/applications/other.desktop"},
-         "/usr/share/applications/other.desktop"},
+         Command{"/usr/share/applications/other.desktop", Via::entry, "/usr/bin/gio"}},
         {{"gio", "open", "https://example.org/chat"}, std::nullopt},
         {{"gio", "open"}, std::nullopt},
         {{"gio", "info", "/x"}, std::nullopt},
-        {{"xdg-open", "file:///home/ann/My%20Notes.md"}, "/home/ann/My Notes.md"},
+        {{"xdg-open", "file:///home/ann/My%20Notes.md"},
+         Command{"/home/ann/My Notes.md", Via::opener, "xdg-open"}},
         {{"xdg-open", "https://example.org"}, std::nullopt},
-        {{"kde-open5", "/srv/share"}, "/srv/share"},
-        {{"flatpak", "run", "org.gnome.Maps"}, "flatpak"}, // the application: flatpakApplication
-        {{"sh", "-c", "exec /opt/tool/tool --quiet"}, "/opt/tool/tool"},
-        {{"bash", "-lc", "\"/opt/My Tool/run\" %U"}, "/opt/My Tool/run"},
+        {{"kde-open5", "/srv/share"}, Command{"/srv/share", Via::opener, "kde-open5"}},
+        {{"flatpak", "run", "org.gnome.Maps"}, run("flatpak")}, // the application: flatpakApplication
+        {{"sh", "-c", "exec /opt/tool/tool --quiet"}, run("/opt/tool/tool")},
+        {{"bash", "-lc", "\"/opt/My Tool/run\" %U"}, run("/opt/My Tool/run")},
         {{"sh", "-c", "tool; other"}, std::nullopt},
         {{"sh", "-c", "cd /opt"}, std::nullopt},
-        {{"sh", "-c", "sh -c 'sh -c \"/opt/deep\"'"}, "/opt/deep"},
-        {{"env", "A=1", "xdg-open", "/opt/page.html"}, "/opt/page.html"},
-        {{"ruby", "/opt/app.rb"}, "/opt/app.rb"},
+        {{"sh", "-c", "sh -c 'sh -c \"/opt/deep\"'"}, run("/opt/deep")},
+        {{"sh", "-c", "xdg-open /home/ann/a.pdf"}, Command{"/home/ann/a.pdf", Via::opener, "xdg-open"}},
+        {{"env", "A=1", "xdg-open", "/opt/page.html"}, Command{"/opt/page.html", Via::opener, "xdg-open"}},
+        {{"ruby", "/opt/app.rb"}, run("/opt/app.rb")},
+        // The programs that start another with a priority, a limit, a session or a lock run
+        // that other, past their options and operands.
+        {{"nohup", "timeout", "5", "x"}, run("x")},
+        {{"/usr/bin/nohup", "--", "tool", "--flag"}, run("tool")},
+        {{"nice", "-n", "10", "tool"}, run("tool")},
+        {{"nice", "-n10", "tool"}, run("tool")},
+        {{"nice", "-5", "tool"}, run("tool")},
+        {{"nice", "--adjustment=3", "tool"}, run("tool")},
+        {{"ionice", "-c", "3", "-t", "tool"}, run("tool")},
+        {{"ionice", "-c2", "-n7", "nice", "tool"}, run("tool")},
+        {{"timeout", "-k", "5s", "--signal=TERM", "--preserve-status", "1m", "tool"}, run("tool")},
+        {{"timeout", "--kill-after", "5", "10", "tool"}, run("tool")},
+        {{"stdbuf", "-oL", "-e", "0", "tool"}, run("tool")},
+        {{"stdbuf", "--output=L", "tool"}, run("tool")},
+        {{"setsid", "-f", "tool"}, run("tool")},
+        {{"chrt", "-i", "0", "tool"}, run("tool")},
+        {{"chrt", "--rr", "20", "tool"}, run("tool")},
+        {{"chrt", "-b", "tool"}, run("tool")}, // no priority given
+        {{"taskset", "0x3", "tool"}, run("tool")},
+        {{"taskset", "-c", "0-3,5", "tool"}, run("tool")},
+        {{"flock", "-w", "10", "/tmp/lock", "tool"}, run("tool")},
+        {{"flock", "-n", "/tmp/lock", "-c", "/opt/tool/run --x"}, run("/opt/tool/run")},
+        {{"flock", "/tmp/lock", "-c"}, std::nullopt},
+        {{"env", "A=1", "nice", "env", "B=2", "setsid", "/opt/x/x"}, run("/opt/x/x")},
+        {{"nohup"}, std::nullopt},
+        {{"timeout", "5"}, std::nullopt},
+        {{"nice", "-n"}, std::nullopt},
         {{""}, std::nullopt},
         {{}, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DesktopEntry::program(c.words), c.program) << (c.words.empty() ? "" : c.words[0]);
+    for (const auto& c : cases) {
+        const std::optional<Command> found = DesktopEntry::command(c.words);
+        EXPECT_EQ(found.has_value(), c.command.has_value()) << (c.words.empty() ? "" : c.words[0]);
+        if (found && c.command) {
+            EXPECT_TRUE(*found == *c.command) << (c.words.empty() ? "" : c.words[0]) << ": " << found->program
+                                              << " via " << static_cast<int>(found->via);
+        }
+    }
 
     const struct {
         std::string_view text;
@@ -202,12 +242,17 @@ TEST(DesktopEntry, TheProgramAnEntryRuns) {
         {"[Desktop Entry]\nTryExec=\nExec=gvim %F\n", "gvim"},
         {"[Desktop Entry]\nExec=env\\sA=1\\stool %F\n", "tool"},
         {"[Desktop Entry]\nExec=\"/opt/My App/run\" %U\n", "/opt/My App/run"},
+        {"[Desktop Entry]\nExec=nohup timeout 5 x\n", "x"},
         {"[Desktop Entry]\nTryExec=\"open\nExec=tool\n", std::nullopt},
         {"[Desktop Entry]\nName=No command\n", std::nullopt},
         {"[Other]\nExec=tool\n", std::nullopt},
     };
-    for (const auto& e : entries)
-        EXPECT_EQ(DesktopEntry::parse(e.text)->program(), e.program) << e.text;
+    for (const auto& e : entries) {
+        const std::optional<Command> found = DesktopEntry::parse(e.text)->command();
+        EXPECT_EQ(found ? std::optional(found->program) : std::nullopt, e.program) << e.text;
+    }
+    EXPECT_EQ(DesktopEntry::parse("[Desktop Entry]\nTryExec= vim \n")->tryExec(), "vim");
+    EXPECT_EQ(DesktopEntry::parse("[Desktop Entry]\nTryExec=\nExec=x\n")->tryExec(), std::nullopt);
 
     // The Flatpak an entry starts: X-Flatpak, else what "flatpak run" is given.
     const struct {
@@ -218,6 +263,7 @@ TEST(DesktopEntry, TheProgramAnEntryRuns) {
          "org.gnome.Maps"},
         {"[Desktop Entry]\nExec=/usr/bin/flatpak run org.x.App\nX-Flatpak= org.y.App \n", "org.y.App"},
         {"[Desktop Entry]\nExec=env A=1 flatpak run com.example.Tool\n", "com.example.Tool"},
+        {"[Desktop Entry]\nExec=nice -n 5 flatpak run com.example.Nice\n", "com.example.Nice"},
         {"[Desktop Entry]\nExec=flatpak run notanid\n", std::nullopt},
         {"[Desktop Entry]\nExec=flatpak list\n", std::nullopt},
         {"[Desktop Entry]\nExec=tool\n", std::nullopt},

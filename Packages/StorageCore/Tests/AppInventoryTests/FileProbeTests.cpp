@@ -91,6 +91,45 @@ TEST_F(FileProbeTree, KindDescribesWhatTheOpensRefuse) {
     EXPECT_EQ(FileProbe::kind(RawPath("/dev/null")), Kind::other);
 }
 
+TEST_F(FileProbeTree, ProgramsAreExecutableBinariesOrScripts) {
+    auto file = [&](const char* name, std::string_view contents, mode_t mode) {
+        const std::string path = tree.writeFile(std::string("programs/") + name, contents);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    };
+    file("binary",
+         std::string("\x7f"
+                     "ELF\x02\x01",
+                     6),
+         0755);
+    file("script", "#!/bin/sh\nexit 0\n", 0700);
+    file("plain-script", "#!/bin/sh\n", 0644);
+    file("report.pdf", "%PDF-1.7", 0755); // as a FAT or NTFS drive marks every file
+    file("short", "#", 0755);
+    file("empty", "", 0755);
+    tree.makeSymlink("programs/link", "binary");
+    const struct {
+        const char* name;
+        bool executable;
+        bool program;
+    } cases[] = {
+        {"programs/binary", true, true},
+        {"programs/script", true, true},
+        {"programs/plain-script", false, false},
+        {"programs/report.pdf", true, false},
+        {"programs/short", true, false},
+        {"programs/empty", true, false},
+        {"programs/link", false, false},
+        {"real/fifo", false, false},
+        {"real/three", false, false},
+        {"programs/missing", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileProbe::isExecutableFile(at(tree, c.name)), c.executable) << c.name;
+        EXPECT_EQ(FileProbe::isProgramFile(at(tree, c.name)), c.program) << c.name;
+    }
+    EXPECT_FALSE(FileProbe::isProgramFile(RawPath("relative/binary")));
+}
+
 TEST_F(FileProbeTree, NamesAreBoundedAndRefuseLinks) {
     auto all = FileProbe::names(at(tree, "real/three"), 10);
     ASSERT_TRUE(all);

@@ -155,6 +155,8 @@ TEST(SystemdUnit, ReadsAsSystemdDoes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(SystemdUnit::commandProgram(c.line), c.program) << c.line;
+    EXPECT_EQ(SystemdUnit::commandWords("-/usr/bin/flatpak  run \"--command=a b\" org.x.A\\x21 ''"),
+              (std::vector<std::string>{"/usr/bin/flatpak", "run", "--command=a b", "org.x.A!", ""}));
 }
 
 TEST(LaunchdJob, UnitsAndAutostartEntriesOfFolders) {
@@ -184,6 +186,15 @@ TEST(LaunchdJob, UnitsAndAutostartEntriesOfFolders) {
     tree.writeFile("autostart/bad-flatpak.desktop",
                    "[Desktop Entry]\nName=B\nExec=/opt/b\nX-Flatpak=not valid\n");
     tree.writeFile("autostart/broken.desktop", "no group\n");
+    tree.writeFile("autostart/bare.desktop",
+                   "[Desktop Entry]\nType=Application\nName=B\nExec=gone-app --tray\n");
+    tree.writeFile("bin/xdg-open", "#!/bin/sh\n");
+    ::chmod(tree.path("bin/xdg-open").c_str(), 0755);
+    tree.writeFile("home/report.pdf", "%PDF");
+    tree.writeFile("autostart/report.desktop", "[Desktop Entry]\nType=Application\nName=R\nExec=xdg-open " +
+                                                   tree.path("home/report.pdf") + "\n");
+    tree.writeFile("units/org.example.Sync.service",
+                   "[Service]\nExecStart=/usr/bin/flatpak run --command=sync org.example.Sync\n");
     tree.writeFile("autostart/other.desktop", "[Other Group]\nExec=/opt/o\n");
 
     const std::vector<RawPath> programFolders{RawPath(tree.path("bin"))};
@@ -195,21 +206,35 @@ TEST(LaunchdJob, UnitsAndAutostartEntriesOfFolders) {
     auto path = [&](std::string_view relative) { return RawPath(tree.path(relative)); };
     const std::optional<RawPath> flatpak =
         DesktopApplicationDiscovery::programPath("/usr/bin/flatpak", std::vector<RawPath>{});
+    LaunchdJob calc{path("autostart/org.example.Calc.desktop"),
+                    Domain::userAgent,
+                    "org.example.Calc",
+                    flatpak.value_or(RawPath("/usr/bin/flatpak")),
+                    {"org.example.Calc"}};
+    calc.flatpakApplication = "org.example.Calc";
+    LaunchdJob sync{path("units/org.example.Sync.service"),
+                    Domain::systemDaemon,
+                    "org.example.Sync",
+                    RawPath("/usr/bin/flatpak"),
+                    {"org.example.Sync"}};
+    sync.flatpakApplication = "org.example.Sync";
+    LaunchdJob bare{path("autostart/bare.desktop"), Domain::userAgent, "bare", std::nullopt, {}};
+    bare.unfoundProgram = "gone-app";
     EXPECT_EQ(
         jobs,
         (std::vector<LaunchdJob>{
             {path("units/A.service"), Domain::systemDaemon, "A", std::nullopt, {}},
             {path("units/b.service"), Domain::systemDaemon, "b", RawPath("/opt/b/run"), {}},
             {path("units/oneshot.service"), Domain::systemDaemon, "oneshot", std::nullopt, {}},
+            sync,
             {path("units/t@.service"), Domain::systemDaemon, "t@", RawPath("/opt/t/run"), {}},
             {path("autostart/bad-flatpak.desktop"), Domain::userAgent, "bad-flatpak", RawPath("/opt/b"), {}},
+            bare,
             {path("autostart/gone.desktop"), Domain::userAgent, "gone", RawPath("/opt/gone/bin/g"), {}},
-            {path("autostart/org.example.Calc.desktop"),
-             Domain::userAgent,
-             "org.example.Calc",
-             flatpak.value_or(RawPath("/usr/bin/flatpak")),
-             {"org.example.Calc"}},
+            calc,
             {path("autostart/plain.desktop"), Domain::userAgent, "plain", path("bin/helper"), {}},
+            // A document opened at login: the opener runs, the document is nobody's program.
+            {path("autostart/report.desktop"), Domain::userAgent, "report", path("bin/xdg-open"), {}},
         }));
 }
 
@@ -227,6 +252,7 @@ TEST(LaunchdJob, TheXdgFoldersOfATemporaryHomeAndOfThisMachine) {
     const LibraryLocations locations = LibraryLocations::forXdg(home, folders);
     const std::vector<LaunchdJob::Folder> expectedFolders{
         {RawPath(tree.path("config/systemd/user")), Domain::userAgent, Format::systemdUnit},
+        {RawPath(tree.path("home/.local/share/systemd/user")), Domain::userAgent, Format::systemdUnit},
         {RawPath(tree.path("config/autostart")), Domain::userAgent, Format::autostartEntry},
         {RawPath("/etc/systemd/user"), Domain::systemAgent, Format::systemdUnit},
         {RawPath("/usr/lib/systemd/user"), Domain::systemAgent, Format::systemdUnit},
@@ -237,6 +263,7 @@ TEST(LaunchdJob, TheXdgFoldersOfATemporaryHomeAndOfThisMachine) {
     EXPECT_EQ(LaunchdJob::folders(locations), expectedFolders);
 
     tree.writeFile("config/systemd/user/sync.service", "[Service]\nExecStart=/home/u/bin/sync\n");
+    tree.writeFile("home/.local/share/systemd/user/backup.service", "[Service]\nExecStart=/opt/backup\n");
     tree.writeFile("config/autostart/tray.desktop",
                    "[Desktop Entry]\nType=Application\nName=T\nExec=/opt/tray\n");
     tree.writeFile("config/autostart/off.desktop",
@@ -252,8 +279,8 @@ TEST(LaunchdJob, TheXdgFoldersOfATemporaryHomeAndOfThisMachine) {
         if (job.domain == Domain::systemDaemon)
             daemons.push_back(job);
     }
-    EXPECT_EQ(labels(users), (std::vector<std::string>{"sync", "org.example.Notes", "tray"}));
-    EXPECT_EQ(users[1].associatedBundleIdentifiers, std::vector<std::string>{"org.example.Notes"});
+    EXPECT_EQ(labels(users), (std::vector<std::string>{"sync", "backup", "org.example.Notes", "tray"}));
+    EXPECT_EQ(users[2].associatedBundleIdentifiers, std::vector<std::string>{"org.example.Notes"});
     EXPECT_TRUE(std::is_sorted(jobs.begin(), jobs.end(), [](const LaunchdJob& a, const LaunchdJob& b) {
         return a.domain < b.domain;
     })) << "user agents, then system agents, then system daemons";

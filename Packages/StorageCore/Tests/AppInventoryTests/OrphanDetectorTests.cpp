@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 using namespace brevanto;
 using test::FakeHome;
@@ -38,12 +39,14 @@ struct Detection {
     std::vector<AppOwnershipRule> rules{};
     std::shared_ptr<const BundleRegistry> registry{};
     ProcessSnapshot processes{};
+    std::vector<RawPath> programFolders{};
 
     std::vector<OrphanCandidate> run(const LibraryLocations& locations) const {
         const OwnershipGraph graph =
             OwnershipResolver(locations, rules, receipts, jobs).resolve(applications);
         OrphanDetector detector(locations, rules, registry);
         detector.processes = processes;
+        detector.programFolders = programFolders;
         return detector.detect(applications, graph, receipts, jobs);
     }
 };
@@ -80,8 +83,7 @@ TEST(OrphanDetector, LeftoversInTheXdgFoldersAndTheSandboxes) {
     EXPECT_EQ(s->bundleIdentifier, "org.gone.App");
     EXPECT_EQ(s->reasons,
               (std::vector<std::string>{
-                  "Named by the bundle identifier org.gone.App, which no installed app or bundle inside "
-                  "one has.",
+                  "Named by the identifier org.gone.App, which no installed app or desktop entry has.",
                   "No desktop entry or Flatpak installation has this identifier.",
                   "The same identifier names 2 kinds of app data here."}));
     EXPECT_EQ(s->caveats,
@@ -203,9 +205,8 @@ TEST(OrphanDetector, RuleItemsOfAGoneApplication) {
               (std::vector<std::string>{"Rule gone v3 says this belongs to Gone, which is not installed.",
                                         "No desktop entry or Flatpak installation has Gone."}));
     // The Library pass found the sandbox first and keeps its own candidate.
-    EXPECT_EQ(
-        found.at(first.bytes())->reasons.front(),
-        "Named by the bundle identifier com.Gone.App, which no installed app or bundle inside one has.");
+    EXPECT_EQ(found.at(first.bytes())->reasons.front(),
+              "Named by the identifier com.Gone.App, which no installed app or desktop entry has.");
     EXPECT_FALSE(found.contains(elsewhereItem.bytes()));
     EXPECT_EQ(registry->asked["com.Gone.App"], 1) << "one question per identifier";
 }
@@ -224,14 +225,33 @@ TEST(OrphanDetector, ARulesApplicationInstalledOrRunningInAnyForm) {
     firefox.items = {Item{Root::userHome, {".mozilla", "firefox"}, Kind::applicationSupport, std::nullopt}};
     auto entryOnly = test::desktopApp(RawPath("/usr/share/applications/firefox-esr.desktop"),
                                       "firefox-esr.desktop", std::nullopt);
+    // Firefox unpacked from its tarball, linked from a program folder, without an entry.
+    h.tree.writeFile("opt/firefox/firefox", "ELF");
+    h.tree.writeFile("opt/firefox/libxul.so", "ELF");
+    h.tree.makeDirectory("opt/other/bin");
+    h.tree.makeDirectory("usr-local-bin");
+    h.tree.makeSymlink("usr-local-bin/firefox", h.tree.path("opt/firefox/firefox"));
+    h.tree.makeSymlink("usr-local-bin/dangling", h.tree.path("opt/none/firefox-esr"));
+    std::vector<RawPath> unpacked = OrphanDetector::programFoldersOf(h.home(), h.path("opt"));
+    EXPECT_EQ(unpacked, (std::vector<RawPath>{RawPath("/usr/local/bin"), h.home().appending(".local/bin"),
+                                              h.home().appending("bin"), h.path("opt/firefox"),
+                                              h.path("opt/firefox/bin"), h.path("opt/other"),
+                                              h.path("opt/other/bin")}));
+    const std::vector<RawPath> linked{h.path("usr-local-bin")};
+    const std::vector<RawPath> inOpt{h.path("opt/other"), h.path("opt/firefox")};
+    const std::vector<RawPath> dangling{h.path("usr-local-bin/dangling")};
     const struct {
         const char* why;
         std::vector<InstalledApplication> applications;
         std::vector<PackageReceipt> receipts;
         std::vector<RunningProcess> running;
         std::optional<Confidence> reported; // none: not a leftover
+        std::vector<RawPath> programFolders = {};
     } cases[] = {
         {"gone in every form", {}, {}, {}, Confidence::high},
+        {"its program is linked from a program folder", {}, {}, {}, std::nullopt, linked},
+        {"its program is unpacked in /opt", {}, {}, {}, std::nullopt, inOpt},
+        {"a folder holds only a link to nothing", {}, {}, {}, Confidence::high, dangling},
         {"a desktop entry names it", {entryOnly}, {}, {}, std::nullopt},
         {"a package of that name is installed",
          {},
@@ -247,6 +267,7 @@ TEST(OrphanDetector, ARulesApplicationInstalledOrRunningInAnyForm) {
         d.applications = c.applications;
         d.receipts = c.receipts;
         d.processes.all = c.running;
+        d.programFolders = c.programFolders;
         const std::vector<OrphanCandidate> candidates = d.run(h.xdg());
         const auto found = byPath(candidates);
         ASSERT_EQ(found.contains(profile.bytes()), c.reported.has_value());
@@ -322,6 +343,64 @@ TEST(OrphanDetector, JobsWhoseProgramIsGone) {
     EXPECT_EQ(found.at(agent.bytes())->kind, Kind::launchAgent);
     EXPECT_EQ(found.at(agent.bytes())->bundleIdentifier, "unknown");
     EXPECT_EQ(found.at(agent.bytes())->caveats.size(), 3u);
+}
+
+TEST(OrphanDetector, JobsOfRemovedFlatpaksAndOfBareNames) {
+    FakeHome h;
+    h.tree.writeFile("bin/flatpak", "#!/bin/sh\n");
+    ::chmod(h.tree.path("bin/flatpak").c_str(), 0755);
+    h.tree.writeFile("bin/present-app", "#!/bin/sh\n");
+    ::chmod(h.tree.path("bin/present-app").c_str(), 0755);
+    h.tree.makeDirectory("flatpak/app/org.kept.App");
+    const std::string noFlatpak = h.tree.path("nowhere/flatpak");
+    const RawPath removed =
+        h.file(".config/autostart/org.removed.App.desktop",
+               "[Desktop Entry]\nType=Application\nName=R\nExec=flatpak run org.removed.App\n");
+    const RawPath kept = h.file(".config/autostart/org.kept.App.desktop",
+                                "[Desktop Entry]\nType=Application\nName=K\nExec=flatpak run org.kept.App\n");
+    const RawPath withoutFlatpak =
+        h.file(".config/autostart/org.other.App.desktop",
+               "[Desktop Entry]\nType=Application\nName=O\nExec=" + noFlatpak + " run org.other.App\n");
+    const RawPath unit = h.file(".local/share/systemd/user/org.unit.App.service",
+                                "[Service]\nExecStart=" + h.tree.path("bin/flatpak") + " run org.unit.App\n");
+    const RawPath bare = h.file(".config/autostart/gone.desktop",
+                                "[Desktop Entry]\nType=Application\nName=G\nExec=gone-app\n");
+    h.file(".config/autostart/present.desktop",
+           "[Desktop Entry]\nType=Application\nName=P\nExec=present-app --tray\n");
+    const LibraryLocations locations = h.xdg();
+    const std::vector<RawPath> programFolders{h.path("bin")};
+    const auto jobs = LaunchdJob::read({{locations.xdg->configHome.appending("autostart"),
+                                         LaunchdJob::Domain::userAgent, LaunchdJob::Format::autostartEntry},
+                                        {locations.xdg->dataHome.appending("systemd").appending("user"),
+                                         LaunchdJob::Domain::userAgent, LaunchdJob::Format::systemdUnit}},
+                                       programFolders);
+    ASSERT_EQ(jobs.size(), 6u);
+    Detection d;
+    d.jobs = jobs;
+    d.registry = std::make_shared<DesktopEntryRegistry>(std::vector<RawPath>{h.path("flatpak")});
+    const std::vector<OrphanCandidate> candidates = d.run(locations);
+    const auto found = byPath(candidates);
+
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_FALSE(found.contains(kept.bytes())) << "its Flatpak is installed";
+    EXPECT_EQ(
+        found.at(removed.bytes())->reasons,
+        std::vector<std::string>{"The job starts the Flatpak org.removed.App, which is not installed."});
+    EXPECT_EQ(found.at(removed.bytes())->bundleIdentifier, "org.removed.App");
+    EXPECT_EQ(found.at(removed.bytes())->confidence, Confidence::high);
+    // Without flatpak the reason is still the Flatpak, not flatpak's program.
+    EXPECT_EQ(found.at(withoutFlatpak.bytes())->reasons,
+              std::vector<std::string>{"The job starts the Flatpak org.other.App, which is not installed."});
+    EXPECT_EQ(found.at(unit.bytes())->reasons,
+              std::vector<std::string>{"The job starts the Flatpak org.unit.App, which is not installed."});
+    EXPECT_EQ(found.at(bare.bytes())->reasons,
+              std::vector<std::string>{
+                  "The job runs gone-app, which no folder of the program search path (PATH) holds."});
+    EXPECT_EQ(found.at(bare.bytes())->bundleIdentifier, "unknown");
+
+    // Without a registry nothing tells which Flatpaks are installed: their jobs are kept.
+    d.registry = nullptr;
+    EXPECT_EQ(byPath(d.run(locations)).size(), 2u);
 }
 
 TEST(OrphanDetector, TheDesktopEntryRegistry) {
