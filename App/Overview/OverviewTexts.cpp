@@ -118,6 +118,9 @@ QString pickerAccessibleName(const std::optional<ScanTarget>& selection) {
 }
 
 QString capacityNote(const Volume& volume) {
+    // No reading came: the caption says so instead of naming one.
+    if (!volume.capacity.isKnown)
+        return VolumeLabels::unknownCapacityNote;
     return volume.filesystemType == "apfs"
                ? QStringLiteral(
                      "Used, free and total describe the whole APFS container, which all volumes in "

@@ -293,6 +293,31 @@ TEST_F(OverviewPage, CapacityFigures) {
     EXPECT_TRUE(shows(section, QStringLiteral("Total, 1.82 TiB")));
 }
 
+// A mount whose file system did not answer: every figure reads "Unknown" (none reads 0),
+// no bar stands for figures that never came, and the caption says no reading came
+// rather than naming one.
+TEST_F(OverviewPage, CapacityFiguresOfAMountThatDidNotAnswerAreUnknown) {
+    Volume v = test::otherDisk();
+    v.capacity = VolumeCapacity{};
+    v.capacity.isKnown = false;
+    CapacitySection section(*model, v);
+    QStringList texts = shownTexts(section);
+    for (const char* figure : {"Used, Unknown", "Free, Unknown", "Total, Unknown"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(figure))) << figure;
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("0 bytes"))) << text.toStdString();
+    EXPECT_EQ(section.findChildren<Metric*>().size(), 3);
+    EXPECT_EQ(section.findChild<CapacityBar*>(), nullptr);
+    EXPECT_FALSE(texts.contains(QStringLiteral("Reported by the file system (statfs).")));
+    EXPECT_TRUE(texts.contains(QStringLiteral(
+        "This file system did not answer in time, so its capacity and free space are unknown.")));
+
+    // Once it answers, its figures and the caption of the reading are back.
+    section.setVolume(test::otherDisk());
+    EXPECT_TRUE(shownTexts(section).contains(QStringLiteral("Reported by the file system (statfs).")));
+    EXPECT_NE(section.findChild<CapacityBar*>(), nullptr);
+}
+
 TEST_F(OverviewPage, HeroStorageCardAndFirstScan) {
     Volume v = test::startupDisk(10'000, 1'500);
     OverviewHero hero(*model, v, nullptr);
