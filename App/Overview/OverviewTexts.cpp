@@ -185,6 +185,17 @@ QString usedLine(const VolumeCapacity& capacity, ByteUnitStyle style) {
     return text;
 }
 
+QString lowerBound(const QString& figure, bool isLowerBound) {
+    return isLowerBound ? QStringLiteral("\u2265 ") + figure : figure;
+}
+
+QString partialSystemDataNote(std::optional<std::int64_t> unscannedBytes, ByteUnitStyle style) {
+    if (unscannedBytes && *unscannedBytes > 0)
+        return QStringLiteral("The scan did not finish: ") + bytes(*unscannedBytes, style) +
+               QStringLiteral(" it never reached is left out of System Data.");
+    return QStringLiteral("The scan did not finish: System Data may be larger.");
+}
+
 QString quickWinTitle(QuickWin::Kind kind) {
     switch (kind) {
     case QuickWin::Kind::downloads:
