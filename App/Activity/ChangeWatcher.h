@@ -37,8 +37,8 @@ public:
     virtual std::vector<RawPath> partiallyWatchedRoots() const = 0;
     /// The tracked folders that are not there; each is watched for.
     virtual std::vector<RawPath> missingRoots() const = 0;
-    /// The most folders this user may watch.
-    virtual std::optional<std::int64_t> watchLimit() const = 0;
+    /// The most folders this user may watch, and the setting that says so.
+    virtual std::optional<WatchLimit> watchLimit() const = 0;
 };
 
 class FileEvents {

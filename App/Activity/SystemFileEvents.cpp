@@ -20,7 +20,7 @@ public:
     void flush() override { watcher_.flush(); }
     std::vector<RawPath> partiallyWatchedRoots() const override { return watcher_.partiallyWatchedRoots(); }
     std::vector<RawPath> missingRoots() const override { return watcher_.missingRoots(); }
-    std::optional<std::int64_t> watchLimit() const override { return watcher_.watchLimit(); }
+    std::optional<WatchLimit> watchLimit() const override { return watcher_.watchLimit(); }
 
 private:
     FileEventWatcher watcher_;

@@ -243,8 +243,9 @@ std::optional<QString> TrackingModel::partlyWatchedStatus() const {
     if (names.isEmpty())
         return std::nullopt;
     QString status = text(TrackingTexts::partlyWatchedPrefix) + names.join(QStringLiteral(", "));
-    if (std::optional<std::int64_t> limit = watcher_->watchLimit())
-        return status + text(TrackingTexts::partlyWatchedLimit) + QString::number(*limit) +
+    if (std::optional<WatchLimit> limit = watcher_->watchLimit())
+        return status + text(TrackingTexts::partlyWatchedLimit) + QString::number(limit->watches) +
+               text(TrackingTexts::partlyWatchedSetting) + text(limit->setting) +
                text(TrackingTexts::partlyWatchedSuffix);
     return status + text(TrackingTexts::partlyWatchedUnknownLimit);
 }

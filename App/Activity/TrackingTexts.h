@@ -14,10 +14,12 @@ inline constexpr std::string_view postponedPrefix = "Rescan postponed: ";
 inline constexpr std::string_view anotherScanRunning = "Rescan postponed: another scan is running.";
 
 /// "Tracking watches only part of <names>: the system allows <n> folder watches
-/// (fs.inotify.max_user_watches)."; the other platform's watcher has no such limit.
+/// (<setting>).", the setting that bound (fs.inotify.max_user_watches, or the user
+/// namespace's user.max_inotify_watches); the other platform's watcher has no such limit.
 inline constexpr std::string_view partlyWatchedPrefix = "Tracking watches only part of ";
 inline constexpr std::string_view partlyWatchedLimit = ": the system allows ";
-inline constexpr std::string_view partlyWatchedSuffix = " folder watches (fs.inotify.max_user_watches).";
+inline constexpr std::string_view partlyWatchedSetting = " folder watches (";
+inline constexpr std::string_view partlyWatchedSuffix = ").";
 /// When the limit cannot be read.
 inline constexpr std::string_view partlyWatchedUnknownLimit =
     ": the system's limit of folder watches (fs.inotify.max_user_watches) was reached.";

@@ -20,4 +20,8 @@ DynamicColor of(FileTypeGroup group);
 /// and free space: the disk rings, the capacity bars and the usage ring.
 inline constexpr DynamicColor reserved = PlatformColor::brown;
 
+/// Used space a scan that did not finish never reached: between the faint track of free
+/// space and the grey of other categories.
+inline constexpr DynamicColor unscanned = Theme::dynamic(0xC9CCD3, 0x4C4E56);
+
 } // namespace brevanto::ChartColors

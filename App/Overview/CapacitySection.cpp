@@ -37,22 +37,25 @@ void CapacitySection::refresh() {
     ByteUnitStyle style = model_.unitStyle();
     std::int64_t used = usedBytes(capacity);
     content_->addWidget(line(QStringLiteral("Capacity"), Typography::font(TextStyle::headline)));
-    std::int64_t reserved = capacity.reservedBytes();
-    auto* bar = new CapacityBar(used, capacity.totalBytes, OverviewTexts::capacityWarnAbove);
-    bar->setReserved(reserved);
-    bar->setFixedHeight(8);
-    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    content_->addWidget(bar);
+    // Figures a file system did not give are unknown, never 0: no bar stands for them.
+    std::int64_t reserved = capacity.isKnown ? capacity.reservedBytes() : 0;
+    if (capacity.isKnown) {
+        auto* bar = new CapacityBar(used, capacity.totalBytes, OverviewTexts::capacityWarnAbove);
+        bar->setReserved(reserved);
+        bar->setFixedHeight(8);
+        bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        content_->addWidget(bar);
+    }
 
-    auto* figures = row(28);
-    figures->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    figures->addWidget(new Metric(QStringLiteral("Used"), OverviewTexts::bytes(used, style)));
-    if (reserved > 0)
-        figures->addWidget(new Metric(OverviewTexts::fromView(SpaceReconciliation::reservedTitle),
-                                      OverviewTexts::bytes(reserved, style)));
     auto known = [&](std::int64_t bytes) {
         return capacity.isKnown ? OverviewTexts::bytes(bytes, style) : VolumeLabels::unknownFigure;
     };
+    auto* figures = row(28);
+    figures->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    figures->addWidget(new Metric(QStringLiteral("Used"), known(used)));
+    if (reserved > 0)
+        figures->addWidget(new Metric(OverviewTexts::fromView(SpaceReconciliation::reservedTitle),
+                                      OverviewTexts::bytes(reserved, style)));
     figures->addWidget(new Metric(QStringLiteral("Free"), known(capacity.freeBytes)));
     figures->addWidget(new Metric(QStringLiteral("Total"), known(capacity.totalBytes)));
     // Linux keeps no estimate of space for important use; the figure is shown only

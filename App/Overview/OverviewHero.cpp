@@ -37,7 +37,7 @@ struct SegmentLook {
     DynamicColor color;
 };
 
-constexpr std::array<SegmentLook, 11> segmentLooks{{
+constexpr std::array<SegmentLook, 12> segmentLooks{{
     {Kind::applications, "applications", Theme::seriesColor(0)},
     {Kind::documents, "documents", Theme::seriesColor(1)},
     {Kind::developer, "developer", Theme::seriesColor(2)},
@@ -48,6 +48,7 @@ constexpr std::array<SegmentLook, 11> segmentLooks{{
     {Kind::trash, "trash", Theme::seriesColor(7)},
     {Kind::macOS, "macOS", Theme::other},
     {Kind::systemData, "systemData", Theme::accent},
+    {Kind::unscanned, "unscanned", ChartColors::unscanned},
     {Kind::free, "free", Theme::track},
 }};
 
@@ -214,8 +215,18 @@ QWidget* OverviewHero::makeSystemDataCard() {
     card->addWidget(header("gearshape.2", Theme::accent, QStringLiteral("System Data")));
     std::optional<SystemDataSummary> summary = systemData_->summary();
     if (summary && summary->hasScan && summary->derivedSystemDataBytes) {
-        card->addWidget(line(OverviewTexts::bytes(*summary->derivedSystemDataBytes, style),
-                             Typography::font(28, QFont::DemiBold, true)));
+        // A scan that did not finish saw only part of the disk: its figures are lower
+        // bounds, and what it never reached is not called System Data.
+        const bool partial = !summary->isScanComplete;
+        card->addWidget(line(
+            OverviewTexts::lowerBound(OverviewTexts::bytes(*summary->derivedSystemDataBytes, style), partial),
+            Typography::font(28, QFont::DemiBold, true)));
+        if (partial) {
+            WrappedText* note = text(OverviewTexts::partialSystemDataNote(summary->unscannedBytes, style),
+                                     Typography::font(TextStyle::caption), TextColor::secondary());
+            note->setObjectName(QStringLiteral("overview.systemDataPartial"));
+            card->addWidget(note);
+        }
         auto* rows = column(4);
         std::int64_t listed = 0;
         for (const SystemDataSummary::Bucket& bucket : leadingBuckets(*summary)) {
@@ -233,8 +244,10 @@ QWidget* OverviewHero::makeSystemDataCard() {
             *summary->derivedSystemDataBytes - *summary->explainedSystemDataBytes > 0)
             rows->addWidget(new StatRow(
                 QStringLiteral("Not tied to a file"),
-                OverviewTexts::bytes(*summary->derivedSystemDataBytes - *summary->explainedSystemDataBytes,
-                                     style)));
+                OverviewTexts::lowerBound(OverviewTexts::bytes(*summary->derivedSystemDataBytes -
+                                                                   *summary->explainedSystemDataBytes,
+                                                               style),
+                                          partial)));
         card->addLayout(rows);
     } else {
         card->addWidget(

@@ -118,6 +118,9 @@ QString pickerAccessibleName(const std::optional<ScanTarget>& selection) {
 }
 
 QString capacityNote(const Volume& volume) {
+    // No reading came: the caption says so instead of naming one.
+    if (!volume.capacity.isKnown)
+        return VolumeLabels::unknownCapacityNote;
     return volume.filesystemType == "apfs"
                ? QStringLiteral(
                      "Used, free and total describe the whole APFS container, which all volumes in "
@@ -180,6 +183,17 @@ QString usedLine(const VolumeCapacity& capacity, ByteUnitStyle style) {
         text +=
             QStringLiteral(" \u00B7 ") + bytes(reserved, style) + QStringLiteral(" reserved for the system");
     return text;
+}
+
+QString lowerBound(const QString& figure, bool isLowerBound) {
+    return isLowerBound ? QStringLiteral("\u2265 ") + figure : figure;
+}
+
+QString partialSystemDataNote(std::optional<std::int64_t> unscannedBytes, ByteUnitStyle style) {
+    if (unscannedBytes && *unscannedBytes > 0)
+        return QStringLiteral("The scan did not finish: ") + bytes(*unscannedBytes, style) +
+               QStringLiteral(" it never reached is left out of System Data.");
+    return QStringLiteral("The scan did not finish: System Data may be larger.");
 }
 
 QString quickWinTitle(QuickWin::Kind kind) {

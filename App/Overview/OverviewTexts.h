@@ -109,6 +109,13 @@ std::optional<PillText> fullnessPill(std::int64_t used, std::int64_t total);
 /// "<used> used of <total>", then " · <reserved> reserved for the system" where the file
 /// system reserves blocks.
 QString usedLine(const VolumeCapacity& capacity, ByteUnitStyle style);
+/// A System Data figure of a scan that did not finish: "≥ " and the figure, which holds
+/// only what the scan saw.
+QString lowerBound(const QString& figure, bool isLowerBound);
+/// Beside such a figure: "The scan did not finish: <unscanned> it never reached is left
+/// out of System Data.", or without that figure "The scan did not finish: System Data
+/// may be larger."
+QString partialSystemDataNote(std::optional<std::int64_t> unscannedBytes, ByteUnitStyle style);
 inline constexpr PlatformText groupedCaption{"Grouped like System Settings, from your latest scan.",
                                              "Grouped by category, from your latest scan."};
 inline constexpr PlatformText firstScanText{

@@ -88,6 +88,8 @@ OnboardingView::AccessLook OnboardingView::accessLook(AppModel::FullDiskAccessSt
 }
 
 QString OnboardingView::volumeOption(const Volume& volume, ByteUnitStyle style) {
+    if (!volume.capacity.isKnown)
+        return QString::fromStdString(volume.name) + QStringLiteral(" \u2014 capacity unknown");
     int64_t used = volume.capacity.usedBytes();
     return QString::fromStdString(volume.name) + QStringLiteral(" \u2014 ") +
            QString::fromStdString(ByteFormatting::string(used, style)) + QStringLiteral(" used");

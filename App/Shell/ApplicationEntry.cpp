@@ -72,6 +72,9 @@ int runApplication(int argc, char** argv) {
                      .endEventLoop = [] { QCoreApplication::exit(0); },
                      .quitting = [&deadline] { deadline.arm(); }});
     QObject::connect(&instance, &SingleInstance::showRequested, &app, &BrevantoApp::showMainWindow);
+    // A fresh data folder has no index file until the index makes it: its lock is taken
+    // then, so that a start through a link to the file finds this one.
+    QObject::connect(&model, &AppModel::indexChanged, &instance, &SingleInstance::holdIndexFile);
     QObject::connect(&app, &BrevantoApp::quitStarted, &instance, &SingleInstance::setQuitting);
     app.showMainWindow();
     int code = application.exec();

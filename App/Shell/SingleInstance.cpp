@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -139,7 +140,31 @@ SingleInstance::Start SingleInstance::start() {
 }
 
 SingleInstance::Start SingleInstance::takeOver() {
-    return listen() ? Start::first : Start::unguarded;
+    first_ = listen();
+    return first_ ? Start::first : Start::unguarded;
+}
+
+bool SingleInstance::holdIndexFile() {
+    if (!first_)
+        return true;
+    std::optional<RawPath> file = fileIdentity(indexPath_);
+    if (!file)
+        return true;
+    const QString base = baseName(*file);
+    if (std::find(bases_.begin(), bases_.end(), base) != bases_.end())
+        return true;
+    auto path = folder_->appending((base + QStringLiteral(".lock")).toStdString());
+    auto cPath = path.cString();
+    int fd = cPath ? ::open(*cPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
+    if (fd < 0)
+        return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockFds_.push_back(fd);
+    bases_.push_back(base);
+    return listenOn(base);
 }
 
 bool SingleInstance::waitForLock() {
@@ -157,6 +182,7 @@ void SingleInstance::setQuitting() {
 }
 
 void SingleInstance::stopListening() {
+    first_ = false;
     for (auto& server : servers_)
         server->close();
 }
@@ -202,21 +228,25 @@ void SingleInstance::unlock() {
 
 bool SingleInstance::listen() {
     bool listening = true;
-    for (const QString& base : bases_) {
-        QString socketPath = qtPath(folder_->appending((base + QStringLiteral(".socket")).toStdString()));
-        // Only the holder of the lock gets here, so a socket file left by a process that
-        // ended is stale and can go.
-        QLocalServer::removeServer(socketPath);
-        auto server = std::make_unique<QLocalServer>();
-        server->setSocketOptions(QLocalServer::UserAccessOption);
-        QLocalServer* listener = server.get();
-        connect(listener, &QLocalServer::newConnection, this, [this, listener] {
-            while (QLocalSocket* socket = listener->nextPendingConnection())
-                answer(socket);
-        });
-        listening = server->listen(socketPath) && listening;
-        servers_.push_back(std::move(server));
-    }
+    for (const QString& base : bases_)
+        listening = listenOn(base) && listening;
+    return listening;
+}
+
+bool SingleInstance::listenOn(const QString& base) {
+    QString socketPath = qtPath(folder_->appending((base + QStringLiteral(".socket")).toStdString()));
+    // Only the holder of the lock gets here, so a socket file left by a process that
+    // ended is stale and can go.
+    QLocalServer::removeServer(socketPath);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer* listener = server.get();
+    connect(listener, &QLocalServer::newConnection, this, [this, listener] {
+        while (QLocalSocket* socket = listener->nextPendingConnection())
+            answer(socket);
+    });
+    const bool listening = server->listen(socketPath);
+    servers_.push_back(std::move(server));
     return listening;
 }
 

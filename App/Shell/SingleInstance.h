@@ -7,7 +7,9 @@
 // its own and runs beside. The identities are the index's real folder and its name, so
 // that every spelling of its path (through "..", or a linked folder) meets the same lock,
 // and the database file's device and inode, which every name of the file shares (a hard
-// link, a symbolic link to it). A start that finds the first one quitting waits for its
+// link, a symbolic link to it). A first start on a fresh data folder, where the index's
+// folder is not there yet, takes the file's lock once the index has made the file (and
+// again when it makes it anew). A start that finds the first one quitting waits for its
 // locks and then starts as the first.
 
 #include "StorageDomain/RawPath.h"
@@ -58,6 +60,13 @@ public:
     /// index would make it), so that a first start has its file's identity too.
     Start start();
 
+    /// Once this process is the first: takes the lock of the database file's identity and
+    /// listens beside it, where the file is there now and its lock is not yet held (the
+    /// index made the file after the start, or set a damaged one aside and made it anew),
+    /// so that a later start through another name of the file meets this one. False when
+    /// another process holds that lock; true when it is held, or there is nothing to hold.
+    bool holdIndexFile();
+
     /// This process is quitting: a later start is told so, and waits for the lock
     /// rather than asking for a window that is going away.
     void setQuitting();
@@ -77,6 +86,7 @@ private:
     std::optional<QString> tryLock();
     void unlock();
     bool listen();
+    bool listenOn(const QString& base);
     enum class Answer { shown, quitting, none, unreachable };
     Answer askToShow(const QString& base);
     void answer(class QLocalSocket* socket);
@@ -91,6 +101,7 @@ private:
     std::vector<QString> bases_;
     std::vector<int> lockFds_;
     bool quitting_ = false;
+    bool first_ = false;
     std::vector<std::unique_ptr<QLocalServer>> servers_;
 };
 

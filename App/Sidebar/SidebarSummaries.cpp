@@ -11,6 +11,7 @@
 #include "Design/SymbolImage.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
+#include "Design/VolumeLabels.h"
 #include "Design/WrappedText.h"
 #include "Model/SummaryLabels.h"
 #include "StorageAccounting/SpaceReconciliation.h"
@@ -171,11 +172,16 @@ void DiskCardView::refresh() {
     ring_->setFigures(figures.used, figures.total);
     ring_->setReserved(figures.reserved);
     ByteUnitStyle style = model_.unitStyle();
-    figures_[0]->setText(bytes(figures.total, style));
-    figures_[1]->setText(bytes(figures.used, style));
-    figures_[2]->setText(bytes(figures.reserved, style));
-    reservedRow_->setVisible(figures.reserved > 0);
-    figures_[3]->setText(bytes(figures.free, style));
+    // Figures the file system did not give read "Unknown", never 0.
+    const bool known = startup->capacity.isKnown;
+    auto shown = [&](std::int64_t figure) {
+        return known ? bytes(figure, style) : VolumeLabels::unknownFigure;
+    };
+    figures_[0]->setText(shown(figures.total));
+    figures_[1]->setText(shown(figures.used));
+    figures_[2]->setText(shown(figures.reserved));
+    reservedRow_->setVisible(known && figures.reserved > 0);
+    figures_[3]->setText(shown(figures.free));
 }
 
 QStringList DiskCardView::figures() const {

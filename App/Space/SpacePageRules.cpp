@@ -72,7 +72,9 @@ std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
                             ? bytesText(*capacity.availableForImportantUsage, style)
                             : unknown;
     using SpaceTexts::shown;
-    std::int64_t reserved = capacity.reservedBytes();
+    // Figures the file system did not give read "Unknown", never 0.
+    auto known = [&](std::int64_t bytes) { return capacity.isKnown ? bytesText(bytes, style) : unknown; };
+    std::int64_t reserved = capacity.isKnown ? capacity.reservedBytes() : 0;
 #ifdef __linux__
     // Linux keeps no estimate of the space important writes could have: without the
     // figure the tile would only ever say "Unknown", so it is left out.
@@ -85,10 +87,10 @@ std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
          shown(SpaceTexts::diskHelp)},
         // What the file system counts as in use (df's Used): the blocks it reserves for
         // the system are a figure of their own, so that the three add up to its size.
-        {shown(SpaceTexts::used), bytesText(capacity.usedBytes(), style), shown(SpaceTexts::usedHelp)},
+        {shown(SpaceTexts::used), known(capacity.usedBytes()), shown(SpaceTexts::usedHelp)},
         {shown(SpaceTexts::reserved), bytesText(reserved, style), shown(SpaceTexts::reservedHelp),
          reserved > 0},
-        {shown(SpaceTexts::free), bytesText(capacity.freeBytes, style), shown(SpaceTexts::freeHelp)},
+        {shown(SpaceTexts::free), known(capacity.freeBytes), shown(SpaceTexts::freeHelp)},
         {shown(SpaceTexts::available), available, shown(SpaceTexts::availableHelp), availableShown},
     };
 }

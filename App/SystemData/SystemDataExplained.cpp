@@ -17,6 +17,7 @@
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
+#include "Overview/OverviewTexts.h"
 #include "Overview/OverviewWidgets.h"
 #include "Overview/StatusCards.h"
 #include "SystemData/BucketRow.h"
@@ -198,7 +199,8 @@ void SystemDataExplained::refresh() {
         std::vector<Bucket> counted = ExplainedRules::systemDataBuckets(s);
         std::optional<QString> trailing;
         if (s.derivedSystemDataBytes)
-            trailing = ExplainedRules::bytes(*s.derivedSystemDataBytes, style);
+            trailing = OverviewTexts::lowerBound(ExplainedRules::bytes(*s.derivedSystemDataBytes, style),
+                                                 !s.isScanComplete);
         sections_->addWidget(bucketSection(shown(ExplainedTexts::whatsInSystemData), trailing, counted));
         std::vector<Bucket> others = ExplainedRules::otherBuckets(s);
         if (!counted.empty() && !others.empty())
@@ -241,9 +243,19 @@ QWidget* SystemDataExplained::hero(const SystemDataSummary& s) {
     left->addWidget(widgets::text(shown(ExplainedTexts::systemData), Typography::font(TextStyle::subheadline),
                                   TextColor::secondary()));
     QFont big = Typography::font(34 * Typography::scale(), QFont::DemiBold, true);
-    auto* figure = widgets::text(ExplainedRules::bytes(s.derivedSystemDataBytes, style), big);
+    // A scan that did not finish saw only part of the disk: its figures are lower bounds,
+    // and what it never reached is not called System Data.
+    const bool partial = !s.isScanComplete && s.derivedSystemDataBytes;
+    auto* figure = widgets::text(
+        OverviewTexts::lowerBound(ExplainedRules::bytes(s.derivedSystemDataBytes, style), partial), big);
     figure->setObjectName(QStringLiteral("systemData.figure"));
     left->addWidget(figure);
+    if (partial) {
+        auto* note = widgets::text(OverviewTexts::partialSystemDataNote(s.unscannedBytes, style),
+                                   Typography::font(TextStyle::callout), TextColor::secondary());
+        note->setObjectName(QStringLiteral("systemData.partialNote"));
+        left->addWidget(note);
+    }
     if (s.appleSystemDataBytes)
         left->addWidget(widgets::text(QStringLiteral("System Settings showed %1")
                                           .arg(ExplainedRules::bytes(*s.appleSystemDataBytes, style)),
@@ -257,7 +269,8 @@ QWidget* SystemDataExplained::hero(const SystemDataSummary& s) {
     stats->layout()->addWidget(new StatRow(shown(ExplainedTexts::explainedBelow),
                                            ExplainedRules::bytes(s.explainedSystemDataBytes, style)));
     stats->layout()->addWidget(
-        new StatRow(shown(ExplainedTexts::notTied), ExplainedRules::bytes(notTied, style)));
+        new StatRow(shown(ExplainedTexts::notTied),
+                    OverviewTexts::lowerBound(ExplainedRules::bytes(notTied, style), partial)));
     stats->layout()->addWidget(new StatRow(shown(ExplainedTexts::safeToClean),
                                            ExplainedRules::bytes(s.verifiedReclaimableBytes, style),
                                            Theme::safe));

@@ -36,7 +36,7 @@ public:
     /// same (the watcher lost sight of them).
     std::vector<RawPath> missing;
     std::vector<RawPath> backOnDisk;
-    std::optional<std::int64_t> limit = 8192;
+    std::optional<WatchLimit> limit = WatchLimit{8192, WatchLimit::machineSetting};
     /// How often a watcher was flushed (on the pool).
     std::atomic<int> flushes = 0;
 
@@ -126,7 +126,7 @@ private:
         }
         std::vector<RawPath> partiallyWatchedRoots() const override { return events_.partial; }
         std::vector<RawPath> missingRoots() const override { return events_.missing; }
-        std::optional<std::int64_t> watchLimit() const override { return events_.limit; }
+        std::optional<WatchLimit> watchLimit() const override { return events_.limit; }
 
     private:
         FakeFileEvents& events_;

@@ -400,9 +400,22 @@ TEST_F(TrackingLoop, ARefusedStartSaysSoAndTicksStillSampleFreeSpace) {
     EXPECT_EQ(tracking.status(), std::nullopt);
 }
 
+// Where the user namespace's own limit is the one that bound, that setting is named.
+TEST_F(TrackingLoop, TheWatchLimitOfTheUserNamespaceIsNamedWhereItBound) {
+    events->partial = {projects};
+    events->limit = WatchLimit{40, WatchLimit::namespaceSetting};
+    TrackingModel& tracking = tracked();
+    events->deliver({ChangeEvents::make(
+        projects, 8'000, ChangeEventFlags::mustScanSubdirectories | ChangeEventFlags::watchLimit)});
+    runQueued();
+    EXPECT_EQ(tracking.status(),
+              QStringLiteral("Tracking watches only part of Projects: the system allows 40 "
+                             "folder watches (user.max_inotify_watches)."));
+}
+
 TEST_F(TrackingLoop, TheWatchLimitNamesItsFoldersAndStaysAfterTheRescan) {
     events->partial = {projects};
-    events->limit = 50;
+    events->limit = WatchLimit{50, WatchLimit::machineSetting};
     TrackingModel& tracking = tracked();
     events->deliver({ChangeEvents::make(
         projects, 8'000, ChangeEventFlags::mustScanSubdirectories | ChangeEventFlags::watchLimit)});

@@ -102,7 +102,7 @@ TEST_F(TrackingWatcher, TheWatchLimitIsNamedInTheStatusAndStaysAfterTheRescan) {
     TrackingModel& model = tracking(watched);
     const QString limited =
         QStringLiteral("Tracking watches only part of watched: the system allows 50 folder watches "
-                       "(fs.inotify.max_user_watches).");
+                       "(user.max_inotify_watches).");
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.status() == limited; }, deadline))
         << model.status().value_or(QString()).toStdString();
 

@@ -113,6 +113,7 @@ TEST_F(OverviewPictures, StartupDiskHero) {
                          {Kind::trash, 900'000'000, 12, 2, false}});
     SystemDataSummary summary;
     summary.hasScan = true;
+    summary.isScanComplete = true;
     using Segment = SystemDataSummary::AppleSegment::Kind;
     summary.appleSegments = {{Segment::applications, "Applications", 60'000'000'000},
                              {Segment::documents, "Documents", 140'000'000'000},
@@ -152,6 +153,7 @@ TEST_F(OverviewPictures, StartupDiskHeroOfALinuxScanAddsUp) {
     showSession(test::finishedScan(9), test::volumeUsage());
     SystemDataSummary summary;
     summary.hasScan = true;
+    summary.isScanComplete = true;
     using Segment = SystemDataSummary::AppleSegment::Kind;
     summary.appleSegments = {{Segment::applications, "Applications", 708'378'624},
                              {Segment::documents, "Documents", 23'859'314'688},
@@ -197,6 +199,72 @@ TEST_F(OverviewPictures, StartupDiskHeroOfALinuxScanAddsUp) {
         ASSERT_NE(free, bar->visibleSegments().begin());
         EXPECT_EQ(std::prev(free)->id, QStringLiteral("reserved"));
         EXPECT_EQ(std::prev(free)->bytes, 270'553'174'016 - 41'487'089'664 - 61'258'190'848);
+    }
+}
+
+// A scan of "/" stopped by a full disk: 4.1 GB counted elsewhere, 500 MB of System Data
+// seen, and 35.3 GB the scan never reached, which the card and its bar keep apart from
+// System Data, at the page's narrowest and usual widths and in both appearances.
+TEST_F(OverviewPictures, StartupDiskHeroOfAScanThatDidNotFinish) {
+    Volume startup = test::startupDisk(100'000'000'000, 60'100'000'000);
+    model->setVolumes({startup});
+    model->setSelection(ScanTarget::volume(startup));
+    systemData.report = true;
+    showSession(test::finishedScan(9, ScanState::failed), test::volumeUsage());
+    SystemDataSummary summary;
+    summary.hasScan = true;
+    summary.isScanComplete = false;
+    using Segment = SystemDataSummary::AppleSegment::Kind;
+    summary.appleSegments = {{Segment::applications, "Applications", 700'000'000},
+                             {Segment::documents, "Documents", 3'400'000'000},
+                             {Segment::systemData, "System Data", 500'000'000},
+                             {Segment::unscanned, "Not scanned", 35'300'000'000},
+                             {Segment::free, "Free", 60'100'000'000}};
+    summary.diskSizeBytes = 100'000'000'000;
+    summary.diskUsedBytes = 39'900'000'000;
+    summary.derivedSystemDataBytes = 500'000'000;
+    summary.unscannedBytes = 35'300'000'000;
+    summary.explainedSystemDataBytes = 420'000'000;
+    summary.buckets = {{.category = SystemDataCategory::systemManaged,
+                        .title = "System files",
+                        .lowerBytes = 400'000'000,
+                        .countsAsSystemData = true},
+                       {.category = SystemDataCategory::caches,
+                        .title = "Caches",
+                        .lowerBytes = 20'000'000,
+                        .countsAsSystemData = true}};
+    systemData.shown = summary;
+    for (int width : {900, 1100})
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (dark ? " dark" : " light"));
+            dark ? desktop.dark() : desktop.light();
+            auto view = page({&cleanup, &systemData, {}});
+            systemData.publish();
+            grabColumn(*view, width,
+                       QStringLiteral("overview-hero-partial-%1-%2").arg(width).arg(dark ? "dark" : "light"));
+            OverviewHero& hero = *view->hero();
+            EXPECT_TRUE(test::shows(hero, QStringLiteral("\u2265 500 MB")));
+            EXPECT_TRUE(test::shows(
+                hero, QStringLiteral(
+                          "The scan did not finish: 35.3 GB it never reached is left out of System Data.")));
+            // The note wraps within its card rather than being cut.
+            auto* note = hero.findChild<WrappedText*>(QStringLiteral("overview.systemDataPartial"));
+            ASSERT_NE(note, nullptr);
+            EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        }
+}
+
+// Another volume whose file system did not answer: its figures read "Unknown", with no bar.
+TEST_F(OverviewPictures, AVolumeWhoseFileSystemDidNotAnswer) {
+    Volume share = test::otherDisk();
+    share.capacity = VolumeCapacity{};
+    share.capacity.isKnown = false;
+    model->setVolumes({test::startupDisk(), share});
+    model->setSelection(ScanTarget::volume(share));
+    for (bool dark : {false, true}) {
+        dark ? desktop.dark() : desktop.light();
+        auto view = page();
+        grabColumn(*view, 900, dark ? "overview-unanswered-dark" : "overview-unanswered-light");
     }
 }
 

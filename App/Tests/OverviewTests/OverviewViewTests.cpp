@@ -293,6 +293,31 @@ TEST_F(OverviewPage, CapacityFigures) {
     EXPECT_TRUE(shows(section, QStringLiteral("Total, 1.82 TiB")));
 }
 
+// A mount whose file system did not answer: every figure reads "Unknown" (none reads 0),
+// no bar stands for figures that never came, and the caption says no reading came
+// rather than naming one.
+TEST_F(OverviewPage, CapacityFiguresOfAMountThatDidNotAnswerAreUnknown) {
+    Volume v = test::otherDisk();
+    v.capacity = VolumeCapacity{};
+    v.capacity.isKnown = false;
+    CapacitySection section(*model, v);
+    QStringList texts = shownTexts(section);
+    for (const char* figure : {"Used, Unknown", "Free, Unknown", "Total, Unknown"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(figure))) << figure;
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("0 bytes"))) << text.toStdString();
+    EXPECT_EQ(section.findChildren<Metric*>().size(), 3);
+    EXPECT_EQ(section.findChild<CapacityBar*>(), nullptr);
+    EXPECT_FALSE(texts.contains(QStringLiteral("Reported by the file system (statfs).")));
+    EXPECT_TRUE(texts.contains(QStringLiteral(
+        "This file system did not answer in time, so its capacity and free space are unknown.")));
+
+    // Once it answers, its figures and the caption of the reading are back.
+    section.setVolume(test::otherDisk());
+    EXPECT_TRUE(shownTexts(section).contains(QStringLiteral("Reported by the file system (statfs).")));
+    EXPECT_NE(section.findChild<CapacityBar*>(), nullptr);
+}
+
 TEST_F(OverviewPage, HeroStorageCardAndFirstScan) {
     Volume v = test::startupDisk(10'000, 1'500);
     OverviewHero hero(*model, v, nullptr);
@@ -424,6 +449,7 @@ TEST_F(OverviewPage, HeroSystemData) {
 
     SystemDataSummary summary;
     summary.hasScan = true;
+    summary.isScanComplete = true;
     summary.appleSegments = {{Kind::applications, "Applications", 40'000'000'000},
                              {Kind::systemData, "System Data", 30'000'000'000},
                              {Kind::free, "Free", 120'000'000'000}};
@@ -475,8 +501,57 @@ TEST_F(OverviewPage, HeroSystemData) {
     for (const QString& text : shownTexts(hero))
         EXPECT_FALSE(text.startsWith(QStringLiteral("Other categories"))) << text.toStdString();
 
+    EXPECT_EQ(hero.findChild<QWidget*>(QStringLiteral("overview.systemDataPartial")), nullptr);
+
     hero.findChild<QAbstractButton*>(QStringLiteral("overview.systemData"))->click();
     EXPECT_EQ(model->page(), Page::systemData);
+}
+
+// A scan stopped before its end (a full disk, Stop): the card's System Data figure and
+// its rest are lower bounds, it says how much the scan never reached, and that part is
+// a segment of its own in the bar, never System Data.
+TEST_F(OverviewPage, HeroSystemDataOfAScanThatDidNotFinishSaysSo) {
+    test::FakeSystemDataSource source;
+    using Kind = SystemDataSummary::AppleSegment::Kind;
+    source.report = true;
+    OverviewHero hero(*model, test::startupDisk(), &source);
+    model->setSession(test::finishedScan(2));
+    SystemDataSummary summary;
+    summary.hasScan = true;
+    summary.isScanComplete = false;
+    summary.diskSizeBytes = 100'000'000'000;
+    summary.appleSegments = {{Kind::documents, "Documents", 4'000'000'000},
+                             {Kind::systemData, "System Data", 500'000'000},
+                             {Kind::unscanned, "Not scanned", 35'300'000'000},
+                             {Kind::free, "Free", 60'200'000'000}};
+    summary.derivedSystemDataBytes = 500'000'000;
+    summary.unscannedBytes = 35'300'000'000;
+    summary.explainedSystemDataBytes = 300'000'000;
+    summary.buckets = {{.category = SystemDataCategory::caches,
+                        .title = "Caches",
+                        .lowerBytes = 300'000'000,
+                        .countsAsSystemData = true}};
+    source.shown = summary;
+    source.publish();
+    EXPECT_TRUE(shows(hero, QStringLiteral("\u2265 500 MB")));
+    EXPECT_TRUE(shows(hero, QStringLiteral("Not tied to a file | \u2265 200 MB")));
+    EXPECT_TRUE(shows(
+        hero,
+        QStringLiteral("The scan did not finish: 35.3 GB it never reached is left out of System Data.")));
+    for (const QString& text : shownTexts(hero))
+        EXPECT_FALSE(text.contains(QStringLiteral("35.8 GB"))) << text.toStdString();
+    auto* bar = hero.findChild<StackedBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->visibleSegments().size(), 4u);
+    EXPECT_EQ(bar->visibleSegments()[2].id, QStringLiteral("unscanned"));
+    EXPECT_EQ(bar->visibleSegments()[2].title, QStringLiteral("Not scanned"));
+    EXPECT_FALSE(bar->visibleSegments()[2].emphasized);
+
+    // Without a figure of what it never reached, it still says the figure may be larger.
+    summary.unscannedBytes.reset();
+    source.shown = summary;
+    source.publish();
+    EXPECT_TRUE(shows(hero, QStringLiteral("The scan did not finish: System Data may be larger.")));
 }
 
 TEST_F(OverviewPage, HeroAsksForAReportOnceTheIndexWasTried) {

@@ -132,6 +132,11 @@ TEST_F(OnboardingTest, TheOptionsAreTheVolumesThenTheFoldersAndAUsedFigureNeverG
     model->setUnitStyle(ByteUnitStyle::binary);
     EXPECT_TRUE(sheet.options()[0]->text().contains(
         QString::fromStdString(ByteFormatting::string(300'000'000'000, ByteUnitStyle::binary))));
+    // A mount whose file system did not answer is offered without a used figure.
+    Volume silent = disk("Share", "/mnt/share", 0, 0);
+    silent.capacity.isKnown = false;
+    EXPECT_EQ(OnboardingView::volumeOption(silent, ByteUnitStyle::decimal),
+              QString::fromUtf8("Share \u2014 capacity unknown"));
 }
 
 TEST(Onboarding, TheHomeIsOfferedAfterTheVolumesOnceAndBecomesATargetWhenScanned) {

@@ -1049,12 +1049,13 @@ TEST_F(RealWindow, TheActivityPageComparesTwoScansOfTheLaunchFolder) {
 }
 
 // A FUSE file system of the test's own that stops answering, mounted at ~/.ollama and at
-// ~/.cache/x of the temporary home (in a mount namespace of the test's own): the System
-// Data page and then the Cleanup page finish their passes (their pictures settle, kept
-// with BREVANTO_KEEP_PICTURES=1: the Ollama location unreadable, the cache folder's note),
-// Ctrl+Q ends the process within 3 seconds although both mounts still do not answer, and
-// a new start opens the index.
-class RealWindowOverStalledMounts : public RealWindow {
+// ~/.cache/x of the temporary home (in a mount namespace of the test's own), once silent
+// altogether and once still answering for its figures (statfs) while every lookup,
+// attribute read and listing waits: the System Data page and then the Cleanup page finish
+// their passes (their pictures settle, kept with BREVANTO_KEEP_PICTURES=1: the Ollama
+// location unreadable, the cache folder's note), Ctrl+Q ends the process within 3 seconds
+// although both mounts still do not answer, and a new start opens the index.
+class RealWindowOverStalledMounts : public RealWindow, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         if (!test::inOwnMountNamespace()) {
@@ -1066,9 +1067,15 @@ protected:
     bool caller = false;
 };
 
-TEST_F(RealWindowOverStalledMounts, PassesEndAndQuitEndsTheProcess) {
+INSTANTIATE_TEST_SUITE_P(Stalls, RealWindowOverStalledMounts, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AnsweringItsFigures" : "Silent";
+                         });
+
+TEST_P(RealWindowOverStalledMounts, PassesEndAndQuitEndsTheProcess) {
     if (caller)
         return;
+    const bool answersStatfs = GetParam();
     // A home where homes are (a memory file system on /home, in this namespace only), so
     // that its folders are known for what they are.
     ASSERT_EQ(::mount("brevanto-test", "/home", "tmpfs", 0, "mode=0755"), 0) << std::strerror(errno);
@@ -1085,10 +1092,11 @@ TEST_F(RealWindowOverStalledMounts, PassesEndAndQuitEndsTheProcess) {
         png << std::string(20'000, 'p');
     }
     environment[QStringLiteral("HOME")] = QString::fromStdString(home);
-    test::StallingMount models(BREVANTO_STALLING_FUSE, home + "/.ollama", "fuse.sshfs");
+    test::StallingMount models(BREVANTO_STALLING_FUSE, home + "/.ollama", "fuse.sshfs", true, answersStatfs);
     if (!models.mounted())
         GTEST_SKIP() << "no FUSE file system may be mounted here: " << models.failure();
-    test::StallingMount cache(BREVANTO_STALLING_FUSE, home + "/.cache/x", "fuse.stallfs");
+    test::StallingMount cache(BREVANTO_STALLING_FUSE, home + "/.cache/x", "fuse.stallfs", true,
+                              answersStatfs);
     ASSERT_TRUE(cache.mounted()) << cache.failure();
     ::mkdir(tree.path("index").c_str(), 0700);
     const QStringList arguments{

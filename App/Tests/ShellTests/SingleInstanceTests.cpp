@@ -242,6 +242,44 @@ TEST_F(SingleInstanceTest, AFirstStartMakesTheIndexFileItsFolderHolds) {
     EXPECT_NE(::stat(tree.path("none").c_str(), &st), 0);
 }
 
+// A first start on a fresh data folder, before the index has made its folder and file,
+// and the file the index makes then: once it exists its lock is held, so that a start
+// through a link to it hands over, and again when a damaged file was set aside and the
+// index made a new one.
+TEST_F(SingleInstanceTest, TheIndexFileMadeAfterTheStartIsHeldOnceItExists) {
+    const std::string index = tree.path("data/Brevanto/Index/index.sqlite");
+    SingleInstance first{RawPath(folder), RawPath(index)};
+    ASSERT_EQ(first.start(), SingleInstance::Start::first);
+    EXPECT_TRUE(first.holdIndexFile()) << "no file yet: nothing to hold";
+
+    tree.writeFile("data/Brevanto/Index/index.sqlite");
+    const std::string soft = tree.makeSymlink("elsewhere/soft.sqlite", index);
+    const std::string hard = tree.makeHardLink("data/Brevanto/Index/index.sqlite", "data/hard.sqlite");
+    EXPECT_TRUE(first.holdIndexFile());
+    EXPECT_TRUE(first.holdIndexFile()) << "held already";
+    for (const std::string& name : {soft, hard})
+        EXPECT_EQ(startElsewhere(folder, RawPath(name)), SingleInstance::Start::handedOver) << name;
+
+    // Set aside and made anew: the new file's other names meet this instance too.
+    ASSERT_EQ(::rename(index.c_str(), tree.path("data/Brevanto/Index/aside.sqlite").c_str()), 0);
+    tree.writeFile("data/Brevanto/Index/index.sqlite");
+    const std::string renewed = tree.makeHardLink("data/Brevanto/Index/index.sqlite", "data/renewed.sqlite");
+    EXPECT_TRUE(first.holdIndexFile());
+    EXPECT_EQ(startElsewhere(folder, RawPath(renewed)), SingleInstance::Start::handedOver);
+}
+
+// The lock of a file another process holds is not taken: that process keeps it.
+TEST_F(SingleInstanceTest, AFileWhoseLockAnotherHoldsIsLeftToIt) {
+    const std::string index = tree.path("data/idx/index.sqlite");
+    SingleInstance first{RawPath(folder), RawPath(index)};
+    ASSERT_EQ(first.start(), SingleInstance::Start::first);
+    tree.writeFile("data/idx/index.sqlite");
+    std::optional<RawPath> file = SingleInstance::fileIdentity(RawPath(index));
+    ASSERT_TRUE(file);
+    holdLock(*file);
+    EXPECT_FALSE(first.holdIndexFile());
+}
+
 /// The arguments of a start over the index `index`.
 QStringList over(const std::string& index) {
     return {QStringLiteral("-BrevantoIndexPath"), QString::fromStdString(index)};
@@ -303,6 +341,41 @@ TEST(SingleInstance, TheApplicationHandsOverAndAnotherIndexRunsBeside) {
     test::BrevantoProcess beside(tree, over(other));
     ASSERT_TRUE(QTest::qWaitFor([&] { return socketExists(tree, other); }, 60'000));
     EXPECT_EQ(beside.process().state(), QProcess::Running);
+}
+
+// A fresh data folder: the first start makes the index where it belongs, and a start
+// through a symbolic or a hard link to that file is brought to it, however soon after.
+TEST(SingleInstance, AFreshDataFolderHoldsItsNewIndexForEveryNameOfIt) {
+    test::TempTree tree;
+    privateFolder(tree, "run");
+    tree.makeDirectory("home");
+    const std::string index = tree.path("data/Brevanto/Index/index.sqlite");
+    test::BrevantoProcess first(tree, {});
+    ASSERT_TRUE(first.process().waitForStarted(30'000));
+    // The file's own lock is listened beside once the index has made the file.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::optional<RawPath> file = SingleInstance::fileIdentity(RawPath(index));
+            struct stat st {};
+            return file &&
+                   ::stat((tree.path("run") + "/" + SingleInstance::baseName(*file).toStdString() + ".socket")
+                              .c_str(),
+                          &st) == 0;
+        },
+        60'000));
+
+    const std::string soft = tree.makeSymlink("links/soft.sqlite", index);
+    ASSERT_EQ(::link(index.c_str(), tree.path("links/hard.sqlite").c_str()), 0);
+    for (const std::string& name : {soft, tree.path("links/hard.sqlite")}) {
+        SCOPED_TRACE(name);
+        test::BrevantoProcess again(tree, over(name));
+        ASSERT_TRUE(again.process().waitForFinished(60'000));
+        EXPECT_EQ(again.process().exitCode(), 0);
+        EXPECT_EQ(
+            again.process().readAllStandardOutput().trimmed(),
+            QByteArray("Brevanto is already running for this index; its window was brought to the front."));
+    }
+    EXPECT_EQ(first.process().state(), QProcess::Running);
 }
 
 } // namespace

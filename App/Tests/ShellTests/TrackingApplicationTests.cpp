@@ -58,7 +58,7 @@ TEST(TrackingApplication, UnderALowWatchLimitTheStatusNamesItAndStaysAfterTheRes
     ASSERT_TRUE(QTest::qWaitFor([&] { return started.isFinished(); }, deadline));
     const QString limited =
         QStringLiteral("Tracking watches only part of watched: the system allows 50 folder watches "
-                       "(fs.inotify.max_user_watches).");
+                       "(user.max_inotify_watches).");
     ASSERT_TRUE(QTest::qWaitFor([&] { return tracking->status() == limited; }, deadline))
         << "at the stream's start: " << tracking->status().value_or(QString()).toStdString();
     auto postponed = [&] {

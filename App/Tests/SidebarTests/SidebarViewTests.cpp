@@ -246,6 +246,14 @@ TEST_F(SidebarTest, TheDiskCardDescribesTheStartupVolume) {
     model->setVolumes({odd});
     EXPECT_EQ(view->diskCard()->figures()[1], QStringLiteral("0 bytes"));
     EXPECT_EQ(*view->diskCard()->ring()->fraction(), 0);
+
+    // Figures its file system never gave read "Unknown", none 0, and no reserve is shown.
+    Volume unread = startup();
+    unread.capacity = VolumeCapacity{};
+    unread.capacity.isKnown = false;
+    model->setVolumes({unread});
+    EXPECT_EQ(view->diskCard()->figures(), (QStringList{"Unknown", "Unknown", "", "Unknown"}));
+    EXPECT_FALSE(view->diskCard()->ring()->fraction());
 }
 
 TEST_F(SidebarTest, TheDiskCardReadsTheVolumesAgainWhileShown) {

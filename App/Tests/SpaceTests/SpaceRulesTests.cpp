@@ -209,6 +209,13 @@ TEST(SpacePageRules, HeaderTexts) {
     EXPECT_EQ(figures[0].help, "Physical size reported by the system");
     EXPECT_TRUE(
         SpacePageRules::figures(std::nullopt, std::nullopt, std::nullopt, ByteUnitStyle::decimal).empty());
+    // Figures the file system never gave read "Unknown", none 0.
+    root.capacity = VolumeCapacity{};
+    root.capacity.isKnown = false;
+    figures = SpacePageRules::figures(std::nullopt, std::nullopt, root, ByteUnitStyle::decimal);
+    EXPECT_EQ(figures[1].value, "Unknown");
+    EXPECT_FALSE(figures[2].isShown);
+    EXPECT_EQ(figures[3].value, "Unknown");
 }
 
 TEST(SpacePageRules, FiguresOfTheDiskThatHoldsTheRoot) {

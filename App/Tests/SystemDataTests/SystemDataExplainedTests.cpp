@@ -110,6 +110,7 @@ TEST(SystemDataExplained, TheStorageCardsFigures) {
               "Brevanto takes your used space and subtracts every other category it measured in your files.");
     EXPECT_EQ(findText(*page, "Compare with System Settings\u2026"), nullptr);
     EXPECT_EQ(page->findChild<Pill*>("systemData.partialScan"), nullptr) << "a complete scan";
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.partialNote"), nullptr) << "a complete scan";
 
     // The startup volume names the card; explained beyond derived leaves nothing untied;
     // without a disk size the bar's whole is its segments and the used line goes.
@@ -121,7 +122,18 @@ TEST(SystemDataExplained, TheStorageCardsFigures) {
     t.summary->isScanComplete = false;
     redraw(*page);
     EXPECT_NE(findText(*page, "Root"), nullptr);
-    EXPECT_EQ(statValue(*page, "Not tied to a file"), ExplainedRules::bytes(0, ByteUnitStyle::decimal));
+    // A scan that did not finish: its figures are lower bounds, and the page says so.
+    EXPECT_EQ(statValue(*page, "Not tied to a file"),
+              QStringLiteral("\u2265 ") + ExplainedRules::bytes(0, ByteUnitStyle::decimal));
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.figure")->text(), QStringLiteral("\u2265 50.0 GB"));
+    EXPECT_EQ(sectionTitles(*page).front(), QStringLiteral("WHAT'S IN SYSTEM DATA | \u2265 50.0 GB"));
+    ASSERT_NE(page->findChild<WrappedText*>("systemData.partialNote"), nullptr);
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.partialNote")->text(),
+              "The scan did not finish: System Data may be larger.");
+    t.summary->unscannedBytes = 35'300'000'000;
+    redraw(*page);
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.partialNote")->text(),
+              "The scan did not finish: 35.3 GB it never reached is left out of System Data.");
     EXPECT_EQ(page->findChild<WrappedText*>("systemData.used"), nullptr);
     EXPECT_EQ(page->findChild<StackedBar*>("systemData.storageBar")->total(), 180 * GB);
     EXPECT_NE(page->findChild<Pill*>("systemData.partialScan"), nullptr);
@@ -131,6 +143,7 @@ TEST(SystemDataExplained, TheStorageCardsFigures) {
     redraw(*page);
     EXPECT_EQ(page->findChild<WrappedText*>("systemData.figure")->text(), "Unknown");
     EXPECT_EQ(statValue(*page, "Not tied to a file"), "Unknown");
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.partialNote"), nullptr) << "no figure to qualify";
     EXPECT_EQ(sectionTitles(*page).front(), "WHAT'S IN SYSTEM DATA | ") << "no total without the figure";
 }
 
@@ -466,6 +479,21 @@ TEST(SystemDataExplained, Pictures) {
         page->resize(1000, 1400);
         QImage picture = Pictures::grab(*page, dark ? "explained-dark" : "explained-light");
         EXPECT_FALSE(picture.isNull());
+
+        // A scan that did not finish, at the window's narrowest page width: its figures
+        // are lower bounds and the note of what it never reached wraps under the figure.
+        t.summary->isScanComplete = false;
+        t.summary->unscannedBytes = 35'300'000'000;
+        redraw(*page);
+        page->resize(640, 1400);
+        QApplication::processEvents();
+        Pictures::grab(*page, dark ? "explained-partial-dark" : "explained-partial-light");
+        auto* note = page->findChild<WrappedText*>("systemData.partialNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        page->resize(1000, 1400);
+        t.summary->isScanComplete = true;
+        t.summary->unscannedBytes.reset();
 
         t.summary->hasScan = false;
         redraw(*page);

@@ -14,9 +14,35 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brevanto {
+
+/// The limit of folder watches that binds this user: how many, and the kernel setting
+/// that holds it.
+struct WatchLimit {
+    /// The machine's setting, which the first user namespace keeps.
+    static constexpr std::string_view machineSetting = "fs.inotify.max_user_watches";
+    /// The setting of the user namespace this process runs in.
+    static constexpr std::string_view namespaceSetting = "user.max_inotify_watches";
+
+    std::int64_t watches = 0;
+    std::string_view setting = machineSetting;
+
+    /// Of the machine's limit and the user namespace's own (as read; absent where they
+    /// could not be), the one that binds: the smaller, the machine's where they are equal.
+    static std::optional<WatchLimit> binding(std::optional<std::int64_t> machine,
+                                             std::optional<std::int64_t> own) {
+        if (machine && (!own || *machine <= *own))
+            return WatchLimit{*machine, machineSetting};
+        if (own)
+            return WatchLimit{*own, namespaceSetting};
+        return std::nullopt;
+    }
+
+    bool operator==(const WatchLimit&) const = default;
+};
 
 /// One inotify event as the kernel gives it (IN_* bits in `mask`).
 struct WatchRecord {
@@ -66,8 +92,8 @@ public:
     /// The path the kernel gives the folder open at `directory`, links resolved.
     virtual std::optional<RawPath> pathOf(int directory) = 0;
     /// The most folders this user may watch: the smaller of the two limits the kernel
-    /// keeps (fs.inotify.max_user_watches and that of the user namespace).
-    virtual std::optional<std::int64_t> watchLimit() = 0;
+    /// keeps (fs.inotify.max_user_watches and that of the user namespace), with its name.
+    virtual std::optional<WatchLimit> watchLimit() = 0;
     /// The identity of the volume that holds the path (a final link not followed).
     virtual std::optional<std::string> volumeUUID(const RawPath& path) = 0;
 };

@@ -122,7 +122,7 @@ std::vector<RawPath> FileEventWatcher::missingRoots() const {
     return missing_;
 }
 
-std::optional<std::int64_t> FileEventWatcher::watchLimit() const {
+std::optional<WatchLimit> FileEventWatcher::watchLimit() const {
     return system_->watchLimit();
 }
 

@@ -78,8 +78,8 @@ public:
     /// The roots that are not there (see `WatchSession::missingRoots`), as of the last
     /// batch handed on.
     std::vector<RawPath> missingRoots() const;
-    /// The most folders this user may watch.
-    std::optional<std::int64_t> watchLimit() const;
+    /// The most folders this user may watch, and the setting that says so.
+    std::optional<WatchLimit> watchLimit() const;
 
     /// A new identifier, later than that of every event seen so far: a checkpoint.
     static std::uint64_t currentEventID();

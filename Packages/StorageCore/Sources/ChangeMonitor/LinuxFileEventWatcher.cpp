@@ -144,14 +144,11 @@ public:
         return RawPath(std::string(target.data(), static_cast<size_t>(n)));
     }
 
-    std::optional<std::int64_t> watchLimit() override {
+    std::optional<WatchLimit> watchLimit() override {
         // The first is the initial user namespace's setting, the second this namespace's
         // own; the smaller one binds.
-        std::optional<std::int64_t> system = readCount("/proc/sys/fs/inotify/max_user_watches");
-        std::optional<std::int64_t> own = readCount("/proc/sys/user/max_inotify_watches");
-        if (system && own)
-            return std::min(*system, *own);
-        return system ? system : own;
+        return WatchLimit::binding(readCount("/proc/sys/fs/inotify/max_user_watches"),
+                                   readCount("/proc/sys/user/max_inotify_watches"));
     }
 
     std::optional<std::string> volumeUUID(const RawPath& path) override { return linuxVolumeUUID(path); }

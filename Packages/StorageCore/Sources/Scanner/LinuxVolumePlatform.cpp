@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -38,6 +39,50 @@ int errorOfComplaint(std::string_view complaint) {
         const char* text = ::strerrordesc_np(error);
         if (text && complaint.ends_with(std::string(": ") + text))
             return error;
+    }
+    return EIO;
+}
+
+// The raw mode in hexadecimal, the device number and the name as given, one record per
+// path that answered, each ended by a NUL byte (no name holds one).
+constexpr std::string_view statusFormat = "--printf=%f %d %n\\0";
+
+/// The records of `statusFormat`: the status of each name.
+std::map<std::string, PathStatus, std::less<>> parseStatuses(std::string_view text) {
+    std::map<std::string, PathStatus, std::less<>> statuses;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\0');
+        if (end == std::string_view::npos)
+            break;
+        std::string_view record = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        unsigned mode = 0;
+        std::uint64_t device = 0;
+        auto [afterMode, modeError] = std::from_chars(record.data(), record.data() + record.size(), mode, 16);
+        if (modeError != std::errc() || afterMode == record.data() + record.size() || *afterMode != ' ')
+            continue;
+        const char* deviceAt = afterMode + 1;
+        auto [afterDevice, deviceError] = std::from_chars(deviceAt, record.data() + record.size(), device);
+        if (deviceError != std::errc() || afterDevice == record.data() + record.size() || *afterDevice != ' ')
+            continue;
+        statuses.emplace(std::string(afterDevice + 1, record.data() + record.size()),
+                         PathStatus{.device = device, .mode = static_cast<mode_t>(mode)});
+    }
+    return statuses;
+}
+
+/// The error number of GNU stat's complaint about `path` ("stat: cannot statx '…': …");
+/// EIO where no complaint names it as given.
+int errorFor(std::string_view complaints, const std::string& path) {
+    const std::string named = "'" + path + "': ";
+    for (std::size_t at = 0; at < complaints.size();) {
+        std::size_t end = complaints.find('\n', at);
+        if (end == std::string_view::npos)
+            end = complaints.size();
+        const std::string_view line = complaints.substr(at, end - at);
+        if (line.find(named) != std::string_view::npos)
+            return errorOfComplaint(line);
+        at = end + 1;
     }
     return EIO;
 }
@@ -172,6 +217,53 @@ std::expected<PathStatus, int> LinuxVolumePlatform::status(const RawPath& path) 
         result != 0)
         return std::unexpected(-result);
     return PathStatus{.device = statconv::device(status), .mode = status.stx_mode};
+}
+
+std::optional<std::vector<std::expected<PathStatus, int>>>
+VolumePlatform::statusesWithin(const RawPath&, const std::vector<RawPath>& paths,
+                               std::chrono::milliseconds) const {
+    std::vector<std::expected<PathStatus, int>> answers;
+    answers.reserve(paths.size());
+    for (const RawPath& path : paths)
+        answers.push_back(status(path));
+    return answers;
+}
+
+std::optional<std::vector<std::expected<PathStatus, int>>>
+LinuxVolumePlatform::statusesWithin(const RawPath& mountPath, const std::vector<RawPath>& paths,
+                                    std::chrono::milliseconds limit) const {
+    // One key per mount, as the figures have: a mount whose question waits holds every
+    // later one, so that it ties up one child however often it is asked, and one whose
+    // figures did not come is not asked about its paths either.
+    const std::string key = "status:" + mountPath.bytes();
+    if (ChildProcess::isHeld(key) || ChildProcess::isHeld("statfs:" + mountPath.bytes()))
+        return std::nullopt;
+    std::vector<std::expected<PathStatus, int>> answers(paths.size(), std::unexpected(EINVAL));
+    std::vector<std::string> arguments{"--cached=never", std::string(statusFormat), "--"};
+    std::int64_t outputLimit = 4096;
+    for (const RawPath& path : paths) {
+        if (path.bytes().find('\0') != std::string::npos)
+            continue;
+        arguments.push_back(path.bytes());
+        outputLimit += static_cast<std::int64_t>(path.bytes().size()) + 48;
+    }
+    if (arguments.size() == 3)
+        return answers;
+    // A child that could not be started asked nothing: that is no answer either.
+    auto ran = ChildProcess::runWith(std::string(*linuxPath(SystemTool::stat)), arguments, limit, outputLimit,
+                                     ChildProcess::Options{.terminationGrace = {}, .holdKey = key});
+    if (!ran || ran->timedOut)
+        return std::nullopt;
+    const auto statuses = parseStatuses(ran->output);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].bytes().find('\0') != std::string::npos)
+            continue;
+        if (auto found = statuses.find(paths[i].bytes()); found != statuses.end())
+            answers[i] = found->second;
+        else
+            answers[i] = std::unexpected(errorFor(ran->errorOutput, paths[i].bytes()));
+    }
+    return answers;
 }
 
 std::expected<RawPath, int> LinuxVolumePlatform::realPath(const RawPath& path) const {

@@ -59,6 +59,16 @@ public:
     statisticsWithin(const RawPath& path, std::chrono::milliseconds limit) const = 0;
     /// lstat of a path (a final symbolic link is not followed).
     virtual std::expected<PathStatus, int> status(const RawPath& path) const = 0;
+    /// lstat of paths on the mount at `mountPath` (at it or below it) whose file system
+    /// may never answer, asked of the file system itself (no attribute it may have kept
+    /// answers for it) so that no thread of this process ever waits in the kernel for
+    /// it: one answer per path, in order, each its status or an error number; absent
+    /// when they did not all come within about `limit`. Like `statisticsWithin`, a mount
+    /// that left a question behind is not asked again until it has been answered: until
+    /// then the answer is absent at once. By default each path's `status`.
+    virtual std::optional<std::vector<std::expected<PathStatus, int>>>
+    statusesWithin(const RawPath& mountPath, const std::vector<RawPath>& paths,
+                   std::chrono::milliseconds limit) const;
     /// realpath: every symbolic link followed, "." and ".." removed.
     virtual std::expected<RawPath, int> realPath(const RawPath& path) const = 0;
     /// The sysfs and udev facts of block devices, read now.
@@ -85,6 +95,11 @@ public:
     std::optional<std::expected<FileSystemFigures, int>>
     statisticsWithin(const RawPath& path, std::chrono::milliseconds limit) const override;
     std::expected<PathStatus, int> status(const RawPath& path) const override;
+    /// coreutils stat in a child process, as `statisticsWithin`; the mount's figures
+    /// left waiting hold it too.
+    std::optional<std::vector<std::expected<PathStatus, int>>>
+    statusesWithin(const RawPath& mountPath, const std::vector<RawPath>& paths,
+                   std::chrono::milliseconds limit) const override;
     std::expected<RawPath, int> realPath(const RawPath& path) const override;
     LinuxVolumeFacts blockDevices() const override { return LinuxVolumeFacts(sysRoot_, devRoot_); }
 

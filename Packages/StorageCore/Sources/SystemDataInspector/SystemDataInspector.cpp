@@ -37,6 +37,10 @@ bool isListable(const RawPath& path) {
     return S_ISDIR(status.stx_mode) || S_ISREG(status.stx_mode);
 }
 
+bool isListable(const std::expected<PathStatus, int>& status) {
+    return status && (status->isDirectory() || S_ISREG(status->mode));
+}
+
 const MountEntry* firstAt(const std::vector<MountEntry>& mounts, const RawPath& path) {
     for (const MountEntry& entry : mounts)
         if (entry.mountPath == path)
@@ -232,28 +236,29 @@ SystemDataInputs Inspector::inputs(const std::optional<ScanBasis>& basis, const 
     }
 
     // The catalogue's locations as the stored scan measured them. Those on a mount that
-    // does not answer are not looked at: the mount point itself, seen from the folder
-    // that holds it, is reported unreadable; what lies below it cannot even be known to
-    // exist without asking the server.
+    // may not answer are asked of it first, with a time limit, and never looked at by a
+    // thread of this pass: a mount that did not answer leaves each of its locations
+    // unreadable, at its mount point (seen from the folder that holds it) and below it
+    // (which cannot even be known to exist without asking the server).
     std::vector<RawPath> catalogPaths;
     for (const SystemDataLocation& location : SystemDataClassifier::catalog())
         catalogPaths.push_back(location.resolved(home));
-    const std::set<RawPath> silent =
-        isCancelled(cancellation) ? std::set<RawPath>{} : os.silentMounts(mounts, catalogPaths);
+    const BoundedLook look = isCancelled(cancellation) ? BoundedLook{} : os.look(mounts, catalogPaths);
     const MountTable mountTable(mounts, FirmlinkMap::empty());
     std::map<RawPath, std::optional<LocationMeasurement>> locations;
     for (const RawPath& path : catalogPaths) {
         if (isCancelled(cancellation))
             break;
-        const MountEntry* mount = silent.empty() ? nullptr : mountTable.mount(path);
-        if (mount && silent.contains(mount->mountPath)) {
-            if (mount->mountPath == path && isListable(path)) {
+        const MountEntry* mount = look.silent.empty() ? nullptr : mountTable.mount(path);
+        if (mount && look.silent.contains(mount->mountPath)) {
+            if (mount->mountPath != path || isListable(path)) {
                 locations[path] = LocationMeasurement{.isUnreadable = true};
                 in.unansweredLocations.insert(path);
             }
             continue;
         }
-        if (!isListable(path))
+        const auto answered = look.statuses.find(path);
+        if (answered != look.statuses.end() ? !isListable(answered->second) : !isListable(path))
             continue;
         locations[path] = basis ? measuredInEitherForm(measure, path, home, basis->homeTwin) : std::nullopt;
     }

@@ -11,14 +11,13 @@
 
 namespace brevanto {
 
-std::set<RawPath> SystemDataPlatform::silentMounts(const std::vector<MountEntry>&,
-                                                   const std::vector<RawPath>&) const {
+BoundedLook SystemDataPlatform::look(const std::vector<MountEntry>&, const std::vector<RawPath>&) const {
     return {};
 }
 
-std::set<RawPath> StandardSystemDataPlatform::silentMounts(const std::vector<MountEntry>& mounts,
-                                                           const std::vector<RawPath>& paths) const {
-    return brevanto::silentMounts(MountTable(mounts, FirmlinkMap::empty()), paths, volumes_);
+BoundedLook StandardSystemDataPlatform::look(const std::vector<MountEntry>& mounts,
+                                             const std::vector<RawPath>& paths) const {
+    return lookWithin(MountTable(mounts, FirmlinkMap::empty()), paths, volumes_);
 }
 
 std::expected<VolumeUsageMeasurement, VolumeUsageProbe::Failure>

@@ -7,6 +7,7 @@
 // Linux reads sysfs and statvfs and keys its startup data volume on "/". Tests put a
 // fake in its place.
 
+#include "Scanner/BoundedStatistics.h"
 #include "Scanner/FullDiskAccessProbe.h"
 #include "Scanner/MountEntry.h"
 #include "Scanner/PhysicalExtentProbe.h"
@@ -54,11 +55,11 @@ public:
     virtual FullDiskAccessStatus fullDiskAccess(const RawPath& home) const = 0;
     /// The mounted file systems in mount-table order.
     virtual std::vector<MountEntry> mounts() const = 0;
-    /// Of the mounts that hold one of `paths`, those whose file system may never answer
-    /// (network, FUSE) and did not answer now, asked with a short time limit: their
-    /// mount paths. Nothing on them is looked at during the pass. None by default.
-    virtual std::set<RawPath> silentMounts(const std::vector<MountEntry>& mounts,
-                                           const std::vector<RawPath>& paths) const;
+    /// Of `paths`, those on mounts whose file system may never answer (network, FUSE,
+    /// automount), asked of it with a short time limit: the mounts that did not answer
+    /// (nothing on them is looked at during the pass) and what the others told of each
+    /// path. Nothing by default.
+    virtual BoundedLook look(const std::vector<MountEntry>& mounts, const std::vector<RawPath>& paths) const;
     /// Where the startup data volume is mounted.
     virtual RawPath dataMountPath() const = 0;
     virtual Layout layout(const std::vector<MountEntry>& mounts) const = 0;
@@ -102,8 +103,7 @@ public:
 
     std::expected<VolumeUsageMeasurement, VolumeUsageProbe::Failure> volumeUsage(const RawPath& mountPath,
                                                                                  Date now) const override;
-    std::set<RawPath> silentMounts(const std::vector<MountEntry>& mounts,
-                                   const std::vector<RawPath>& paths) const override;
+    BoundedLook look(const std::vector<MountEntry>& mounts, const std::vector<RawPath>& paths) const override;
     AppOwnershipSnapshot ownership(const RawPath& home,
                                    const std::optional<std::set<std::string>>& running) const override;
     /// The gaps, with nothing read below the root of a mount that does not answer.

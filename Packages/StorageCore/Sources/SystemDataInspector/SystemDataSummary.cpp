@@ -121,6 +121,7 @@ void to_json(Json& j, const SystemDataSummary& s) {
     json::put(j, "diskUsedBytes", s.diskUsedBytes);
     json::put(j, "diskSizeBytes", s.diskSizeBytes);
     json::put(j, "derivedSystemDataBytes", s.derivedSystemDataBytes);
+    json::put(j, "unscannedBytes", s.unscannedBytes);
     json::put(j, "measuredSystemDataBytes", s.measuredSystemDataBytes);
     json::put(j, "explainedSystemDataBytes", s.explainedSystemDataBytes);
     json::put(j, "appleSystemDataBytes", s.appleSystemDataBytes);
@@ -137,6 +138,7 @@ void from_json(const Json& j, SystemDataSummary& s) {
     json::optional(j, "diskUsedBytes", s.diskUsedBytes);
     json::optional(j, "diskSizeBytes", s.diskSizeBytes);
     json::optional(j, "derivedSystemDataBytes", s.derivedSystemDataBytes);
+    json::optional(j, "unscannedBytes", s.unscannedBytes);
     json::optional(j, "measuredSystemDataBytes", s.measuredSystemDataBytes);
     json::optional(j, "explainedSystemDataBytes", s.explainedSystemDataBytes);
     json::optional(j, "appleSystemDataBytes", s.appleSystemDataBytes);

@@ -34,6 +34,9 @@ struct SystemDataSummary {
             trash,
             macOS,
             systemData,
+            /// What a scan that did not finish may never have reached: used space that no
+            /// other segment accounts for beyond the System Data the scan did see.
+            unscanned,
             free,
         };
 
@@ -106,8 +109,14 @@ struct SystemDataSummary {
     /// Used bytes and size of the startup data volume (on Linux, of its startup group).
     std::optional<std::int64_t> diskUsedBytes{};
     std::optional<std::int64_t> diskSizeBytes{};
-    /// System Data as the disk figures give it: what no other segment accounts for.
+    /// System Data as the disk figures give it: what no other segment accounts for. Of a
+    /// scan that did not finish, only what it saw or the buckets explain: a lower bound,
+    /// the rest being `unscannedBytes`.
     std::optional<std::int64_t> derivedSystemDataBytes{};
+    /// Of a scan that did not finish, with the disk's figures known: the used space that
+    /// no segment accounts for beyond the System Data figure, which holds the folders the
+    /// scan never reached and is never counted as System Data.
+    std::optional<std::int64_t> unscannedBytes{};
     /// System Data as the scan measured it.
     std::optional<std::int64_t> measuredSystemDataBytes{};
     /// The part of the derived figure the buckets explain.
@@ -131,7 +140,7 @@ struct SystemDataSummary {
 template <>
 struct EnumNames<SystemDataSummary::AppleSegment::Kind> {
     using Kind = SystemDataSummary::AppleSegment::Kind;
-    static constexpr std::array<std::pair<Kind, std::string_view>, 11> values{{
+    static constexpr std::array<std::pair<Kind, std::string_view>, 12> values{{
         {Kind::applications, "applications"},
         {Kind::documents, "documents"},
         {Kind::mailAndMessages, "mailAndMessages"},
@@ -142,6 +151,7 @@ struct EnumNames<SystemDataSummary::AppleSegment::Kind> {
         {Kind::trash, "trash"},
         {Kind::macOS, "macOS"},
         {Kind::systemData, "systemData"},
+        {Kind::unscanned, "unscanned"},
         {Kind::free, "free"},
     }};
 };
@@ -207,9 +217,10 @@ struct std::hash<brevanto::SystemDataSummary::Bucket> {
 template <>
 struct std::hash<brevanto::SystemDataSummary> {
     size_t operator()(const brevanto::SystemDataSummary& s) const noexcept {
-        return brevanto::hashValues(
-            s.hasScan, s.isScanComplete, s.hasFullDiskAccess, s.appleSegments, s.diskUsedBytes,
-            s.diskSizeBytes, s.derivedSystemDataBytes, s.measuredSystemDataBytes, s.explainedSystemDataBytes,
-            s.appleSystemDataBytes, s.buckets, s.verifiedReclaimableBytes, s.verifiedOpportunityIDs);
+        return brevanto::hashValues(s.hasScan, s.isScanComplete, s.hasFullDiskAccess, s.appleSegments,
+                                    s.diskUsedBytes, s.diskSizeBytes, s.derivedSystemDataBytes,
+                                    s.measuredSystemDataBytes, s.explainedSystemDataBytes,
+                                    s.appleSystemDataBytes, s.buckets, s.verifiedReclaimableBytes,
+                                    s.verifiedOpportunityIDs, s.unscannedBytes);
     }
 };

@@ -118,7 +118,7 @@ struct SegmentTitle {
     std::string_view linux_ = {};
 };
 
-constexpr std::array<SegmentTitle, 11> segmentTitles{{
+constexpr std::array<SegmentTitle, 12> segmentTitles{{
     {Kind::applications, "Applications"},
     {Kind::documents, "Documents"},
     {Kind::mailAndMessages, "Mail & Messages"},
@@ -129,6 +129,7 @@ constexpr std::array<SegmentTitle, 11> segmentTitles{{
     {Kind::trash, "Trash"},
     {Kind::macOS, "macOS", "System"},
     {Kind::systemData, "System Data"},
+    {Kind::unscanned, "Not scanned"},
     {Kind::free, "Free"},
 }};
 
@@ -471,12 +472,26 @@ SystemDataSummary build(const SystemDataReport& report,
         const std::int64_t measured = totals.contains(Kind::systemData) ? totals[Kind::systemData] : 0;
         std::int64_t systemDataValue = measured;
         std::int64_t derived = measured;
+        std::int64_t explainedSum = 0;
+        for (const SystemDataSummary::Bucket& b : summary.buckets)
+            if (b.countsAsSystemData && b.category != SystemDataCategory::unidentified && b.lowerBytes &&
+                *b.lowerBytes > 0)
+                explainedSum = saturatingAdd(explainedSum, *b.lowerBytes);
+        std::optional<std::int64_t> unscanned;
         if (disk) {
             std::int64_t others = 0;
             for (const auto& [kind, bytes] : totals)
                 if (kind != Kind::systemData)
                     others = saturatingAdd(others, bytes);
             derived = std::max(measured, saturatingSubtract(disk->used, others));
+            // A scan that did not finish leaves the folders it never reached inside what
+            // no segment accounts for: System Data is then only what it saw or the buckets
+            // explain, and the rest is told apart as not scanned.
+            if (!report.isScanComplete) {
+                const std::int64_t seen = std::min(derived, std::max(measured, explainedSum));
+                unscanned = saturatingSubtract(derived, seen);
+                derived = seen;
+            }
             systemDataValue = derived;
         }
 
@@ -489,22 +504,22 @@ SystemDataSummary build(const SystemDataReport& report,
         if (systemDataValue > 0)
             summary.appleSegments.push_back(
                 {Kind::systemData, std::string(title(Kind::systemData, platform)), systemDataValue});
+        if (unscanned && *unscanned > 0)
+            summary.appleSegments.push_back(
+                {Kind::unscanned, std::string(title(Kind::unscanned, platform)), *unscanned});
 
         if (disk) {
             summary.appleSegments.push_back(
                 {Kind::free, std::string(title(Kind::free, platform)), disk->free});
-            std::int64_t explainedSum = 0;
-            for (const SystemDataSummary::Bucket& b : summary.buckets)
-                if (b.countsAsSystemData && b.category != SystemDataCategory::unidentified && b.lowerBytes &&
-                    *b.lowerBytes > 0)
-                    explainedSum = saturatingAdd(explainedSum, *b.lowerBytes);
             auto unidentified = std::ranges::find(summary.buckets, SystemDataCategory::unidentified,
                                                   &SystemDataSummary::Bucket::category);
             if (unidentified != summary.buckets.end()) {
                 resize(*unidentified, std::max<std::int64_t>(saturatingSubtract(derived, explainedSum), 0));
-                unidentified->isLowerBound = false;
+                // Some of what was not scanned may be unidentified too.
+                unidentified->isLowerBound = unscanned.has_value();
             }
             summary.derivedSystemDataBytes = derived;
+            summary.unscannedBytes = unscanned;
             summary.explainedSystemDataBytes = std::min(derived, explainedSum);
         }
         summary.measuredSystemDataBytes = measured;

@@ -31,7 +31,8 @@ TEST(FileEventWatcherInNamespaces, TheWatchLimitLeavesTheRootPartlyWatched) {
     watcher.flush();
 
     EXPECT_EQ(watcher.partiallyWatchedRoots(), std::vector<RawPath>{RawPath(tree.root())});
-    EXPECT_EQ(watcher.watchLimit(), 50);
+    // The user namespace's own limit is the one that bound, and is named.
+    EXPECT_EQ(watcher.watchLimit(), (WatchLimit{50, WatchLimit::namespaceSetting}));
     std::vector<ChangeEvent> received = events.events();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].path, RawPath(tree.root()));

@@ -432,5 +432,25 @@ TEST(ProcessFootprint, ReadsTheResidentLineOfAStatusText) {
         EXPECT_EQ(ProcessFootprint::residentBytes(c.status), c.bytes) << c.status;
 }
 
+// The limit that binds is the smaller of the machine's and the user namespace's own, and
+// it is named for the setting that holds it.
+TEST(WatchLimit, TheSmallerLimitBindsAndIsNamed) {
+    struct Case {
+        std::optional<std::int64_t> machine, own;
+        std::optional<WatchLimit> binding;
+    };
+    const Case cases[] = {
+        {8192, 8192, WatchLimit{8192, WatchLimit::machineSetting}},
+        {8192, 50, WatchLimit{50, WatchLimit::namespaceSetting}},
+        {100, 500, WatchLimit{100, WatchLimit::machineSetting}},
+        {std::nullopt, 50, WatchLimit{50, WatchLimit::namespaceSetting}},
+        {8192, std::nullopt, WatchLimit{8192, WatchLimit::machineSetting}},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WatchLimit::binding(c.machine, c.own), c.binding)
+            << c.machine.value_or(-1) << " " << c.own.value_or(-1);
+}
+
 } // namespace
 } // namespace brevanto

@@ -444,35 +444,46 @@ TEST_F(DetectorTest, WhatLiesOnAMountThatDoesNotAnswerIsReportedAndNotEntered) {
                                        "responding), so it could not be read."});
 }
 
-// A real FUSE file system that stopped answering, mounted in the cache folder of a home:
-// the detection ends, with the mount reported unreadable and the folder beside it found,
-// and none of this process's threads is left waiting in the kernel for it.
+// A real FUSE file system that stopped answering, mounted in the cache folder of a home,
+// once silent altogether and once still answering for its figures (statfs) while every
+// lookup and attribute read waits: the detection ends, with the mount reported
+// unreadable and the folder beside it found, and none of this process's threads is left
+// waiting in the kernel for it.
 TEST(CleanupDetectorOnAStalledMount, EndsWithTheMountReportedUnreadable) {
     if (!test::inOwnMountNamespace())
         return;
-    test::TempTree tree;
-    const std::string home = tree.makeDirectory("home");
-    tree.writeFile("home/.cache/thumbnails/a.png", std::string(20'000, 'p'));
-    const std::string remote = tree.makeDirectory("home/.cache/x");
-    test::StallingMount mount(BREVANTO_STALLING_FUSE, remote, "fuse.sshfs");
-    if (!mount.mounted())
-        GTEST_SKIP() << "no FUSE file system may be mounted here: " << mount.failure();
-    if (!ProtectedPathPolicy()
-             .evaluate(ScopedLocation{RawPath(home), {"x"}}, AuthorizedRoot::Kind::home)
-             .isAllowed())
-        GTEST_SKIP() << "the temporary folder lies in a system area";
+    for (bool answersStatfs : {false, true}) {
+        SCOPED_TRACE(answersStatfs ? "answering for its figures" : "silent");
+        test::TempTree tree;
+        const std::string home = tree.makeDirectory("home");
+        tree.writeFile("home/.cache/thumbnails/a.png", std::string(20'000, 'p'));
+        const std::string remote = tree.makeDirectory("home/.cache/x");
+        test::StallingMount mount(BREVANTO_STALLING_FUSE, remote, "fuse.sshfs", true, answersStatfs);
+        if (!mount.mounted())
+            GTEST_SKIP() << "no FUSE file system may be mounted here: " << mount.failure();
+        if (!ProtectedPathPolicy()
+                 .evaluate(ScopedLocation{RawPath(home), {"x"}}, AuthorizedRoot::Kind::home)
+                 .isAllowed())
+            GTEST_SKIP() << "the temporary folder lies in a system area";
 
-    CleanupDetector detector(RawPath(home), AuthorizedRoot::Kind::home, ProtectedPathPolicy(),
-                             Date::fromSecondsSince1970(now));
-    detector.runningApps = [] { return std::optional<std::set<std::string>>(std::set<std::string>{}); };
-    std::vector<CleanupRuleResult> results =
-        detector.detect({rule("cache", Selection::children, {".cache"})});
-    ASSERT_EQ(results.size(), 1u);
-    ASSERT_EQ(results[0].findings.size(), 1u);
-    EXPECT_EQ(results[0].findings[0].path, RawPath(tree.path("home/.cache/thumbnails")));
-    EXPECT_EQ(results[0].notes,
-              std::vector<std::string>{remote +
-                                       " did not answer in time (its network or FUSE file system is not "
-                                       "responding), so it could not be read."});
-    EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
+        CleanupDetector detector(RawPath(home), AuthorizedRoot::Kind::home, ProtectedPathPolicy(),
+                                 Date::fromSecondsSince1970(now));
+        detector.runningApps = [] { return std::optional<std::set<std::string>>(std::set<std::string>{}); };
+        std::vector<CleanupRuleResult> results =
+            detector.detect({rule("cache", Selection::children, {".cache"}),
+                             rule("remote", Selection::children, {".cache", "x", "models"})});
+        ASSERT_EQ(results.size(), 2u);
+        ASSERT_EQ(results[0].findings.size(), 1u);
+        EXPECT_EQ(results[0].findings[0].path, RawPath(tree.path("home/.cache/thumbnails")));
+        auto unanswered = [](const std::string& path) {
+            return path +
+                   " did not answer in time (its network or FUSE file system is not responding), so it "
+                   "could not be read.";
+        };
+        EXPECT_EQ(results[0].notes, std::vector<std::string>{unanswered(remote)});
+        // A rule's location below the mount point is not looked for either.
+        EXPECT_TRUE(results[1].findings.empty());
+        EXPECT_EQ(results[1].notes, std::vector<std::string>{unanswered(remote + "/models")});
+        EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
+    }
 }

@@ -43,6 +43,8 @@ public:
     std::map<std::string, std::expected<FileSystemFigures, int>> figures;
     std::set<std::string> hanging;
     std::map<std::string, PathStatus> statuses;
+    /// Mount paths whose look at paths (`statusesWithin`) hangs until released.
+    std::set<std::string> statusHanging;
 
     std::vector<MountEntry> mountEntries() const override {
         return readsMountInfo ? LinuxVolumePlatform::mountEntries() : entries;
@@ -65,24 +67,21 @@ public:
 
     std::optional<std::expected<FileSystemFigures, int>>
     statisticsWithin(const RawPath& path, std::chrono::milliseconds limit) const override {
-        std::unique_lock lock(mutex_);
-        if (held_.contains(path.bytes()))
+        if (!answersWithin(path.bytes(), hanging.contains(path.bytes()), limit))
             return std::nullopt;
-        asked_.push_back(path.bytes());
-        if (hanging.contains(path.bytes()) && !released_) {
-            ++hung_;
-            changed_.notify_all();
-            bool answered = changed_.wait_for(lock, limit, [&] { return released_; });
-            --hung_;
-            changed_.notify_all();
-            if (!answered) {
-                held_.insert(path.bytes());
-                return std::nullopt;
-            }
-        }
         if (auto found = figures.find(path.bytes()); found != figures.end())
             return found->second;
         return std::unexpected(ENOENT);
+    }
+
+    /// Each path's `status`; a mount whose path is in `statusHanging` answers as a
+    /// hanging path does in `statisticsWithin`.
+    std::optional<std::vector<std::expected<PathStatus, int>>>
+    statusesWithin(const RawPath& mountPath, const std::vector<RawPath>& paths,
+                   std::chrono::milliseconds limit) const override {
+        if (!answersWithin("status:" + mountPath.bytes(), statusHanging.contains(mountPath.bytes()), limit))
+            return std::nullopt;
+        return VolumePlatform::statusesWithin(mountPath, paths, limit);
     }
 
     std::expected<PathStatus, int> status(const RawPath& path) const override {
@@ -91,7 +90,8 @@ public:
         return LinuxVolumePlatform::status(path);
     }
 
-    /// Every path statvfs was asked for, in order.
+    /// Every path statvfs was asked for, in order, and "status:" and the mount path of
+    /// every look at paths.
     std::vector<std::string> asked() const {
         std::lock_guard lock(mutex_);
         return asked_;
@@ -111,6 +111,26 @@ public:
     }
 
 private:
+    /// Records the question `key`; one that `hangs` waits for a release for at most
+    /// `limit`. False, leaving the key held until the release, when it did not come; false
+    /// at once, unasked, while the key is held.
+    bool answersWithin(const std::string& key, bool hangs, std::chrono::milliseconds limit) const {
+        std::unique_lock lock(mutex_);
+        if (held_.contains(key))
+            return false;
+        asked_.push_back(key);
+        if (!hangs || released_)
+            return true;
+        ++hung_;
+        changed_.notify_all();
+        bool answered = changed_.wait_for(lock, limit, [&] { return released_; });
+        --hung_;
+        changed_.notify_all();
+        if (!answered)
+            held_.insert(key);
+        return answered;
+    }
+
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable std::vector<std::string> asked_; // guarded by mutex_

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
@@ -99,12 +100,61 @@ TEST(StalledMounts, OnlyTheMountsThatDoNotAnswerAreSilent) {
     ASSERT_TRUE(alive.mounted()) << alive.failure();
 
     const MountTable table = MountTable::current(FirmlinkMap::empty());
-    std::set<RawPath> silent =
-        silentMounts(table,
-                     {RawPath(stalled), RawPath(stalled + "/models"), RawPath(answering + "/deeper"),
-                      RawPath(tree.path("home/Documents"))},
-                     VolumePlatform::system(), 300ms);
-    EXPECT_EQ(silent, std::set<RawPath>{RawPath(stalled)});
+    const BoundedLook look =
+        lookWithin(table,
+                   {RawPath(stalled), RawPath(stalled + "/models"), RawPath(answering + "/deeper"),
+                    RawPath(answering + "/file"), RawPath(tree.path("home/Documents"))},
+                   VolumePlatform::system(), 300ms);
+    EXPECT_EQ(look.silent, std::set<RawPath>{RawPath(stalled)});
+    EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
+    // What the mount that answers told, as lstat gives it here; a local folder is not asked.
+    ASSERT_TRUE(look.statuses.contains(RawPath(answering)));
+    struct stat root {};
+    ASSERT_EQ(::lstat(answering.c_str(), &root), 0);
+    EXPECT_TRUE(look.statuses.at(RawPath(answering))->isDirectory());
+    EXPECT_EQ(look.statuses.at(RawPath(answering))->device, static_cast<std::uint64_t>(root.st_dev));
+    EXPECT_TRUE(S_ISREG(look.statuses.at(RawPath(answering + "/file"))->mode));
+    EXPECT_EQ(look.statuses.at(RawPath(answering + "/deeper")).error(), ENOENT);
+    EXPECT_FALSE(look.statuses.contains(RawPath(tree.path("home/Documents"))));
+    EXPECT_FALSE(look.statuses.contains(RawPath(stalled + "/models")));
+}
+
+// A daemon that keeps answering for its figures (statfs) while every lookup, attribute
+// read and listing waits: its figures come, yet a look at its paths does not, so it is
+// silent. The look waits in a child, none of this process's threads does, and it is not
+// asked again until it has been answered.
+TEST(StalledMounts, AMountThatAnswersOnlyForItsFiguresIsSilentToALookAtItsPaths) {
+    if (!test::inOwnMountNamespace())
+        return;
+    test::TempTree tree;
+    const std::string at = tree.makeDirectory("home/.ollama");
+    test::StallingMount mount(BREVANTO_STALLING_FUSE, at, "fuse.sshfs", true, true);
+    if (!mount.mounted())
+        GTEST_SKIP() << "no FUSE file system may be mounted here: " << mount.failure();
+    std::shared_ptr<const VolumePlatform> platform = VolumePlatform::system();
+    BoundedFigures figures = platform->statisticsWithin(RawPath(at), 5s);
+    EXPECT_TRUE(figures && figures->has_value()) << "its figures come";
+
+    const MountTable table = MountTable::current(FirmlinkMap::empty());
+    const std::vector<RawPath> paths{RawPath(at + "/models"), RawPath(tree.path("home"))};
+    const auto started = Clock::now();
+    EXPECT_EQ(silentMounts(table, paths, platform, 300ms), std::set<RawPath>{RawPath(at)});
+    EXPECT_LT(Clock::now() - started, 10s);
+    EXPECT_TRUE(mount.waitForHeld(1, 10s));
+    EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
+
+    // Asked again while that question waits: silent at once, and nothing more is asked.
+    EXPECT_EQ(silentMounts(table, paths, platform, 300ms), std::set<RawPath>{RawPath(at)});
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(mount.held(), 1);
+
+    // Once it answers, it is looked at again and found answering.
+    mount.answer();
+    BoundedLook look;
+    EXPECT_TRUE(test::eventually(
+        [&] { return (look = lookWithin(table, paths, platform, 2s)).silent.empty(); }, 20s));
+    ASSERT_TRUE(look.statuses.contains(RawPath(at + "/models")));
+    EXPECT_EQ(look.statuses.at(RawPath(at + "/models")).error(), ENOENT);
     EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
 }
 

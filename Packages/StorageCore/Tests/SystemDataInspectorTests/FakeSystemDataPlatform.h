@@ -25,8 +25,10 @@ public:
     UnlinkedFileReport lsofReport{};
     std::optional<SwapUsage> swapUsage{};
     std::map<std::string, ExtentMeasurement> extentMeasurements{};
-    /// What `silentMounts` answers, whatever it is asked; not recorded among the calls.
+    /// What `look` answers, whatever it is asked: `silent` its silent mounts and
+    /// `lookedStatuses` its statuses; not recorded among the calls.
     std::set<RawPath> silent{};
+    std::map<RawPath, std::expected<PathStatus, int>> lookedStatuses{};
 
     /// The names of the calls made, in order; `hasVolumeFigures` and `dataMountPath`
     /// are not recorded.
@@ -53,9 +55,8 @@ public:
         return mountList;
     }
     RawPath dataMountPath() const override { return dataMount; }
-    std::set<RawPath> silentMounts(const std::vector<MountEntry>&,
-                                   const std::vector<RawPath>&) const override {
-        return silent;
+    BoundedLook look(const std::vector<MountEntry>&, const std::vector<RawPath>&) const override {
+        return BoundedLook{silent, lookedStatuses};
     }
     Layout layout(const std::vector<MountEntry>&) const override {
         note("layout");

@@ -383,6 +383,14 @@ constexpr const char* unansweredEvidence =
     "Its file system did not answer in time (a network or FUSE mount whose server is not responding), so it "
     "could not be read; its size is unknown.";
 
+/// Measures every path as 7 bytes, noting it in `asked`.
+SystemDataInspector::Measure measuredAt7(std::vector<RawPath>& asked) {
+    return [&asked](const RawPath& path) -> std::optional<LocationMeasurement> {
+        asked.push_back(path);
+        return LocationMeasurement{.allocatedBytes = 7};
+    };
+}
+
 /// The summaries of the evidence of the report's item for a location.
 std::vector<std::string> evidenceOf(const SystemDataReport& report, const RawPath& path) {
     std::vector<std::string> summaries;
@@ -394,9 +402,9 @@ std::vector<std::string> evidenceOf(const SystemDataReport& report, const RawPat
 
 } // namespace
 
-// A catalogue location that is the mount point of a file system that does not answer is
-// reported unreadable, with why, and is never asked of the scan; what lies below it is
-// not looked for at all. Locations elsewhere are listed as ever.
+// A catalogue location at the mount point of a file system that does not answer, or
+// below it, is reported unreadable, with why, and is never asked of the scan nor looked
+// at. Locations elsewhere are listed as ever.
 TEST(SystemDataInspector, ALocationOnAMountThatDoesNotAnswerIsUnreadable) {
     TempTree home;
     home.makeDirectory(".cache");
@@ -406,40 +414,76 @@ TEST(SystemDataInspector, ALocationOnAMountThatDoesNotAnswerIsUnreadable) {
     os->mountList.push_back(mount("user@host:", home.path(".ollama").c_str(), "fuse.sshfs"));
     os->silent = {ollama};
     std::vector<RawPath> asked;
-    const SystemDataInspector::Measure measure =
-        [&](const RawPath& path) -> std::optional<LocationMeasurement> {
-        asked.push_back(path);
-        return LocationMeasurement{.allocatedBytes = 7};
-    };
+    const SystemDataInspector::Measure measure = measuredAt7(asked);
     const Inspector inspector{RawPath(home.root()), os};
     const SystemDataInputs in = inspector.inputs(basis(), Options{}, nullptr, measure);
     ASSERT_TRUE(in.locations.contains(ollama));
     ASSERT_TRUE(in.locations.at(ollama));
     EXPECT_TRUE(in.locations.at(ollama)->isUnreadable);
-    EXPECT_EQ(in.unansweredLocations, std::set<RawPath>{ollama});
-    EXPECT_FALSE(in.locations.contains(RawPath(home.path(".ollama/models"))));
+    const RawPath models(home.path(".ollama/models"));
+    EXPECT_EQ(in.unansweredLocations, (std::set<RawPath>{ollama, models}));
+    ASSERT_TRUE(in.locations.contains(models));
+    ASSERT_TRUE(in.locations.at(models));
+    EXPECT_TRUE(in.locations.at(models)->isUnreadable);
     EXPECT_TRUE(in.locations.contains(RawPath(home.path(".cache"))));
     for (const RawPath& path : asked)
         EXPECT_FALSE(ollama.isPrefix(path)) << path.bytes() << " was asked of the scan";
 
-    const std::vector<std::string> evidence = evidenceOf(SystemDataReportBuilder::build(in), ollama);
-    EXPECT_NE(std::find(evidence.begin(), evidence.end(), unansweredEvidence), evidence.end());
-    // Nothing was seen there, either way: no "saw no files" beside it.
-    for (const std::string& summary : evidence)
-        EXPECT_EQ(summary.find("saw no files"), std::string::npos) << summary;
+    for (const RawPath& location : {ollama, models}) {
+        const std::vector<std::string> evidence = evidenceOf(SystemDataReportBuilder::build(in), location);
+        EXPECT_NE(std::find(evidence.begin(), evidence.end(), unansweredEvidence), evidence.end())
+            << location.bytes();
+        // Nothing was seen there, either way: no "saw no files" beside it.
+        for (const std::string& summary : evidence)
+            EXPECT_EQ(summary.find("saw no files"), std::string::npos) << summary;
+    }
     EXPECT_TRUE(evidenceOf(SystemDataReportBuilder::build(in), RawPath(home.path(".cache"))).size() > 0);
 }
 
+// On a mount that may hang but answered, a location is judged by what the mount told of
+// it (no thread of the pass looks there itself): a folder it has is measured, one it has
+// not is left out, whatever the folder beneath the mount point holds.
+TEST(SystemDataInspector, ALocationOnAMountThatAnsweredIsJudgedByItsAnswer) {
+    TempTree home;
+    home.makeDirectory(".ollama");
+    const RawPath ollama(home.path(".ollama"));
+    const RawPath models(home.path(".ollama/models"));
+    auto os = machine();
+    os->mountList.push_back(mount("user@host:", home.path(".ollama").c_str(), "fuse.sshfs"));
+    os->lookedStatuses = {{ollama, PathStatus{9, S_IFDIR | 0755}}, {models, PathStatus{9, S_IFDIR | 0755}}};
+    std::vector<RawPath> asked;
+    const SystemDataInspector::Measure measure = measuredAt7(asked);
+    const Inspector inspector{RawPath(home.root()), os};
+    SystemDataInputs in = inspector.inputs(basis(), Options{}, nullptr, measure);
+    EXPECT_TRUE(in.unansweredLocations.empty());
+    ASSERT_TRUE(in.locations.contains(models)) << "there on the mount, though not in the folder beneath it";
+    EXPECT_EQ(in.locations.at(models)->allocatedBytes, 7);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), models), asked.end());
+
+    os->lookedStatuses = {{ollama, PathStatus{9, S_IFDIR | 0755}}, {models, std::unexpected(ENOENT)}};
+    in = inspector.inputs(basis(), Options{}, nullptr, measure);
+    EXPECT_TRUE(in.locations.contains(ollama));
+    EXPECT_FALSE(in.locations.contains(models));
+}
+
 // The same on this machine's kernel, with a FUSE file system of the tests' own that
-// stopped answering, mounted in a home of a temporary tree; the scan's gap below the
-// mount is reported without its metadata being read.
-TEST(SystemDataInspectorOnAStalledMount, ThePassEndsWithTheLocationUnreadable) {
+// stopped answering, mounted in a home of a temporary tree, once silent altogether and
+// once still answering for its figures (statfs) while every lookup and attribute read
+// waits; the scan's gap below the mount is reported without its metadata being read.
+class SystemDataInspectorOnAStalledMount : public testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Stalls, SystemDataInspectorOnAStalledMount, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AnsweringItsFigures" : "Silent";
+                         });
+
+TEST_P(SystemDataInspectorOnAStalledMount, ThePassEndsWithTheLocationUnreadable) {
     if (!test::inOwnMountNamespace())
         return;
     TempTree tree;
     tree.makeDirectory("home/.cache");
     const std::string ollama = tree.makeDirectory("home/.ollama");
-    test::StallingMount mount(BREVANTO_STALLING_FUSE, ollama, "fuse.sshfs");
+    test::StallingMount mount(BREVANTO_STALLING_FUSE, ollama, "fuse.sshfs", true, GetParam());
     if (!mount.mounted())
         GTEST_SKIP() << "no FUSE file system may be mounted here: " << mount.failure();
 
@@ -454,7 +498,7 @@ TEST(SystemDataInspectorOnAStalledMount, ThePassEndsWithTheLocationUnreadable) {
     ASSERT_TRUE(in.locations.contains(RawPath(ollama)));
     ASSERT_TRUE(in.locations.at(RawPath(ollama)));
     EXPECT_TRUE(in.locations.at(RawPath(ollama))->isUnreadable);
-    EXPECT_EQ(in.unansweredLocations, std::set<RawPath>{RawPath(ollama)});
+    EXPECT_EQ(in.unansweredLocations, (std::set<RawPath>{RawPath(ollama), RawPath(ollama + "/models")}));
     EXPECT_TRUE(in.locations.contains(RawPath(tree.path("home/.cache"))));
     EXPECT_EQ(in.coverageGaps.size(), 2u);
     EXPECT_EQ(test::threadsWaitingOnFuse(), 0);

@@ -556,9 +556,17 @@ TEST(SystemDataSummaryRecord, JsonLeavesAbsentFiguresOutAndReadsBack) {
     EXPECT_EQ(j["buckets"][0]["status"], "protected");
     EXPECT_EQ(j["buckets"][0]["action"], "timeMachineSettings");
     EXPECT_FALSE(j["buckets"][0].contains("lowerBytes"));
+    EXPECT_FALSE(j.contains("unscannedBytes"));
     EXPECT_EQ(decodeJson<SystemDataSummary>(j.dump()), s);
     EXPECT_EQ(std::hash<SystemDataSummary>{}(s),
               std::hash<SystemDataSummary>{}(*decodeJson<SystemDataSummary>(j.dump())));
+
+    s.unscannedBytes = 1'900;
+    s.appleSegments.push_back({Kind::unscanned, "Not scanned", 1'900});
+    const Json partial = json::write(s);
+    EXPECT_EQ(partial["unscannedBytes"], 1'900);
+    EXPECT_EQ(partial["appleSegments"][1]["kind"], "unscanned");
+    EXPECT_EQ(decodeJson<SystemDataSummary>(partial.dump()), s);
 }
 
 // MARK: - The builder
@@ -713,6 +721,54 @@ TEST(SystemDataSummaryBuilder, ABarOfTheScanAndTheDiskWithTheRemainderOnTheUnide
     const SystemDataSummary linux_ =
         SystemDataSummaryBuilder::build(scannedReport(), scanVolumes, Platform::linux_);
     EXPECT_EQ(linux_.appleSegments[3].title, "System");
+}
+
+// A scan that did not finish (stopped by a full disk, cancelled, interrupted) never
+// reached part of the disk: what no segment accounts for beyond the System Data it saw
+// or the buckets explain is "Not scanned", never System Data nor its unidentified
+// remainder, which is then a lower bound.
+TEST(SystemDataSummaryBuilder, WhatAScanThatDidNotFinishNeverReachedIsNotSystemData) {
+    SystemDataReport report = scannedReport();
+    report.isScanComplete = false;
+    const SystemDataSummary s = SystemDataSummaryBuilder::build(report, scanVolumes, Platform::darwin);
+    EXPECT_FALSE(s.isScanComplete);
+    EXPECT_EQ(s.measuredSystemDataBytes, 2'000);
+    // Used 8,000 less the other segments' 4,100 leaves 3,900: the scan saw 2,000 of it as
+    // System Data, and the buckets explain 1,500 of that.
+    EXPECT_EQ(s.derivedSystemDataBytes, 2'000);
+    EXPECT_EQ(s.unscannedBytes, 1'900);
+    EXPECT_EQ(s.explainedSystemDataBytes, 1'500);
+    const std::vector<SystemDataSummary::AppleSegment> bar{{Kind::applications, "Applications", 1'300},
+                                                           {Kind::documents, "Documents", 2'000},
+                                                           {Kind::mailAndMessages, "Mail & Messages", 400},
+                                                           {Kind::macOS, "macOS", 400},
+                                                           {Kind::systemData, "System Data", 2'000},
+                                                           {Kind::unscanned, "Not scanned", 1'900},
+                                                           {Kind::free, "Free", 2'000}};
+    EXPECT_EQ(s.appleSegments, bar);
+    auto unidentified =
+        std::ranges::find(s.buckets, SystemDataCategory::unidentified, &SystemDataSummary::Bucket::category);
+    ASSERT_NE(unidentified, s.buckets.end());
+    EXPECT_EQ(unidentified->lowerBytes, 500);
+    EXPECT_TRUE(unidentified->isLowerBound);
+    EXPECT_EQ(s.unexplainedBytes(), 500);
+
+    // Buckets that explain more than the scan counted: that much is System Data, the rest
+    // not scanned; nothing is left unidentified.
+    report.groups[0].allocatedBytes = 3'000;
+    const SystemDataSummary more = SystemDataSummaryBuilder::build(report, scanVolumes, Platform::darwin);
+    EXPECT_EQ(more.derivedSystemDataBytes, 3'500);
+    EXPECT_EQ(more.unscannedBytes, 400);
+    EXPECT_EQ(more.unexplainedBytes(), 0);
+
+    // A finished scan has no such part, and without the disk's figures none can be told.
+    EXPECT_EQ(SystemDataSummaryBuilder::build(scannedReport(), scanVolumes, Platform::darwin).unscannedBytes,
+              std::nullopt);
+    report.volumeUsage = {reading("/", 0, 0)};
+    const SystemDataSummary noDisk = SystemDataSummaryBuilder::build(report, scanVolumes, Platform::darwin);
+    EXPECT_EQ(noDisk.unscannedBytes, std::nullopt);
+    EXPECT_EQ(
+        std::ranges::count(noDisk.appleSegments, Kind::unscanned, &SystemDataSummary::AppleSegment::kind), 0);
 }
 
 // A scan of "/" on Linux as the pass reports it: the system's own files (/usr) in the

@@ -48,7 +48,7 @@ int threadsWaitingOnFuse() {
 }
 
 StallingMount::StallingMount(const std::string& helper, const std::string& mountPoint,
-                             const std::string& type, bool stalled) {
+                             const std::string& type, bool stalled, bool answersStatfs) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
         failure_ = "no pipe";
@@ -62,6 +62,8 @@ StallingMount::StallingMount(const std::string& helper, const std::string& mount
     std::vector<std::string> arguments{helper, mountPoint, "--type", type};
     if (stalled)
         arguments.push_back("--stalled");
+    if (answersStatfs)
+        arguments.push_back("--answer-statfs");
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

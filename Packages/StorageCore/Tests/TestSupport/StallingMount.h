@@ -25,9 +25,11 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds de
 class StallingMount {
 public:
     /// Mounts `helper`'s file system of `type` ("fuse.<name>") on the folder
-    /// `mountPoint`, stalled from the start or answering until `stall`.
+    /// `mountPoint`, stalled from the start or answering until `stall`. With
+    /// `answersStatfs` its figures (statfs) are answered even while it is stalled, every
+    /// lookup, attribute read and listing held: a mount that seems to answer.
     StallingMount(const std::string& helper, const std::string& mountPoint, const std::string& type,
-                  bool stalled = true);
+                  bool stalled = true, bool answersStatfs = false);
     ~StallingMount();
     StallingMount(const StallingMount&) = delete;
     StallingMount& operator=(const StallingMount&) = delete;

@@ -5,7 +5,12 @@
 // server went away: a request it took can then no longer be withdrawn, and a thread that
 // made it waits in the kernel, deaf even to SIGKILL, until the daemon ends.
 //
-//     stalling-fuse MOUNTPOINT [--type fuse.NAME] [--stalled]
+//     stalling-fuse MOUNTPOINT [--type fuse.NAME] [--stalled] [--answer-statfs]
+//
+// With --answer-statfs it answers the file system's figures (STATFS) even while stalled,
+// as a daemon does that keeps them at hand while every lookup, attribute read and
+// listing waits on a server that went away: a guard that only asks for the figures
+// finds it answering.
 //
 // It mounts MOUNTPOINT itself (the caller needs the right to mount: a mount namespace of
 // its own), prints "ready" once the kernel has the connection, and then reads commands
@@ -35,6 +40,7 @@ constexpr std::size_t bufferSize = maxWrite + 64 * 1024;
 
 int device = -1;
 bool stalled = false;
+bool answersStatfs = false;
 std::deque<std::vector<char>> held;
 
 void reply(std::uint64_t unique, int error, const void* body, std::size_t length) {
@@ -168,11 +174,19 @@ bool isInit(const std::vector<char>& request) {
     return in.opcode == FUSE_INIT;
 }
 
+/// Answered even while stalled.
+bool isAlwaysAnswered(const std::vector<char>& request) {
+    fuse_in_header in{};
+    std::memcpy(&in, request.data(), sizeof in);
+    return in.opcode == FUSE_INIT || (answersStatfs && in.opcode == FUSE_STATFS);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: stalling-fuse MOUNTPOINT [--type fuse.NAME] [--stalled]\n");
+        std::fprintf(stderr,
+                     "usage: stalling-fuse MOUNTPOINT [--type fuse.NAME] [--stalled] [--answer-statfs]\n");
         return 2;
     }
     const char* mountPoint = argv[1];
@@ -182,6 +196,8 @@ int main(int argc, char** argv) {
             type = argv[++i];
         else if (std::strcmp(argv[i], "--stalled") == 0)
             stalled = true;
+        else if (std::strcmp(argv[i], "--answer-statfs") == 0)
+            answersStatfs = true;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -240,7 +256,7 @@ int main(int argc, char** argv) {
             std::vector<char> request(buffer.data(), buffer.data() + got);
             if (static_cast<std::size_t>(got) < sizeof(fuse_in_header))
                 continue;
-            if (stalled && !isInit(request)) {
+            if (stalled && !isAlwaysAnswered(request)) {
                 fuse_in_header in{};
                 std::memcpy(&in, request.data(), sizeof in);
                 if (in.opcode != FUSE_FORGET && in.opcode != FUSE_BATCH_FORGET &&
