@@ -269,11 +269,15 @@ int lsofBelowThisProcess() {
         long pid = std::atol(entry->d_name);
         if (pid <= 0 || parentAndName(pid).second != "lsof")
             continue;
-        for (long up = parentAndName(pid).first; up > 1; up = parentAndName(up).first)
+        // This process may be the first of a process namespace of its own.
+        for (long up = parentAndName(pid).first; up > 0; up = parentAndName(up).first) {
             if (up == ::getpid()) {
                 ++count;
                 break;
             }
+            if (up == 1)
+                break;
+        }
     }
     return count;
 }
@@ -284,8 +288,19 @@ int lsofBelowThisProcess() {
 // start another beside it, says that only lsof's listing is missing, and lsof runs again
 // once the first has ended.
 TEST(StalledMounts, OneOfAnotherNamespaceHoldsOneLsofAtMostAndNeverTheProcRows) {
-    if (!test::inOwnMountNamespace())
+    // In a process namespace of its own too, with its own /proc: lsof, which lists every
+    // process of this user, then meets only this test's, never another test's file held
+    // on a stalled mount of its own (whose lsof may still ask this one's mount).
+    switch (test::namespaceRole(test::mountNamespace)) {
+    case test::NamespaceRole::caller:
+        test::runInOwnNamespaces({{"-m", "--propagation", "private", "-p", "-f", "--mount-proc"},
+                                  {"-r", "-m", "--propagation", "private", "-p", "-f", "--mount-proc"}});
         return;
+    case test::NamespaceRole::refused:
+        GTEST_SKIP() << "no mount namespace of its own";
+    case test::NamespaceRole::child:
+        break;
+    }
     if (::access("/usr/bin/lsof", X_OK) != 0 || ::access("/usr/bin/unshare", X_OK) != 0)
         GTEST_SKIP() << "lsof or unshare is not installed";
     test::TempTree tree;
@@ -326,14 +341,14 @@ TEST(StalledMounts, OneOfAnotherNamespaceHoldsOneLsofAtMostAndNeverTheProcRows) 
     EXPECT_TRUE(first.finished);
     EXPECT_TRUE(first.problem && first.problem->starts_with("lsof did not finish in time"))
         << first.problem.value_or("");
-    const int held = mount.held();
 
-    UnlinkedFileReport again = inspector.inspect(mounts);
-    EXPECT_EQ(heldDescriptors(again), both);
-    EXPECT_TRUE(again.problem && again.problem->starts_with(UnlinkedFileInspector::stillWaitingText))
-        << again.problem.value_or("");
-    EXPECT_EQ(lsofBelowThisProcess(), 1);
-    EXPECT_EQ(mount.held(), held) << "no second lsof asked the mount";
+    for (int again = 0; again < 2; ++again) {
+        UnlinkedFileReport report = inspector.inspect(mounts);
+        EXPECT_EQ(heldDescriptors(report), both);
+        EXPECT_TRUE(report.problem && report.problem->starts_with(UnlinkedFileInspector::stillWaitingText))
+            << report.problem.value_or("");
+        EXPECT_EQ(lsofBelowThisProcess(), 1) << "no second lsof beside the one waiting";
+    }
     EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
 
     // Answered, the lsof left behind ends, and the next inspection runs lsof again.
