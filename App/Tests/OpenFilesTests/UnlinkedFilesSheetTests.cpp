@@ -65,6 +65,27 @@ struct UnlinkedFilesSheetTest : ::testing::Test {
             << holder.readAllStandardError().toStdString();
         ASSERT_EQ(holder.readLine().trimmed(), "ready");
     }
+    /// The rows of the process `pid` among `rows`.
+    static QStringList rowsOfProcess(const QStringList& rows, const QString& pid) {
+        QStringList held;
+        for (const QString& row : rows)
+            if (row.contains(QStringLiteral("PID ") + pid + QStringLiteral(" ")))
+                held << row;
+        return held;
+    }
+    /// The rows of the holder `pid` of `tree` as /proc shows them: its descriptor, and the
+    /// file it only maps, whose size is read through its map_files link (which takes
+    /// CAP_SYS_ADMIN).
+    static QStringList holderRows(const QString& pid, const test::TempTree& tree) {
+        const QString root = QString::fromStdString(tree.root());
+        const QString mappedSize = ::geteuid() == 0 ? QStringLiteral("5.00 MB") : QStringLiteral("Unknown");
+        return {QStringLiteral("open-file-holde | PID %1 \u00B7 Descriptor 3 \u00B7 Logical size | "
+                               "10.0 MB | %2/held.bin (deleted)")
+                    .arg(pid, root),
+                QStringLiteral("open-file-holde | PID %1 \u00B7 Mapped into memory \u00B7 Logical size | "
+                               "%3 | %2/mapped.bin (deleted)")
+                    .arg(pid, root, mappedSize)};
+    }
     /// The texts of the rows on screen, one "title | detail | size | name" each.
     static QStringList rows(const UnlinkedFilesSheet& sheet) {
         QStringList texts;
@@ -94,15 +115,8 @@ TEST_F(UnlinkedFilesSheetTest, ListsTheDeletedFileAProcessHolds) {
     const QString pid = QString::number(holder.processId());
 
     auto sheet = shown(UnlinkedFileInspector::standardRunner());
-    QStringList held;
-    for (const QString& row : rows(*sheet))
-        if (row.contains(QStringLiteral("PID ") + pid + QStringLiteral(" ")))
-            held << row;
-    ASSERT_EQ(held.size(), 1) << held.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(held.front(),
-              QStringLiteral("open-file-holde | PID %1 \u00B7 Descriptor 3 \u00B7 Logical size | "
-                             "10.0 MB | %2/held.bin (deleted)")
-                  .arg(pid, QString::fromStdString(tree.root())));
+    // lsof alone: the file the holder only maps is not among its rows.
+    EXPECT_EQ(rowsOfProcess(rows(*sheet), pid), holderRows(pid, tree).mid(0, 1));
     EXPECT_EQ(sheet->body(), sheet->reportPage());
     EXPECT_EQ(sheet->list()->isVisibleTo(sheet.get()), true);
 
@@ -142,20 +156,7 @@ TEST_F(UnlinkedFilesSheetTest, ListsWhatProcShowsWhenLsofDidNotFinish) {
                              std::make_shared<LinuxProcessDescriptors>());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.report().has_value() && !sheet.loading(); }, waitLimit));
-    QStringList held;
-    for (const QString& row : rows(sheet))
-        if (row.contains(QStringLiteral("PID ") + pid + QStringLiteral(" ")))
-            held << row;
-    // The size of a file only mapped is read through its map_files link, which takes
-    // CAP_SYS_ADMIN.
-    const QString mappedSize = ::geteuid() == 0 ? QStringLiteral("5.00 MB") : QStringLiteral("Unknown");
-    EXPECT_EQ(held, (QStringList{
-                        QStringLiteral("open-file-holde | PID %1 \u00B7 Descriptor 3 \u00B7 Logical size | "
-                                       "10.0 MB | %2/held.bin (deleted)")
-                            .arg(pid, QString::fromStdString(tree.root())),
-                        QStringLiteral("open-file-holde | PID %1 \u00B7 Mapped into memory \u00B7 Logical "
-                                       "size | %3 | %2/mapped.bin (deleted)")
-                            .arg(pid, QString::fromStdString(tree.root()), mappedSize)}));
+    EXPECT_EQ(rowsOfProcess(rows(sheet), pid), holderRows(pid, tree));
     EXPECT_TRUE(sheet.problemText()->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.problemText()->text(),
               QStringLiteral("lsof did not finish in time: a file system may have stopped answering. Only "
@@ -185,23 +186,7 @@ TEST_F(UnlinkedFilesSheetTest, ShowsWhatProcShowsWhileLsofIsStillAsked) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.report().has_value(); }, waitLimit));
     EXPECT_TRUE(sheet.loading());
     EXPECT_EQ(sheet.body(), sheet.reportPage());
-    QStringList held;
-    for (const QString& row : rows(sheet))
-        if (row.contains(QStringLiteral("PID ") + pid + QStringLiteral(" ")))
-            held << row;
-    // The size of a file only mapped is read through its map_files link, which takes
-    // CAP_SYS_ADMIN.
-    const QString mappedSize = ::geteuid() == 0 ? QStringLiteral("5.00 MB") : QStringLiteral("Unknown");
-    const QString root = QString::fromStdString(tree.root());
-    EXPECT_EQ(held,
-              (QStringList{
-                  QStringLiteral("open-file-holde | PID %1 \u00B7 Descriptor 3 \u00B7 Logical size | "
-                                 "10.0 MB | %2/held.bin (deleted)")
-                      .arg(pid, root),
-                  QStringLiteral("open-file-holde | PID %1 \u00B7 Mapped into memory \u00B7 Logical size | "
-                                 "%3 | %2/mapped.bin (deleted)")
-                      .arg(pid, root, mappedSize),
-              }));
+    EXPECT_EQ(rowsOfProcess(rows(sheet), pid), holderRows(pid, tree));
     EXPECT_EQ(sheet.problemText()->text(),
               QStringLiteral("Still waiting for lsof; the files listed so far were read from /proc."));
     EXPECT_TRUE(sheet.waitingIndicator()->isVisibleTo(&sheet));
