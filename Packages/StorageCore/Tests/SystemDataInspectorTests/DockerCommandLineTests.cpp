@@ -288,9 +288,10 @@ TEST(DockerCommandLine, NoEngineBehindTheSocketIsADaemonThatDoesNotRun) {
         auto report = DockerStorageProvider(environmentOf(home, cli)).inspect();
         ASSERT_TRUE(report.has_value());
         // Each command line says so on its standard error, in the same words.
-        EXPECT_EQ(report->availability.description(),
-                  "Blocked: The Docker daemon is not running, so Docker cannot tell what it stores. Start it, "
-                  "then inspect again.");
+        EXPECT_EQ(
+            report->availability.description(),
+            "Blocked: The Docker daemon is not running, so Docker cannot tell what it stores. Start it, "
+            "then inspect again.");
 
         // A context of a name that is no local one never reaches an engine.
         useContext(cli, "remote", socket);

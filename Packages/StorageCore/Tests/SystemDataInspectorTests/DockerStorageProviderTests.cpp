@@ -452,7 +452,8 @@ TEST(DockerStorageProvider, ExplanationAndPlan) {
               (std::vector<std::string>{"docker:Images", "docker:Build Cache", "docker:Local Volumes"}));
     // Resources whose engine is not known by their storage: the command line's words.
 #ifdef __linux__
-    EXPECT_EQ(plan->steps[0], "Review each resource with docker image ls / docker container ls / docker volume ls.");
+    EXPECT_EQ(plan->steps[0],
+              "Review each resource with docker image ls / docker container ls / docker volume ls.");
 #else
     EXPECT_EQ(plan->steps[0], "Review each resource in Docker Desktop or with docker image ls / docker "
                               "container ls / docker volume ls.");
