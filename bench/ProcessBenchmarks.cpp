@@ -1,14 +1,19 @@
 // The monitor's process list and listening ports read from this machine's /proc, as the
 // monitor reads them every 4 seconds: a sample of every process, and the TCP listeners of
 // the user's own processes; and the open-file inspection of deleted files still held
-// (descriptors, mappings and programs), as the System Data pass makes it. Part of
-// micro-benchmarks; the figures depend on how many processes, descriptors and mappings
-// the machine has, which each run reports.
+// (descriptors, mappings and programs), as the System Data pass makes it; and one tool
+// run through the command runner, whose keeper process is forked from a process of the
+// size given in MiB (touched, as an application's heap is). Part of micro-benchmarks; the
+// figures depend on how many processes, descriptors and mappings the machine has, which
+// each run reports.
 
+#include "Scanner/ChildProcess.h"
 #include "Scanner/OpenFileDescriptorInspector.h"
 #include "SystemMonitor/ProcessSampler.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -53,5 +58,21 @@ void deletedFilesStillHeld(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(report.files.size());
 }
 BENCHMARK(deletedFilesStillHeld)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void toolRunThroughItsKeeper(benchmark::State& state) {
+    std::vector<char> heap(static_cast<std::size_t>(state.range(0)) << 20, 1);
+    benchmark::DoNotOptimize(heap.data());
+    for (auto _ : state) {
+        auto run = ChildProcess::run("/bin/true", {}, std::chrono::seconds(20), 4096);
+        benchmark::DoNotOptimize(run);
+    }
+}
+BENCHMARK(toolRunThroughItsKeeper)
+    ->Arg(0)
+    ->Arg(64)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

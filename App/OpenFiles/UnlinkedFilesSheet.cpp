@@ -66,9 +66,15 @@ UnlinkedFilesSheet::UnlinkedFilesSheet(AppModel& model, std::shared_ptr<const Sy
     auto* report = new QVBoxLayout(reportPage_);
     report->setContentsMargins(0, 0, 0, 0);
     report->setSpacing(spacing);
+    auto* problemRow = new QHBoxLayout();
+    problemRow->setContentsMargins(0, 0, 0, 0);
+    problemRow->setSpacing(8);
+    waiting_ = new ActivitySpinner(ActivitySpinner::miniEdge, reportPage_);
+    problemRow->addWidget(waiting_, 0, Qt::AlignTop);
     problem_ =
         new WrappedText(QString(), Typography::font(TextStyle::callout), TextColor::secondary(), reportPage_);
-    report->addWidget(problem_);
+    problemRow->addWidget(problem_, 1);
+    report->addLayout(problemRow);
     results_ = new QStackedWidget(reportPage_);
     empty_ = new EmptyState("doc.magnifyingglass", UnlinkedFilesTexts::noMatches,
                             UnlinkedFilesTexts::noMatchesDetail, nullptr, results_);
@@ -127,37 +133,51 @@ void UnlinkedFilesSheet::inspect() {
     if (loading_)
         return;
     loading_ = true;
+    report_.reset();
     refresh();
     emit loadingChanged();
-    // lsof runs for up to 12 seconds: on the pool, never on this thread.
-    QFuture<UnlinkedFileReport> running = model_.work().run([runner = runner_, processes = processes_] {
-        return UnlinkedFileInspector(runner, processes).inspect();
-    });
-    whenReady(running, this, [this, showing = showing_](UnlinkedFileReport report) {
-        if (showing == showing_)
-            finish(std::move(report));
-    });
+    // Two steps on the pool, never on this thread: the /proc walk, which takes
+    // milliseconds and is shown at once, then lsof, which may take all of its 12 seconds.
+    auto inspector = std::make_shared<const UnlinkedFileInspector>(runner_, processes_);
+    QFuture<std::optional<UnlinkedOpenFileReport>> walking =
+        model_.work().run([inspector] { return inspector->walk(); });
+    whenReady(
+        walking, this, [this, showing = showing_, inspector](std::optional<UnlinkedOpenFileReport> walked) {
+            if (showing != showing_)
+                return;
+            if (walked)
+                showReport(UnlinkedFileInspector::awaitingLsof(*walked));
+            QFuture<UnlinkedFileReport> listing = model_.work().run(
+                [inspector] { return inspector->listed(MountTable::current(FirmlinkMap::empty())); });
+            whenReady(listing, this, [this, showing, walked = std::move(walked)](UnlinkedFileReport listed) {
+                if (showing == showing_)
+                    finish(walked ? UnlinkedFileInspector::merged(std::move(listed), *walked)
+                                  : std::move(listed));
+            });
+        });
+}
+
+void UnlinkedFilesSheet::showReport(UnlinkedFileReport report) {
+    files_->setFiles(report.files);
+    report_ = std::move(report);
+    refresh();
+    emit reportChanged();
 }
 
 void UnlinkedFilesSheet::finish(UnlinkedFileReport report) {
-    files_->setFiles(report.files);
-    report_ = std::move(report);
     loading_ = false;
-    refresh();
-    emit reportChanged();
+    showReport(std::move(report));
     emit loadingChanged();
 }
 
 void UnlinkedFilesSheet::refresh() {
     inspectAgain_->setEnabled(!loading_);
-    if (loading_) {
-        body_->setCurrentWidget(progress_);
-        return;
-    }
     if (!report_) {
-        body_->setCurrentWidget(nothing_);
+        body_->setCurrentWidget(loading_ ? progress_ : nothing_);
         return;
     }
+    // The /proc rows are shown while lsof still runs; the spinner beside the problem says so.
+    waiting_->setVisible(loading_);
     problem_->setVisible(report_->problem.has_value());
     problem_->setText(report_->problem ? QString::fromStdString(*report_->problem) : QString());
     QWidget* nothingListed = report_->finished ? static_cast<QWidget*>(empty_) : unfinished_;

@@ -1,13 +1,17 @@
 #pragma once
 // The sheet of deleted files still in use: a file a running process keeps open stays on
 // disk after it was deleted, and no folder shows it. Each time the sheet is shown it asks
-// lsof and /proc, on the application's pool, for the regular files without a link that the
-// user's processes hold open, and lists them per descriptor with the process, the descriptor,
-// the logical size and the former path. It only reports: it deletes and stops nothing
-// and adds no total to any disk figure.
+// /proc and lsof, on the application's pool, for the regular files without a link that the
+// user's processes hold, and lists them per holding with the process, how it holds the
+// file (a descriptor, a mapping into memory, the program it runs), the logical size and
+// the former path. It only reports: it deletes and stops nothing and adds no total to any
+// disk figure.
 //
-// One inspection runs at a time ("Inspect Again" is disabled meanwhile); a result that
-// arrives after the sheet was closed goes nowhere. Return is "Done", Escape closes.
+// What /proc gives is shown as soon as it is read, with a word that lsof is still asked;
+// lsof's listing joins it when it ends, and where it did not the problem says that only
+// that listing is missing. One inspection runs at a time ("Inspect Again" is disabled
+// meanwhile); a result that arrives after the sheet was closed goes nowhere. Return is
+// "Done", Escape closes.
 
 #include "Model/AppModel.h"
 #include "Scanner/UnlinkedFileInspector.h"
@@ -49,7 +53,8 @@ public:
     /// Starts an inspection unless one is running; the report replaces the shown one.
     void inspect();
     bool loading() const { return loading_; }
-    /// Absent until the first inspection of this showing has finished.
+    /// Absent until the /proc walk of this showing's inspection has been read (with
+    /// lsof alone, until lsof has ended); while `loading`, lsof is still asked.
     const std::optional<UnlinkedFileReport>& report() const { return report_; }
 
     // What a person sees, for tests.
@@ -60,6 +65,8 @@ public:
     QWidget* progress() const { return progress_; }
     QWidget* reportPage() const { return reportPage_; }
     WrappedText* problemText() const { return problem_; }
+    /// Beside the problem while lsof is still asked.
+    QWidget* waitingIndicator() const { return waiting_; }
     EmptyState* emptyState() const { return empty_; }
     /// Shown instead of `emptyState` for an inspection that did not finish.
     EmptyState* unfinishedState() const { return unfinished_; }
@@ -78,6 +85,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void showReport(UnlinkedFileReport report);
     void finish(UnlinkedFileReport report);
     void refresh();
     void copySelectedPath();
@@ -96,6 +104,7 @@ private:
     QWidget* nothing_ = nullptr;
     QWidget* progress_ = nullptr;
     QWidget* reportPage_ = nullptr;
+    QWidget* waiting_ = nullptr;
     WrappedText* problem_ = nullptr;
     QStackedWidget* results_ = nullptr;
     EmptyState* empty_ = nullptr;

@@ -37,11 +37,21 @@ inline QString rowTitle(const UnlinkedFile& file) {
     return file.command.empty() ? QStringLiteral("Process %1").arg(file.pid)
                                 : QString::fromStdString(DisplayName::render(file.command));
 }
+/// How the process holds the file: "Descriptor 27", "Mapped into memory", "Running program".
+inline QString rowHold(const UnlinkedFile& file) {
+    switch (file.hold()) {
+    case UnlinkedFile::Hold::mapping:
+        return QStringLiteral("Mapped into memory");
+    case UnlinkedFile::Hold::program:
+        return QStringLiteral("Running program");
+    case UnlinkedFile::Hold::descriptor:
+        break;
+    }
+    return QStringLiteral("Descriptor %1").arg(QString::fromStdString(DisplayName::render(file.descriptor)));
+}
 /// "PID 812 · Descriptor 27 · Logical size".
 inline QString rowDetail(const UnlinkedFile& file) {
-    return QStringLiteral("PID %1 \u00B7 Descriptor %2 \u00B7 Logical size")
-        .arg(file.pid)
-        .arg(QString::fromStdString(file.descriptor));
+    return QStringLiteral("PID %1 \u00B7 %2 \u00B7 Logical size").arg(file.pid).arg(rowHold(file));
 }
 /// The logical size in the user's units, or "Unknown".
 inline QString rowSize(const UnlinkedFile& file, ByteUnitStyle style) {

@@ -50,11 +50,11 @@ AppleFigureSheet::AppleFigureSheet(AppModel& model, SystemDataModel& systemData,
     field_->setAlignment(Qt::AlignRight);
     label->setBuddy(field_);
     entry->addWidget(field_);
-    auto* unit = new QLabel(shown(SystemDataSheetTexts::figureUnit), this);
-    QPalette secondary = unit->palette();
-    secondary.setColor(QPalette::WindowText, TextColor::secondary().resolve());
-    unit->setPalette(secondary);
-    entry->addWidget(unit, 1);
+    // In the secondary colour of the appearance on screen when it paints.
+    auto* unit =
+        new WrappedText(shown(SystemDataSheetTexts::figureUnit), font(), TextColor::secondary(), this);
+    unit->setMaximumLines(1);
+    entry->addWidget(unit, 1, Qt::AlignVCenter);
     column->addLayout(entry);
 
     auto* buttons = new QHBoxLayout();

@@ -32,6 +32,7 @@ namespace brevanto {
 namespace {
 
 enum Roles { idRole = Qt::UserRole + 1 };
+constexpr int secondaryRole = OpportunityRow::secondaryRole;
 
 using LocationsTexts::text;
 
@@ -57,13 +58,23 @@ constexpr PlatformText noSnapshotsMessage{
     "retention."};
 constexpr PlatformText disksTitle{"Open Disk Utility", "Open Disks"};
 
-// Draws a row's first line in the body font and the lines after it as captions in the
-// secondary colour, each cut in the middle, with the row's checkbox and symbol first.
+/// The footer's note beside "Selected: up to …", and under it on a line of its own.
+const QString footerNoteBeside =
+    QStringLiteral("from verified candidates; nothing is freed until the Trash is emptied.");
+const QString footerNoteBelow = QStringLiteral(
+    "The figure counts verified candidates only; nothing is freed until the Trash is emptied.");
+
+// Draws a row's first line (a name) in the body font, cut in the middle, and the lines
+// after it (what the item is, why it is kept) as captions in the secondary colour,
+// wrapped at word boundaries to the column's width; the row's checkbox and symbol first.
 class LinesDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     static constexpr int padding = 4;
+    static constexpr int iconEdge = 16;
+    /// The most lines one explanation wraps to; the last is elided when more follows.
+    static constexpr int explanationLines = 3;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -71,7 +82,7 @@ public:
         initStyleOption(&opt, index);
         // The option's text has its line breaks turned into separators: read the item's own.
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (index.column() != 0 || !text.contains(QLatin1Char('\n'))) {
+        if (!drawnHere(index)) {
             QStyleOptionViewItem shifted = option;
             // A section's heading starts where the list's caption does, off the edge.
             if (index.column() == 0 && !index.parent().isValid())
@@ -81,57 +92,103 @@ public:
         }
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
         painter->save();
-        double x = opt.rect.left() + padding;
         if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
             QStyleOptionViewItem check = opt;
             check.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, opt.widget);
             check.state = check.state & ~QStyle::State_HasFocus;
             check.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
             style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, opt.widget);
-            x = check.rect.right() + padding * 2;
         }
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        const QFont first = opt.font;
+        const bool note = isNote(index);
         const QFont rest = Typography::font(TextStyle::caption);
-        const double height =
-            QFontMetricsF(first).height() + (lines.size() - 1) * QFontMetricsF(rest).height();
+        const QFont first = note ? rest : opt.font;
+        const double x = opt.rect.left() + textLeft(opt);
+        const double width = std::max(0.0, opt.rect.right() - x - padding);
+        const std::vector<QString> lines = shownLines(text, note, first, rest, width);
+        const double height = blockHeight(first, rest, lines.size());
         double y = opt.rect.center().y() - height / 2;
-        if (!opt.icon.isNull()) {
-            const int edge = 16;
-            opt.icon.paint(painter, QRect(static_cast<int>(x), static_cast<int>(y), edge, edge));
-            x += edge + padding * 2;
-        }
+        if (!opt.icon.isNull())
+            opt.icon.paint(painter, QRect(static_cast<int>(x) - iconEdge - padding * 2, static_cast<int>(y),
+                                          iconEdge, iconEdge));
         const bool enabled = opt.state & QStyle::State_Enabled;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             const QFont& font = i == 0 ? first : rest;
             const QFontMetricsF metrics(font);
-            const double width = std::max(0.0, opt.rect.right() - x - padding);
             painter->setFont(font);
-            QColor color = i == 0 ? Foreground::primary() : Foreground::secondary();
+            QColor color = i == 0 && !note ? Foreground::primary() : Foreground::secondary();
             if (!enabled)
                 color.setAlphaF(0.5f);
             painter->setPen(color);
             painter->drawText(QRectF(x, y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                              metrics.elidedText(lines[i], Qt::ElideMiddle, width));
+                              lines[i]);
             y += metrics.height();
         }
         painter->restore();
     }
 
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(secondaryRole).toBool())
+            option->palette.setBrush(QPalette::Text, Foreground::secondary());
+    }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (index.column() != 0 || !text.contains(QLatin1Char('\n')))
+        if (!drawnHere(index))
             return size;
-        const qsizetype lines = text.count(QLatin1Char('\n'));
-        QFont first = option.font;
-        if (const QVariant font = index.data(Qt::FontRole); font.isValid())
-            first = font.value<QFont>();
-        const double height =
-            QFontMetricsF(first).height() +
-            static_cast<double>(lines) * QFontMetricsF(Typography::font(TextStyle::caption)).height();
-        size.setHeight(static_cast<int>(std::ceil(height)) + 2 * padding);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const bool note = isNote(index);
+        const QFont rest = Typography::font(TextStyle::caption);
+        const QFont first = note ? rest : opt.font;
+        // As wide as the column leaves it, so that the lines wrap as they are drawn.
+        const double width =
+            std::max(0.0, OpportunityRow::columnWidth(option, index) - textLeft(opt) - padding);
+        const double height = blockHeight(first, rest, shownLines(text, note, first, rest, width).size());
+        size.setHeight(std::max(size.height(), static_cast<int>(std::ceil(height)) + 2 * padding));
         return size;
+    }
+
+private:
+    /// A note under a heading: a caption throughout, wrapped like an explanation.
+    static bool isNote(const QModelIndex& index) { return index.data(secondaryRole).toBool(); }
+    /// The rows drawn here: a name with its explanations, and a note; the rest (headings,
+    /// figures) as the style draws them.
+    static bool drawnHere(const QModelIndex& index) {
+        return index.column() == 0 &&
+               (isNote(index) || index.data(Qt::DisplayRole).toString().contains(QLatin1Char('\n')));
+    }
+
+    /// Where the text starts in the row: after the checkbox and the symbol.
+    static double textLeft(const QStyleOptionViewItem& opt) {
+        double x = padding;
+        if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
+            QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+            x += style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, opt.widget) + padding * 2;
+        }
+        if (!opt.icon.isNull())
+            x += iconEdge + padding * 2;
+        return x;
+    }
+
+    static std::vector<QString> shownLines(const QString& text, bool note, const QFont& first,
+                                           const QFont& rest, double width) {
+        if (note) {
+            const QStringList wrapped = OpportunityRow::wrapped(text, rest, width, explanationLines);
+            return std::vector<QString>(wrapped.begin(), wrapped.end());
+        }
+        const QStringList parts = text.split(QLatin1Char('\n'));
+        std::vector<QString> lines{QFontMetricsF(first).elidedText(parts.front(), Qt::ElideMiddle, width)};
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            for (const QString& line : OpportunityRow::wrapped(parts[i], rest, width, explanationLines))
+                lines.push_back(line);
+        return lines;
+    }
+
+    static double blockHeight(const QFont& first, const QFont& rest, std::size_t lines) {
+        return QFontMetricsF(first).height() +
+               static_cast<double>(lines > 0 ? lines - 1 : 0) * QFontMetricsF(rest).height();
     }
 };
 
@@ -147,14 +204,21 @@ QTreeView* makeTree(QStandardItemModel* model, QWidget* parent) {
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setFocusPolicy(Qt::NoFocus);
     tree->setIndentation(12);
-    tree->setItemDelegate(new LinesDelegate(tree));
+    auto* lines = new LinesDelegate(tree);
+    tree->setItemDelegate(lines);
+    // The explanations wrap at the column's width: a new width asks for new row heights.
+    QObject::connect(tree->header(), &QHeaderView::sectionResized, lines,
+                     [lines](int section, int before, int after) {
+                         if (section == 0 && before != after)
+                             emit lines->sizeHintChanged(QModelIndex());
+                     });
     return tree;
 }
 
 QStandardItem* captionItem(const QString& words) {
     auto* item = new QStandardItem(words);
     item->setFont(Typography::font(TextStyle::caption));
-    item->setForeground(Foreground::secondary());
+    item->setData(true, secondaryRole);
     item->setFlags(Qt::ItemIsEnabled);
     return item;
 }
@@ -247,9 +311,7 @@ OpportunitiesList::OpportunitiesList(QWidget* parent)
     footer_->setHorizontalSpacing(8);
     footer_->setVerticalSpacing(4);
     total_ = new WrappedText(QString(), Typography::font(TextStyle::callout, true));
-    note_ = new WrappedText(
-        QStringLiteral("from verified candidates; nothing is freed until the Trash is emptied."),
-        Typography::font(TextStyle::caption), TextColor::secondary());
+    note_ = new WrappedText(footerNoteBeside, Typography::font(TextStyle::caption), TextColor::secondary());
     review_ = new QPushButton(QStringLiteral("Review Selected Items…"));
     review_->setToolTip(QStringLiteral(
         "Opens Cleanup's review sheet with exactly these candidates; the planner re-checks every path"));
@@ -290,7 +352,7 @@ void OpportunitiesList::show(const SystemDataReport* report,
     for (const SystemDataModel::OpportunityGroup& group : groups) {
         QStandardItem* title = heading(LocationsTexts::groupTitle(group.group));
         QStandardItem* total = figure(LocationsTexts::groupBytes(group.opportunities, style));
-        total->setForeground(Foreground::secondary());
+        total->setData(true, secondaryRole);
         for (const RecoveryOpportunity& opportunity : group.opportunities) {
             QStringList lines{QString::fromStdString(opportunity.title)};
             if (!opportunity.paths.empty())
@@ -354,6 +416,8 @@ void OpportunitiesList::placeFooter(bool oneLine) {
         footer_->removeWidget(part);
     footer_->setColumnStretch(1, 0);
     footer_->setColumnStretch(2, 0);
+    // Beside the figure the note goes on its sentence; under it, it is one of its own.
+    note_->setText(oneLine ? footerNoteBeside : footerNoteBelow);
     if (oneLine) {
         // The figure, the note and the button on one line, the note taking what is left.
         footer_->addWidget(total_, 0, 0, Qt::AlignVCenter);
@@ -378,7 +442,7 @@ void OpportunitiesList::fitFooter() {
     // On one line only when the note still fits on one line there.
     const double needed =
         QFontMetricsF(Typography::font(TextStyle::callout, true)).horizontalAdvance(total_->text()) +
-        QFontMetricsF(Typography::font(TextStyle::caption)).horizontalAdvance(note_->text()) +
+        QFontMetricsF(Typography::font(TextStyle::caption)).horizontalAdvance(footerNoteBeside) +
         review_->sizeHint().width() + 2 * 8 + 2 * 10;
     placeFooter(width() >= std::ceil(needed));
 }

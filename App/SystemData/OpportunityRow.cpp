@@ -35,7 +35,7 @@ constexpr double unknownWidth = 360;
 
 } // namespace
 
-QStringList OpportunityRow::wrapped(const QString& text, const QFont& font, double width) {
+QStringList OpportunityRow::wrapped(const QString& text, const QFont& font, double width, int maximumLines) {
     QStringList result;
     if (text.isEmpty())
         return result;
@@ -50,7 +50,7 @@ QStringList OpportunityRow::wrapped(const QString& text, const QFont& font, doub
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (result.size() == wrappedLines - 1) {
+        if (result.size() == maximumLines - 1) {
             // The last line allowed holds the rest of the text, elided when it does not fit.
             const QString rest = text.mid(line.textStart()).simplified();
             result << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
@@ -100,6 +100,12 @@ double OpportunityRow::height(const QModelIndex& index, double width) {
 
 OpportunityRow::OpportunityRow(QObject* parent)
     : QStyledItemDelegate(parent) {}
+
+void OpportunityRow::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.data(secondaryRole).toBool())
+        option->palette.setBrush(QPalette::Text, Foreground::secondary());
+}
 
 double OpportunityRow::textLeft(const QStyleOptionViewItem& option) {
     return padding + styleOf(option)->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget) +

@@ -26,6 +26,10 @@ public:
         quitRole,
         figureRole,
         confidenceRole,
+        /// Any item drawn in the secondary colour of the appearance on screen when it
+        /// paints: an item's own foreground would keep the colour of the appearance the
+        /// list was filled in.
+        secondaryRole,
     };
 
     static constexpr double padding = 6;
@@ -36,9 +40,10 @@ public:
     /// How far a heading of the lists beside the outline stands in from their edge.
     static constexpr int headingInset = 8;
 
-    /// `text` broken into the lines it takes within `width`: at most `wrappedLines`, the
-    /// last one elided when more text follows.
-    static QStringList wrapped(const QString& text, const QFont& font, double width);
+    /// `text` broken into the lines it takes within `width`, at word boundaries where it
+    /// can: at most `maximumLines`, the last one elided when more text follows.
+    static QStringList wrapped(const QString& text, const QFont& font, double width,
+                               int maximumLines = wrappedLines);
 
     struct Line {
         QString text;
@@ -59,14 +64,16 @@ public:
 
     /// Where the checkbox of a row in `rect` sits: at the top, level with the title.
     static QRect checkRect(const QStyleOptionViewItem& option, const QRect& rect);
+    /// The width the first column gives the item `index`, read from its view (before the
+    /// view has laid out its columns, a width that wraps like a narrow pane).
+    static double columnWidth(const QStyleOptionViewItem& option, const QModelIndex& index);
 
 protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
 private:
-    /// The width the first column gives the item `index`, read from its view.
-    static double columnWidth(const QStyleOptionViewItem& option, const QModelIndex& index);
     static double textLeft(const QStyleOptionViewItem& option);
 };
 

@@ -7,6 +7,7 @@
 #include "StorageDomain/ByteFormatting.h"
 #include "SystemData/SheetChrome.h"
 #include "SystemData/SystemDataModel.h"
+#include "SystemData/SystemDataSheetTexts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -18,6 +19,13 @@ namespace brevanto {
 namespace {
 
 const QString sheetTitle = QStringLiteral("App-Managed Storage");
+// Which commands run, said as they are: on Linux only Docker's command line is asked,
+// and only what it reads.
+constexpr PlatformText sheetCaption{
+    "What applications manage inside their own storage. Report only: Brevanto never runs their commands.",
+    "What applications manage inside their own storage. Report only: Brevanto asks Docker with read-only "
+    "commands (docker --version, docker context show or inspect, docker system df) and never runs one that "
+    "changes or removes anything."};
 
 QString formatted(std::int64_t bytes, ByteUnitStyle style) {
     return QString::fromStdString(ByteFormatting::string(bytes, style));
@@ -36,10 +44,7 @@ ProviderReportsSheet::ProviderReportsSheet(AppModel& model, SystemDataModel& sys
     column->setSpacing(0);
 
     SheetChrome::Header header = SheetChrome::addHeader(
-        *this, *column, sheetTitle,
-        SheetChrome::caption(QStringLiteral("What applications manage inside their own storage. Report only: "
-                                            "Brevanto never runs their commands."),
-                             this));
+        *this, *column, sheetTitle, SheetChrome::caption(SystemDataSheetTexts::shown(sheetCaption), this));
     title_ = header.title;
     done_ = header.done;
     SheetChrome::Body body =

@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -168,13 +169,24 @@ std::vector<SheetRow> SystemDataCoverageSheet::content(const SystemDataReport& r
                 comparison->newSamples));
     }
 
-    rows.push_back(heading(QStringLiteral("Actions")));
+    // A heading only above what it heads: without an action or an unreadable folder
+    // there is nothing to list under it.
+    std::vector<SheetRow> actions;
     // Linux has no permission that reveals privacy-protected folders: no row for it.
     if (PermissionLinks::available() && report.fullDiskAccess != "granted")
-        rows.push_back(caption(shown(SystemDataSheetTexts::fullDiskAccessNote), TextStyle::callout));
+        actions.push_back(caption(shown(SystemDataSheetTexts::fullDiskAccessNote), TextStyle::callout));
     if (!report.dataLedger())
-        rows.push_back(caption(shown(SystemDataSheetTexts::startupLedgerNote), TextStyle::callout));
+        actions.push_back(caption(shown(SystemDataSheetTexts::startupLedgerNote), TextStyle::callout));
+    if (!actions.empty()) {
+        rows.push_back(heading(QStringLiteral("Actions")));
+        std::move(actions.begin(), actions.end(), std::back_inserter(rows));
+    }
 
+    if (unreadable.empty()) {
+        if (report.droppedCoverageGaps < 1)
+            rows.push_back(caption(QStringLiteral("Every folder the scan reached could be read.")));
+        return rows;
+    }
     rows.push_back(heading(QStringLiteral("Paths (largest measured directory allocation first)")));
     const std::size_t shownPaths = std::min(unreadable.size(), pathRowLimit);
     for (std::size_t i = 0; i < shownPaths; ++i) {

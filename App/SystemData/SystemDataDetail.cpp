@@ -265,7 +265,7 @@ void SystemDataDetail::addActions(QVBoxLayout& column, const SystemDataItem& ite
             QStringLiteral("Browse the folders and files inside, loaded from the scan index on demand"));
     if (item.path && revealsInFileManager(item.category) && actions_.reveal)
         add(text(revealTitle.shown()), [this, path = *item.path] { actions_.reveal(path); });
-    if ((item.ownerBundleIdentifier || item.ownerDisplayName) && actions_.openOwner)
+    if (context_.ownerIsApplication && actions_.openOwner)
         add(QStringLiteral("Open Owner"), [this, shown] { actions_.openOwner(shown); });
     if (opensDisks(item.category) && actions_.openDisks)
         add(text(disksTitle.shown()), [this] { actions_.openDisks(); });

@@ -43,6 +43,9 @@ public:
         bool isBasisShown = false;
         /// Cleanup History lists at least one job.
         bool hasReceipts = false;
+        /// The item's owner is an application with a desktop entry, which "Open Owner"
+        /// starts; no other owner is offered.
+        bool ownerIsApplication = false;
         /// A place inside the item that another group counts.
         struct CountedElsewhere {
             std::string title;

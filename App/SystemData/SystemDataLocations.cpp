@@ -303,6 +303,30 @@ Task<void> SystemDataModel::openOwner(SystemDataItem item) {
         reveal(*item.path);
 }
 
+std::optional<bool> SystemDataModel::ownerIsApplication(const SystemDataItem& item) const {
+    if (!item.ownerBundleIdentifier && !item.ownerDisplayName)
+        return false;
+    auto found = ownerApplications_.find({item.ownerBundleIdentifier, item.ownerDisplayName});
+    return found == ownerApplications_.end() ? std::nullopt : found->second;
+}
+
+void SystemDataModel::findOwnerApplication(const SystemDataItem& item) {
+    if (!item.ownerBundleIdentifier && !item.ownerDisplayName)
+        return;
+    Owner owner{item.ownerBundleIdentifier, item.ownerDisplayName};
+    if (!ownerApplications_.try_emplace(owner).second)
+        return;
+    std::vector<RawPath> folders =
+        services_.applicationFolders ? services_.applicationFolders() : std::vector<RawPath>();
+    // The entry folders are read off this thread.
+    QFuture<bool> finding = services_.work->run(
+        [folders, owner] { return DesktopEntries::owner(folders, owner.first, owner.second).has_value(); });
+    whenReady(finding, this, [this, owner](bool found) {
+        ownerApplications_[owner] = found;
+        emit ownerApplicationsChanged();
+    });
+}
+
 void SystemDataModel::reveal(const RawPath& path) {
     if (services_.desktop)
         services_.desktop->reveal({fileURL(path)});

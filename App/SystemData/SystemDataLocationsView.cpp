@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -222,6 +221,8 @@ SystemDataLocationsView::SystemDataLocationsView(AppModel& app, SystemDataModel&
     connect(&app_, &AppModel::activityChanged, this, &SystemDataLocationsView::refreshHeader);
     connect(&app_.cleanup(), &CleanupModelInterface::receiptsChanged, this,
             &SystemDataLocationsView::refreshDetail);
+    connect(&model_, &SystemDataModel::ownerApplicationsChanged, this,
+            &SystemDataLocationsView::refreshDetail);
     refreshAll();
 }
 
@@ -310,12 +311,12 @@ QWidget* SystemDataLocationsView::makeSectionBar() {
         QStringLiteral("Choose eligible items to review in one cleanup review. Nothing moves "
                        "until you confirm there."));
     row->addWidget(reviewEligible_);
-    total_ = new QLabel;
-    total_->setFont(Typography::font(TextStyle::caption, true));
-    QPalette palette = total_->palette();
-    palette.setColor(QPalette::WindowText, Foreground::secondary());
-    total_->setPalette(palette);
-    row->addWidget(total_);
+    // Drawn in the secondary colour of the appearance on screen when it paints, so that it
+    // follows a switch while the page is open.
+    total_ = new WrappedText(QString(), Typography::font(TextStyle::caption, true), TextColor::secondary());
+    total_->setMaximumLines(1);
+    total_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(total_, 0, Qt::AlignVCenter);
     return bar;
 }
 
@@ -448,6 +449,13 @@ void SystemDataLocationsView::refreshDetail() {
     const std::optional<SystemDataReport>& report = model_.report();
     const std::optional<std::string>& id = outline_->selectedID();
     std::optional<SystemDataItem> shown = report && id ? report->item(*id) : std::nullopt;
+    if (shown) {
+        // Asked once per owner; the pane is drawn again when the answer comes.
+        std::optional<bool> application = model_.ownerIsApplication(*shown);
+        if (!application)
+            model_.findOwnerApplication(*shown);
+        context.ownerIsApplication = application.value_or(false);
+    }
     // A folder holding places another group counts says so: its size is the folder's,
     // its group's figure leaves them out.
     if (shown && shown->path)

@@ -17,7 +17,6 @@
 #include <string>
 
 class QComboBox;
-class QLabel;
 class QPushButton;
 class QStackedWidget;
 
@@ -35,6 +34,7 @@ class SortMenuButton;
 class StyledButton;
 class SystemDataDetail;
 class TemporaryList;
+class WrappedText;
 
 class SystemDataLocationsView final : public QWidget {
     Q_OBJECT
@@ -67,7 +67,7 @@ public:
     QComboBox* sectionPicker() const { return sectionPicker_; }
     SortMenuButton* sortMenu() const { return sortMenu_; }
     QPushButton* reviewEligibleButton() const { return reviewEligible_; }
-    QLabel* totalLabel() const { return total_; }
+    WrappedText* totalLabel() const { return total_; }
     LocationsHeader* header() const { return header_; }
     LocationsOutline* outline() const { return outline_; }
     EmptyState* readingState() const { return reading_; }
@@ -123,7 +123,7 @@ private:
     QComboBox* sectionPicker_ = nullptr;
     SortMenuButton* sortMenu_ = nullptr;
     QPushButton* reviewEligible_ = nullptr;
-    QLabel* total_ = nullptr;
+    WrappedText* total_ = nullptr;
     QStackedWidget* listPane_ = nullptr;
     EmptyState* reading_ = nullptr;
     LocationsOutline* outline_ = nullptr;

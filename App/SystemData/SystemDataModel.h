@@ -253,6 +253,13 @@ public:
     /// Starts the application that owns the item (its desktop entry), else reveals its
     /// path.
     void openOwningApplication(const SystemDataItem& item);
+    /// Whether the item's owner is an application, one with a desktop entry to start (an
+    /// owner such as "Linux" or "systemd" is none): absent until `findOwnerApplication`
+    /// has answered for that owner.
+    std::optional<bool> ownerIsApplication(const SystemDataItem& item) const;
+    /// Looks for the owner's desktop entry on the pool, once per owner;
+    /// `ownerApplicationsChanged` tells when an answer has come.
+    void findOwnerApplication(const SystemDataItem& item);
     /// Shows the path selected in the file manager.
     void reveal(const RawPath& path);
 
@@ -271,6 +278,7 @@ signals:
     void sortChanged();
     void sortAscendingChanged();
     void showingCoverageChanged();
+    void ownerApplicationsChanged();
     /// On every assignment.
     void onReviewChanged();
     void onManualChanged();
@@ -310,6 +318,9 @@ private:
     QString filter_;
     bool rerunRequested_ = false;
     std::map<std::string, std::vector<SystemDataItem>> expandedChildren_;
+    /// Per owner (identifier, name): whether it has a desktop entry; absent while asked.
+    using Owner = std::pair<std::optional<std::string>, std::optional<std::string>>;
+    std::map<Owner, std::optional<bool>> ownerApplications_;
     std::set<std::string> remaining_;
     std::function<void(CleanupRequestList)> onReview_;
     std::function<QFuture<void>(std::vector<RawPath>)> onManual_;

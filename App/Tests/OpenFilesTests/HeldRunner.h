@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for lsof: it answers what the test sets, and holds each run until the test
-// lets it go when asked to, counting the runs it started.
+// lets it go when asked to, counting the runs it started; and it says an earlier run still
+// waits in the kernel when the test says so.
 
 #include "Scanner/SystemCommandRunner.h"
 
@@ -27,6 +28,8 @@ public:
         return answer_;
     }
 
+    bool isStillWaiting(SystemTool) const override { return stillWaiting; }
+
     void hold() {
         std::lock_guard lock(mutex_);
         held_ = true;
@@ -40,6 +43,7 @@ public:
     }
 
     mutable std::atomic<int> runs = 0;
+    std::atomic<bool> stillWaiting = false;
 
 private:
     Answer answer_;

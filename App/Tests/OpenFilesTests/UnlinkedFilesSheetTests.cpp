@@ -65,6 +65,27 @@ struct UnlinkedFilesSheetTest : ::testing::Test {
             << holder.readAllStandardError().toStdString();
         ASSERT_EQ(holder.readLine().trimmed(), "ready");
     }
+    /// The rows of the process `pid` among `rows`.
+    static QStringList rowsOfProcess(const QStringList& rows, const QString& pid) {
+        QStringList held;
+        for (const QString& row : rows)
+            if (row.contains(QStringLiteral("PID ") + pid + QStringLiteral(" ")))
+                held << row;
+        return held;
+    }
+    /// The rows of the holder `pid` of `tree` as /proc shows them: its descriptor, and the
+    /// file it only maps, whose size is read through its map_files link (which takes
+    /// CAP_SYS_ADMIN).
+    static QStringList holderRows(const QString& pid, const test::TempTree& tree) {
+        const QString root = QString::fromStdString(tree.root());
+        const QString mappedSize = ::geteuid() == 0 ? QStringLiteral("5.00 MB") : QStringLiteral("Unknown");
+        return {QStringLiteral("open-file-holde | PID %1 \u00B7 Descriptor 3 \u00B7 Logical size | "
+                               "10.0 MB | %2/held.bin (deleted)")
+                    .arg(pid, root),
+                QStringLiteral("open-file-holde | PID %1 \u00B7 Mapped into memory \u00B7 Logical size | "
+                               "%3 | %2/mapped.bin (deleted)")
+                    .arg(pid, root, mappedSize)};
+    }
     /// The texts of the rows on screen, one "title | detail | size | name" each.
     static QStringList rows(const UnlinkedFilesSheet& sheet) {
         QStringList texts;
@@ -94,15 +115,8 @@ TEST_F(UnlinkedFilesSheetTest, ListsTheDeletedFileAProcessHolds) {
     const QString pid = QString::number(holder.processId());
 
     auto sheet = shown(UnlinkedFileInspector::standardRunner());
-    QStringList held;
-    for (const QString& row : rows(*sheet))
-        if (row.contains(QStringLiteral("PID ") + pid + QStringLiteral(" ")))
-            held << row;
-    ASSERT_EQ(held.size(), 1) << held.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(held.front(),
-              QStringLiteral("open-file-holde | PID %1 \u00B7 Descriptor 3 \u00B7 Logical size | "
-                             "10.0 MB | %2/held.bin (deleted)")
-                  .arg(pid, QString::fromStdString(tree.root())));
+    // lsof alone: the file the holder only maps is not among its rows.
+    EXPECT_EQ(rowsOfProcess(rows(*sheet), pid), holderRows(pid, tree).mid(0, 1));
     EXPECT_EQ(sheet->body(), sheet->reportPage());
     EXPECT_EQ(sheet->list()->isVisibleTo(sheet.get()), true);
 
@@ -141,21 +155,81 @@ TEST_F(UnlinkedFilesSheetTest, ListsWhatProcShowsWhenLsofDidNotFinish) {
     UnlinkedFilesSheet sheet(*model, std::make_shared<HeldRunner>(timedOut), nullptr,
                              std::make_shared<LinuxProcessDescriptors>());
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.report().has_value(); }, waitLimit));
-    QStringList held;
-    for (const QString& row : rows(sheet))
-        if (row.contains(QStringLiteral("PID ") + pid + QStringLiteral(" ")))
-            held << row;
-    EXPECT_EQ(held,
-              QStringList{QStringLiteral("open-file-holde | PID %1 \u00B7 Descriptor 3 \u00B7 Logical size | "
-                                         "10.0 MB | %2/held.bin (deleted)")
-                              .arg(pid, QString::fromStdString(tree.root()))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.report().has_value() && !sheet.loading(); }, waitLimit));
+    EXPECT_EQ(rowsOfProcess(rows(sheet), pid), holderRows(pid, tree));
     EXPECT_TRUE(sheet.problemText()->isVisibleTo(&sheet));
-    EXPECT_EQ(sheet.problemText()->text(), QStringLiteral("Open-file inspection timed out."));
+    EXPECT_EQ(sheet.problemText()->text(),
+              QStringLiteral("lsof did not finish in time: a file system may have stopped answering. Only "
+                             "lsof's own listing is missing: the files listed were read from /proc."));
     EXPECT_TRUE(sheet.list()->isVisibleTo(&sheet));
     EXPECT_FALSE(sheet.unfinishedState()->isVisibleTo(&sheet));
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished(waitLimit));
+}
+
+// The /proc rows show as soon as they are read, while lsof is still asked: every way the
+// process holds a deleted file has its row (the descriptor, and the file it only maps,
+// which lsof does not list), a spinner beside the problem says lsof is still asked, and
+// "Inspect Again" waits for it. lsof's end takes the spinner away.
+TEST_F(UnlinkedFilesSheetTest, ShowsWhatProcShowsWhileLsofIsStillAsked) {
+    test::TempTree tree;
+    if (inMemory(tree))
+        GTEST_SKIP() << "the temporary folder holds no disk space here";
+    QProcess holder;
+    ASSERT_NO_FATAL_FAILURE(startHolder(holder, tree));
+    const QString pid = QString::number(holder.processId());
+
+    auto runner = std::make_shared<HeldRunner>(lsofOutput({}, 1));
+    runner->hold();
+    UnlinkedFilesSheet sheet(*model, runner, nullptr, std::make_shared<LinuxProcessDescriptors>());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.report().has_value(); }, waitLimit));
+    EXPECT_TRUE(sheet.loading());
+    EXPECT_EQ(sheet.body(), sheet.reportPage());
+    EXPECT_EQ(rowsOfProcess(rows(sheet), pid), holderRows(pid, tree));
+    EXPECT_EQ(sheet.problemText()->text(),
+              QStringLiteral("Still waiting for lsof; the files listed so far were read from /proc."));
+    EXPECT_TRUE(sheet.waitingIndicator()->isVisibleTo(&sheet));
+    EXPECT_FALSE(sheet.inspectAgainButton()->isEnabled());
+    sheet.resize(UnlinkedFilesSheet::idealSize);
+    for (bool dark : {false, true}) {
+        dark ? scope.desktop.dark() : scope.desktop.light();
+        QCoreApplication::processEvents();
+        test::Pictures::save(sheet.grab().toImage(),
+                             QStringLiteral("open-files-waiting-%1").arg(dark ? "dark" : "light"));
+    }
+
+    runner->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.loading(); }, waitLimit));
+    EXPECT_FALSE(sheet.waitingIndicator()->isVisibleTo(&sheet));
+    EXPECT_TRUE(sheet.inspectAgainButton()->isEnabled());
+    EXPECT_EQ(runner->runs, 1);
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(waitLimit));
+}
+
+// An lsof that still waits in the kernel from an earlier inspection: "Inspect Again" runs
+// no other, lists what /proc shows and says that lsof's listing is the part missing.
+TEST_F(UnlinkedFilesSheetTest, InspectAgainStartsNoLsofBesideOneStillWaiting) {
+    auto runner = std::make_shared<HeldRunner>(lsofOutput({}, 1));
+    auto processes = std::make_shared<LinuxProcessDescriptors>();
+    UnlinkedFilesSheet sheet(*model, runner, nullptr, processes);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.loading(); }, waitLimit));
+    EXPECT_EQ(runner->runs, 1);
+
+    runner->stillWaiting = true;
+    for (int again = 0; again < 2; ++again) {
+        sheet.inspectAgainButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.loading(); }, waitLimit));
+    }
+    EXPECT_EQ(runner->runs, 1);
+    EXPECT_EQ(
+        sheet.problemText()->text(),
+        QStringLiteral("lsof was not run again: an earlier lsof still waits for a file system that does "
+                       "not answer. Only lsof's own listing is missing: the files listed were read from "
+                       "/proc."));
+    EXPECT_TRUE(sheet.report()->finished);
 }
 
 // What the tool's failures give: the report's problem above "No visible matches", and

@@ -70,7 +70,7 @@ TEST(CoverageSheetContent, ReasonsActionsAndPaths) {
             QStringLiteral("# Unreadable folders by reason (4 retained, 7 more not recorded)"),
             privacy + " [3] | " + actions.join(dot),
             permissions + " [1] | " + QString::fromStdString(std::string(title(CoverageAction::scanAgain))),
-            QStringLiteral("# Actions"),
+            // No action to offer here: no heading for none.
             QStringLiteral("# Paths (largest measured directory allocation first)"),
             "/var/lib/a | " + privacy + dot + fullDiskAccess +
                 QStringLiteral(" \u00B7 folder object \u2265 ") + "4.10 KB | EACCES" + dot +
@@ -79,6 +79,14 @@ TEST(CoverageSheetContent, ReasonsActionsAndPaths) {
             "/var/lib/c | " + privacy + dot + noAction,
             "/var/lib/d | " + privacy + dot + fullDiskAccess,
         }));
+}
+
+// Folders the scan did not record one by one: no path heading, and no claim that
+// every folder could be read.
+TEST(CoverageSheetContent, OnlyFoldersNotRecordedOneByOne) {
+    EXPECT_EQ(
+        rowsOf(report({}, 3)),
+        (QStringList{QStringLiteral("# Unreadable folders by reason (0 retained, 3 more not recorded)")}));
 }
 
 TEST(CoverageSheetContent, OnlyLeftOutPlacesCountNothing) {
@@ -93,7 +101,8 @@ TEST(CoverageSheetContent, OnlyLeftOutPlacesCountNothing) {
                   QStringLiteral("# Actions"),
                   QStringLiteral("Scan the startup disk to compare the scan with the volume's reported "
                                  "consumption."),
-                  QStringLiteral("# Paths (largest measured directory allocation first)"),
+                  // No unreadable folder: no heading of paths over nothing.
+                  QStringLiteral("Every folder the scan reached could be read."),
               }));
 }
 
@@ -136,8 +145,7 @@ TEST(CoverageSheetContent, TheComparisonWithThePreviousScan) {
         QStringLiteral("Still unreadable [7]"),
         QStringLiteral("Total gaps [12 \u2192 9]"),
         QStringLiteral("Scan 4 ran without access to /root."),
-        QStringLiteral("# Actions"),
-        QStringLiteral("# Paths (largest measured directory allocation first)"),
+        QStringLiteral("Every folder the scan reached could be read."),
     };
     EXPECT_EQ(rowsOf(r), expected) << "no sample groups without samples";
 

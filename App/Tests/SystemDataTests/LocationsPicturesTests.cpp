@@ -253,6 +253,8 @@ TEST_P(LocationsPictures, TheDetailPaneFitsItsColumn) {
             SystemDataDetail::Context context;
             context.isBasisShown = true;
             context.hasReceipts = true;
+            // Every button the pane may have, "Open Owner" among them.
+            context.ownerIsApplication = true;
             detail.setContext(context);
             detail.setItem(shown);
             detail.resize(width, 1400);

@@ -9,6 +9,7 @@
 #include "Design/StyledButton.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
+#include "DesignTests/Pictures.h"
 #include "Model/AppModel.h"
 #include "Model/Preferences.h"
 #include "SystemData/BatchReviewSheet.h"
@@ -205,6 +206,21 @@ TEST_F(DetailFixture, ButtonsFollowTheCategory) {
     detail.setItem(swap);
     button(*detail.widget(), QStringLiteral("Open Disks"))->click();
     EXPECT_EQ(disks, 1);
+}
+
+// "Open Owner" only for an owner that is an application: an owner such as "Linux", which
+// no desktop entry starts, gets none (the button would only open the folder in a browser).
+TEST_F(DetailFixture, OpenOwnerOnlyForAnApplication) {
+    SystemDataItem logs = item("loc:/var/log", SystemDataCategory::logs);
+    logs.path = RawPath("/var/log");
+    logs.ownerDisplayName = "Linux";
+    for (bool application : {false, true}) {
+        SystemDataDetail::Context shown = context(false, false);
+        shown.ownerIsApplication = application;
+        detail.setContext(shown);
+        detail.setItem(logs);
+        EXPECT_EQ(buttonTitles(*detail.widget()).contains(QStringLiteral("Open Owner")), application);
+    }
 }
 
 TEST_F(DetailFixture, ExplorerAndInspectNeedANode) {
@@ -429,10 +445,19 @@ TEST(OpportunitiesList, TheFooterNoteMovesUnderTheButtonWhenNarrow) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(list.footerOnOneLine());
     EXPECT_EQ(list.footerNote()->lines().size(), 1u);
+    // Beside the figure the note goes on with its sentence.
+    EXPECT_EQ(list.footerNote()->text(),
+              QStringLiteral("from verified candidates; nothing is freed until the Trash is emptied."));
     list.resize(390, 400);
     QCoreApplication::processEvents();
     EXPECT_FALSE(list.footerOnOneLine());
     EXPECT_LE(list.footerNote()->lines().size(), 2u) << "at most two lines under the button";
+    // Under it, it is a sentence of its own, never one that starts in the middle, and whole.
+    EXPECT_EQ(list.footerNote()->text(),
+              QStringLiteral("The figure counts verified candidates only; nothing is "
+                             "freed until the Trash is emptied."));
+    EXPECT_FALSE(list.footerNote()->lines().back().text.endsWith(QChar(0x2026)));
+    test::Pictures::grab(list, QStringLiteral("opportunities-footer-narrow"));
     EXPECT_GT(list.footerNote()->mapTo(&list, QPoint(0, 0)).y(),
               list.reviewButton()->mapTo(&list, QPoint(0, 0)).y());
     EXPECT_LE(list.reviewButton()->mapTo(&list, QPoint(0, 0)).x() + list.reviewButton()->width(),
@@ -572,6 +597,60 @@ TEST(TemporaryList, ShowsTheFirstSixtyEntriesOfARoot) {
     EXPECT_EQ(list.rows()->item(1)->text(), QStringLiteral("Notes"));
 }
 
+// The ink of a part of a grabbed picture: the pixel of `area` farthest in lightness from
+// the area's corner, its background.
+double inkLightness(const QImage& picture, const QRect& area) {
+    const double background = picture.pixelColor(area.topLeft()).lightnessF();
+    double ink = background;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double lightness = picture.pixelColor(x, y).lightnessF();
+            if (std::abs(lightness - background) > std::abs(ink - background))
+                ink = lightness;
+        }
+    return ink;
+}
+
+// A reason longer than its column wraps at word boundaries into a taller row instead of
+// losing its middle; the notes under the list follow the appearance as it changes.
+TEST(TemporaryList, ReasonsWrapAndNotesFollowTheAppearance) {
+    test::ViewTestScope scope;
+    TemporaryList list;
+    TemporaryStorageInspector::Report report;
+    TemporaryStorageInspector::Root root;
+    root.path = RawPath("/tmp");
+    TemporaryStorageInspector::Entry entry;
+    entry.name = "build-cache";
+    entry.allocatedBytes = 12'000'000;
+    entry.explanation = "Kept: it was changed in the last 24 hours, so a running program may still use it; "
+                        "the system clears it at the next restart.";
+    root.entries = {entry};
+    report.roots = {root};
+    report.notes = {"Only your own and root's entries of the shared folders are read."};
+    list.show(report, ByteUnitStyle::decimal);
+    list.resize(900, 400);
+    list.QWidget::show();
+    QCoreApplication::processEvents();
+    const QModelIndex row = list.rows()->item(0)->child(0)->index();
+    const int wide = list.tree()->visualRect(row).height();
+    list.resize(380, 400);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GT(list.tree()->visualRect(row).height(), wide) << "the reason takes more lines, not less of it";
+
+    const QModelIndex note = list.rows()->item(1)->child(0)->index();
+    for (bool dark : {false, true, false}) {
+        dark ? scope.desktop.dark() : scope.desktop.light();
+        QCoreApplication::processEvents();
+        const QImage picture = list.grab().toImage();
+        test::Pictures::save(picture, QStringLiteral("temporary-narrow-%1").arg(dark ? "dark" : "light"));
+        const QRect area =
+            list.tree()->visualRect(note).translated(list.tree()->viewport()->mapTo(&list, QPoint()));
+        const double background = picture.pixelColor(area.topLeft()).lightnessF();
+        EXPECT_EQ(inkLightness(picture, area) > background, dark) << (dark ? "dark" : "light");
+    }
+}
+
 TEST(SnapshotList, EmptyStateAndDisksButton) {
     test::ViewTestScope scope;
     SnapshotList list;
@@ -620,6 +699,28 @@ TEST_F(LocationsViewFixture, WithoutAReportItReads) {
     EXPECT_FALSE(view->reviewEligibleButton()->isVisibleTo(view.get()));
     EXPECT_FALSE(view->totalLabel()->isVisibleTo(view.get()));
     EXPECT_NE(view->header()->readingLine(), nullptr);
+}
+
+// "N total" follows the appearance as it changes while the page is open: drawn light
+// on the dark page, dark on the light one.
+TEST_F(LocationsViewFixture, TheTotalFollowsTheAppearanceAsItChanges) {
+    publish([](SystemDataReport& report) {
+        report.groups = {item("group:caches", SystemDataCategory::caches),
+                         item("group:logs", SystemDataCategory::logs)};
+    });
+    view->resize(900, 600);
+    view->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->totalLabel()->isVisibleTo(view.get()));
+    for (bool dark : {false, true, false}) {
+        dark ? scope.desktop.dark() : scope.desktop.light();
+        QCoreApplication::processEvents();
+        const QImage picture = view->grab().toImage();
+        test::Pictures::save(picture, QStringLiteral("system-data-total-%1").arg(dark ? "dark" : "light"));
+        const QRect area(view->totalLabel()->mapTo(view.get(), QPoint()), view->totalLabel()->size());
+        const double background = picture.pixelColor(area.topLeft()).lightnessF();
+        EXPECT_EQ(inkLightness(picture, area) > background, dark) << (dark ? "dark" : "light");
+    }
 }
 
 TEST_F(LocationsViewFixture, DetailWidthFollowsTheWindow) {

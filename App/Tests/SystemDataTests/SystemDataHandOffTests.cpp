@@ -4,7 +4,9 @@
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/TempTree.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 namespace brevanto::test {
@@ -145,6 +147,37 @@ TEST_F(SystemDataOwners, FindsTheEntryByIdentifierThenByNameElseReveals) {
             EXPECT_EQ(rawPathOfFileURL(desktop->reveals[0].front()), RawPath(tree.path("home/.cache/tool")));
         }
     }
+}
+
+// Whether an owner is an application is asked of the entry folders once, off the GUI
+// thread: known only once answered, and an owner without an entry (the system) is none.
+TEST_F(SystemDataOwners, AnOwnerIsAnApplicationOnlyWithAnEntry) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> identifier;
+        std::optional<std::string> displayName;
+        bool application;
+    };
+    const std::vector<Case> cases = {
+        {"identifier", "org.example.Tool", std::nullopt, true},
+        {"name", std::nullopt, "Example Tool", true},
+        {"the system", std::nullopt, "Linux", false},
+        {"a hidden entry", "org.example.Hidden", "Hidden Tool", false},
+    };
+    auto model = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SystemDataItem item = owned(c.identifier, c.displayName);
+        EXPECT_EQ(model->ownerIsApplication(item), std::nullopt) << "not asked yet";
+        QSignalSpy answered(model.get(), &SystemDataModel::ownerApplicationsChanged);
+        model->findOwnerApplication(item);
+        model->findOwnerApplication(item);
+        ASSERT_TRUE(answered.wait(30'000));
+        EXPECT_EQ(model->ownerIsApplication(item), c.application);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answered.count(), 1) << "asked once";
+    }
+    EXPECT_EQ(model->ownerIsApplication(owned(std::nullopt, std::nullopt)), false) << "no owner at all";
 }
 
 TEST_F(SystemDataOwners, StartsTheEntryWithGio) {

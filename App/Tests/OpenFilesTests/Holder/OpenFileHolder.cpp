@@ -1,7 +1,8 @@
-// A process that holds deleted files open, for the tests of the open-file inspection:
-// it writes 10,000,000 bytes to "held.bin" in the folder it is given, keeps that file
-// open as descriptor 3 and deletes it, and holds a memory-only file of 1,000,000 bytes
-// beside it. It says "ready" once both are in place and ends when its input closes.
+// A process that holds deleted files, for the tests of the open-file inspection: it
+// writes 10,000,000 bytes to "held.bin" in the folder it is given, keeps that file open as
+// descriptor 3 and deletes it; maps 5,000,000 bytes of "mapped.bin" into memory, closes
+// its descriptor and deletes it; and holds a memory-only file of 1,000,000 bytes beside
+// them. It says "ready" once all are in place and ends when its input closes.
 
 #include <cstdio>
 #include <fcntl.h>
@@ -41,6 +42,15 @@ int main(int argc, char** argv) {
         ::close(fd);
     }
     if (::unlink(path.c_str()) != 0)
+        return 1;
+    const std::string mappedPath = std::string(argv[1]) + "/mapped.bin";
+    int mapped = ::open(mappedPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (mapped < 0 || !fill(mapped, 5'000'000))
+        return 1;
+    if (::mmap(nullptr, 5'000'000, PROT_READ, MAP_SHARED, mapped, 0) == MAP_FAILED)
+        return 1;
+    ::close(mapped);
+    if (::unlink(mappedPath.c_str()) != 0)
         return 1;
     int memory = ::memfd_create("brevanto-held", 0);
     if (memory < 0 || !fill(memory, 1'000'000))

@@ -51,6 +51,10 @@ public:
     /// A non-zero status, a time-out or a cut output is a result, not a failure.
     virtual std::expected<SystemCommandOutput, SystemCommandError>
     run(SystemTool tool, const std::vector<std::string>& arguments) const = 0;
+    /// Whether an earlier run of `tool` left a process behind that has not ended yet: one
+    /// that waits in the kernel for a file system that stopped answering. Another run
+    /// would most likely wait beside it.
+    virtual bool isStillWaiting(SystemTool) const { return false; }
 };
 
 class SystemCommandRunner final : public SystemCommandRunning {
@@ -63,6 +67,8 @@ public:
     /// A tool Linux does not have fails with ENOENT, as a missing executable does.
     std::expected<SystemCommandOutput, SystemCommandError>
     run(SystemTool tool, const std::vector<std::string>& arguments) const override;
+    /// Over every runner of this process: the tool's runs are held by its path.
+    bool isStillWaiting(SystemTool tool) const override;
 
     std::chrono::nanoseconds timeout;
     std::int64_t outputLimit;

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unistd.h>
 
@@ -17,6 +18,15 @@ namespace brevanto {
 namespace {
 
 constexpr std::string_view partialText = "Some open-file output was not recognized. Results are partial.";
+
+// How long an inspection waits for another's lsof to be done: beyond the standard
+// runner's longest run (12 seconds, its grace and what is left to drain).
+constexpr std::chrono::seconds lsofTurnWait{20};
+
+std::timed_mutex& lsofTurn() {
+    static std::timed_mutex turn;
+    return turn;
+}
 
 // A decimal with an optional sign and nothing else; absent when it does not read or fit.
 template <typename T>
@@ -157,21 +167,44 @@ std::vector<std::string> UnlinkedFileInspector::arguments(const MountTable& moun
 
 UnlinkedFileReport UnlinkedFileInspector::inspect(const MountTable& mounts) const {
     // The walk first: it takes milliseconds and never waits on a file system.
-    std::optional<UnlinkedOpenFileReport> walked;
-    if (processes)
-        walked = OpenFileDescriptorInspector(::geteuid(), OpenFileDescriptorInspector::standardMaxProcesses,
-                                             processes)
-                     .inspect(Date::now());
+    std::optional<UnlinkedOpenFileReport> walked = walk();
+    UnlinkedFileReport report = listed(mounts);
+    return walked ? merged(std::move(report), *walked) : report;
+}
+
+std::optional<UnlinkedOpenFileReport> UnlinkedFileInspector::walk() const {
+    if (!processes)
+        return std::nullopt;
+    return OpenFileDescriptorInspector(::geteuid(), OpenFileDescriptorInspector::standardMaxProcesses,
+                                       processes)
+        .inspect(Date::now());
+}
+
+UnlinkedFileReport UnlinkedFileInspector::listed(const MountTable& mounts) const {
+    // One lsof at a time in this process: a second beside one that waits on a file
+    // system would only wait too, and stay behind as it does.
+    std::unique_lock turn(lsofTurn(), std::defer_lock);
+    if (!turn.try_lock_for(lsofTurnWait))
+        return UnlinkedFileReport{{}, std::string(busyText), Date::now(), false};
+    if (runner->isStillWaiting(SystemTool::lsof))
+        return UnlinkedFileReport{{}, std::string(stillWaitingText), Date::now(), false};
 
     std::expected<SystemCommandOutput, SystemCommandError> output =
         runner->run(SystemTool::lsof, arguments(mounts));
     UnlinkedFileReport report =
         output ? parse(*output)
                : UnlinkedFileReport{
-                     {}, "Open-file inspection failed: " + output.error().message(), Date::now(), false};
+                     {}, std::string(failedPrefix) + output.error().message(), Date::now(), false};
     std::erase_if(report.files,
                   [&](const UnlinkedFile& file) { return file.name && isMemoryOnly(*file.name, mounts); });
-    return walked ? merged(std::move(report), *walked) : report;
+    return report;
+}
+
+UnlinkedFileReport UnlinkedFileInspector::awaitingLsof(const UnlinkedOpenFileReport& walked) {
+    UnlinkedFileReport report = merged(UnlinkedFileReport{{}, std::nullopt, walked.observedAt, true}, walked);
+    report.finished = walked.processesInspected > 0;
+    report.problem = std::string(awaitingText) + (walked.problem ? " " + *walked.problem : "");
+    return report;
 }
 
 UnlinkedFileReport UnlinkedFileInspector::merged(UnlinkedFileReport listed,
@@ -190,33 +223,48 @@ UnlinkedFileReport UnlinkedFileInspector::merged(UnlinkedFileReport listed,
                 descriptors.push_back(std::to_string(fd));
             if (holder.runningProgram)
                 descriptors.emplace_back("txt");
+            if (holder.memoryMapped)
+                descriptors.emplace_back("DEL");
             for (std::string& descriptor : descriptors)
                 if (seen.emplace(holder.pid, descriptor).second)
                     listed.files.push_back(
                         {holder.pid, holder.command, std::move(descriptor), file.logicalBytes, name});
         }
     }
-    // The walk read the process list: an empty list is a finding, even where lsof's is not.
+    // The walk read the process list: an empty list is a finding, even where lsof's is
+    // not, and only lsof's own listing is missing.
     if (!listed.finished && walked.processesInspected > 0) {
         listed.finished = true;
-        if (walked.problem)
-            listed.problem = listed.problem.value_or("") + " " + *walked.problem;
+        listed.problem = lsofShortfall(listed.problem) + " " + std::string(walkStandsInText) +
+                         (walked.problem ? " " + *walked.problem : "");
     }
     if (listed.files.size() > fromLsof)
         sortLargestFirst(listed.files);
     return listed;
 }
 
+std::string UnlinkedFileInspector::lsofShortfall(const std::optional<std::string>& problem) {
+    if (!problem)
+        return "lsof did not finish.";
+    if (*problem == timedOutText)
+        return "lsof did not finish in time: a file system may have stopped answering.";
+    if (*problem == overLimitText)
+        return "lsof wrote more than its output limit.";
+    if (problem->starts_with(failedPrefix))
+        return "lsof could not be run: " + problem->substr(failedPrefix.size()) + ".";
+    return *problem;
+}
+
 UnlinkedFileReport UnlinkedFileInspector::parse(const SystemCommandOutput& output) {
     UnlinkedFileReport report;
     report.observedAt = Date::now();
     if (output.timedOut) {
-        report.problem = "Open-file inspection timed out.";
+        report.problem = std::string(timedOutText);
         report.finished = false;
         return report;
     }
     if (output.truncated) {
-        report.problem = "Open-file output exceeded its limit.";
+        report.problem = std::string(overLimitText);
         report.finished = false;
         return report;
     }

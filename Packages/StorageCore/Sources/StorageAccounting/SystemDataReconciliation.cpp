@@ -3,6 +3,7 @@
 #include "StorageAccounting/NumberText.h"
 #include "StorageAccounting/UnreadableTotal.h"
 #include "StorageAccounting/VolumeUsageAgreement.h"
+#include "StorageDomain/ByteFormatting.h"
 #include "StorageDomain/SaturatingArithmetic.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ std::string agreementNote(const VolumeUsageMeasurement& reading, std::int64_t re
         return "The volume's own attributes report the same consumption as " +
                std::string(layoutSource.shown()) + ".";
     std::string note = "The volume's own attributes report " + std::string(difference > 0 ? "+" : "") +
-                       std::to_string(difference) + " bytes";
+                       ByteFormatting::string(difference, ByteUnitStyle::decimal);
     // Against a figure of 0 no share can be given; "0.0000%" would call any difference none.
     if (reported != 0)
         note += " (" + NumberText::fixed(relative * 100, 4) + "%)";
@@ -107,8 +108,8 @@ PhysicalLedger ledger(const APFSVolume& volume, bool isStartupData, Date observe
         std::int64_t overcount = saturatingSubtract(upper, reported);
         result.overcountBytes = overcount;
         result.notes.push_back(
-            "The scan measured " + std::to_string(overcount) +
-            " bytes more than the volume reports. Files changed after the scan, or blocks shared "
+            "The scan measured " + ByteFormatting::string(overcount, ByteUnitStyle::decimal) +
+            " more than the volume reports. Files changed after the scan, or blocks shared "
             "between files were counted for each of them.");
     }
     if (!isScanComplete)

@@ -180,6 +180,13 @@ bool mayOfferCleanup(CleanupDisposition disposition) {
 std::string_view title(AppleCategoryHint hint) {
     return platformTitle(appleCategoryHintTitles, hint);
 }
+std::string_view exportedValue(AppleCategoryHint hint) {
+#ifdef __linux__
+    if (hint == AppleCategoryHint::macOS)
+        return "system";
+#endif
+    return rawValue(hint);
+}
 std::string_view title(AppleCategoryConfidence confidence) {
     return platformTitle(appleCategoryConfidenceTitles, confidence);
 }

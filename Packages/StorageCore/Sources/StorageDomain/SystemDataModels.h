@@ -161,6 +161,9 @@ struct EnumNames<AppleCategoryHint> {
 };
 
 std::string_view title(AppleCategoryHint hint);
+/// The value an export gives a hint: its raw value, except where that names the other
+/// platform: on Linux the system's own files are "system", as the storage bar calls them.
+std::string_view exportedValue(AppleCategoryHint hint);
 
 /// How sure the category hint beside it is.
 enum class AppleCategoryConfidence {

@@ -1,7 +1,6 @@
 #include "SystemDataInspector/BrowserStorageProvider.h"
 
 #include "StorageAccounting/PlatformText.h"
-#include "SystemDataInspector/ProviderPaths.h"
 #include "SystemDataInspector/ProviderShape.h"
 
 #include <algorithm>
@@ -52,9 +51,11 @@ constexpr BrowserStorageProvider::ProcessNames linuxProcessNames[] = {
 };
 
 // Firefox keeps each profile's caches under ~/.cache, apart from its data under
-// ~/.mozilla, in a folder named as the profile.
+// ~/.mozilla (or, in its newer releases, in the XDG settings folder), in a folder named
+// as the profile.
 constexpr BrowserStorageProvider::ProfileBrowser linuxProfileBrowsers[] = {
     {".cache/mozilla/firefox",
+     {".mozilla/firefox", ".config/mozilla/firefox"},
      "Firefox",
      {"firefox", "firefox-esr"},
      {"cache2", "startupCache", "thumbnails"}},
@@ -70,6 +71,8 @@ struct Application {
     bool running = false;
     /// Whether a folder of a profile is one of the application's caches.
     std::function<bool(std::string_view)> isCache;
+    /// Where else its profiles may be (the root aside), which tells it is installed.
+    std::vector<RawPath> profiles{};
 };
 
 bool runsUnder(const std::set<std::string>& running, std::span<const std::string_view> names) {
@@ -90,21 +93,26 @@ bool runs(const Layout& layout, const std::set<std::string>& running, std::strin
 std::vector<Application> applications(const Layout& layout, const ProviderEnvironment& environment) {
     std::vector<Application> out;
     for (const Resolver::BrowserRow& row : layout.tables->chromiumBrowsers)
-        out.push_back({Kind::chromium, ProviderPaths::resolved(environment.home, row.root), row.displayName,
+        out.push_back({Kind::chromium, environment.homePath(row.root), row.displayName,
                        runs(layout, environment.runningBundleIDs, row.bundleIdentifier),
                        [](std::string_view name) { return Resolver::matchesCacheFolder(name).has_value(); }});
-    for (const BrowserStorageProvider::ProfileBrowser& row : layout.profileBrowsers)
-        out.push_back(
-            {Kind::profileBrowser, ProviderPaths::resolved(environment.home, row.root), row.displayName,
-             runsUnder(environment.runningBundleIDs, row.processNames), [&row](std::string_view name) {
-                 std::string folded = Resolver::canonicalFold(name);
-                 return std::any_of(row.cacheFolders.begin(), row.cacheFolders.end(),
-                                    [&](std::string_view cache) {
-                                        return !cache.empty() && Resolver::canonicalFold(cache) == folded;
-                                    });
-             }});
+    for (const BrowserStorageProvider::ProfileBrowser& row : layout.profileBrowsers) {
+        Application browser{
+            Kind::profileBrowser, environment.homePath(row.root), row.displayName,
+            runsUnder(environment.runningBundleIDs, row.processNames), [&row](std::string_view name) {
+                std::string folded = Resolver::canonicalFold(name);
+                return std::any_of(row.cacheFolders.begin(), row.cacheFolders.end(),
+                                   [&](std::string_view cache) {
+                                       return !cache.empty() && Resolver::canonicalFold(cache) == folded;
+                                   });
+            }};
+        for (std::string_view profiles : row.profileRoots)
+            if (!profiles.empty())
+                browser.profiles.push_back(environment.homePath(profiles));
+        out.push_back(std::move(browser));
+    }
     for (const Resolver::ElectronAppRow& row : layout.tables->electronApps)
-        out.push_back({Kind::electron, ProviderPaths::resolved(environment.home, row.root), row.displayName,
+        out.push_back({Kind::electron, environment.homePath(row.root), row.displayName,
                        runs(layout, environment.runningBundleIDs, row.bundleIdentifier),
                        [](std::string_view name) {
                            return Resolver::electronCacheTypes().contains(Resolver::canonicalFold(name));
@@ -141,15 +149,17 @@ BrowserStorageProvider::BrowserStorageProvider(ProviderEnvironment environment, 
     , layout_(&layout) {}
 
 ProviderAvailability BrowserStorageProvider::detect() {
+    // A browser is installed once it has a profile, before it has made a cache.
     for (const Application& application : applications(*layout_, environment))
-        if (application.kind != Kind::electron && environment.exists(application.root))
+        if (application.kind != Kind::electron &&
+            (environment.exists(application.root) ||
+             std::ranges::any_of(application.profiles, environment.exists)))
             return ProviderAvailability::available();
     return ProviderAvailability::notInstalled();
 }
 
 std::expected<ProviderStorageReport, InterfaceError> BrowserStorageProvider::inspect() {
-    ProviderStorageReport report =
-        ProviderShape::report(identifier(), title(), environment.now, ProviderAvailability::notInstalled());
+    ProviderStorageReport report = ProviderShape::report(identifier(), title(), environment.now, detect());
     auto add = [&](const Application& application, RawPath path, std::string title) {
         const bool electron = application.kind == Kind::electron;
         const std::string name(application.displayName);

@@ -32,6 +32,9 @@ public:
     struct ProfileBrowser {
         /// Its profiles' cache folder, relative to the home folder.
         std::string_view root;
+        /// Where its profiles themselves may be, relative to the home folder: a browser
+        /// with a profile is installed, whether or not it has made caches yet.
+        std::array<std::string_view, 2> profileRoots;
         std::string_view displayName;
         std::array<std::string_view, 2> processNames;
         std::array<std::string_view, 3> cacheFolders;

@@ -28,52 +28,90 @@ constexpr std::string_view buildCacheConsequence = "Build cache speeds up rebuil
 constexpr std::string_view otherConsequence =
     "Removing images or containers loses their layers and state; rebuild or re-pull afterwards.";
 constexpr std::string_view volumeAction = "Review each volume explicitly with docker volume rm";
-constexpr std::string_view otherAction =
-    "Review in Docker Desktop or with docker rm / docker rmi / docker builder prune";
 
 constexpr std::string_view overlapNote =
     "Sizes are what Docker reports inside its virtual disk. They overlap the host "
     "disk image and are never added to scan totals.";
-constexpr PlatformText sparseNote{"Removing Docker resources may not immediately shrink the host APFS "
-                                  "allocation: Docker Desktop reclaims sparse "
-                                  "disk space on its own schedule.",
-                                  "Removing Docker resources may not immediately shrink the host file system "
-                                  "allocation: Docker Desktop reclaims "
-                                  "sparse disk space on its own schedule."};
 constexpr std::string_view desktopRunningNote = "Docker Desktop is running.";
-constexpr std::string_view nothingRemovedNote =
-    "Nothing is removed by Brevanto; use Docker's documented commands or Docker Desktop.";
 /// How Docker Desktop shows among the running applications.
 constexpr PlatformText desktopProcess{"com.docker.docker", "com.docker.backend"};
+constexpr std::string_view daemonStopped =
+    "The Docker daemon is not running, so Docker cannot tell what it stores. Start it, then inspect again.";
+/// What the command line says when nothing answers at the socket.
+constexpr std::string_view cannotConnect = "Cannot connect to the Docker daemon";
+
+/// What the user is told to do with one engine's resources, and what removing them does
+/// to the host's free space: Docker Desktop's words for Docker Desktop, the command
+/// line's for an engine without it.
+struct EngineTexts {
+    std::string_view reviewAction;
+    std::string_view spaceNote;
+    std::string_view nothingRemovedNote;
+    std::string_view reviewStep;
+    std::string_view spaceStep;
+};
+constexpr EngineTexts darwinDesktop{
+    "Review in Docker Desktop or with docker rm / docker rmi / docker builder prune",
+    "Removing Docker resources may not immediately shrink the host APFS allocation: Docker Desktop reclaims "
+    "sparse disk space on its own schedule.",
+    "Nothing is removed by Brevanto; use Docker's documented commands or Docker Desktop.",
+    "Review each resource in Docker Desktop or with docker image ls / docker container ls / docker volume "
+    "ls.",
+    "Docker Desktop compacts its sparse virtual disk separately; host free space may change later."};
+constexpr EngineTexts linuxDesktop{
+    darwinDesktop.reviewAction,
+    "Removing Docker resources may not immediately shrink the host file system allocation: Docker Desktop "
+    "reclaims sparse disk space on its own schedule.",
+    darwinDesktop.nothingRemovedNote, darwinDesktop.reviewStep, darwinDesktop.spaceStep};
+constexpr std::string_view commandLineAction = "Review with docker rm / docker rmi / docker builder prune";
+constexpr std::string_view commandLineRemoved =
+    "Nothing is removed by Brevanto; use Docker's documented commands.";
+constexpr std::string_view commandLineReview =
+    "Review each resource with docker image ls / docker container ls / docker volume ls.";
+constexpr EngineTexts virtualMachine{
+    commandLineAction,
+    "Removing Docker resources frees space inside the engine's virtual machine; its disk on the host may not "
+    "shrink at once.",
+    commandLineRemoved, commandLineReview,
+    "The virtual machine's disk may keep its size on the host; host free space may change later."};
+constexpr EngineTexts dataFolder{commandLineAction,
+                                 "Docker keeps these as files in its data folder on this disk: removing "
+                                 "resources frees their space at once.",
+                                 commandLineRemoved, commandLineReview,
+                                 "Docker's data are files on this disk; their space is free once removed."};
 
 /// Where one engine keeps what it reports, below the home folder unless absolute, how
-/// the note on its measured size names it, and the sockets that engine listens on ("~/"
-/// below the home folder, "$XDG_RUNTIME_DIR/" in the user's runtime folder).
+/// the note on its measured size names it, the sockets that engine listens on ("~/"
+/// below the home folder, "$XDG_RUNTIME_DIR/" in the user's runtime folder), and its texts.
 struct Engine {
     std::string_view place;
     std::string_view noteLead;
     std::array<std::string_view, 3> sockets;
+    const EngineTexts* texts;
 };
 constexpr std::array<Engine, 3> darwinEngines{{
     {"Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw",
      "Host disk image ",
-     {"~/.docker/run/docker.sock", "/var/run/docker.sock", "/private/var/run/docker.sock"}},
-    {".orbstack/data/data.img", "Host disk image ", {"~/.orbstack/run/docker.sock"}},
-    {".colima", "Colima data folder ", {"~/.colima/default/docker.sock"}},
+     {"~/.docker/run/docker.sock", "/var/run/docker.sock", "/private/var/run/docker.sock"},
+     &darwinDesktop},
+    {".orbstack/data/data.img", "Host disk image ", {"~/.orbstack/run/docker.sock"}, &darwinDesktop},
+    {".colima", "Colima data folder ", {"~/.colima/default/docker.sock"}, &darwinDesktop},
 }};
 // Docker Desktop's disk image, Colima's folder (its virtual machine's disks), a rootless
 // engine's data folder and the system engine's (readable by root only, so usually not
-// measured).
+// measured). Only Docker Desktop's texts name Docker Desktop.
 constexpr std::array<Engine, 5> linuxEngines{{
     {".docker/desktop/vms/0/data/Docker.raw",
      "Host disk image ",
-     {"~/.docker/desktop/docker.sock", "~/.docker/run/docker.sock"}},
-    {".colima", "Colima data folder ", {"~/.colima/default/docker.sock"}},
-    {".orbstack/data/data.img", "Host disk image ", {"~/.orbstack/run/docker.sock"}},
-    {".local/share/docker", "Docker data folder ", {"$XDG_RUNTIME_DIR/docker.sock"}},
+     {"~/.docker/desktop/docker.sock", "~/.docker/run/docker.sock"},
+     &linuxDesktop},
+    {".colima", "Colima data folder ", {"~/.colima/default/docker.sock"}, &virtualMachine},
+    {".orbstack/data/data.img", "Host disk image ", {"~/.orbstack/run/docker.sock"}, &virtualMachine},
+    {".local/share/docker", "Docker data folder ", {"$XDG_RUNTIME_DIR/docker.sock"}, &dataFolder},
     {"/var/lib/docker",
      "Docker data folder ",
-     {"/var/run/docker.sock", "/run/docker.sock", "/private/var/run/docker.sock"}},
+     {"/var/run/docker.sock", "/run/docker.sock", "/private/var/run/docker.sock"},
+     &dataFolder},
 }};
 
 std::span<const Engine> engines() {
@@ -81,6 +119,15 @@ std::span<const Engine> engines() {
     return linuxEngines;
 #else
     return darwinEngines;
+#endif
+}
+
+/// The texts of an engine not known by its socket or its storage: the command line's.
+const EngineTexts& unknownEngineTexts() {
+#ifdef __linux__
+    return virtualMachine;
+#else
+    return darwinDesktop;
 #endif
 }
 
@@ -336,20 +383,28 @@ std::expected<ProviderStorageReport, InterfaceError> DockerStorageProvider::insp
     ProviderCommandOutput listing =
         docker({"--host", endpoint, "system", "df", "--format", "{{json .}}"}, diskUsageTimeout);
     std::optional<std::vector<DockerDiskUsage>> rows = parseDiskUsage(listing);
+    // A daemon that does not run leaves the listing unanswered: said as such, not as a
+    // listing that could not be read.
+    if (!rows && !listing.timedOut && listing.status != 0 &&
+        listing.errorOutput.find(cannotConnect) != std::string::npos)
+        return stop(ProviderAvailability::blocked(std::string(daemonStopped)));
     if (!rows)
         return stop(ProviderAvailability::unsupported(
             std::string(listing.timedOut ? diskUsageTimedOut : diskUsageUnusable)));
+    const Engine* engine = engineAt(endpoint, environment);
+    const EngineTexts& texts = engine ? *engine->texts : unknownEngineTexts();
 
     ProviderStorageReport report = stop(ProviderAvailability::available(shownName(trimmedText(version))));
     const std::optional<RawPath> storage = storagePath(endpoint);
     for (const DockerDiskUsage& row : *rows)
-        report.resources.push_back(resource(row, storage));
+        report.resources.push_back(resource(row, storage, texts.reviewAction));
     report.notes = notes(endpoint, storage);
     return report;
 }
 
 ManagedStorageResource DockerStorageProvider::resource(const DockerDiskUsage& row,
-                                                       const std::optional<RawPath>& storage) const {
+                                                       const std::optional<RawPath>& storage,
+                                                       std::string_view reviewAction) const {
     ManagedStorageResource resource;
     resource.id = "docker:" + row.type;
     resource.providerID = identifier();
@@ -365,21 +420,23 @@ ManagedStorageResource DockerStorageProvider::resource(const DockerDiskUsage& ro
     resource.removalConsequences = std::string(row.isVolumeRow()       ? volumeConsequence
                                                : row.isBuildCacheRow() ? buildCacheConsequence
                                                                        : otherConsequence);
-    resource.supportedManagementAction = std::string(row.isVolumeRow() ? volumeAction : otherAction);
+    resource.supportedManagementAction = std::string(row.isVolumeRow() ? volumeAction : reviewAction);
     resource.canExecute = false;
     return resource;
 }
 
 std::vector<std::string> DockerStorageProvider::notes(std::string_view endpoint,
                                                       const std::optional<RawPath>& storage) const {
-    std::vector<std::string> notes{std::string(overlapNote), std::string(sparseNote.shown())};
-    if (const Engine* engine = engineAt(endpoint, environment); engine && storage)
+    const Engine* engine = engineAt(endpoint, environment);
+    const EngineTexts& texts = engine ? *engine->texts : unknownEngineTexts();
+    std::vector<std::string> notes{std::string(overlapNote), std::string(texts.spaceNote)};
+    if (engine && storage)
         if (std::optional<std::int64_t> size = environment.measure(*storage))
             notes.push_back(std::string(engine->noteLead) + storage->displayString() + " measures " +
                             ByteFormatting::string(*size, ByteUnitStyle::decimal) + ".");
     if (environment.runningBundleIDs.contains(std::string(desktopProcess.shown())))
         notes.emplace_back(desktopRunningNote);
-    notes.emplace_back(nothingRemovedNote);
+    notes.emplace_back(texts.nothingRemovedNote);
     return notes;
 }
 
@@ -398,14 +455,19 @@ DockerStorageProvider::previewRecovery(const std::vector<ManagedStorageResource>
     std::optional<std::int64_t> estimate;
     if (!holdsVolume)
         estimate = ProviderShape::estimateSum(resources);
+    // The engine is known by the storage its resources lie in.
+    const EngineTexts* texts = &unknownEngineTexts();
+    for (const ManagedStorageResource& resource : resources)
+        for (const Engine& engine : engines())
+            if (resource.path && *resource.path == placePath(engine, environment.home))
+                texts = engine.texts;
     return ManagedRecoveryPlan{
         identifier(),
         ProviderShape::resourceIDs(resources),
         estimate,
-        {"Review each resource in Docker Desktop or with docker image ls / docker container ls / docker "
-         "volume ls.",
+        {std::string(texts->reviewStep),
          "Remove only the resources you choose; persistent volumes hold data.",
-         "Docker Desktop compacts its sparse virtual disk separately; host free space may change later."},
+         std::string(texts->spaceStep)},
         false,
         {"Docker commands are guidance only; Brevanto never runs prune or deletes volumes."}};
 }

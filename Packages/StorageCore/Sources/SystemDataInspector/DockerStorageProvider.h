@@ -96,7 +96,9 @@ private:
     ProviderCommandOutput docker(const std::vector<std::string>& arguments, double timeout) const;
     /// The active context's name; absent when it could not be read.
     std::optional<std::string> activeContext() const;
-    ManagedStorageResource resource(const DockerDiskUsage& row, const std::optional<RawPath>& storage) const;
+    /// `reviewAction`: what to review the engine's images, containers and cache with.
+    ManagedStorageResource resource(const DockerDiskUsage& row, const std::optional<RawPath>& storage,
+                                    std::string_view reviewAction) const;
     std::vector<std::string> notes(std::string_view endpoint, const std::optional<RawPath>& storage) const;
 };
 

@@ -36,7 +36,8 @@ ProviderCommandOutput ProviderProcessRunner::run(const std::string& executable,
         ChildProcess::run(executable, arguments, timeoutOf(timeoutSeconds), outputLimit, environment);
     if (!result)
         return ProviderCommandOutput::notStarted();
-    return ProviderCommandOutput{result->status, std::move(result->output), result->timedOut};
+    return ProviderCommandOutput{result->status, std::move(result->output), result->timedOut,
+                                 std::move(result->errorOutput)};
 }
 
 } // namespace brevanto

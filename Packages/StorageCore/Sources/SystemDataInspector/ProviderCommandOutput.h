@@ -19,6 +19,9 @@ struct ProviderCommandOutput {
     /// Standard output as bytes, at most `ProviderProcessRunner::outputLimit` of them.
     std::string output{};
     bool timedOut = false;
+    /// Standard error, kept apart and never parsed as output: only a tool's well-known
+    /// complaints are recognised in it.
+    std::string errorOutput{};
 
     /// What a tool that never started gives: nothing, status 127.
     static ProviderCommandOutput notStarted() { return {notStartedStatus, {}, false}; }
@@ -34,6 +37,6 @@ struct ProviderCommandOutput {
 template <>
 struct std::hash<brevanto::ProviderCommandOutput> {
     size_t operator()(const brevanto::ProviderCommandOutput& o) const noexcept {
-        return brevanto::hashValues(o.status, o.output, o.timedOut);
+        return brevanto::hashValues(o.status, o.output, o.timedOut, o.errorOutput);
     }
 };

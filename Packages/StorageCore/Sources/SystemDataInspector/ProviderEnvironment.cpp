@@ -1,6 +1,7 @@
 #include "SystemDataInspector/ProviderEnvironment.h"
 
 #include "AppInventory/FileProbe.h"
+#include "SystemDataInspector/ProviderPaths.h"
 #include "SystemDataInspector/TrustedExecutable.h"
 
 #include <array>
@@ -70,10 +71,22 @@ std::optional<std::string> ProviderEnvironment::defaultDockerExecutable() {
 }
 
 std::optional<RawPath> ProviderEnvironment::currentRuntimeFolder() {
-    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    return currentXdgFolder("XDG_RUNTIME_DIR");
+}
+
+std::optional<RawPath> ProviderEnvironment::currentXdgFolder(const char* variable) {
+    const char* folder = std::getenv(variable);
     if (!folder || folder[0] != '/')
         return std::nullopt;
     return RawPath(folder);
+}
+
+RawPath ProviderEnvironment::homePath(std::string_view folder) const {
+    for (const auto& [lead, base] : {std::pair{std::string_view(".config/"), &configFolder},
+                                     std::pair{std::string_view(".cache/"), &cacheFolder}})
+        if (*base && folder.starts_with(lead))
+            return ProviderPaths::resolved(**base, folder.substr(lead.size()));
+    return ProviderPaths::resolved(home, folder);
 }
 
 } // namespace brevanto

@@ -51,6 +51,13 @@ struct ProviderEnvironment {
     static std::optional<std::string> defaultDockerExecutable();
     /// $XDG_RUNTIME_DIR when it is absolute, where a rootless engine keeps its socket.
     static std::optional<RawPath> currentRuntimeFolder();
+    /// The folder an XDG variable ("XDG_CONFIG_HOME") names, when it is absolute.
+    static std::optional<RawPath> currentXdgFolder(const char* variable);
+
+    /// A folder of a table relative to the home folder, in the user's own settings or
+    /// cache folder where one is set elsewhere: ".config/…" below `configFolder`,
+    /// ".cache/…" below `cacheFolder`; an absolute one as it stands.
+    RawPath homePath(std::string_view folder) const;
 
     /// Runs a tool through `runner`; without a runner nothing starts (status 127).
     ProviderCommandOutput run(const std::string& executable, const std::vector<std::string>& arguments,
@@ -70,6 +77,9 @@ struct ProviderEnvironment {
     Date now{};
     /// The user's runtime folder, for the sockets found there.
     std::optional<RawPath> runtimeFolder = currentRuntimeFolder();
+    /// $XDG_CONFIG_HOME and $XDG_CACHE_HOME; absent: the home folder's ".config" and ".cache".
+    std::optional<RawPath> configFolder = currentXdgFolder("XDG_CONFIG_HOME");
+    std::optional<RawPath> cacheFolder = currentXdgFolder("XDG_CACHE_HOME");
 };
 
 } // namespace brevanto

@@ -454,7 +454,8 @@ Json itemFields(const SystemDataItem& i, const Redactor& r) {
     json::put(j, "descriptorCount", i.descriptorCount);
     json::put(j, "disposition", i.disposition);
     json::put(j, "cleanupRuleID", i.cleanupRuleID);
-    json::put(j, "appleCategory", i.appleCategory);
+    if (i.appleCategory)
+        j["appleCategory"] = std::string(exportedValue(*i.appleCategory));
     Json evidence = Json::array();
     for (const StorageEvidence& e : i.evidence)
         evidence.push_back(evidenceJson(e, r));

@@ -105,15 +105,15 @@ std::string groupExplanation(SystemDataCategory category, const Texts& texts) {
     case SystemDataCategory::logs:
         return std::string(texts.logsExplanation);
     case SystemDataCategory::developer:
-        return "Xcode, simulators, SDKs, package managers and build caches.";
+        return std::string(texts.developerExplanation);
     case SystemDataCategory::aiModels:
         return "Locally stored AI models. They are your downloads, not caches.";
     case SystemDataCategory::virtualMachines:
         return "Disk images of container and virtual-machine tools. Manage them in their apps.";
     case SystemDataCategory::deviceBackups:
-        return "Local backups of iPhone and iPad.";
+        return std::string(texts.deviceBackupsExplanation);
     case SystemDataCategory::mailAndMessages:
-        return "Mail and Messages databases and attachments.";
+        return std::string(texts.mailExplanation);
     case SystemDataCategory::systemManaged:
         return std::string(texts.systemManagedExplanation);
     case SystemDataCategory::temporary:
@@ -144,7 +144,11 @@ std::vector<SystemDataItem> countedElsewhere(const SystemDataItem& group, const 
             continue;
         const std::string segment(SystemDataSummaryBuilder::title(kind, texts.barPlatform));
         SystemDataItem part;
-        part.id = std::string(countedElsewherePrefix) + std::string(rawValue(space));
+        // Named as the storage bar of the platform names it ("counted:system" on Linux).
+        const bool linuxSystem =
+            texts.barPlatform == SystemDataSummaryBuilder::Platform::linux_ && space == SpaceCategory::macOS;
+        part.id =
+            std::string(countedElsewherePrefix) + (linuxSystem ? "system" : std::string(rawValue(space)));
         part.title = std::string(title(space));
         part.category = group.category;
         part.allocatedBytes = bytes;
@@ -673,6 +677,20 @@ std::map<SystemDataCategory, std::vector<SystemDataItem>> locationItems(const Sy
 
 // MARK: - Deleted files still open
 
+// How one process holds a deleted file: ", 2 descriptors", ", mapped in memory", ", as its
+// program", or several of them.
+std::string holdText(const UnlinkedOpenFile::Holder& holder) {
+    const std::size_t count = holder.descriptors.size();
+    std::string how = count > 0 || (!holder.memoryMapped && !holder.runningProgram)
+                          ? ", " + std::to_string(count) + " descriptor" + (count == 1 ? "" : "s")
+                          : "";
+    if (holder.memoryMapped)
+        how += ", mapped in memory";
+    if (holder.runningProgram)
+        how += ", as its program";
+    return how;
+}
+
 std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, const Texts& texts) {
     if (!inputs.unlinked)
         return std::nullopt;
@@ -686,17 +704,9 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         const UnlinkedOpenFile& file = report.files[i];
         const UnlinkedOpenFile::Holder* first = file.holders.empty() ? nullptr : &file.holders.front();
         std::vector<std::string> holders;
-        for (const UnlinkedOpenFile::Holder& holder : file.holders) {
-            const std::size_t count = holder.descriptors.size();
-            std::string how = count > 0 || (!holder.memoryMapped && !holder.runningProgram)
-                                  ? ", " + std::to_string(count) + " descriptor" + (count == 1 ? "" : "s")
-                                  : "";
-            if (holder.memoryMapped)
-                how += ", mapped in memory";
-            if (holder.runningProgram)
-                how += ", as its program";
-            holders.push_back(holder.command + " (PID " + std::to_string(holder.pid) + how + ")");
-        }
+        for (const UnlinkedOpenFile::Holder& holder : file.holders)
+            holders.push_back(holder.command + " (PID " + std::to_string(holder.pid) + holdText(holder) +
+                              ")");
         SystemDataItem item;
         item.id = "unlinked:" + file.id();
         if (file.displayPath) {
@@ -713,7 +723,10 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         item.logicalBytes = file.logicalBytes;
         item.allocatedBytes = file.allocatedBytes;
         item.isInUse = true;
-        item.descriptorCount = file.descriptorCount();
+        // The item stands under its first holder and shows that process: its descriptors,
+        // not all holders' (the evidence names every holder and how it holds the file).
+        if (first && !first->descriptors.empty())
+            item.descriptorCount = static_cast<std::int64_t>(first->descriptors.size());
         item.disposition = CleanupDisposition::appManaged;
         item.appleCategory = AppleCategoryHint::systemData;
         item.evidence.push_back(evidence(
@@ -726,8 +739,8 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         if (file.displayPath)
             item.explanation += " Last path: " + *file.displayPath + ".";
         if (first)
-            item.explanation += " Held by " + first->command + ", PID " + std::to_string(first->pid) + ", " +
-                                std::to_string(file.descriptorCount()) + " descriptor(s).";
+            item.explanation +=
+                " Held by " + first->command + ", PID " + std::to_string(first->pid) + holdText(*first) + ".";
         item.removalConsequences = "Its space is released when the process closes it or quits.";
         item.recommendedAction = quitAction(first ? first->command : "the app");
         files.push_back(std::move(item));
@@ -755,15 +768,20 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         item.allocatedBytes = summary.allocatedBytes;
         item.isInUse = true;
         item.processID = summary.pid;
-        item.descriptorCount = summary.descriptorCount;
+        // A process that only maps its deleted files, or runs one, holds no descriptor.
+        if (summary.descriptorCount > 0)
+            item.descriptorCount = summary.descriptorCount;
         item.disposition = CleanupDisposition::appManaged;
         item.appleCategory = AppleCategoryHint::systemData;
-        item.evidence.push_back(
-            evidence(MeasurementSource::processDescriptors,
-                     summary.allocatedBytes ? EvidenceConfidence::measured : EvidenceConfidence::unknown,
-                     std::to_string(summary.fileCount) + " deleted file(s) held open with " +
-                         std::to_string(summary.descriptorCount) + " descriptor(s).",
-                     summary.allocatedBytes, report.observedAt));
+        item.evidence.push_back(evidence(
+            MeasurementSource::processDescriptors,
+            summary.allocatedBytes ? EvidenceConfidence::measured : EvidenceConfidence::unknown,
+            std::to_string(summary.fileCount) +
+                (summary.descriptorCount > 0
+                     ? " deleted file(s) held open with " + std::to_string(summary.descriptorCount) +
+                           " descriptor(s)."
+                     : " deleted file(s) held without a descriptor: mapped in memory or run as its program."),
+            summary.allocatedBytes, report.observedAt));
         item.explanation =
             "The process keeps these deleted files open; their blocks remain allocated until it "
             "closes them or quits.";
@@ -1158,8 +1176,8 @@ SystemDataItem unidentifiedGroup(const SystemDataInputs& inputs, const PhysicalL
     if (ledger.residualRange) {
         group.explanation = "In use on " + ledger.volumeName +
                             " but not in any file the scan measured: reported " +
-                            std::to_string(ledger.reportedBytes) + " bytes minus measured live files. " +
-                            std::string(texts.residualIsNot);
+                            ByteFormatting::string(ledger.reportedBytes, ByteUnitStyle::decimal) +
+                            " minus measured live files. " + std::string(texts.residualIsNot);
         residual.confidence = ledger.residualRange->lower != ledger.residualRange->upper
                                   ? EvidenceConfidence::bounded
                                   : EvidenceConfidence::measured;

@@ -18,6 +18,9 @@ constexpr SystemDataReportTexts darwinTexts{
     .logsExplanation = "Diagnostic logs of apps and macOS.",
     .systemManagedExplanation = "Indexes, databases, update staging and assets macOS maintains.",
     .temporaryExplanation = "Temporary files and shared caches macOS clears on its own.",
+    .developerExplanation = "Xcode, simulators, SDKs, package managers and build caches.",
+    .deviceBackupsExplanation = "Local backups of iPhone and iPad.",
+    .mailExplanation = "Mail and Messages databases and attachments.",
     .timeMachineKind = "Time Machine",
     .osUpdateKind = "macOS update (protected)",
     .snapshotsNoSize =
@@ -80,6 +83,9 @@ constexpr SystemDataReportTexts linuxTexts{
     .logsExplanation = "Diagnostic logs of apps and the system.",
     .systemManagedExplanation = "Indexes, databases, update staging and assets the system maintains.",
     .temporaryExplanation = "Temporary files and shared caches the system clears on its own.",
+    .developerExplanation = "Toolchains, SDKs, package managers and build caches.",
+    .deviceBackupsExplanation = "Local backups of phones and tablets.",
+    .mailExplanation = "Mail databases and attachments of your mail apps.",
     .timeMachineKind = "Backup",
     .osUpdateKind = "System update (protected)",
     .snapshotsNoSize =

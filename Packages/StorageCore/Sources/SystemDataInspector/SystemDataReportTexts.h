@@ -29,6 +29,9 @@ struct SystemDataReportTexts {
     std::string_view logsExplanation;
     std::string_view systemManagedExplanation;
     std::string_view temporaryExplanation;
+    std::string_view developerExplanation;
+    std::string_view deviceBackupsExplanation;
+    std::string_view mailExplanation;
 
     // Snapshots
     std::string_view timeMachineKind;
@@ -66,7 +69,7 @@ struct SystemDataReportTexts {
     std::string_view purgeableMiddle;
     std::string_view metadataTitle;
     std::string_view metadataExplanation;
-    /// What the remainder is not, after "… bytes minus measured live files. ".
+    /// What the remainder is not, after "… minus measured live files. ".
     std::string_view residualIsNot;
 
     static const SystemDataReportTexts& darwin();

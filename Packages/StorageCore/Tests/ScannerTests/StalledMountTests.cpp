@@ -16,9 +16,13 @@
 #include "TestSupport/TempTree.h"
 
 #include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -196,12 +200,14 @@ TEST_F(StalledShare, LsofLeavesItAloneAndStillListsDeletedFiles) {
     EXPECT_EQ(held, 2) << "the helper's deleted file, on its two descriptors";
 }
 
-/// A child that opens a file and holds it until the test lets it go. A file on a FUSE
-/// mount is flushed when closed, which asks its file system: the test itself never holds
-/// one, or each child it starts would wait on the stalled mount as it drops its copy.
+/// A child that opens a file and holds it until the test lets it go, from the mount
+/// namespace of the process `inNamespaceOf` when given. A file on a FUSE mount is flushed
+/// when closed, which asks its file system: the test itself never holds one, or each
+/// child it starts would wait on the stalled mount as it drops its copy.
 class FileHolder {
 public:
-    explicit FileHolder(const std::string& path) {
+    explicit FileHolder(const std::string& path, pid_t inNamespaceOf = 0) {
+        const std::string space = "/proc/" + std::to_string(inNamespaceOf) + "/ns/mnt";
         int ready[2];
         if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0)
             return;
@@ -209,7 +215,12 @@ public:
         if (pid_ == 0) {
             // Only system calls from here: the child of a threaded test process.
             ::close(release_[1]);
-            char byte = ::open(path.c_str(), O_RDONLY) >= 0 ? 1 : 0;
+            bool entered = true;
+            if (inNamespaceOf > 0) {
+                int fd = ::open(space.c_str(), O_RDONLY | O_CLOEXEC);
+                entered = fd >= 0 && ::setns(fd, CLONE_NEWNS) == 0;
+            }
+            char byte = entered && ::open(path.c_str(), O_RDONLY) >= 0 ? 1 : 0;
             (void)!::write(ready[1], &byte, 1);
             (void)!::read(release_[0], &byte, 1);
             ::_exit(0);
@@ -288,6 +299,116 @@ TEST(StalledMounts, AFileHeldOnOneNeverHidesTheDeletedFilesOfOthers) {
     }
     // Answered again before the file is closed, which asks the file system too.
     mount.answer();
+    onShare.let();
+}
+
+/// The lsof processes below this one (through the keepers that run them), as /proc lists
+/// them: other tests of the machine may run lsof of their own.
+int lsofBelowThisProcess() {
+    auto parentAndName = [](long pid) -> std::pair<long, std::string> {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size())
+            return {0, {}};
+        return {std::atol(stat.c_str() + close + 4), stat.substr(open + 1, close - open - 1)};
+    };
+    int count = 0;
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir("/proc"), ::closedir);
+    while (dirent* entry = folder ? ::readdir(folder.get()) : nullptr) {
+        long pid = std::atol(entry->d_name);
+        if (pid <= 0 || parentAndName(pid).second != "lsof")
+            continue;
+        // This process may be the first of a process namespace of its own.
+        for (long up = parentAndName(pid).first; up > 0; up = parentAndName(up).first) {
+            if (up == ::getpid()) {
+                ++count;
+                break;
+            }
+            if (up == 1)
+                break;
+        }
+    }
+    return count;
+}
+
+// A stalled mount of another mount namespace, with a file held open on it: lsof cannot be
+// told of it and waits on it in the kernel. The /proc walk never asks it, so its rows are
+// there at once; the lsof left waiting is the only one: a second inspection does not
+// start another beside it, says that only lsof's listing is missing, and lsof runs again
+// once the first has ended.
+TEST(StalledMounts, OneOfAnotherNamespaceHoldsOneLsofAtMostAndNeverTheProcRows) {
+    // In a process namespace of its own too, with its own /proc: lsof, which lists every
+    // process of this user, then meets only this test's, never another test's file held
+    // on a stalled mount of its own (whose lsof may still ask this one's mount).
+    switch (test::namespaceRole(test::mountNamespace)) {
+    case test::NamespaceRole::caller:
+        test::runInOwnNamespaces({{"-m", "--propagation", "private", "-p", "-f", "--mount-proc"},
+                                  {"-r", "-m", "--propagation", "private", "-p", "-f", "--mount-proc"}});
+        return;
+    case test::NamespaceRole::refused:
+        GTEST_SKIP() << "no mount namespace of its own";
+    case test::NamespaceRole::child:
+        break;
+    }
+    if (::access("/usr/bin/lsof", X_OK) != 0 || ::access("/usr/bin/unshare", X_OK) != 0)
+        GTEST_SKIP() << "lsof or unshare is not installed";
+    test::TempTree tree;
+    const std::string at = tree.makeDirectory("share");
+    test::StallingMount mount(BREVANTO_STALLING_FUSE, at, "fuse.sshfs", false, false,
+                              test::StallingMount::Namespace::helpers);
+    if (!mount.mounted())
+        GTEST_SKIP() << "no FUSE file system may be mounted here: " << mount.failure();
+    const MountTable mounts = MountTable::current(FirmlinkMap::empty());
+    for (const MountEntry& entry : mounts.entries())
+        ASSERT_NE(entry.mountPath, RawPath(at)) << "the mount shows in this namespace";
+    test::DeletedFileHolder holder(tree, std::string(5000, 'x'));
+    FileHolder onShare(at + "/file", mount.pid());
+    ASSERT_TRUE(onShare.holding()) << "the share's file, from the helper's namespace";
+    mount.stall();
+
+    // A short time-out in place of the usual 12 seconds, to keep the test short.
+    auto runner = std::make_shared<SystemCommandRunner>(1s, 2097152);
+    UnlinkedFileInspector inspector(runner, std::make_shared<LinuxProcessDescriptors>());
+    auto heldDescriptors = [&](const UnlinkedFileReport& report) {
+        std::vector<std::string> descriptors;
+        for (const UnlinkedFile& file : report.files)
+            if (file.pid == holder.pid())
+                descriptors.push_back(file.descriptor);
+        return descriptors;
+    };
+    const std::vector<std::string> both{"5", "9"};
+
+    std::optional<UnlinkedOpenFileReport> walked = inspector.walk();
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(heldDescriptors(UnlinkedFileInspector::awaitingLsof(*walked)), both);
+    EXPECT_EQ(mount.held(), 0) << "the walk asked nothing of the stalled mount";
+
+    UnlinkedFileReport first = inspector.inspect(mounts);
+    EXPECT_TRUE(mount.waitForHeld(1, 10s)) << "lsof waits on the mount";
+    EXPECT_TRUE(runner->isStillWaiting(SystemTool::lsof));
+    EXPECT_EQ(heldDescriptors(first), both);
+    EXPECT_TRUE(first.finished);
+    EXPECT_TRUE(first.problem && first.problem->starts_with("lsof did not finish in time"))
+        << first.problem.value_or("");
+
+    for (int again = 0; again < 2; ++again) {
+        UnlinkedFileReport report = inspector.inspect(mounts);
+        EXPECT_EQ(heldDescriptors(report), both);
+        EXPECT_TRUE(report.problem && report.problem->starts_with(UnlinkedFileInspector::stillWaitingText))
+            << report.problem.value_or("");
+        EXPECT_EQ(lsofBelowThisProcess(), 1) << "no second lsof beside the one waiting";
+    }
+    EXPECT_EQ(test::threadsWaitingOnFuse(), 0);
+
+    // Answered, the lsof left behind ends, and the next inspection runs lsof again.
+    mount.answer();
+    EXPECT_TRUE(test::eventually([&] { return !runner->isStillWaiting(SystemTool::lsof); }, 20s));
+    EXPECT_EQ(lsofBelowThisProcess(), 0);
+    UnlinkedFileReport answered = inspector.inspect(mounts);
+    EXPECT_TRUE(!answered.problem || !answered.problem->starts_with(UnlinkedFileInspector::stillWaitingText))
+        << answered.problem.value_or("");
+    EXPECT_EQ(heldDescriptors(answered), both);
     onShare.let();
 }
 

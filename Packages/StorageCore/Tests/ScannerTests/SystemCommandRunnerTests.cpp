@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -179,6 +182,62 @@ TEST(SystemCommandRunner, GrandchildHoldingThePipeDelaysTheCallOnlyByTheDrain) {
     EXPECT_EQ(result->output.find("late"), std::string::npos);
     EXPECT_LT(elapsed, 20s);
     ::kill(-group, SIGKILL);
+}
+
+// Whether a process is still there, a zombie not yet reaped included.
+bool stillThere(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// What a tool starts and leaves running, out of its process group too (a new session, a
+// group of its own, a double fork, one that ignores SIGTERM), ends with the call: none of
+// it is still there, not even as a zombie, once the call has returned.
+TEST(SystemCommandRunner, WhatTheToolLeavesRunningEndsWithTheCall) {
+    if (::access("/usr/bin/setsid", X_OK) != 0 || ::access("/usr/bin/perl", X_OK) != 0)
+        GTEST_SKIP() << "setsid or perl is not installed";
+    // Prints the process ID of what it left, once that has left the tool's group.
+    const std::string left =
+        "left() { while :; do set -- $(/bin/cat /proc/$1/stat); [ \"$5\" != \"$2\" ] && break; "
+        "/bin/sleep 0.01; done; echo $1; }; ";
+    struct Case {
+        const char* label;
+        std::string script;
+        std::chrono::nanoseconds timeout;
+        bool timedOut;
+    };
+    const std::vector<Case> cases{
+        {"a new session", left + "/usr/bin/setsid /bin/sleep 300 & left $! $$", 20s, false},
+        {"a group of its own", left + "/usr/bin/perl -e 'setpgrp(0, 0); sleep 300' & left $! $$", 20s, false},
+        {"both, from a child that ended first",
+         left + "(/usr/bin/setsid /bin/sleep 300 & left $! $$; /usr/bin/perl -e 'setpgrp(0, 0); sleep 300' & "
+                "left $! $$)",
+         20s, false},
+        {"a new session that ignores SIGTERM, from a tool that timed out",
+         left + "/usr/bin/setsid /bin/sh -c 'trap \"\" TERM; /bin/sleep 300; :' & left $! $$; exec "
+                "/bin/sleep 300",
+         1s, true},
+    };
+    for (const Case& c : cases) {
+        auto result = shell(c.script, 4096, c.timeout);
+        ASSERT_TRUE(result) << c.label;
+        EXPECT_EQ(result->timedOut, c.timedOut) << c.label;
+        std::vector<pid_t> leftRunning;
+        std::istringstream lines(result->output);
+        for (std::string line; std::getline(lines, line);)
+            leftRunning.push_back(std::stoi(line));
+        EXPECT_FALSE(leftRunning.empty()) << c.label << ": " << result->errorOutput;
+        for (pid_t pid : leftRunning)
+            EXPECT_FALSE(stillThere(pid)) << c.label << ": process " << pid;
+    }
+}
+
+// The processes a tool leaves are its keeper's to end, never this process's: it is no
+// subreaper, so its other children keep their own parents.
+TEST(SystemCommandRunner, TheCallerAdoptsNothing) {
+    ASSERT_TRUE(shell("/usr/bin/setsid /bin/sleep 300 & exit 0"));
+    int subreaper = -1;
+    ASSERT_EQ(::prctl(PR_GET_CHILD_SUBREAPER, &subreaper), 0);
+    EXPECT_EQ(subreaper, 0);
 }
 
 TEST(SystemCommandRunner, ConcurrentRunsKeepTheirOwnOutputAndLeaveNothingOpen) {

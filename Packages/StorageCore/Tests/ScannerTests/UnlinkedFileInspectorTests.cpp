@@ -5,9 +5,11 @@
 #include "ScannerTests/FakeProcessDescriptors.h"
 #include "TestSupport/TempTree.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace brevanto {
@@ -197,9 +199,14 @@ TEST(UnlinkedFileInspector, FillsInWhatLsofDidNotListFromProc) {
     auto unreadable = std::make_shared<test::FakeProcessDescriptors>();
     unreadable->ids = std::unexpected(EACCES);
 
+    // Every holder the walk counts has a row: a descriptor each, the program a process
+    // runs, and a file it only maps (lsof's "DEL"; its size unknown here, so last).
     const std::vector<UnlinkedFile> all{file(900, "tool", "txt", 300, "/usr/bin/tool (deleted)"),
                                         file(812, "vim", "4", 200, "/home/u/remote/b (deleted)"),
-                                        file(812, "vim", "3", 100, "/data/a (deleted)")};
+                                        file(812, "vim", "3", 100, "/data/a (deleted)"),
+                                        file(901, "mapper", "DEL", std::nullopt, "/data/m (deleted)")};
+    const std::string fromProc =
+        " Only lsof's own listing is missing: the files listed were read from /proc.";
     SystemCommandOutput timedOut;
     timedOut.timedOut = true;
     struct Case {
@@ -216,12 +223,13 @@ TEST(UnlinkedFileInspector, FillsInWhatLsofDidNotListFromProc) {
         {"lsof's own row is kept, named as lsof named it",
          outputOf(fields({"p812|cvim", "f3|tREG|k0|s100|n/elsewhere/a (deleted)"})),
          walk,
-         {all[0], all[1], file(812, "vim", "3", 100, "/elsewhere/a (deleted)")},
+         {all[0], all[1], file(812, "vim", "3", 100, "/elsewhere/a (deleted)"), all[3]},
          std::nullopt,
          true},
-        {"lsof timed out", timedOut, walk, all, "Open-file inspection timed out.", true},
+        {"lsof timed out", timedOut, walk, all,
+         "lsof did not finish in time: a file system may have stopped answering." + fromProc, true},
         {"lsof could not run", std::unexpected(SystemCommandError{ENOENT, "posix_spawn"}), walk, all,
-         "Open-file inspection failed: No such file or directory", true},
+         "lsof could not be run: No such file or directory." + fromProc, true},
         {"lsof timed out and /proc could not be read",
          timedOut,
          unreadable,
@@ -245,6 +253,122 @@ TEST(UnlinkedFileInspector, FillsInWhatLsofDidNotListFromProc) {
         EXPECT_EQ(report.problem, c.problem) << c.label;
         EXPECT_EQ(report.finished, c.finished) << c.label;
     }
+}
+
+// Two holders of one deleted file, one through a mapping only and one through a
+// descriptor, and a process that runs a deleted program: each has its row with the file's
+// size, and how it holds the file shows in the row's descriptor field.
+TEST(UnlinkedFileInspector, EveryHolderOfAFileHasItsRow) {
+    UnlinkedOpenFile shared;
+    shared.device = makedev(254, 0);
+    shared.inode = 20;
+    shared.logicalBytes = 52'428'800;
+    shared.allocatedBytes = 52'428'800;
+    shared.displayPath = "/srv/model.bin";
+    shared.holders = {UnlinkedOpenFile::Holder{20886, "python3", {}, true, false},
+                      UnlinkedOpenFile::Holder{20900, "worker", {4}, false, false}};
+    UnlinkedOpenFile program;
+    program.inode = 21;
+    program.logicalBytes = 1000;
+    program.displayPath = "/opt/old";
+    program.holders = {UnlinkedOpenFile::Holder{30, "old", {}, false, true}};
+    UnlinkedOpenFileReport walked;
+    walked.files = {shared, program};
+    walked.processesInspected = 3;
+
+    UnlinkedFileReport report = UnlinkedFileInspector::merged({}, walked);
+    EXPECT_EQ(report.files, (std::vector<UnlinkedFile>{
+                                file(20886, "python3", "DEL", 52'428'800, "/srv/model.bin (deleted)"),
+                                file(20900, "worker", "4", 52'428'800, "/srv/model.bin (deleted)"),
+                                file(30, "old", "txt", 1000, "/opt/old (deleted)"),
+                            }));
+    std::vector<UnlinkedFile::Hold> holds;
+    for (const UnlinkedFile& row : report.files)
+        holds.push_back(row.hold());
+    EXPECT_EQ(holds, (std::vector{UnlinkedFile::Hold::mapping, UnlinkedFile::Hold::descriptor,
+                                  UnlinkedFile::Hold::program}));
+
+    // While lsof still runs the same rows show, and the problem says lsof is still asked.
+    UnlinkedFileReport waiting = UnlinkedFileInspector::awaitingLsof(walked);
+    EXPECT_EQ(waiting.files, report.files);
+    EXPECT_TRUE(waiting.finished);
+    EXPECT_EQ(waiting.problem, std::string(UnlinkedFileInspector::awaitingText));
+}
+
+namespace {
+
+/// lsof as a runner sees it after an earlier run was left waiting in the kernel.
+class StillWaitingRunner final : public SystemCommandRunning {
+public:
+    std::expected<SystemCommandOutput, SystemCommandError>
+    run(SystemTool, const std::vector<std::string>&) const override {
+        ++runs;
+        return SystemCommandOutput{};
+    }
+    bool isStillWaiting(SystemTool tool) const override { return tool == SystemTool::lsof && waiting; }
+
+    bool waiting = true;
+    mutable std::atomic<int> runs = 0;
+};
+
+/// lsof that takes a moment, counting how many of its runs overlap.
+class SlowRunner final : public SystemCommandRunning {
+public:
+    std::expected<SystemCommandOutput, SystemCommandError>
+    run(SystemTool, const std::vector<std::string>&) const override {
+        int now = ++running;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        --running;
+        return test::outputOf({}, 1);
+    }
+
+    mutable std::atomic<int> running = 0;
+    mutable std::atomic<int> most = 0;
+};
+
+} // namespace
+
+// An lsof left waiting in the kernel is not joined by another: the /proc walk answers
+// alone and the problem says why lsof's listing is missing. Once it has ended, lsof runs.
+TEST(UnlinkedFileInspector, AnLsofStillWaitingIsNotJoinedByAnother) {
+    auto walk = std::make_shared<test::FakeProcessDescriptors>();
+    DescriptorFile deleted{makedev(254, 0), 10, S_IFREG | 0644, 0, 100, 8, 0, "/data/a (deleted)"};
+    deleted.mountID = 32;
+    walk->add(812, ::geteuid(), "vim", {{3, deleted}});
+    auto runner = std::make_shared<StillWaitingRunner>();
+    const MountTable mounts({mountOf("/", "ext4")}, FirmlinkMap::empty());
+
+    UnlinkedFileReport report = UnlinkedFileInspector(runner, walk).inspect(mounts);
+    EXPECT_EQ(runner->runs, 0);
+    EXPECT_EQ(report.files, (std::vector<UnlinkedFile>{file(812, "vim", "3", 100, "/data/a (deleted)")}));
+    EXPECT_TRUE(report.finished);
+    EXPECT_EQ(report.problem,
+              "lsof was not run again: an earlier lsof still waits for a file system that does "
+              "not answer. Only lsof's own listing is missing: the files listed were read from "
+              "/proc.");
+    // Without the walk, lsof alone: nothing is known.
+    UnlinkedFileReport alone = UnlinkedFileInspector(runner).inspect(mounts);
+    EXPECT_FALSE(alone.finished);
+    EXPECT_EQ(alone.problem, std::string(UnlinkedFileInspector::stillWaitingText));
+
+    runner->waiting = false;
+    EXPECT_TRUE(UnlinkedFileInspector(runner, walk).inspect(mounts).finished);
+    EXPECT_EQ(runner->runs, 1);
+}
+
+// Inspections on several threads at once take turns with lsof.
+TEST(UnlinkedFileInspector, NoTwoLsofRunAtOnce) {
+    auto runner = std::make_shared<SlowRunner>();
+    const MountTable mounts({mountOf("/", "ext4")}, FirmlinkMap::empty());
+    {
+        std::vector<std::jthread> inspections;
+        for (int i = 0; i < 4; ++i)
+            inspections.emplace_back([&] { UnlinkedFileInspector(runner).listed(mounts); });
+    }
+    EXPECT_EQ(runner->most, 1);
 }
 
 TEST(UnlinkedFileInspector, FindsWhatLsofFindsOnThisMachine) {

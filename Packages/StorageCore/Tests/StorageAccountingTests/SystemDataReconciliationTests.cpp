@@ -51,7 +51,7 @@ TEST(SystemDataReconciliation, AgreementWithTheIndependentReading) {
         {"above",
          1'000'000,
          reading(1'001'000, 2'000'000, 500'000, 500'000),
-         {"The volume's own attributes report +1000 bytes (0.1000%) compared with " + source +
+         {"The volume's own attributes report +1.00 KB (0.1000%) compared with " + source +
               "; they were read at different moments. The figures are compared, never added.",
           "Independent reading: 50.05% of the volume's size in use, 25.00% free.", noScanNote}},
         // Free is what the user can write, as every page shows it; the reserve stands apart.
@@ -72,7 +72,7 @@ TEST(SystemDataReconciliation, AgreementWithTheIndependentReading) {
         {"against nothing",
          0,
          reading(1000, 0),
-         {"The volume's own attributes report +1000 bytes compared with " + source +
+         {"The volume's own attributes report +1.00 KB compared with " + source +
               "; they were read at different moments. The figures are compared, never added.",
           noScanNote}},
     };
@@ -153,7 +153,7 @@ TEST(SystemDataReconciliation, ResidualOfAWholeVolumeMeasurement) {
          12'000,
          2000,
          0,
-         {"The scan measured 2000 bytes more than the volume reports. Files changed after the scan, or "
+         {"The scan measured 2.00 KB more than the volume reports. Files changed after the scan, or "
           "blocks "
           "shared between files were counted for each of them."}},
         {"folders only",

@@ -223,4 +223,62 @@ TEST(BrowserStorageProvider, FirefoxAloneIsABrowserOnLinux) {
               ProviderAvailability::available());
 }
 
+// Firefox with a profile is installed, whether or not it has made a cache yet, with its
+// profile in ~/.mozilla or in the XDG settings folder, and its caches in the XDG cache
+// folder, wherever those are set.
+TEST(BrowserStorageProvider, FirefoxWithAProfileIsInstalledWhereverItsFoldersAre) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> folders;
+        std::optional<RawPath> configFolder;
+        std::optional<RawPath> cacheFolder;
+        ProviderAvailability availability;
+        std::vector<std::string> resources;
+    };
+    const ProviderAvailability installed = ProviderAvailability::available();
+    const std::vector<Case> cases{
+        {"nothing of it", {}, std::nullopt, std::nullopt, ProviderAvailability::notInstalled(), {}},
+        {"a profile in ~/.mozilla", {".mozilla/firefox"}, std::nullopt, std::nullopt, installed, {}},
+        {"a profile in ~/.config", {".config/mozilla/firefox"}, std::nullopt, std::nullopt, installed, {}},
+        {"a profile in XDG_CONFIG_HOME",
+         {"/srv/conf/mozilla/firefox"},
+         RawPath("/srv/conf"),
+         std::nullopt,
+         installed,
+         {}},
+        {"~/.config is not the settings folder then",
+         {".config/mozilla/firefox"},
+         RawPath("/srv/conf"),
+         std::nullopt,
+         ProviderAvailability::notInstalled(),
+         {}},
+        {"caches in XDG_CACHE_HOME",
+         {"/srv/conf/mozilla/firefox", "/srv/cache/mozilla/firefox"},
+         RawPath("/srv/conf"),
+         RawPath("/srv/cache"),
+         installed,
+         {"Firefox \u00B7 p.default-esr \u00B7 cache2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeHome home;
+        for (const std::string& folder : c.folders)
+            home.folder(folder, folder.ends_with("/srv/cache/mozilla/firefox")
+                                    ? std::vector<std::string>{"p.default-esr"}
+                                    : std::vector<std::string>{});
+        if (c.cacheFolder) {
+            home.folder("/srv/cache/mozilla/firefox/p.default-esr", {"cache2", "places.sqlite"});
+        }
+        ProviderEnvironment environment = home.environment();
+        environment.configFolder = c.configFolder;
+        environment.cacheFolder = c.cacheFolder;
+        BrowserStorageProvider provider(environment, BrowserStorageProvider::linuxLayout());
+        EXPECT_EQ(provider.detect(), c.availability);
+        auto report = provider.inspect();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->availability, c.availability);
+        EXPECT_EQ(titles(*report), c.resources);
+    }
+}
+
 } // namespace brevanto

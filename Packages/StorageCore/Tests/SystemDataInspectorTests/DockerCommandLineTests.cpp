@@ -278,7 +278,7 @@ TEST(DockerCommandLine, ReportsWhatALocalEngineHolds) {
     });
 }
 
-TEST(DockerCommandLine, NoEngineBehindTheSocketIsNoUsableOutput) {
+TEST(DockerCommandLine, NoEngineBehindTheSocketIsADaemonThatDoesNotRun) {
     withEachCommandLine([](const std::string& cli, const test::TempTree& tree, const std::string& home) {
         // A known socket of Docker Desktop with nothing listening on it.
         const std::string socket = tree.makeDirectory("home/.docker/run") + "/docker.sock";
@@ -287,8 +287,11 @@ TEST(DockerCommandLine, NoEngineBehindTheSocketIsNoUsableOutput) {
             return;
         auto report = DockerStorageProvider(environmentOf(home, cli)).inspect();
         ASSERT_TRUE(report.has_value());
-        EXPECT_EQ(report->availability.description(),
-                  "Unsupported: docker system df returned no usable output.");
+        // Each command line says so on its standard error, in the same words.
+        EXPECT_EQ(
+            report->availability.description(),
+            "Blocked: The Docker daemon is not running, so Docker cannot tell what it stores. Start it, "
+            "then inspect again.");
 
         // A context of a name that is no local one never reaches an engine.
         useContext(cli, "remote", socket);

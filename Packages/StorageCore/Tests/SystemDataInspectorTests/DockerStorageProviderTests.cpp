@@ -190,6 +190,14 @@ TEST(DockerStorageProvider, OnlyALocalEngineBehindAKnownSocketIsAsked) {
         {"the version fails", with([](Script& s) { s.version = exited(125); }),
          ProviderAvailability::unsupported("docker version returned status 125."), false},
         {"the listing fails", with([](Script& s) { s.diskUsage = exited(1); }), unusable, true},
+        {"the daemon is not running", with([](Script& s) {
+             s.diskUsage = exited(1);
+             s.diskUsage.errorOutput = "Cannot connect to the Docker daemon at " + colimaSocket +
+                                       ". Is the docker daemon running?\n";
+         }),
+         ProviderAvailability::blocked("The Docker daemon is not running, so Docker cannot tell what it "
+                                       "stores. Start it, then inspect again."),
+         true},
         {"the listing times out", with([](Script& s) {
              s.diskUsage = ProviderCommandOutput{-1, listing, true};
          }),
@@ -320,6 +328,8 @@ TEST(DockerStorageProvider, StorageIsTheEnginesOwnPlace) {
         std::set<std::string> present;
         std::optional<std::string> path;
         std::optional<std::string> note;
+        // Docker Desktop is named only to an engine that is Docker Desktop.
+        bool desktop = false;
     };
     const std::set<std::string> all(std::begin(everyPlace), std::end(everyPlace));
     const std::vector<Case> cases{
@@ -338,19 +348,21 @@ TEST(DockerStorageProvider, StorageIsTheEnginesOwnPlace) {
          "/home/ann/.local/share/docker",
          "Docker data folder /home/ann/.local/share/docker measures 12.0 GB."},
         {"Docker Desktop", "desktop-linux", "unix:///home/ann/.docker/desktop/docker.sock", all, desktopImage,
-         "Host disk image " + desktopImage + " measures 12.0 GB."},
+         "Host disk image " + desktopImage + " measures 12.0 GB.", true},
         {"Docker Desktop's other socket",
          "desktop-linux",
          "unix:///home/ann/.docker/run/docker.sock",
          {desktopImage},
          desktopImage,
-         "Host disk image " + desktopImage + " measures 12.0 GB."},
+         "Host disk image " + desktopImage + " measures 12.0 GB.",
+         true},
         {"Docker Desktop without its image",
          "desktop-linux",
          "unix:///home/ann/.docker/desktop/docker.sock",
          {"/var/lib/docker"},
          std::nullopt,
-         std::nullopt},
+         std::nullopt,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -379,6 +391,18 @@ TEST(DockerStorageProvider, StorageIsTheEnginesOwnPlace) {
         if (c.note) {
             EXPECT_NE(std::ranges::find(report->notes, *c.note), report->notes.end());
         }
+        std::vector<std::string> told = report->notes;
+        for (const ManagedStorageResource& resource : report->resources)
+            told.push_back(resource.supportedManagementAction.value_or(""));
+        auto plan = DockerStorageProvider(environment).previewRecovery(report->resources);
+        ASSERT_TRUE(plan.has_value());
+        told.insert(told.end(), plan->steps.begin(), plan->steps.end());
+        const bool namesDesktop = std::ranges::any_of(
+            told, [](const std::string& text) { return text.find("Docker Desktop") != std::string::npos; });
+        EXPECT_EQ(namesDesktop, c.desktop);
+        const bool namesAPFS = std::ranges::any_of(
+            told, [](const std::string& text) { return text.find("APFS") != std::string::npos; });
+        EXPECT_FALSE(namesAPFS);
     }
     // Every place is sized before a pass, whichever engine it finds.
     EXPECT_EQ(DockerStorageProvider::linuxStoragePlaces(home),
@@ -426,8 +450,14 @@ TEST(DockerStorageProvider, ExplanationAndPlan) {
     auto plan = provider.previewRecovery(cases[1].resources);
     EXPECT_EQ(plan->resourceIDs,
               (std::vector<std::string>{"docker:Images", "docker:Build Cache", "docker:Local Volumes"}));
+    // Resources whose engine is not known by their storage: the command line's words.
+#ifdef __linux__
+    EXPECT_EQ(plan->steps[0],
+              "Review each resource with docker image ls / docker container ls / docker volume ls.");
+#else
     EXPECT_EQ(plan->steps[0], "Review each resource in Docker Desktop or with docker image ls / docker "
                               "container ls / docker volume ls.");
+#endif
 }
 
 TEST(DockerStorageProvider, Sizes) {

@@ -76,6 +76,8 @@ inline ProviderEnvironment fakeEnvironment(const RawPath& home,
     environment.runner = std::move(runner);
     environment.now = Date::fromSecondsSince1970(1'700'000'000);
     environment.runtimeFolder = std::nullopt;
+    environment.configFolder = std::nullopt;
+    environment.cacheFolder = std::nullopt;
     return environment;
 }
 

@@ -69,14 +69,17 @@ TEST(ProviderProcessRunner, WhatIsNoExecutableFileStartsNothing) {
     EXPECT_NE(::access(marker.c_str(), F_OK), 0);
 }
 
-TEST(ProviderProcessRunner, StandardOutputIsCappedAndStandardErrorDropped) {
+// Standard error is kept apart, never in what is parsed: a provider only recognises a
+// tool's well-known complaints there.
+TEST(ProviderProcessRunner, StandardOutputIsCappedAndStandardErrorKeptApart) {
     ProviderCommandOutput big = shell("/usr/bin/head -c 5242880 /dev/zero; echo warning >&2");
     EXPECT_EQ(big.output.size(), 4'194'304u);
+    EXPECT_EQ(big.errorOutput, "warning\n");
     EXPECT_EQ(big.status, 0);
     EXPECT_FALSE(big.timedOut);
 
     ProviderCommandOutput mixed = shell("printf 'out'; printf 'err' >&2; exit 3");
-    EXPECT_EQ(mixed, (ProviderCommandOutput{3, "out", false}));
+    EXPECT_EQ(mixed, (ProviderCommandOutput{3, "out", false, "err"}));
 
     ProviderCommandOutput invalid = shell("printf 'a\\377b\\300'");
     EXPECT_EQ(invalid.output, "a\xFF"

@@ -374,6 +374,28 @@ TEST(ReportExport, ItemsWithoutPathOrChildrenAndRangesAsTwoIntegers) {
     EXPECT_EQ(item["disposition"], "unknown");
 }
 
+// The member keeps its name; its value names this platform's parts: the system's own
+// files are "system" on Linux, as its storage bar calls them, never "macOS".
+TEST(ReportExport, TheStorageBarCategoryIsThisPlatformsOwn) {
+    SystemDataReport report = minimalReport();
+    SystemDataItem system;
+    system.id = "counted:system";
+    system.appleCategory = AppleCategoryHint::macOS;
+    SystemDataItem logs;
+    logs.id = "group:logs";
+    logs.appleCategory = AppleCategoryHint::systemData;
+    logs.children = {system};
+    report.groups = {logs};
+    const Json item = exported(report)["groups"][0];
+    EXPECT_EQ(item["appleCategory"], "systemData");
+#ifdef __linux__
+    EXPECT_EQ(item["children"][0]["appleCategory"], "system");
+#else
+    EXPECT_EQ(item["children"][0]["appleCategory"], "macOS");
+#endif
+    EXPECT_EQ(item["children"][0]["id"], "counted:system");
+}
+
 TEST(ReportExport, ADeepTreeIsWrittenWhole) {
     SystemDataReport report = minimalReport();
     SystemDataItem root;

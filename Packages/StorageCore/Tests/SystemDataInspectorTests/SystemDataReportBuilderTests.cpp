@@ -134,7 +134,7 @@ TEST(SystemDataReportBuilder, FileSnapshotAndVolumeGroups) {
              const SystemDataItem* system = find(groups, "group:systemManaged");
              ASSERT_NE(system, nullptr);
              EXPECT_EQ(system->allocatedBytes, 7'900) << "the group still holds everything it measured";
-             const SystemDataItem* counted = find(system->children, "counted:macOS");
+             const SystemDataItem* counted = find(system->children, "counted:system");
              ASSERT_NE(counted, nullptr);
              EXPECT_EQ(counted->allocatedBytes, 6'350);
              EXPECT_EQ(counted->title, "Operating system");
@@ -431,10 +431,15 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
              EXPECT_EQ(ids(beta->children), std::vector<std::string>{"unlinked:2049:2"});
              const SystemDataItem& file = alpha->children[0];
              EXPECT_EQ(file.title, "f1");
-             EXPECT_EQ(file.descriptorCount, 3);
+             // The file's item shows its process, PID 10, and that process's own descriptor;
+             // every holder and how it holds it is in the evidence.
+             EXPECT_EQ(file.processID, 10);
+             EXPECT_EQ(file.descriptorCount, 1);
              EXPECT_EQ(file.evidence[0].summary, "Deleted (no links), held open by alpha (PID 10, 1 "
                                                  "descriptor), beta (PID 11, 2 descriptors).");
-             EXPECT_TRUE(file.explanation.ends_with(" Held by alpha, PID 10, 3 descriptor(s)."));
+             EXPECT_TRUE(file.explanation.ends_with(" Held by alpha, PID 10, 1 descriptor."))
+                 << file.explanation;
+             EXPECT_EQ(beta->descriptorCount, 3) << "a process's own, over its files";
              EXPECT_EQ(group->allocatedBytes, 8192);
              EXPECT_TRUE(
                  group->explanation.starts_with("2 deleted files from 9 of your processes (2 processes)."));
@@ -478,6 +483,17 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
              EXPECT_EQ(mapper->children[0].evidence[0].summary,
                        "Deleted (no links), held open by mapper (PID 10, mapped in memory), both (PID 11, 1 "
                        "descriptor, mapped in memory), sleep (PID 12, as its program).");
+             // A process holding no descriptor shows no descriptor count, and its
+             // evidence says how it holds its files.
+             EXPECT_FALSE(mapper->descriptorCount);
+             EXPECT_FALSE(mapper->children[0].descriptorCount);
+             EXPECT_TRUE(
+                 mapper->children[0].explanation.ends_with(" Held by mapper, PID 10, mapped in memory."))
+                 << mapper->children[0].explanation;
+             EXPECT_EQ(
+                 mapper->evidence[0].summary,
+                 "1 deleted file(s) held without a descriptor: mapped in memory or run as its program.");
+             EXPECT_EQ(find(group->children, "unlinked-process:11")->descriptorCount, 1);
          }},
         {"no process summaries: the files are the children; an unknown allocation leaves the group partial",
          [](SystemDataInputs& in) {
@@ -643,7 +659,8 @@ TEST(SystemDataReportBuilder, UnidentifiedRemainder) {
              EXPECT_FALSE(group.recommendedAction);
              EXPECT_TRUE(
                  group.explanation.starts_with("In use on root but not in any file the scan measured: "
-                                               "reported 5000 bytes"));
+                                               "reported 5.00 KB minus measured live files."))
+                 << group.explanation;
          }},
         {"no covering scan: the last note explains, the residual has no bytes", [](SystemDataInputs&) {},
          [](const SystemDataInputs& in) {

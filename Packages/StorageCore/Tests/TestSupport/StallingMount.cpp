@@ -48,7 +48,7 @@ int threadsWaitingOnFuse() {
 }
 
 StallingMount::StallingMount(const std::string& helper, const std::string& mountPoint,
-                             const std::string& type, bool stalled, bool answersStatfs) {
+                             const std::string& type, bool stalled, bool answersStatfs, Namespace where) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
         failure_ = "no pipe";
@@ -64,11 +64,15 @@ StallingMount::StallingMount(const std::string& helper, const std::string& mount
         arguments.push_back("--stalled");
     if (answersStatfs)
         arguments.push_back("--answer-statfs");
+    // unshare makes the namespace, then becomes the helper: `pid` is the helper's.
+    if (where == Namespace::helpers)
+        arguments.insert(arguments.begin(),
+                         {"/usr/bin/unshare", "--mount", "--propagation", "private", "--"});
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    int spawned = ::posix_spawn(&pid_, helper.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = ::posix_spawn(&pid_, arguments.front().c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

@@ -24,16 +24,23 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds de
 
 class StallingMount {
 public:
+    /// Where the mount is made: in the test's own mount namespace, or in one of the
+    /// helper's own, which the test's processes do not see (a mount of a container, of
+    /// another login session), where only a process that entered it (`pid`) reaches it.
+    enum class Namespace { test, helpers };
+
     /// Mounts `helper`'s file system of `type` ("fuse.<name>") on the folder
     /// `mountPoint`, stalled from the start or answering until `stall`. With
     /// `answersStatfs` its figures (statfs) are answered even while it is stalled, every
     /// lookup, attribute read and listing held: a mount that seems to answer.
     StallingMount(const std::string& helper, const std::string& mountPoint, const std::string& type,
-                  bool stalled = true, bool answersStatfs = false);
+                  bool stalled = true, bool answersStatfs = false, Namespace where = Namespace::test);
     ~StallingMount();
     StallingMount(const StallingMount&) = delete;
     StallingMount& operator=(const StallingMount&) = delete;
 
+    /// The helper's process, whose mount namespace holds the mount.
+    int pid() const { return pid_; }
     /// Whether it is mounted; else why not.
     bool mounted() const { return mounted_; }
     const std::string& failure() const { return failure_; }
