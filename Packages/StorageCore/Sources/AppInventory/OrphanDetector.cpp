@@ -5,6 +5,7 @@
 #include "AppInventory/FileProbe.h"
 #include "AppInventory/InventoryTexts.h"
 #include "AppInventory/PlainText.h"
+#include "StorageDomain/Sentence.h"
 
 #include <algorithm>
 #include <map>
@@ -230,7 +231,7 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
         const bool noAppOnlyKind = std::none_of(kinds.begin(), kinds.end(), isAppOnly);
         const std::optional<std::string> vendor = vendorPrefix(f.identifier);
         const bool sameVendor = vendor && vendors.contains(*vendor);
-        std::vector<std::string> reasons{"Named by the bundle identifier " + f.identifier +
+        std::vector<std::string> reasons{"Named by the bundle identifier " + Sentence::value(f.identifier) +
                                              ", which no installed app or bundle inside one has.",
                                          std::string(InventoryTexts::unknownIdentifier.shown())};
         if (kinds.size() >= 2)
@@ -330,7 +331,7 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
             job.domain == LaunchdJob::Domain::systemDaemon ? Kind::launchDaemon : Kind::launchAgent,
             identifier,
             OrphanCandidate::Confidence::high,
-            {"The job runs " + job.program->displayString() + ", which no longer exists."},
+            {"The job runs " + Sentence::value(*job.program) + ", which no longer exists."},
             std::move(jobCaveats)};
     }
 

@@ -5,6 +5,7 @@
 #include "Scanner/SystemCalls.h"
 #include "StorageAccounting/CoverageComparisonBuilder.h"
 #include "StorageAccounting/SystemDataClassifier.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/DynamicStorageDiscovery.h"
 #include "SystemDataInspector/RecoveryRecommendationEngine.h"
 #include "SystemDataInspector/RuleCandidateBuilder.h"
@@ -190,7 +191,7 @@ SystemDataInputs Inspector::inputs(const std::optional<ScanBasis>& basis, const 
             if (reading)
                 volumeUsage.push_back(std::move(*reading));
             else
-                volumeProblems.push_back(entry.mountPath.displayString() + ": " +
+                volumeProblems.push_back(Sentence::value(entry.mountPath) + ": " +
                                          reading.error().description());
         }
     }

@@ -3,6 +3,7 @@
 #include "AppInventory/DpkgDatabase.h"
 #include "AppInventory/DpkgReceiptInventory.h"
 #include "AppInventoryTests/InventoryFixtures.h"
+#include "StorageDomain/Sentence.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -315,8 +316,9 @@ TEST(ApplicationInventory, ADeadAutostartEntryIsALeftoverWhateverPackageListsThe
     const OrphanCandidate& leftover = snapshot.orphans.front();
     EXPECT_EQ(leftover.kind, AssociatedItemKind::launchAgent);
     EXPECT_EQ(leftover.confidence, OrphanCandidate::Confidence::high);
-    EXPECT_EQ(leftover.reasons, std::vector<std::string>{"The job runs " + h.path("opt/gone/gone").bytes() +
-                                                         ", which no longer exists."});
+    EXPECT_EQ(leftover.reasons,
+              std::vector<std::string>{"The job runs " + Sentence::value(h.path("opt/gone/gone")) +
+                                       ", which no longer exists."});
 
     // Without the package database, the receipts' items tell, and the same holds.
     inventory.packages = nullptr;

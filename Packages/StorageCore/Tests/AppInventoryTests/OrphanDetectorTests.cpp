@@ -1,5 +1,6 @@
 #include "AppInventory/OrphanDetector.h"
 #include "AppInventoryTests/InventoryFixtures.h"
+#include "StorageDomain/Sentence.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -79,11 +80,10 @@ TEST(OrphanDetector, LeftoversInTheXdgFoldersAndTheSandboxes) {
     EXPECT_EQ(s->confidence, Confidence::high);
     EXPECT_EQ(s->bundleIdentifier, "org.gone.App");
     EXPECT_EQ(s->reasons,
-              (std::vector<std::string>{
-                  "Named by the bundle identifier org.gone.App, which no installed app or bundle inside "
-                  "one has.",
-                  "No desktop entry or Flatpak installation has this identifier.",
-                  "The same identifier names 2 kinds of app data here."}));
+              (std::vector<std::string>{"Named by the bundle identifier " + Sentence::value("org.gone.App") +
+                                            ", which no installed app or bundle inside one has.",
+                                        "No desktop entry or Flatpak installation has this identifier.",
+                                        "The same identifier names 2 kinds of app data here."}));
     EXPECT_EQ(s->caveats,
               (std::vector<std::string>{elsewhere,
                                         "It may contain documents, settings or sign-ins you want to keep."}));
@@ -203,9 +203,9 @@ TEST(OrphanDetector, RuleItemsOfAGoneApplication) {
               (std::vector<std::string>{"Rule gone v3 says this belongs to Gone, which is not installed.",
                                         "No desktop entry or Flatpak installation has Gone."}));
     // The Library pass found the sandbox first and keeps its own candidate.
-    EXPECT_EQ(
-        found.at(first.bytes())->reasons.front(),
-        "Named by the bundle identifier com.Gone.App, which no installed app or bundle inside one has.");
+    EXPECT_EQ(found.at(first.bytes())->reasons.front(),
+              "Named by the bundle identifier " + Sentence::value("com.Gone.App") +
+                  ", which no installed app or bundle inside one has.");
     EXPECT_FALSE(found.contains(elsewhereItem.bytes()));
     EXPECT_EQ(registry->asked["com.Gone.App"], 1) << "one question per identifier";
 }
@@ -311,7 +311,7 @@ TEST(OrphanDetector, JobsWhoseProgramIsGone) {
     const OrphanCandidate* tray = found.at(autostart.bytes());
     EXPECT_EQ(tray->kind, Kind::launchAgent);
     EXPECT_EQ(tray->bundleIdentifier, "org.gone.Tray");
-    EXPECT_EQ(tray->reasons, std::vector<std::string>{"The job runs " + h.path("gone/tray").bytes() +
+    EXPECT_EQ(tray->reasons, std::vector<std::string>{"The job runs " + Sentence::value(h.path("gone/tray")) +
                                                       ", which no longer exists."});
     EXPECT_EQ(tray->caveats,
               (std::vector<std::string>{elsewhere, "It starts again at every login until it is removed."}));

@@ -1,4 +1,5 @@
 #include "ScannerTests/FakeVolumePlatform.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/SystemDataInspector.h"
 #include "SystemDataInspector/SystemDataReportBuilder.h"
 #include "SystemDataInspectorTests/FakeSystemDataPlatform.h"
@@ -107,7 +108,7 @@ TEST(SystemDataInspector, ProblemsComeInTheOrderVolumeLsofSwap) {
     const Inspector inspector{RawPath(home.root()), os};
     const SystemDataInputs in = inspector.inputs(std::nullopt, options, nullptr, nothingMeasured());
     const std::vector<std::string> expected{
-        "/: implausible volume figures: none set",
+        Sentence::value("/") + ": implausible volume figures: none set",
         "lsof: lsof exited with status 1",
         "lsof lists 3 deleted-file references, including memory-mapped files that hold no descriptor and "
         "repeats "

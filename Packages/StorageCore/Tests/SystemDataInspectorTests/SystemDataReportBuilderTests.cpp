@@ -1,3 +1,4 @@
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspectorTests/ReportInputs.h"
 
 using namespace brevanto;
@@ -190,7 +191,8 @@ TEST(SystemDataReportBuilder, FileSnapshotAndVolumeGroups) {
                  EXPECT_FALSE(item.allocatedBytes);
              }
              EXPECT_EQ(group->children[0].id, "snapshot:disk3s5/com.apple.TimeMachine.2026-01-01");
-             EXPECT_EQ(group->children[0].evidence[0].summary, "Time Machine snapshot on disk3s5, XID 42.");
+             EXPECT_EQ(group->children[0].evidence[0].summary,
+                       "Time Machine snapshot on " + Sentence::value("disk3s5") + ", XID 42.");
              EXPECT_TRUE(group->children[1].isProtected);
              EXPECT_EQ(group->children[1].recommendedAction, "Never remove.");
              EXPECT_NE(group->explanation.find(" 1 are marked purgeable by macOS"), std::string::npos);
@@ -205,8 +207,8 @@ TEST(SystemDataReportBuilder, FileSnapshotAndVolumeGroups) {
              ASSERT_TRUE(group);
              EXPECT_TRUE(group->children.empty());
              EXPECT_TRUE(group->explanation.starts_with("0 snapshots."));
-             EXPECT_TRUE(
-                 group->explanation.ends_with(" Not listed: sda2: Listing needs administrator rights."));
+             EXPECT_TRUE(group->explanation.ends_with(" Not listed: " + Sentence::value("sda2") +
+                                                      ": Listing needs administrator rights."));
              EXPECT_EQ(group->recommendedAction,
                        "Listing them needs administrator rights (btrfs subvolume list -s, lvs).");
          }},
@@ -356,7 +358,8 @@ TEST(SystemDataReportBuilder, LocationItems) {
              EXPECT_EQ(item.isInUse, true);
              EXPECT_EQ(item.ownerDisplayName, "Deep");
              EXPECT_TRUE(item.isShared);
-             EXPECT_TRUE(has(item, "Owned with other apps or shared: Deep. Its footprint."));
+             EXPECT_TRUE(has(item, "Owned with other apps or shared: " + Sentence::value("Deep") +
+                                       ". Its footprint."));
              EXPECT_EQ(Builder::claimedPath(RawPath("/home/ada/.cache/other"), in)->ownerDisplayName, "Wide");
              EXPECT_FALSE(Builder::claimedPath(RawPath("/srv"), in));
          }},
@@ -432,9 +435,11 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
              const SystemDataItem& file = alpha->children[0];
              EXPECT_EQ(file.title, "f1");
              EXPECT_EQ(file.descriptorCount, 3);
-             EXPECT_EQ(file.evidence[0].summary, "Deleted (no links), held open by alpha (PID 10, 1 "
-                                                 "descriptor), beta (PID 11, 2 descriptors).");
-             EXPECT_TRUE(file.explanation.ends_with(" Held by alpha, PID 10, 3 descriptor(s)."));
+             EXPECT_EQ(file.evidence[0].summary, "Deleted (no links), held open by " +
+                                                     Sentence::value("alpha") + " (PID 10, 1 descriptor), " +
+                                                     Sentence::value("beta") + " (PID 11, 2 descriptors).");
+             EXPECT_TRUE(file.explanation.ends_with(" Held by " + Sentence::value("alpha") +
+                                                    ", PID 10, 3 descriptor(s)."));
              EXPECT_EQ(group->allocatedBytes, 8192);
              EXPECT_TRUE(
                  group->explanation.starts_with("2 deleted files from 9 of your processes (2 processes)."));
@@ -475,7 +480,7 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
              const SystemDataItem* mapper = find(group->children, "unlinked-process:10");
              ASSERT_NE(mapper, nullptr);
              ASSERT_EQ(mapper->children.size(), 1u);
-             EXPECT_EQ(mapper->children[0].evidence[0].summary,
+             EXPECT_EQ(Sentence::plain(mapper->children[0].evidence[0].summary),
                        "Deleted (no links), held open by mapper (PID 10, mapped in memory), both (PID 11, 1 "
                        "descriptor, mapped in memory), sleep (PID 12, as its program).");
          }},
@@ -588,9 +593,9 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
                        "3 items named after applications that are no longer installed; 2 measured.");
              const SystemDataItem& a = group->children[1];
              EXPECT_EQ(a.evidence[0].confidence, EvidenceConfidence::measured);
-             EXPECT_EQ(
-                 a.evidence[0].summary,
-                 "No installed application claims it and no desktop entry names org.a.App. Named after it.");
+             EXPECT_EQ(a.evidence[0].summary,
+                       "No installed application claims it and no desktop entry names " +
+                           Sentence::value("org.a.App") + ". Named after it.");
              EXPECT_EQ(a.removalConsequences, "It may be in use.");
              EXPECT_FALSE(group->children[2].allocatedBytes);
              EXPECT_FALSE(group->children[2].nodeID);
@@ -641,9 +646,9 @@ TEST(SystemDataReportBuilder, UnidentifiedRemainder) {
              EXPECT_EQ(group.evidence[0].confidence, EvidenceConfidence::measured);
              EXPECT_EQ(group.evidence[0].bytes, 1000);
              EXPECT_FALSE(group.recommendedAction);
-             EXPECT_TRUE(
-                 group.explanation.starts_with("In use on root but not in any file the scan measured: "
-                                               "reported 5000 bytes"));
+             EXPECT_TRUE(group.explanation.starts_with("In use on " + Sentence::value("root") +
+                                                       " but not in any file the scan measured: "
+                                                       "reported 5000 bytes"));
          }},
         {"no covering scan: the last note explains, the residual has no bytes", [](SystemDataInputs&) {},
          [](const SystemDataInputs& in) {
