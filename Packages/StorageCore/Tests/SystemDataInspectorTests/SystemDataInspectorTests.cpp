@@ -251,6 +251,40 @@ TEST(SystemDataInspector, CatalogueLocationsAndCancellation) {
     EXPECT_FALSE(report.groups.empty()); // still a whole report: at least the remainder
 }
 
+// A home under /tmp: the temporary-files location holds it, but never counts its files,
+// which stay the user's; a location beside it keeps its own figure.
+TEST(SystemDataInspector, ALocationThatHoldsTheHomeLeavesTheHomesFilesOut) {
+    TempTree tree;
+    const std::string home = tree.makeDirectory("home");
+    ASSERT_TRUE(home.starts_with("/tmp/")) << "the test's home lies below /tmp";
+    const RawPath tmp("/tmp");
+    const SystemDataInspector::Measure measure =
+        [&](const RawPath& path) -> std::optional<LocationMeasurement> {
+        if (path == tmp)
+            return LocationMeasurement{.allocatedBytes = 160'000, .logicalBytes = 150'000, .fileCount = 12};
+        if (path == RawPath(home))
+            return LocationMeasurement{.allocatedBytes = 150'000, .logicalBytes = 149'000, .fileCount = 10};
+        if (path == RawPath("/var/tmp"))
+            return LocationMeasurement{.allocatedBytes = 7'000, .fileCount = 1};
+        return std::nullopt;
+    };
+    const SystemDataInputs in =
+        Inspector{RawPath(home), machine()}.inputs(basis(), Options{}, nullptr, measure);
+    ASSERT_TRUE(in.locations.contains(tmp));
+    ASSERT_TRUE(in.locations.at(tmp).has_value());
+    EXPECT_EQ(in.locations.at(tmp)->allocatedBytes, 10'000);
+    EXPECT_EQ(in.locations.at(tmp)->logicalBytes, 1'000);
+    EXPECT_EQ(in.locations.at(tmp)->fileCount, 2);
+    if (in.locations.contains(RawPath("/var/tmp"))) {
+        EXPECT_EQ(in.locations.at(RawPath("/var/tmp"))->allocatedBytes, 7'000);
+    }
+
+    // A home the scan did not reach takes nothing out.
+    const SystemDataInputs unreached =
+        Inspector{RawPath(tree.path("elsewhere")), machine()}.inputs(basis(), Options{}, nullptr, measure);
+    EXPECT_EQ(unreached.locations.at(tmp)->allocatedBytes, 160'000);
+}
+
 // A home that is a link (/home -> /var/home on image-based systems): the scan recorded
 // the folders where the link leads, the pass names them through the home as given.
 TEST(SystemDataInspector, ALinkedHomeIsMeasuredAndDiscoveredWhereTheScanSawIt) {
