@@ -182,6 +182,13 @@ QString usedLine(const VolumeCapacity& capacity, ByteUnitStyle style) {
     return text;
 }
 
+QString scanOlderThanDisk(std::int64_t excessBytes, ByteUnitStyle style) {
+    return QStringLiteral("The scan is older than the disk: it counted %1 more than is in use now, so the "
+                          "categories other than System Data are shown reduced to fit. Scan again to bring "
+                          "them up to date.")
+        .arg(bytes(excessBytes, style));
+}
+
 QString quickWinTitle(QuickWin::Kind kind) {
     switch (kind) {
     case QuickWin::Kind::downloads:

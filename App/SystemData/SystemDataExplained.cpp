@@ -17,6 +17,7 @@
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
+#include "Overview/OverviewTexts.h"
 #include "Overview/OverviewWidgets.h"
 #include "Overview/StatusCards.h"
 #include "SystemData/BucketRow.h"
@@ -234,6 +235,12 @@ QWidget* SystemDataExplained::hero(const SystemDataSummary& s) {
     auto* bar = new StackedBar(ExplainedRules::segments(s), ExplainedRules::barTotal(s), style, 26, true);
     bar->setObjectName(QStringLiteral("systemData.storageBar"));
     layout->addWidget(bar);
+    if (s.scanExcessBytes) {
+        auto* older = widgets::text(OverviewTexts::scanOlderThanDisk(*s.scanExcessBytes, style),
+                                    Typography::font(TextStyle::caption), TextColor::secondary());
+        older->setObjectName(QStringLiteral("systemData.scanOlderThanDisk"));
+        layout->addLayout(captioned("exclamationmark.triangle", TextColor::secondary(), older));
+    }
     layout->addWidget(new Divider());
 
     auto* figures = widgets::row(24);

@@ -162,6 +162,7 @@ TEST_F(OverviewPictures, StartupDiskHeroOfALinuxScanAddsUp) {
                              {Segment::free, "Free", 61'258'190'848}};
     summary.diskSizeBytes = 270'553'174'016;
     summary.diskUsedBytes = 41'487'089'664;
+    summary.diskReservedBytes = 270'553'174'016 - 41'487'089'664 - 61'258'190'848;
     summary.derivedSystemDataBytes = 2'031'976'448;
     summary.explainedSystemDataBytes = 1'958'629'376;
     auto bucket = [](SystemDataCategory category, std::string title, std::int64_t bytes) {
