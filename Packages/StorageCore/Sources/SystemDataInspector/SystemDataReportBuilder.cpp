@@ -585,7 +585,7 @@ SystemDataItem item(const SystemDataLocation& location, const RawPath& path,
 
     item.id = "loc:" + path.displayString();
     item.title = std::string(location.title);
-    item.category = SystemDataClassifier::group(path);
+    item.category = SystemDataClassifier::group(path, inputs.home);
     item.path = path;
     item.isProtected = disposition == CleanupDisposition::protected_;
     item.isShared = location.isShared || (claim && claim->isShared);

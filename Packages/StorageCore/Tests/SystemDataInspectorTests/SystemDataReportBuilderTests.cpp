@@ -1,6 +1,8 @@
 #include "StorageDomain/Sentence.h"
 #include "SystemDataInspectorTests/ReportInputs.h"
 
+#include <map>
+
 using namespace brevanto;
 using namespace brevanto::test;
 namespace Builder = SystemDataReportBuilder;
@@ -43,6 +45,22 @@ TEST(SystemDataReportBuilder, APersonalLeftoverIsNotCalledShared) {
               std::vector<std::string>{
                   "Review only: it may contain personal data and nothing is selected automatically."});
     EXPECT_TRUE(item.contentType);
+}
+
+// A guest's home under /tmp: its own locations are in their own groups, and /tmp itself
+// stays the system's temporary files.
+TEST(SystemDataReportBuilder, TheLocationsOfAHomeUnderTmpAreInTheirOwnGroups) {
+    SystemDataInputs in = inputs();
+    in.home = RawPath("/tmp/guest/home");
+    std::map<std::string_view, SystemDataCategory> groups;
+    for (const SystemDataLocation& row : linux_.catalog())
+        if (row.path == "~/.cache" || row.path == "~/.config" || row.path == "tmp") {
+            const RawPath path = row.resolved(in.home);
+            groups[row.path] = Builder::item(row, path, measured(10), in, linux_).category;
+        }
+    EXPECT_EQ(groups["~/.cache"], SystemDataCategory::caches);
+    EXPECT_EQ(groups["~/.config"], SystemDataCategory::applicationData);
+    EXPECT_EQ(groups["tmp"], SystemDataCategory::temporary);
 }
 
 // MARK: - Inputs and item conventions
