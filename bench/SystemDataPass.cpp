@@ -288,6 +288,8 @@ int main(int argc, char** argv) {
     result["groups"] = groups(report);
     result["summary"] = {{"disk_used_bytes", optionalNumber(summary.diskUsedBytes)},
                          {"disk_size_bytes", optionalNumber(summary.diskSizeBytes)},
+                         {"disk_reserved_bytes", optionalNumber(summary.diskReservedBytes)},
+                         {"scan_excess_bytes", optionalNumber(summary.scanExcessBytes)},
                          {"derived_system_data_bytes", optionalNumber(summary.derivedSystemDataBytes)},
                          {"measured_system_data_bytes", optionalNumber(summary.measuredSystemDataBytes)},
                          {"explained_system_data_bytes", optionalNumber(summary.explainedSystemDataBytes)},

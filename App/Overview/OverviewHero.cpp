@@ -83,13 +83,10 @@ std::int64_t OverviewHero::otherBucketsBytes(const SystemDataSummary& summary, s
 
 std::vector<StackSegment> OverviewHero::storageSegments(const SystemDataSummary& summary) {
     std::vector<StackSegment> segments;
-    std::int64_t shown = 0;
-    for (const SystemDataSummary::AppleSegment& segment : summary.appleSegments)
-        shown = saturatingAdd(shown, segment.bytes);
     // What the disk keeps back from its user (Linux's reserved blocks) is neither used nor
     // free: it gets a segment of its own, in the colour the ring gives it, before "Free".
-    const std::int64_t reserved =
-        summary.diskSizeBytes ? saturatingSubtract(*summary.diskSizeBytes, shown) : 0;
+    // It is the file system's own figure, never what the other segments leave of the size.
+    const std::int64_t reserved = summary.diskReservedBytes.value_or(0);
     for (const SystemDataSummary::AppleSegment& segment : summary.appleSegments) {
         if (segment.kind == Kind::free && reserved > 0)
             segments.push_back(StackSegment{QStringLiteral("reserved"),
@@ -188,6 +185,12 @@ QWidget* OverviewHero::makeStorageCard() {
         figures->addWidget(bar);
         figures->addWidget(
             line(fromView(OverviewTexts::groupedCaption.shown()), caption, TextColor::secondary()));
+        if (summary->scanExcessBytes) {
+            auto* older = text(OverviewTexts::scanOlderThanDisk(*summary->scanExcessBytes, style), caption,
+                               TextColor::secondary());
+            older->setObjectName(QStringLiteral("overview.scanOlderThanDisk"));
+            figures->addWidget(older);
+        }
     } else {
         std::optional<double> fraction;
         if (total >= 1)

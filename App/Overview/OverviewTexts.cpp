@@ -196,6 +196,13 @@ QString partialSystemDataNote(std::optional<std::int64_t> unscannedBytes, ByteUn
     return QStringLiteral("The scan did not finish: System Data may be larger.");
 }
 
+QString scanOlderThanDisk(std::int64_t excessBytes, ByteUnitStyle style) {
+    return QStringLiteral("The scan is older than the disk: it counted %1 more than is in use now, so the "
+                          "categories other than System Data are shown reduced to fit. Scan again to bring "
+                          "them up to date.")
+        .arg(bytes(excessBytes, style));
+}
+
 QString quickWinTitle(QuickWin::Kind kind) {
     switch (kind) {
     case QuickWin::Kind::downloads:

@@ -118,6 +118,10 @@ QString lowerBound(const QString& figure, bool isLowerBound);
 QString partialSystemDataNote(std::optional<std::int64_t> unscannedBytes, ByteUnitStyle style);
 inline constexpr PlatformText groupedCaption{"Grouped like System Settings, from your latest scan.",
                                              "Grouped by category, from your latest scan."};
+/// What the storage bar says when the scan held more than the disk uses now (files
+/// removed since it ran): that the scan is older than the disk, by how much, and that the
+/// other categories are shown reduced so that the bar still adds up.
+QString scanOlderThanDisk(std::int64_t excessBytes, ByteUnitStyle style);
 inline constexpr PlatformText firstScanText{
     "Check one folder first. Scans stay on this Mac and read only names, sizes and dates.",
     "Check one folder first. Scans stay on this computer and read only names, sizes and dates."};

@@ -3,6 +3,7 @@
 #include "Design/DateFormatting.h"
 #include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/SaturatingArithmetic.h"
+#include "StorageDomain/Sentence.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -15,7 +16,7 @@ QString text(std::string_view utf8) {
 }
 
 QString machineText(std::string_view bytes) {
-    return text(DisplayName::render(bytes));
+    return text(Sentence::rendered(bytes));
 }
 
 QString bytes(std::int64_t count, ByteUnitStyle style) {

@@ -29,7 +29,8 @@ inline constexpr std::size_t temporaryEntriesShown = 60;
 QString text(std::string_view utf8);
 /// A text that holds names from the machine (a file's or a process's), as the page
 /// shows it: control characters, bytes that are no UTF-8 and bidirectional controls
-/// escaped, so that a command with a newline stays on one line.
+/// escaped, so that a command with a newline stays on one line; the values a sentence
+/// marks keep their isolates, so that each shows in its own direction.
 QString machineText(std::string_view bytes);
 /// A byte count in the unit style.
 QString bytes(std::int64_t count, ByteUnitStyle style);

@@ -236,6 +236,12 @@ QWidget* SystemDataExplained::hero(const SystemDataSummary& s) {
     auto* bar = new StackedBar(ExplainedRules::segments(s), ExplainedRules::barTotal(s), style, 26, true);
     bar->setObjectName(QStringLiteral("systemData.storageBar"));
     layout->addWidget(bar);
+    if (s.scanExcessBytes) {
+        auto* older = widgets::text(OverviewTexts::scanOlderThanDisk(*s.scanExcessBytes, style),
+                                    Typography::font(TextStyle::caption), TextColor::secondary());
+        older->setObjectName(QStringLiteral("systemData.scanOlderThanDisk"));
+        layout->addLayout(captioned("exclamationmark.triangle", TextColor::secondary(), older));
+    }
     layout->addWidget(new Divider());
 
     auto* figures = widgets::row(24);

@@ -164,6 +164,7 @@ TEST_F(OverviewPictures, StartupDiskHeroOfALinuxScanAddsUp) {
                              {Segment::free, "Free", 61'258'190'848}};
     summary.diskSizeBytes = 270'553'174'016;
     summary.diskUsedBytes = 41'487'089'664;
+    summary.diskReservedBytes = 270'553'174'016 - 41'487'089'664 - 61'258'190'848;
     summary.derivedSystemDataBytes = 2'031'976'448;
     summary.explainedSystemDataBytes = 1'958'629'376;
     auto bucket = [](SystemDataCategory category, std::string title, std::int64_t bytes) {
@@ -265,6 +266,60 @@ TEST_F(OverviewPictures, AVolumeWhoseFileSystemDidNotAnswer) {
         dark ? desktop.dark() : desktop.light();
         auto view = page();
         grabColumn(*view, 900, dark ? "overview-unanswered-dark" : "overview-unanswered-light");
+    }
+}
+
+// The hero of a scan that holds more than the disk uses now: the note under the bar
+// wraps whole in the narrowest window and a wider one, in both appearances.
+TEST_F(OverviewPictures, AScanOlderThanTheDiskSaysSoUnderTheBar) {
+    constexpr std::int64_t GB = 1'000'000'000;
+    Volume startup = test::startupDisk(100 * GB, 20 * GB);
+    startup.capacity.inUseBytes = 70 * GB;
+    model->setVolumes({startup});
+    model->setSelection(ScanTarget::volume(startup));
+    systemData.report = true;
+    showSession(test::finishedScan(9), test::volumeUsage());
+    using Segment = SystemDataSummary::AppleSegment::Kind;
+    SystemDataSummary summary;
+    summary.hasScan = true;
+    summary.appleSegments = {{Segment::applications, "Applications", 9'821'428'571},
+                             {Segment::documents, "Documents", 42'232'142'858},
+                             {Segment::macOS, "System", 2'946'428'571},
+                             {Segment::systemData, "System Data", 15 * GB},
+                             {Segment::free, "Free", 20 * GB}};
+    summary.diskSizeBytes = 100 * GB;
+    summary.diskUsedBytes = 70 * GB;
+    summary.diskReservedBytes = 10 * GB;
+    summary.scanExcessBytes = 1 * GB;
+    summary.derivedSystemDataBytes = 15 * GB;
+    summary.explainedSystemDataBytes = 15 * GB;
+    summary.buckets = {{.category = SystemDataCategory::systemManaged,
+                        .title = "System files",
+                        .lowerBytes = 12 * GB,
+                        .countsAsSystemData = true},
+                       {.category = SystemDataCategory::caches,
+                        .title = "Caches",
+                        .lowerBytes = 2 * GB,
+                        .countsAsSystemData = true},
+                       {.category = SystemDataCategory::logs,
+                        .title = "Logs & crash reports",
+                        .lowerBytes = 1 * GB,
+                        .countsAsSystemData = true}};
+    systemData.shown = summary;
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? desktop.dark() : desktop.light();
+        for (int width : {900, 1100}) {
+            auto view = page({&cleanup, &systemData, {}});
+            systemData.publish();
+            grabColumn(*view, width,
+                       QStringLiteral("overview-hero-older-%1-%2").arg(width).arg(dark ? "dark" : "light"));
+            const auto* older =
+                view->hero()->findChild<WrappedText*>(QStringLiteral("overview.scanOlderThanDisk"));
+            ASSERT_NE(older, nullptr);
+            EXPECT_TRUE(older->isVisible());
+            EXPECT_GE(older->height(), older->heightForWidth(older->width())) << "no line of it cut";
+        }
     }
 }
 

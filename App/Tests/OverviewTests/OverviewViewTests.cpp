@@ -11,6 +11,7 @@
 #include "Design/SizeBar.h"
 #include "Design/StackedBar.h"
 #include "Design/SymbolImage.h"
+#include "Design/WrappedText.h"
 #include "Overview/CapacitySection.h"
 #include "Overview/CleanupSummarySection.h"
 #include "Overview/OverviewHero.h"
@@ -20,6 +21,7 @@
 #include "Overview/TargetPicker.h"
 #include "Overview/UsageSection.h"
 #include "OverviewFixture.h"
+#include "SystemDataInspector/SystemDataSummaryBuilder.h"
 
 #include <QMenu>
 #include <QTest>
@@ -552,6 +554,93 @@ TEST_F(OverviewPage, HeroSystemDataOfAScanThatDidNotFinishSaysSo) {
     source.shown = summary;
     source.publish();
     EXPECT_TRUE(shows(hero, QStringLiteral("The scan did not finish: System Data may be larger.")));
+}
+
+// A scanned 3 GB file removed since the scan: the scan holds more than the disk uses.
+// The card's used figure, its legend and the System Data card still add up, the reserve
+// is the file system's own, and the card says the scan is older than the disk.
+TEST_F(OverviewPage, AScanOlderThanTheDiskStillAddsUpAndSaysSo) {
+    using C = SystemDataCategory;
+    constexpr std::int64_t GB = 1'000'000'000;
+    // 100 GB: 30 GB of free blocks, 20 GB of them the user's to write.
+    VolumeUsageMeasurement root;
+    root.mountPath = RawPath("/");
+    root.device = 7;
+    root.sizeBytes = 100 * GB;
+    root.freeBytes = 30 * GB;
+    root.availableBytes = 20 * GB;
+    root.usedBytes = 70 * GB;
+    SystemDataReport report;
+    report.scanID = 4;
+    report.isScanComplete = true;
+    report.volumeUsage = {root};
+    // The scan still counts the removed file among the documents: 43 GB of them.
+    VolumeUsage scanned(7);
+    scanned.categoryBytes = {{SpaceCategory::documents, 43 * GB}, {SpaceCategory::applications, 10 * GB},
+                             {SpaceCategory::macOS, 3 * GB},      {SpaceCategory::userCaches, 2 * GB},
+                             {SpaceCategory::logs, 1 * GB},       {SpaceCategory::osManaged, 12 * GB}};
+    const auto group = [](C category, std::int64_t bytes) {
+        SystemDataItem item;
+        item.id = "group:" + std::string(rawValue(category));
+        item.category = category;
+        item.allocatedBytes = bytes;
+        item.appleCategory = AppleCategoryHint::systemData;
+        return item;
+    };
+    report.groups = {group(C::systemManaged, 15 * GB), group(C::caches, 2 * GB), group(C::logs, 1 * GB),
+                     group(C::unidentified, 0)};
+
+    test::FakeSystemDataSource source;
+    source.report = true;
+    source.shown = SystemDataSummaryBuilder::build(report, std::vector{scanned},
+                                                   SystemDataSummaryBuilder::Platform::linux_);
+    Volume v = test::startupDisk(100 * GB, 20 * GB);
+    v.capacity.inUseBytes = 70 * GB;
+    OverviewHero hero(*model, v, &source);
+    model->setSession(test::finishedScan(2));
+    source.publish();
+
+    EXPECT_TRUE(
+        shows(hero, QString::fromUtf8("70.0 GB used of 100 GB \u00B7 10.0 GB reserved for the system")));
+    auto* bar = hero.findChild<StackedBar*>();
+    ASSERT_NE(bar, nullptr);
+    std::int64_t used = 0, reserved = -1, free = -1;
+    for (const StackSegment& segment : bar->visibleSegments()) {
+        if (segment.id == QStringLiteral("reserved"))
+            reserved = segment.bytes;
+        else if (segment.id == QStringLiteral("free"))
+            free = segment.bytes;
+        else
+            used += segment.bytes;
+    }
+    EXPECT_EQ(used, 70 * GB) << "the legend adds up to the card's used figure";
+    EXPECT_EQ(reserved, 10 * GB);
+    EXPECT_EQ(free, 20 * GB);
+    EXPECT_EQ(bar->total(), 100 * GB);
+    const auto* older = hero.findChild<WrappedText*>(QStringLiteral("overview.scanOlderThanDisk"));
+    ASSERT_NE(older, nullptr);
+    EXPECT_EQ(older->text(),
+              QStringLiteral("The scan is older than the disk: it counted 1.00 GB more than is in "
+                             "use now, so the categories other than System Data are shown reduced "
+                             "to fit. Scan again to bring them up to date."));
+
+    // System Data 15 GB in lines that add up to it: 12 + 2 + 1.
+    EXPECT_TRUE(shows(hero, QStringLiteral("15.0 GB")));
+    EXPECT_TRUE(shows(hero, QStringLiteral("System files | 12.0 GB")));
+    EXPECT_TRUE(shows(hero, QStringLiteral("Caches | 2.00 GB")));
+    EXPECT_TRUE(shows(hero, QStringLiteral("Logs & crash reports | 1.00 GB")));
+    for (const QString& text : shownTexts(hero)) {
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Other categories"))) << text.toStdString();
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Not tied to a file"))) << text.toStdString();
+    }
+
+    // A scan the disk agrees with says nothing of the kind.
+    report.volumeUsage[0].freeBytes = 27 * GB;
+    report.volumeUsage[0].availableBytes = 17 * GB;
+    source.shown = SystemDataSummaryBuilder::build(report, std::vector{scanned},
+                                                   SystemDataSummaryBuilder::Platform::linux_);
+    source.publish();
+    EXPECT_EQ(hero.findChild<WrappedText*>(QStringLiteral("overview.scanOlderThanDisk")), nullptr);
 }
 
 TEST_F(OverviewPage, HeroAsksForAReportOnceTheIndexWasTried) {

@@ -62,6 +62,9 @@ TEST(ExplainedRules, StorageCardFigures) {
     EXPECT_EQ(ExplainedRules::barTotal(s), 494 * GB);
 
     std::vector<StackSegment> segments = ExplainedRules::segments(s);
+    ASSERT_EQ(segments.size(), 3u) << "the reserve is the file system's figure, none without it";
+    s.diskReservedBytes = 486 * GB;
+    segments = ExplainedRules::segments(s);
     ASSERT_EQ(segments.size(), 4u) << "one per entry, none left out, and the disk's reserve";
     EXPECT_EQ(segments[0].id, "applications");
     EXPECT_EQ(segments[1].id, "systemData");
@@ -76,8 +79,8 @@ TEST(ExplainedRules, StorageCardFigures) {
     EXPECT_EQ(segments[2].color, ChartColors::reserved);
     EXPECT_EQ(segments[3].color, Theme::track);
 
-    // Segments that fill the disk leave no reserve.
-    s.appleSegments.back().bytes = 486 * GB;
+    // A disk that reserves nothing shows no reserve, whatever the segments leave of it.
+    s.diskReservedBytes = 0;
     segments = ExplainedRules::segments(s);
     ASSERT_EQ(segments.size(), 3u);
     EXPECT_EQ(segments[2].id, "free");

@@ -5,6 +5,7 @@
 #include "Design/EmptyState.h"
 #include "Design/WrappedText.h"
 #include "SheetFixture.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemData/ProviderReportsSheet.h"
 
 namespace brevanto {
@@ -54,7 +55,7 @@ TEST(ProviderReportsContent, SectionsPerReport) {
     const QString gone = QStringLiteral(" | It is downloaded again when needed.");
     EXPECT_EQ(test::shownRows(ProviderReportsSheet::content(reports, ByteUnitStyle::decimal)),
               (QStringList{
-                  QStringLiteral("# [Docker] Available (24.0.7)"),
+                  QString::fromStdString("# [Docker] Available (" + Sentence::value("24.0.7") + ")"),
                   QStringLiteral("Resource images [up to 3.00 GB] | /var/lib/docker") + gone +
                       QStringLiteral(" | Guidance: docker image prune"),
                   QStringLiteral("Resource volumes [500 MB]") + gone,
@@ -96,7 +97,7 @@ TEST_F(ProviderReportsSheetTest, ShowsTheReportsARefreshCollected) {
     publish({});
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.list()->isVisibleTo(&sheet); }, 30'000));
     EXPECT_EQ(test::shownRows(*sheet.list()->rows()).front(),
-              QStringLiteral("# [Docker] Available (24.0.7)"));
+              QString::fromStdString("# [Docker] Available (" + Sentence::value("24.0.7") + ")"));
     test::picture(sheet, QStringLiteral("providers"));
 }
 

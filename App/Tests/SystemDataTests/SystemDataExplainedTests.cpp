@@ -112,6 +112,19 @@ TEST(SystemDataExplained, TheStorageCardsFigures) {
     EXPECT_EQ(page->findChild<Pill*>("systemData.partialScan"), nullptr) << "a complete scan";
     EXPECT_EQ(page->findChild<WrappedText*>("systemData.partialNote"), nullptr) << "a complete scan";
 
+    EXPECT_EQ(page->findChild<WrappedText*>("systemData.scanOlderThanDisk"), nullptr);
+
+    // A scan that holds more than the disk uses now says so under the bar.
+    t.summary->scanExcessBytes = 3 * GB;
+    redraw(*page);
+    auto* older = page->findChild<WrappedText*>("systemData.scanOlderThanDisk");
+    ASSERT_NE(older, nullptr);
+    EXPECT_EQ(older->text(),
+              "The scan is older than the disk: it counted 3.00 GB more than is in use now, so the "
+              "categories other than System Data are shown reduced to fit. Scan again to bring "
+              "them up to date.");
+    t.summary->scanExcessBytes.reset();
+
     // The startup volume names the card; explained beyond derived leaves nothing untied;
     // without a disk size the bar's whole is its segments and the used line goes.
     t.app->setVolumes(
@@ -494,6 +507,18 @@ TEST(SystemDataExplained, Pictures) {
         page->resize(1000, 1400);
         t.summary->isScanComplete = true;
         t.summary->unscannedBytes.reset();
+
+        // Older than the disk, in the narrowest window and a wider one.
+        t.summary->scanExcessBytes = 3 * GB;
+        for (int width : {900, 1100}) {
+            page->resize(width, 1400);
+            redraw(*page);
+            Pictures::grab(*page, QStringLiteral("explained-older-%1-%2")
+                                      .arg(width)
+                                      .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
+        t.summary->scanExcessBytes.reset();
+        page->resize(1000, 1400);
 
         t.summary->hasScan = false;
         redraw(*page);

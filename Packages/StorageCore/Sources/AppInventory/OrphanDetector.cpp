@@ -6,6 +6,7 @@
 #include "AppInventory/FileProbe.h"
 #include "AppInventory/InventoryTexts.h"
 #include "AppInventory/PlainText.h"
+#include "StorageDomain/Sentence.h"
 
 #include <algorithm>
 #include <map>
@@ -265,7 +266,7 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
         const std::optional<std::string> vendor = vendorPrefix(f.identifier);
         const bool sameVendor = vendor && vendors.contains(*vendor);
         std::vector<std::string> reasons{std::string(InventoryTexts::namedByIdentifier.shown()) +
-                                             f.identifier +
+                                             Sentence::value(f.identifier) +
                                              std::string(InventoryTexts::namedByIdentifierEnd.shown()),
                                          std::string(InventoryTexts::unknownIdentifier.shown())};
         if (kinds.size() >= 2)
@@ -353,13 +354,14 @@ std::vector<OrphanCandidate> OrphanDetector::detect(const std::vector<InstalledA
         if (startsFlatpak(job)) {
             if (flatpakInstalled(*job.flatpakApplication))
                 continue;
-            reason = "The job starts the Flatpak " + *job.flatpakApplication + ", which is not installed.";
+            reason = "The job starts the Flatpak " + Sentence::value(*job.flatpakApplication) +
+                     ", which is not installed.";
         } else if (job.program) {
             if (FileProbe::exists(*job.program))
                 continue;
-            reason = "The job runs " + job.program->displayString() + ", which no longer exists.";
+            reason = "The job runs " + Sentence::value(*job.program) + ", which no longer exists.";
         } else if (job.unfoundProgram) {
-            reason = "The job runs " + DesktopApplicationDiscovery::shownName(*job.unfoundProgram) +
+            reason = "The job runs " + Sentence::value(*job.unfoundProgram) +
                      ", which no folder of the program search path (PATH) holds.";
         } else {
             continue;

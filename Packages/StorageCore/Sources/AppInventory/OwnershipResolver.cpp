@@ -4,6 +4,7 @@
 #include "AppInventory/DpkgDatabase.h"
 #include "AppInventory/FileProbe.h"
 #include "AppInventory/PlainText.h"
+#include "StorageDomain/Sentence.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -328,16 +329,16 @@ struct OwnershipResolver::Run {
         const LibraryLocations& l = resolver.locations;
         std::vector<std::pair<std::string, OwnershipEvidence>> identifiers;
         if (app.bundleIdentifier)
-            identifiers.emplace_back(
-                *app.bundleIdentifier,
-                evidence(Source::exactBundleIdentifier, Strength::strong,
-                         "Named by the app's bundle identifier " + *app.bundleIdentifier + "."));
+            identifiers.emplace_back(*app.bundleIdentifier,
+                                     evidence(Source::exactBundleIdentifier, Strength::strong,
+                                              "Named by the app's bundle identifier " +
+                                                  Sentence::value(*app.bundleIdentifier) + "."));
         for (const NestedBundle& nested : app.nestedBundles)
             if (nested.bundleIdentifier && nested.bundleIdentifier != app.bundleIdentifier)
-                identifiers.emplace_back(
-                    *nested.bundleIdentifier,
-                    evidence(Source::nestedBundleIdentifier, Strength::strong,
-                             "Named by " + *nested.bundleIdentifier + ", a bundle inside the app."));
+                identifiers.emplace_back(*nested.bundleIdentifier,
+                                         evidence(Source::nestedBundleIdentifier, Strength::strong,
+                                                  "Named by " + Sentence::value(*nested.bundleIdentifier) +
+                                                      ", a bundle inside the app."));
         for (const auto& [id, reason] : identifiers) {
             for (const Location& location : identifierLocations(id, l))
                 claim(app.path, location.path, location.kind, reason);
@@ -379,7 +380,7 @@ struct OwnershipResolver::Run {
             claim(app.path, l.userLibrary.appending("Group Containers").appending(group),
                   Kind::groupContainer,
                   evidence(Source::entitlementGroup, Strength::strong,
-                           "App Group " + group + " in the app's signed entitlements."));
+                           "App Group " + Sentence::value(group) + " in the app's signed entitlements."));
     }
 
     void jobPass(const InstalledApplication& app) {
@@ -389,7 +390,8 @@ struct OwnershipResolver::Run {
             std::optional<OwnershipEvidence> reason;
             if (job.program && app.path.isPrefix(*job.program)) {
                 reason = evidence(Source::launchdProgram, Strength::strong,
-                                  "The job " + job.label.value_or("without a label") +
+                                  (job.label ? "The job " + Sentence::value(*job.label)
+                                             : std::string("The job without a label")) +
                                       " runs a program inside the bundle.");
             } else {
                 auto declared = std::find_if(job.associatedBundleIdentifiers.begin(),
@@ -397,8 +399,9 @@ struct OwnershipResolver::Run {
                                              [&](const std::string& id) { return identifiers.contains(id); });
                 if (declared == job.associatedBundleIdentifiers.end())
                     continue;
-                reason = evidence(Source::launchdProgram, Strength::strong,
-                                  "The job declares " + *declared + " as its associated bundle.");
+                reason =
+                    evidence(Source::launchdProgram, Strength::strong,
+                             "The job declares " + Sentence::value(*declared) + " as its associated bundle.");
             }
             claim(app.path, job.plistPath,
                   job.domain == LaunchdJob::Domain::systemDaemon ? Kind::launchDaemon : Kind::launchAgent,
@@ -414,8 +417,9 @@ struct OwnershipResolver::Run {
             if (nested.role != NestedBundle::Role::launchServicesHelper || !nested.bundleIdentifier)
                 continue;
             const std::string& id = *nested.bundleIdentifier;
-            const OwnershipEvidence reason = evidence(Source::nestedBundleIdentifier, Strength::strong,
-                                                      "The app contains the privileged helper " + id + ".");
+            const OwnershipEvidence reason =
+                evidence(Source::nestedBundleIdentifier, Strength::strong,
+                         "The app contains the privileged helper " + Sentence::value(id) + ".");
             claim(app.path, l.systemLibrary.appending("PrivilegedHelperTools").appending(id),
                   Kind::privilegedHelper, reason);
             claim(app.path, l.systemLibrary.appending("LaunchDaemons").appending(id + ".plist"),
@@ -438,7 +442,7 @@ struct OwnershipResolver::Run {
             if (std::find(spelled.begin(), spelled.end(), bundle) != spelled.end()) {
                 installed = app.path;
                 reason = evidence(Source::packageReceipt, Strength::strong,
-                                  "Installed by package " + receipt.packageIdentifier + ".");
+                                  "Installed by package " + Sentence::value(receipt.packageIdentifier) + ".");
             } else {
                 // A program's file name is shared by every program of that name ("~/bin/nl"
                 // and coreutils' "/usr/bin/nl"): on Linux a receipt links only by the path.
@@ -455,8 +459,8 @@ struct OwnershipResolver::Run {
                 strength = Strength::weak;
                 reason =
                     evidence(Source::nameMatch, Strength::weak,
-                             "Package " + receipt.packageIdentifier +
-                                 " installed an app with the same name at " + same->displayString() + ".");
+                             "Package " + Sentence::value(receipt.packageIdentifier) +
+                                 " installed an app with the same name at " + Sentence::value(*same) + ".");
             }
             links.push_back(ReceiptLink{receipt.packageIdentifier, receipt.version, strength, installed});
             for (size_t i = 0; i < receipt.items.size(); ++i) {
@@ -472,7 +476,7 @@ struct OwnershipResolver::Run {
                 if (!others.empty()) {
                     std::string joined;
                     for (const std::string& other : others)
-                        joined += (joined.empty() ? "" : ", ") + other;
+                        joined += (joined.empty() ? "" : ", ") + Sentence::value(other);
                     note = "Also installed by " + joined + ".";
                 }
                 claim(app.path, item, OwnershipResolver::kind(item, l), *reason, !others.empty(), note);
@@ -516,7 +520,8 @@ struct OwnershipResolver::Run {
         }
         const OwnershipEvidence reason =
             evidence(Source::nameMatch, Strength::weak,
-                     "Folder named like the app (\u201c" + *base + "\u201d); not proof of ownership.");
+                     "Folder named like the app (\u201c" + Sentence::value(*base) +
+                         "\u201d); not proof of ownership.");
         const std::vector<Location> folders = nameMatchFolders(l);
         for (size_t i = 0; i < folders.size(); ++i) {
             std::vector<RawPath> paths;

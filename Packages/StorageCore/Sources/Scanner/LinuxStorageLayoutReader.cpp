@@ -3,6 +3,7 @@
 #include "Scanner/BlockArithmetic.h"
 #include "Scanner/LinuxVolumeFacts.h"
 #include "Scanner/StatConversions.h"
+#include "StorageDomain/Sentence.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -218,8 +219,8 @@ StorageLayout LinuxStorageLayoutReader::read(const MountTable& mounts) const {
     for (fs::directory_iterator it(blockFolder, error), end; !error && it != end; it.increment(error))
         names.push_back(it->path().filename().string());
     if (error) {
-        layout.problems.push_back("The block devices could not be read from " + blockFolder.string() + ": " +
-                                  error.message());
+        layout.problems.push_back("The block devices could not be read from " +
+                                  Sentence::value(blockFolder.string()) + ": " + error.message());
         layout.observedAt = Date::now();
         return layout;
     }
@@ -262,7 +263,7 @@ StorageLayout LinuxStorageLayoutReader::read(const MountTable& mounts) const {
         if (!size || !partitions) {
             // As strict as the disk tools' listing: a disk that cannot be read fully
             // leaves no half-true list of disks.
-            layout.problems.push_back("The size of " + name +
+            layout.problems.push_back("The size of " + Sentence::value(name) +
                                       " or of one of its partitions could not be read.");
             disksBroken = true;
             continue;

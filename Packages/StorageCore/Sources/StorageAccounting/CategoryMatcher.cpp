@@ -1,5 +1,9 @@
 #include "StorageAccounting/CategoryMatcher.h"
 
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
 namespace brevanto {
 
 namespace {
@@ -38,8 +42,21 @@ CategoryMatcher::CategoryMatcher(const std::vector<SpaceCategoryRules::Pattern>&
 }
 
 const CategoryMatcher& CategoryMatcher::standard() {
-    static const CategoryMatcher matcher(SpaceCategoryRules::patterns());
-    return matcher;
+    const char* home = std::getenv("HOME");
+    return forHome(home && *home ? std::optional<RawPath>(RawPath(home)) : std::nullopt);
+}
+
+const CategoryMatcher& CategoryMatcher::forHome(const std::optional<RawPath>& home) {
+    // Positions point into a matcher's tree, so a matcher once built is never released.
+    static std::mutex mutex;
+    static std::map<std::optional<RawPath>, std::unique_ptr<const CategoryMatcher>> built;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<const CategoryMatcher>& matcher = built[home];
+    if (!matcher)
+        matcher = std::make_unique<const CategoryMatcher>(
+            home ? SpaceCategoryRules::patterns(SpaceCategoryRules::platformTable(), *home)
+                 : SpaceCategoryRules::patterns());
+    return *matcher;
 }
 
 CategoryMatcher::Position CategoryMatcher::position(const RawPath& path) const {

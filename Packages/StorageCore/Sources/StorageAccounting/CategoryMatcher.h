@@ -9,6 +9,7 @@
 #include "StorageDomain/SpaceCategory.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,12 @@ public:
     explicit CategoryMatcher(const std::vector<SpaceCategoryRules::Pattern>& patterns,
                              std::string_view dataVolumeRoot = SpaceCategoryRules::platformTable().dataRoot);
 
-    /// The running platform's table, built once on first use.
+    /// The running platform's table with the running account's home folder (`$HOME`)
+    /// among its homes, wherever that lies; built once per home folder on first use.
     static const CategoryMatcher& standard();
+    /// The running platform's table with `home` among its homes (none when absent), built
+    /// once per home folder; the matchers live as long as the process.
+    static const CategoryMatcher& forHome(const std::optional<RawPath>& home);
 
     /// The position of an absolute path, walked from the root of the tree.
     Position position(const RawPath& path) const;

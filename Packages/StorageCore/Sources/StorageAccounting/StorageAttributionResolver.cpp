@@ -1,5 +1,7 @@
 #include "StorageAccounting/StorageAttributionResolver.h"
 
+#include "StorageDomain/Sentence.h"
+
 #include <algorithm>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -242,7 +244,7 @@ std::optional<StorageAttribution> userCache(const RawPath& path, const std::vect
     }
     return answer(path, bundle, cacheDisplayName(name, tables), Type::applicationCache,
                   isSystemCache ? Confidence::strong : Confidence::moderate, rule, false, std::nullopt, false,
-                  "Cache written by " + name + ". Apps rebuild caches when needed.",
+                  "Cache written by " + Sentence::value(name) + ". Apps rebuild caches when needed.",
                   "The app starts slower once and may download data again.");
 }
 
@@ -378,7 +380,7 @@ StorageAttribution attribute(const RawPath& path, const RawPath& homeFolder,
                       containsCaseInsensitive(claim->evidence, "bundle identifier") ? Confidence::strong
                                                                                     : Confidence::moderate,
                       std::nullopt, claim->isShared, claim->isRunning, !claim->isCache,
-                      claim->ownerDisplayName + " data. " + claim->evidence,
+                      Sentence::value(claim->ownerDisplayName) + " data. " + claim->evidence,
                       claim->isCache ? "The app rebuilds its cache." : "The app can lose settings or data.");
 
     bool personalName = !components.empty() && personalFileNames().contains(components.back());

@@ -91,6 +91,10 @@ SystemDataCategory group(const RawPath& path) {
     return systemDataCategory(CategoryMatcher::standard().position(path).category);
 }
 
+SystemDataCategory group(const RawPath& path, const RawPath& home) {
+    return systemDataCategory(CategoryMatcher::forHome(home).position(path).category);
+}
+
 AppleCategoryHint appleCategory(SpaceCategory category) {
     switch (category) {
     case SpaceCategory::macOS:

@@ -32,6 +32,8 @@ DispositionFacts facts(const SystemDataLocation& location, bool isInaccessible, 
 CleanupDisposition disposition(const DispositionFacts& facts);
 /// The System Data group of a path, by its space category.
 SystemDataCategory group(const RawPath& path);
+/// The same with `home` placed as a home wherever it lies (a guest's home under /tmp).
+SystemDataCategory group(const RawPath& path, const RawPath& home);
 /// The storage-settings category a space category is counted under.
 AppleCategoryHint appleCategory(SpaceCategory category);
 /// The path without a leading data volume root: the same place as seen from "/".

@@ -1,5 +1,7 @@
 #include "StorageDomain/ProviderStorageReport.h"
 
+#include "StorageDomain/Sentence.h"
+
 #include <array>
 #include <string_view>
 
@@ -20,7 +22,8 @@ struct Overloaded : F... {
 std::string ProviderAvailability::description() const {
     return std::visit(Overloaded{
                           [](const Available& a) {
-                              return a.version ? "Available (" + *a.version + ")" : std::string("Available");
+                              return a.version ? "Available (" + Sentence::value(*a.version) + ")"
+                                               : std::string("Available");
                           },
                           [](const NotInstalled&) { return std::string("Not installed"); },
                           [](const Unsupported& u) { return "Unsupported: " + u.reason; },

@@ -1,5 +1,7 @@
 #include "StorageDomain/SpaceCategory.h"
 
+#include <algorithm>
+
 namespace brevanto {
 
 namespace {
@@ -292,6 +294,40 @@ std::vector<SpaceCategoryRules::Pattern> SpaceCategoryRules::patterns(const Spac
         for (auto home : table.otherHomes)
             out.push_back(Pattern{std::string(home) + std::string(below), row.category});
     }
+    return out;
+}
+
+std::vector<SpaceCategoryRules::Pattern> SpaceCategoryRules::patterns(const SpaceCategoryTable& table,
+                                                                      const RawPath& home) {
+    std::vector<Pattern> out = patterns(table);
+    std::string_view relative = home.bytes();
+    if (!table.dataRoot.empty() && relative.starts_with(table.dataRoot) &&
+        (relative.size() == table.dataRoot.size() || relative[table.dataRoot.size()] == '/'))
+        relative.remove_prefix(table.dataRoot.size());
+    while (relative.starts_with('/'))
+        relative.remove_prefix(1);
+    while (relative.ends_with('/'))
+        relative.remove_suffix(1);
+    const std::vector<std::string_view> parts = pieces(relative);
+    if (!home.isAbsolute() || parts.empty() || relative.find("//") != std::string_view::npos ||
+        std::ranges::any_of(parts, [](std::string_view part) { return part == "." || part == ".."; }))
+        return out;
+    // A home in the homes' folder, or one of the table's own, is placed already.
+    if ((parts.size() == 2 && parts[0] == table.homesFolder) ||
+        std::ranges::find(table.otherHomes, relative) != table.otherHomes.end())
+        return out;
+    for (const auto& row : table.rows) {
+        if (isHomePattern(row.path, table.homesFolder))
+            continue;
+        if (row.path == relative || (row.path.starts_with(relative) && row.path[relative.size()] == '/'))
+            return out;
+    }
+    out.push_back(Pattern{std::string(relative), SpaceCategory::homeOther});
+    for (const auto& row : table.rows)
+        if (isHomePattern(row.path, table.homesFolder))
+            out.push_back(
+                Pattern{std::string(relative) + std::string(row.path.substr(table.homesFolder.size() + 2)),
+                        row.category});
     return out;
 }
 

@@ -158,6 +158,12 @@ struct SpaceCategoryRules {
     /// The rows of a table as values, in table order; each row for any user's home is
     /// followed by the same row below each of the table's other homes.
     static std::vector<Pattern> patterns(const SpaceCategoryTable& table);
+    /// The same with `home` (an account's home folder) among the homes when it lies
+    /// outside the homes' folder: the rows for any user's home apply below it, and the
+    /// rest of it is its own files (`homeOther`), whatever folder of the system holds it
+    /// (a guest's home under /tmp is the user's, not temporary files). A home that is or
+    /// holds a location of the table (the root, "/var") adds nothing.
+    static std::vector<Pattern> patterns(const SpaceCategoryTable& table, const RawPath& home);
     /// The running platform's patterns; built once.
     static const std::vector<Pattern>& patterns();
     /// The running platform's data-root-only pattern texts; built once.

@@ -2,6 +2,7 @@
 
 #include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/ByteFormatting.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/ProviderPaths.h"
 #include "SystemDataInspector/ProviderShape.h"
 
@@ -365,9 +366,9 @@ std::expected<ProviderStorageReport, InterfaceError> DockerStorageProvider::insp
     if (!context)
         return stop(ProviderAvailability::blocked(std::string(contextUnreadable)));
     if (!localContexts().contains(*context))
-        return stop(ProviderAvailability::blocked("The active Docker context \u201C" + shownName(*context) +
-                                                  "\u201D is not a verified local context; remote contexts "
-                                                  "are never inspected."));
+        return stop(ProviderAvailability::blocked(
+            "The active Docker context \u201C" + Sentence::value(shownName(*context)) +
+            "\u201D is not a verified local context; remote contexts are never inspected."));
 
     ProviderCommandOutput inspected =
         docker({"context", "inspect", *context, "--format", "{{.Endpoints.docker.Host}}"}, shortTimeout);
@@ -432,7 +433,7 @@ std::vector<std::string> DockerStorageProvider::notes(std::string_view endpoint,
     std::vector<std::string> notes{std::string(overlapNote), std::string(texts.spaceNote)};
     if (engine && storage)
         if (std::optional<std::int64_t> size = environment.measure(*storage))
-            notes.push_back(std::string(engine->noteLead) + storage->displayString() + " measures " +
+            notes.push_back(std::string(engine->noteLead) + Sentence::value(*storage) + " measures " +
                             ByteFormatting::string(*size, ByteUnitStyle::decimal) + ".");
     if (environment.runningBundleIDs.contains(std::string(desktopProcess.shown())))
         notes.emplace_back(desktopRunningNote);

@@ -155,7 +155,7 @@ DynamicDiscoveryReport build(const std::vector<Candidate>& directories, const st
         DiscoveredDirectory directory;
         directory.nodeID = node.id;
         directory.title = DisplayName::render(path.lastComponent());
-        directory.category = SystemDataClassifier::group(path);
+        directory.category = SystemDataClassifier::group(path, home);
         directory.allocatedBytes = node.measurement.allocatedBytes;
         directory.logicalBytes = node.measurement.logicalBytes;
         directory.fileCount = node.measurement.fileCount;
@@ -182,7 +182,7 @@ DynamicDiscoveryReport build(const std::vector<Candidate>& directories, const st
         file.nodeID = candidate.node.id;
         file.allocatedBytes = candidate.node.measurement.allocatedBytes;
         file.logicalBytes = candidate.node.measurement.logicalBytes;
-        file.category = SystemDataClassifier::group(path);
+        file.category = SystemDataClassifier::group(path, home);
         file.isInCatalog = covered(path);
         file.path = std::move(path);
         report.largestFiles.push_back(std::move(file));

@@ -4,6 +4,7 @@
 #include "Scanner/LinuxVolumeFacts.h"
 #include "Scanner/MountTable.h"
 #include "Scanner/VolumeInventory.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/SystemDataOwnershipProvider.h"
 #include "SystemDataInspector/SystemDataPlatform.h"
 
@@ -69,7 +70,7 @@ SystemDataPlatform::Layout LinuxSystemDataPlatform::layout(const std::vector<Mou
             continue;
         auto reading = VolumeUsageProbe::read(entry.mountPath, now, volumes_);
         if (!reading) {
-            result.layout.problems.push_back(entry.mountPath.displayString() + ": " +
+            result.layout.problems.push_back(Sentence::value(entry.mountPath) + ": " +
                                              reading.error().description());
             continue;
         }

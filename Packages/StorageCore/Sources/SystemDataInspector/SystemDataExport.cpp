@@ -2,12 +2,16 @@
 
 #include "StorageDomain/Date.h"
 #include "StorageDomain/SaturatingArithmetic.h"
+#include "StorageDomain/Sentence.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 namespace brevanto::SystemDataExport {
+
+using SystemDataSummaryBuilder::Platform;
 
 namespace {
 
@@ -22,9 +26,14 @@ bool isWordCharacter(UChar32 c) {
     return c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
-/// Whether the character that ends at `end` (the one before) is not part of a word.
+/// Whether the character that ends at `end` (the one before) is not part of a word. A
+/// byte spelled out for display ("\xA8") is no part of the word after it.
 bool bordersBefore(std::string_view s, std::size_t end) {
     if (end == 0)
+        return true;
+    if (end >= 4 && s[end - 4] == '\\' && s[end - 3] == 'x' &&
+        std::isxdigit(static_cast<unsigned char>(s[end - 2])) &&
+        std::isxdigit(static_cast<unsigned char>(s[end - 1])))
         return true;
     UChar32 c = 0;
     auto at = static_cast<int32_t>(end);
@@ -98,135 +107,21 @@ bool insidePlaceholder(std::string_view s, std::size_t at, std::size_t length) {
     return found != std::string_view::npos && found <= at && at + length <= found + reach;
 }
 
-/// The login name, wherever it stands between non-word characters inside
-/// [`begin`, `end`) of `s`, becomes "<user>"; returns how much longer `s` grew.
-std::ptrdiff_t replaceLogin(std::string& s, std::string_view login, std::size_t begin, std::size_t end) {
-    std::ptrdiff_t grown = 0;
-    std::size_t from = begin;
-    while (from < end) {
+/// The login name, wherever it stands between non-word characters, becomes "<user>".
+void replaceLogin(std::string& s, std::string_view login) {
+    std::size_t from = 0;
+    while (from < s.size()) {
         const std::size_t at = s.find(login, from);
-        if (at == std::string::npos || at + login.size() > end)
-            break;
-        const std::size_t after = at + login.size();
-        if (bordersBefore(s, at) && bordersAfter(s, after) && !insidePlaceholder(s, at, login.size())) {
+        if (at == std::string::npos)
+            return;
+        if (bordersBefore(s, at) && bordersAfter(s, at + login.size()) &&
+            !insidePlaceholder(s, at, login.size())) {
             s.replace(at, login.size(), Redactor::userPlaceholder);
-            const std::ptrdiff_t change = static_cast<std::ptrdiff_t>(Redactor::userPlaceholder.size()) -
-                                          static_cast<std::ptrdiff_t>(login.size());
-            grown += change;
-            end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(end) + change);
             from = at + Redactor::userPlaceholder.size();
         } else {
             from = at + 1;
         }
     }
-    return grown;
-}
-
-struct Span {
-    std::size_t begin;
-    std::size_t end;
-};
-
-/// Sentences of the system that insert a name from the machine without quoting it: the
-/// name runs from the end of `before` (the text's start when empty) to the next `after`
-/// (the text's end when empty).
-struct Inserted {
-    std::string_view before;
-    std::string_view after;
-};
-
-constexpr Inserted insertedNames[] = {
-    {"held open by ", "."},                 // the processes holding a deleted file
-    {" Held by ", ", PID "},                // its first holder
-    {"Quit ", " when convenient."},         // a holder's command
-    {"Quit ", " before removing"},          // a browser
-    {"In use on ", " but not in any file"}, // a volume's name
-    {"Owned by the installed app ", ". "},  // an application's name
-    {"Owned with other apps or shared: ", ". "},
-    {"Available (", ")"}, // a tool's version line
-    {"Not listed: ", ""}, // volumes and the listing's reasons
-    {"lsof: ", ""},       // what lsof reported
-};
-
-/// What "is running." follows when a location's owner runs: the owner's name, the
-/// whole text but its end.
-constexpr std::string_view runningTail = " is running.";
-
-constexpr std::pair<std::string_view, std::string_view> quotationMarks[] = {
-    {"\u201C", "\u201D"}, {"\u2018", "\u2019"}, {"\u00AB", "\u00BB"}, {"\"", "\""}};
-
-/// Whether a path starts at `at`: a "/" or "~/" that begins a word.
-bool startsPath(std::string_view s, std::size_t at) {
-    if (s[at] != '/' && !(s[at] == '~' && at + 1 < s.size() && s[at + 1] == '/'))
-        return false;
-    return at == 0 || (bordersBefore(s, at) && s[at - 1] != '.' && s[at - 1] != '~');
-}
-
-/// The places of a text of the system that hold values from the machine.
-std::vector<Span> machineSpans(std::string_view s) {
-    std::vector<Span> spans;
-    // Paths: from a "/" (or "~/") that starts a word to the next white space, less the
-    // punctuation that ends the sentence around it.
-    for (std::size_t at = 0; at < s.size(); ++at) {
-        if (!startsPath(s, at))
-            continue;
-        std::size_t end = at;
-        while (end < s.size() && s[end] != ' ' && s[end] != '\t' && s[end] != '\n')
-            ++end;
-        while (end > at + 1 && std::string_view(".,;:)]'\"").find(s[end - 1]) != std::string_view::npos)
-            --end;
-        spans.push_back({at, end});
-        at = end;
-    }
-    for (const auto& [open, close] : quotationMarks) {
-        for (std::size_t from = 0;;) {
-            const std::size_t at = s.find(open, from);
-            if (at == std::string_view::npos)
-                break;
-            const std::size_t begin = at + open.size();
-            const std::size_t end = s.find(close, begin);
-            if (end == std::string_view::npos)
-                break;
-            spans.push_back({begin, end});
-            from = end + close.size();
-        }
-    }
-    for (const Inserted& sentence : insertedNames) {
-        for (std::size_t from = 0;;) {
-            std::size_t begin = 0;
-            if (!sentence.before.empty()) {
-                const std::size_t at = s.find(sentence.before, from);
-                if (at == std::string_view::npos)
-                    break;
-                begin = at + sentence.before.size();
-            }
-            std::size_t end = s.size();
-            if (!sentence.after.empty()) {
-                end = s.find(sentence.after, begin);
-                if (end == std::string_view::npos)
-                    break;
-            }
-            spans.push_back({begin, end});
-            if (sentence.before.empty() || end >= s.size())
-                break;
-            from = end;
-        }
-    }
-    if (s.ends_with(runningTail))
-        spans.push_back({0, s.size() - runningTail.size()});
-    // The spans are rewritten from the last to the first, so that each replacement leaves
-    // the places before it where they were; overlapping ones are merged.
-    std::ranges::sort(spans, {}, &Span::begin);
-    std::vector<Span> merged;
-    for (const Span& span : spans) {
-        if (span.end <= span.begin)
-            continue;
-        if (!merged.empty() && span.begin <= merged.back().end)
-            merged.back().end = std::max(merged.back().end, span.end);
-        else
-            merged.push_back(span);
-    }
-    return merged;
 }
 
 } // namespace
@@ -297,23 +192,30 @@ std::string Redactor::withoutHomes(std::string_view s) const {
 }
 
 std::string Redactor::value(std::string_view s) const {
+    // A value never carries marks of its own; any it holds are no value's bounds.
+    std::string out = Sentence::plain(s);
     if (!enabled_)
-        return std::string(s);
-    std::string out = withoutHomes(s);
+        return out;
+    out = withoutHomes(out);
     if (!account_.loginName.empty())
-        replaceLogin(out, account_.loginName, 0, out.size());
+        replaceLogin(out, account_.loginName);
     return out;
 }
 
 std::string Redactor::text(std::string_view s) const {
-    if (!enabled_)
-        return std::string(s);
-    std::string out = withoutHomes(s);
-    if (account_.loginName.empty())
-        return out;
-    const std::vector<Span> spans = machineSpans(out);
-    for (auto span = spans.rbegin(); span != spans.rend(); ++span)
-        replaceLogin(out, account_.loginName, span->begin, span->end);
+    // The system's own words keep whatever word the login is; the values its sentences
+    // carry are redacted as values, each whole between its marks, so that no punctuation
+    // inside one ends it early.
+    std::string out;
+    out.reserve(s.size());
+    for (const Sentence::Part& part : Sentence::parts(s)) {
+        if (!enabled_)
+            out += part.text;
+        else if (part.isValue)
+            out += value(part.text);
+        else
+            out += withoutHomes(part.text);
+    }
     return out;
 }
 
@@ -350,8 +252,6 @@ std::expected<std::string, ExportError> write(const std::function<Json()>& make)
     }
 }
 
-namespace {} // namespace
-
 std::string redactedTitle(const SystemDataItem& item, const Redactor& r) {
     // Groups, catalogued locations, the remainder's causes and swap carry the system's
     // own titles; every other item is named after what the machine holds (a file, a
@@ -380,7 +280,27 @@ Json textsJson(const std::vector<std::string>& texts, const Redactor& r) {
     return list;
 }
 
-Json ledgerJson(const PhysicalLedger& l, const Redactor& r) {
+/// The figures "free" stands for in a document. On Linux every free figure is the space
+/// the user can write (df's Avail, `f_bavail`), as the pages and the ledger's notes give
+/// it, and the blocks the file system keeps for the administrator are a member of their
+/// own; so one document never holds two meanings of free.
+struct FreeFigures {
+    std::optional<std::int64_t> free;
+    std::optional<std::int64_t> reserved;
+};
+
+FreeFigures freeFigures(std::optional<std::int64_t> free, std::optional<std::int64_t> available,
+                        Platform platform) {
+    if (platform == Platform::darwin)
+        return {free, std::nullopt};
+    std::optional<std::int64_t> reserved;
+    if (free && available)
+        reserved = std::max<std::int64_t>(saturatingSubtract(*free, *available), 0);
+    return {available, reserved};
+}
+
+Json ledgerJson(const PhysicalLedger& l, const Redactor& r, Platform platform) {
+    const FreeFigures figures = freeFigures(l.independentFreeBytes, l.independentAvailableBytes, platform);
     Json j = Json::object();
     json::put(j, "deviceIdentifier", r.value(l.deviceIdentifier));
     json::put(j, "volumeUUID", l.volumeUUID);
@@ -389,14 +309,14 @@ Json ledgerJson(const PhysicalLedger& l, const Redactor& r) {
     json::put(j, "reportedBytes", l.reportedBytes);
     json::put(j, "independentReportedBytes", l.independentReportedBytes);
     json::put(j, "volumeSizeBytes", l.volumeSizeBytes);
-    json::put(j, "independentFreeBytes", l.independentFreeBytes);
+    json::put(j, "independentFreeBytes", figures.free);
     json::put(j, "independentAvailableBytes", l.independentAvailableBytes);
+    json::put(j, "independentReservedBytes", figures.reserved);
     if (l.volumeSizeBytes && *l.volumeSizeBytes > 0) {
         const double size = static_cast<double>(*l.volumeSizeBytes);
         j["reportedFraction"] = json::finiteNumber(static_cast<double>(l.reportedBytes) / size);
-        if (l.independentFreeBytes)
-            j["independentFreeFraction"] =
-                json::finiteNumber(static_cast<double>(*l.independentFreeBytes) / size);
+        if (figures.free)
+            j["independentFreeFraction"] = json::finiteNumber(static_cast<double>(*figures.free) / size);
         if (l.independentAvailableBytes)
             j["independentAvailableFraction"] =
                 json::finiteNumber(static_cast<double>(*l.independentAvailableBytes) / size);
@@ -410,13 +330,15 @@ Json ledgerJson(const PhysicalLedger& l, const Redactor& r) {
     return j;
 }
 
-Json volumeJson(const VolumeUsageMeasurement& v, const Redactor& r) {
+Json volumeJson(const VolumeUsageMeasurement& v, const Redactor& r, Platform platform) {
+    const FreeFigures figures = freeFigures(v.freeBytes, v.availableBytes, platform);
     Json j = Json::object();
     json::put(j, "mountPath", r.path(v.mountPath));
     json::put(j, "uuid", v.uuid);
     json::put(j, "deviceNode", r.optionalValue(v.deviceNode));
     json::put(j, "usedBytes", v.usedBytes);
-    json::put(j, "freeBytes", v.freeBytes);
+    json::put(j, "freeBytes", figures.free.value_or(0));
+    json::put(j, "reservedBytes", figures.reserved);
     json::put(j, "sizeBytes", v.sizeBytes);
     return j;
 }
@@ -519,17 +441,20 @@ Json optionalNumber(const std::optional<std::int64_t>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
-Json capacityJson(const CapacityEstimate& c) {
+Json capacityJson(const CapacityEstimate& c, Platform platform) {
+    const FreeFigures figures = freeFigures(c.freeBytes, c.availableBytes, platform);
     Json j = Json::object();
-    j["freeBytes"] = optionalNumber(c.freeBytes);
+    j["freeBytes"] = optionalNumber(figures.free);
     j["availableBytes"] = optionalNumber(c.availableBytes);
     j["availableForImportantUsage"] = optionalNumber(c.availableForImportantUsage);
     j["availableForOpportunisticUsage"] = optionalNumber(c.availableForOpportunisticUsage);
     std::optional<std::int64_t> purgeable;
-    if (c.availableForImportantUsage && c.freeBytes)
+    if (c.availableForImportantUsage && figures.free)
         purgeable =
-            std::max<std::int64_t>(saturatingSubtract(*c.availableForImportantUsage, *c.freeBytes), 0);
+            std::max<std::int64_t>(saturatingSubtract(*c.availableForImportantUsage, *figures.free), 0);
     j["estimatedPurgeableBytes"] = optionalNumber(purgeable);
+    if (platform == Platform::linux_)
+        j["reservedBytes"] = optionalNumber(figures.reserved);
     return j;
 }
 
@@ -572,7 +497,7 @@ Json comparisonJson(const CoverageComparison& c, const Redactor& r) {
     return j;
 }
 
-Json reportJson(const SystemDataReport& report, const Redactor& r) {
+Json reportJson(const SystemDataReport& report, const Redactor& r, Platform platform) {
     Json j = Json::object();
     json::put(j, "schemaVersion", report.schemaVersion);
     json::put(j, "reportID", report.id.text());
@@ -584,11 +509,11 @@ Json reportJson(const SystemDataReport& report, const Redactor& r) {
     json::put(j, "fullDiskAccess", r.text(report.fullDiskAccess));
     Json ledgers = Json::array();
     for (const PhysicalLedger& ledger : report.ledgers)
-        ledgers.push_back(ledgerJson(ledger, r));
+        ledgers.push_back(ledgerJson(ledger, r, platform));
     j["ledgers"] = std::move(ledgers);
     Json volumes = Json::array();
     for (const VolumeUsageMeasurement& volume : report.volumeUsage)
-        volumes.push_back(volumeJson(volume, r));
+        volumes.push_back(volumeJson(volume, r, platform));
     j["volumes"] = std::move(volumes);
     json::put(j, "identifiedSystemDataBytes", report.identifiedSystemDataBytes());
     json::put(j, "appleSystemData", report.appleObservation);
@@ -608,7 +533,7 @@ Json reportJson(const SystemDataReport& report, const Redactor& r) {
     j["snapshots"] = std::move(snapshots);
     json::put(j, "swap", report.swap);
     if (report.capacity)
-        j["capacity"] = capacityJson(*report.capacity);
+        j["capacity"] = capacityJson(*report.capacity, platform);
     if (report.extentAnalysis)
         j["extentAnalysis"] = extentJson(*report.extentAnalysis, r);
     j["problems"] = textsJson(report.problems, r);
@@ -621,8 +546,9 @@ Json reportJson(const SystemDataReport& report, const Redactor& r) {
 
 } // namespace
 
-std::expected<std::string, ExportError> json(const SystemDataReport& report, const Redactor& redactor) {
-    return write([&] { return reportJson(report, redactor); });
+std::expected<std::string, ExportError> json(const SystemDataReport& report, const Redactor& redactor,
+                                             Platform platform) {
+    return write([&] { return reportJson(report, redactor, platform); });
 }
 
 std::expected<std::string, ExportError> json(const SystemDataReport& report, const RawPath& home,

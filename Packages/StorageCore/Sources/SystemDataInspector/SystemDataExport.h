@@ -35,7 +35,9 @@ struct Account {
 /// Rewrites texts so that they name neither the home folder nor an account: the home
 /// becomes "~", an account's name under a users' folder becomes "<user>", and so does
 /// the login name wherever a value from the machine holds it as a word of its own. The
-/// system's own wording is never touched, however common a word the login is. Pure,
+/// system's own wording is never touched, however common a word the login is: a sentence
+/// marks the values it carries (`Sentence::value`), and only those are searched for the
+/// login. Every text comes out plain, without the marks, redacted or not. Pure,
 /// immutable, safe on any thread; a text redacted once is unchanged by a second pass.
 class Redactor {
 public:
@@ -54,9 +56,9 @@ public:
     /// The folders whose next component is an account name, in the order they are tried.
     const std::vector<std::string>& userFolderPrefixes() const { return prefixes_; }
 
-    /// A text of the system that may carry values from the machine: the home and the
+    /// A sentence of the system that may carry values from the machine: the home and the
     /// accounts' folders go wherever they stand, the login only inside the values the
-    /// text carries (its paths, what it quotes, the names its sentences insert).
+    /// sentence marks, each redacted whole as `value` redacts it.
     std::string text(std::string_view s) const;
     /// A value from the machine as a whole (a path, a name, what a tool printed): the
     /// login goes wherever it stands as a word.
@@ -99,8 +101,13 @@ struct ExportError {
 /// whole document, as does anything else `make` throws of the JSON library.
 std::expected<std::string, ExportError> write(const std::function<Json()>& make);
 
-/// The report export, its texts redacted by `redactor`.
-std::expected<std::string, ExportError> json(const SystemDataReport& report, const Redactor& redactor);
+/// The report export, its texts redacted by `redactor`, its figures as `platform` means
+/// them: on Linux each "free" member is the space a user can write (df's Avail), and the
+/// administrator's reserve has a member of its own ("reservedBytes",
+/// "independentReservedBytes").
+std::expected<std::string, ExportError>
+json(const SystemDataReport& report, const Redactor& redactor,
+     SystemDataSummaryBuilder::Platform platform = SystemDataSummaryBuilder::runningPlatform);
 /// The same with one redactor made for `home` and the running account, on when `redact`.
 std::expected<std::string, ExportError> json(const SystemDataReport& report, const RawPath& home,
                                              bool redact);

@@ -5,6 +5,7 @@
 #include "Scanner/SystemCalls.h"
 #include "StorageAccounting/CoverageComparisonBuilder.h"
 #include "StorageAccounting/SystemDataClassifier.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/DynamicStorageDiscovery.h"
 #include "SystemDataInspector/RecoveryRecommendationEngine.h"
 #include "SystemDataInspector/RuleCandidateBuilder.h"
@@ -64,6 +65,38 @@ std::optional<LocationMeasurement> measuredInEitherForm(const Measure& measure, 
     for (std::string_view component : *below)
         moved = moved.appending(component);
     return measure(moved);
+}
+
+/// A location of the system that holds the home folder (a guest's home under /tmp, a
+/// service's under /var/lib) never counts the home's own files: they are the user's, in
+/// the user's categories. The home is taken out where the scan met it, under its own path
+/// or, behind a link, under the place the link leads to.
+void leaveOutTheHome(std::map<RawPath, std::optional<LocationMeasurement>>& locations, const Measure& measure,
+                     const RawPath& home, const std::optional<RawPath>& twin) {
+    const auto holds = [&](const RawPath& place) {
+        return std::ranges::any_of(locations, [&](const auto& location) {
+            return location.second && location.first != place && location.first.isPrefix(place);
+        });
+    };
+    // The home is asked for only where a location holds it, which it seldom does.
+    std::optional<LocationMeasurement> inHome;
+    RawPath scanned = home;
+    if (holds(home))
+        inHome = measure(home);
+    if (!inHome && twin && holds(*twin)) {
+        inHome = measure(*twin);
+        scanned = *twin;
+    }
+    if (!inHome || inHome->isUnreadable)
+        return;
+    for (auto& [path, measured] : locations) {
+        if (!measured || measured->isUnreadable || path == scanned || !path.isPrefix(scanned))
+            continue;
+        measured->allocatedBytes =
+            std::max<std::int64_t>(measured->allocatedBytes - inHome->allocatedBytes, 0);
+        measured->logicalBytes = std::max<std::int64_t>(measured->logicalBytes - inHome->logicalBytes, 0);
+        measured->fileCount = std::max<std::int64_t>(measured->fileCount - inHome->fileCount, 0);
+    }
 }
 
 std::string stateText(const ExtentMeasurement::State& state) {
@@ -194,7 +227,7 @@ SystemDataInputs Inspector::inputs(const std::optional<ScanBasis>& basis, const 
             if (reading)
                 volumeUsage.push_back(std::move(*reading));
             else
-                volumeProblems.push_back(entry.mountPath.displayString() + ": " +
+                volumeProblems.push_back(Sentence::value(entry.mountPath) + ": " +
                                          reading.error().description());
         }
     }
@@ -262,6 +295,8 @@ SystemDataInputs Inspector::inputs(const std::optional<ScanBasis>& basis, const 
             continue;
         locations[path] = basis ? measuredInEitherForm(measure, path, home, basis->homeTwin) : std::nullopt;
     }
+    if (basis)
+        leaveOutTheHome(locations, measure, home, basis->homeTwin);
 
     std::vector<StorageCoverageGap> gaps =
         os.coverageGaps(home, fullDiskAccess, basis ? basis->issues : std::vector<CoverageIssue>{});

@@ -1,6 +1,7 @@
 #include "SystemDataInspector/SystemDataOwnershipProvider.h"
 
 #include "AppInventory/FileProbe.h"
+#include "StorageDomain/Sentence.h"
 
 #include <algorithm>
 #include <map>
@@ -11,7 +12,7 @@ namespace {
 
 // Evidence that names no detail of its own.
 std::string claimedText(const InstalledApplication& application) {
-    return "Claimed by the installed application " + application.name + ".";
+    return "Claimed by the installed application " + Sentence::value(application.name) + ".";
 }
 
 // The detail of the first of the strongest entries.

@@ -6,6 +6,7 @@
 #include "StorageAccounting/SystemDataClassifier.h"
 #include "StorageDomain/ByteFormatting.h"
 #include "StorageDomain/SaturatingArithmetic.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/SystemDataSummaryBuilder.h"
 
 #include <algorithm>
@@ -269,7 +270,7 @@ std::optional<SystemDataItem> snapshotGroup(const SystemDataInputs& inputs, cons
     std::vector<std::string> unlisted;
     for (const auto& [volume, listing] : inputs.layout.snapshots)
         if (const std::string* reason = listing.unavailableReason())
-            unlisted.push_back(volume + ": " + *reason);
+            unlisted.push_back(Sentence::value(volume) + ": " + *reason);
     if (inputs.snapshots.empty() && unlisted.empty())
         return std::nullopt;
 
@@ -323,11 +324,11 @@ std::optional<SystemDataItem> snapshotGroup(const SystemDataInputs& inputs, cons
             kind = "Other snapshot";
             break;
         }
-        std::string summary = kind + " snapshot on " + snapshot.volumeIdentifier;
+        std::string summary = kind + " snapshot on " + Sentence::value(snapshot.volumeIdentifier);
         if (snapshot.transactionID)
             summary += ", XID " + std::to_string(*snapshot.transactionID);
         if (snapshot.snapshotUUID)
-            summary += ", UUID " + *snapshot.snapshotUUID;
+            summary += ", UUID " + Sentence::value(*snapshot.snapshotUUID);
         item.evidence.push_back(
             evidence(snapshot.source, snapshot.confidence, summary + ".", std::nullopt, snapshot.observedAt));
         group.children.push_back(std::move(item));
@@ -550,15 +551,18 @@ SystemDataItem item(const SystemDataLocation& location, const RawPath& path,
                                          "The scan could not read it; its size is unknown."));
     else
         item.evidence.push_back(measuredEvidence(*measurement, inputs));
+    // The catalogue's owner is a name of the system's; an installed app's is the machine's.
     if (item.isInUse.value_or(false) && item.ownerDisplayName)
-        item.evidence.push_back(evidence(MeasurementSource::locationRule, EvidenceConfidence::measured,
-                                         *item.ownerDisplayName + " is running."));
+        item.evidence.push_back(
+            evidence(MeasurementSource::locationRule, EvidenceConfidence::measured,
+                     (location.ownerName ? *item.ownerDisplayName : Sentence::value(*item.ownerDisplayName)) +
+                         " is running."));
     if (claim)
         item.evidence.push_back(
             evidence(MeasurementSource::appInventory,
                      claim->isShared ? EvidenceConfidence::inferred : EvidenceConfidence::measured,
                      (claim->isShared ? "Owned with other apps or shared: " : "Owned by the installed app ") +
-                         claim->ownerDisplayName + ". " + claim->evidence));
+                         Sentence::value(claim->ownerDisplayName) + ". " + claim->evidence));
     // Of a place that could not be read, nothing was seen either way.
     if (measurement && !measurement->isUnreadable && measurement->fileCount == 0 &&
         measurement->allocatedBytes == 0)
@@ -585,7 +589,7 @@ SystemDataItem item(const SystemDataLocation& location, const RawPath& path,
 
     item.id = "loc:" + path.displayString();
     item.title = std::string(location.title);
-    item.category = SystemDataClassifier::group(path);
+    item.category = SystemDataClassifier::group(path, inputs.home);
     item.path = path;
     item.isProtected = disposition == CleanupDisposition::protected_;
     item.isShared = location.isShared || (claim && claim->isShared);
@@ -695,8 +699,9 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
     if (!inputs.unlinked)
         return std::nullopt;
     const UnlinkedOpenFileReport& report = *inputs.unlinked;
-    const auto quitAction = [](const std::string& command) {
-        return "Quit " + command + " when convenient. Brevanto never ends processes on its own.";
+    // `who` is a holder's name as a sentence carries it, or the system's "the app".
+    const auto quitAction = [](const std::string& who) {
+        return "Quit " + who + " when convenient. Brevanto never ends processes on its own.";
     };
 
     std::vector<SystemDataItem> files;
@@ -705,8 +710,8 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         const UnlinkedOpenFile::Holder* first = file.holders.empty() ? nullptr : &file.holders.front();
         std::vector<std::string> holders;
         for (const UnlinkedOpenFile::Holder& holder : file.holders)
-            holders.push_back(holder.command + " (PID " + std::to_string(holder.pid) + holdText(holder) +
-                              ")");
+            holders.push_back(Sentence::value(holder.command) + " (PID " + std::to_string(holder.pid) +
+                              holdText(holder) + ")");
         SystemDataItem item;
         item.id = "unlinked:" + file.id();
         if (file.displayPath) {
@@ -737,12 +742,12 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
             "Removed from its folder, but a running process still has it open, so its blocks stay "
             "allocated.";
         if (file.displayPath)
-            item.explanation += " Last path: " + *file.displayPath + ".";
+            item.explanation += " Last path: " + Sentence::value(*file.displayPath) + ".";
         if (first)
-            item.explanation +=
-                " Held by " + first->command + ", PID " + std::to_string(first->pid) + holdText(*first) + ".";
+            item.explanation += " Held by " + Sentence::value(first->command) + ", PID " +
+                                std::to_string(first->pid) + holdText(*first) + ".";
         item.removalConsequences = "Its space is released when the process closes it or quits.";
-        item.recommendedAction = quitAction(first ? first->command : "the app");
+        item.recommendedAction = quitAction(first ? Sentence::value(first->command) : "the app");
         files.push_back(std::move(item));
     }
 
@@ -785,7 +790,7 @@ std::optional<SystemDataItem> unlinkedGroup(const SystemDataInputs& inputs, cons
         item.explanation =
             "The process keeps these deleted files open; their blocks remain allocated until it "
             "closes them or quits.";
-        item.recommendedAction = quitAction(summary.command);
+        item.recommendedAction = quitAction(Sentence::value(summary.command));
         // A file is listed under its first holder only.
         for (const SystemDataItem& file : files)
             if (file.processID == summary.pid)
@@ -929,8 +934,8 @@ std::optional<SystemDataItem> leftoversGroup(const SystemDataInputs& inputs, con
             attribution.containsPersonalData || personalTypes.contains(attribution.storageType);
 
         SystemDataItem item;
-        std::vector<std::string> first{std::string(texts.leftoverUnknownTo) + leftover.bundleIdentifier +
-                                       "."};
+        std::vector<std::string> first{std::string(texts.leftoverUnknownTo) +
+                                       Sentence::value(leftover.bundleIdentifier) + "."};
         first.insert(first.end(), leftover.reasons.begin(), leftover.reasons.end());
         item.evidence.push_back(evidence(MeasurementSource::appInventory,
                                          leftover.confidence == OrphanCandidate::Confidence::high
@@ -1174,7 +1179,7 @@ SystemDataItem unidentifiedGroup(const SystemDataInputs& inputs, const PhysicalL
         evidence(MeasurementSource::derived, EvidenceConfidence::unknown,
                  "Residual = reported − measured (range for clones).", std::nullopt, ledger.observedAt);
     if (ledger.residualRange) {
-        group.explanation = "In use on " + ledger.volumeName +
+        group.explanation = "In use on " + Sentence::value(ledger.volumeName) +
                             " but not in any file the scan measured: reported " +
                             ByteFormatting::string(ledger.reportedBytes, ByteUnitStyle::decimal) +
                             " minus measured live files. " + std::string(texts.residualIsNot);

@@ -120,6 +120,8 @@ void to_json(Json& j, const SystemDataSummary& s) {
     json::put(j, "appleSegments", s.appleSegments);
     json::put(j, "diskUsedBytes", s.diskUsedBytes);
     json::put(j, "diskSizeBytes", s.diskSizeBytes);
+    json::put(j, "diskReservedBytes", s.diskReservedBytes);
+    json::put(j, "scanExcessBytes", s.scanExcessBytes);
     json::put(j, "derivedSystemDataBytes", s.derivedSystemDataBytes);
     json::put(j, "unscannedBytes", s.unscannedBytes);
     json::put(j, "measuredSystemDataBytes", s.measuredSystemDataBytes);
@@ -137,6 +139,8 @@ void from_json(const Json& j, SystemDataSummary& s) {
     json::require(j, "appleSegments", s.appleSegments);
     json::optional(j, "diskUsedBytes", s.diskUsedBytes);
     json::optional(j, "diskSizeBytes", s.diskSizeBytes);
+    json::optional(j, "diskReservedBytes", s.diskReservedBytes);
+    json::optional(j, "scanExcessBytes", s.scanExcessBytes);
     json::optional(j, "derivedSystemDataBytes", s.derivedSystemDataBytes);
     json::optional(j, "unscannedBytes", s.unscannedBytes);
     json::optional(j, "measuredSystemDataBytes", s.measuredSystemDataBytes);

@@ -109,6 +109,14 @@ struct SystemDataSummary {
     /// Used bytes and size of the startup data volume (on Linux, of its startup group).
     std::optional<std::int64_t> diskUsedBytes{};
     std::optional<std::int64_t> diskSizeBytes{};
+    /// What the file system keeps back from its user (Linux's reserved blocks, df leaves
+    /// them out of both Used and Avail): neither used nor free. Known with the figures
+    /// above; 0 on macOS.
+    std::optional<std::int64_t> diskReservedBytes{};
+    /// How much more the scan, with what the pass measured beside it, holds than the disk
+    /// uses now (files removed since the scan); present only when above 0. The bar's other
+    /// segments are then shown reduced, so that the bar still adds up to the disk.
+    std::optional<std::int64_t> scanExcessBytes{};
     /// System Data as the disk figures give it: what no other segment accounts for. Of a
     /// scan that did not finish, only what it saw or the buckets explain: a lower bound,
     /// the rest being `unscannedBytes`.
@@ -218,9 +226,9 @@ template <>
 struct std::hash<brevanto::SystemDataSummary> {
     size_t operator()(const brevanto::SystemDataSummary& s) const noexcept {
         return brevanto::hashValues(s.hasScan, s.isScanComplete, s.hasFullDiskAccess, s.appleSegments,
-                                    s.diskUsedBytes, s.diskSizeBytes, s.derivedSystemDataBytes,
-                                    s.measuredSystemDataBytes, s.explainedSystemDataBytes,
-                                    s.appleSystemDataBytes, s.buckets, s.verifiedReclaimableBytes,
-                                    s.verifiedOpportunityIDs, s.unscannedBytes);
+                                    s.diskUsedBytes, s.diskSizeBytes, s.diskReservedBytes, s.scanExcessBytes,
+                                    s.derivedSystemDataBytes, s.measuredSystemDataBytes,
+                                    s.explainedSystemDataBytes, s.appleSystemDataBytes, s.buckets,
+                                    s.verifiedReclaimableBytes, s.verifiedOpportunityIDs, s.unscannedBytes);
     }
 };

@@ -264,6 +264,32 @@ void resize(SystemDataSummary::Bucket& bucket, std::int64_t bytes) {
     bucket.upperBytes = bytes;
 }
 
+/// Parts reduced in proportion so that they add up to `total` exactly (the bytes left by
+/// rounding down go to the parts that lost most to it); parts that already fit stay.
+std::vector<std::int64_t> fitted(const std::vector<std::int64_t>& parts, std::int64_t total) {
+    std::int64_t sum = 0;
+    for (std::int64_t part : parts)
+        sum = saturatingAdd(sum, part);
+    if (sum <= total || sum <= 0)
+        return parts;
+    total = std::max<std::int64_t>(total, 0);
+    std::vector<std::int64_t> out(parts.size());
+    std::vector<std::pair<unsigned __int128, std::size_t>> remainders;
+    std::int64_t given = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const unsigned __int128 scaled =
+            static_cast<unsigned __int128>(parts[i]) * static_cast<unsigned __int128>(total);
+        out[i] = static_cast<std::int64_t>(scaled / static_cast<unsigned __int128>(sum));
+        given += out[i];
+        remainders.emplace_back(scaled % static_cast<unsigned __int128>(sum), i);
+    }
+    std::ranges::stable_sort(remainders, std::ranges::greater{},
+                             &std::pair<unsigned __int128, std::size_t>::first);
+    for (std::size_t k = 0; given < total && k < remainders.size(); ++k, ++given)
+        ++out[remainders[k].second];
+    return out;
+}
+
 } // namespace
 
 Kind barKind(SpaceCategory category) {
@@ -471,19 +497,53 @@ SystemDataSummary build(const SystemDataReport& report,
 
         const std::int64_t measured = totals.contains(Kind::systemData) ? totals[Kind::systemData] : 0;
         std::int64_t systemDataValue = measured;
-        std::int64_t derived = measured;
-        std::int64_t explainedSum = 0;
-        for (const SystemDataSummary::Bucket& b : summary.buckets)
-            if (b.countsAsSystemData && b.category != SystemDataCategory::unidentified && b.lowerBytes &&
-                *b.lowerBytes > 0)
-                explainedSum = saturatingAdd(explainedSum, *b.lowerBytes);
         std::optional<std::int64_t> unscanned;
         if (disk) {
+            // The buckets that explain System Data: all that count, but the remainder's.
+            std::vector<SystemDataSummary::Bucket*> explaining;
+            std::int64_t explainedSum = 0;
+            for (SystemDataSummary::Bucket& b : summary.buckets)
+                if (b.countsAsSystemData && b.category != SystemDataCategory::unidentified && b.lowerBytes &&
+                    *b.lowerBytes > 0) {
+                    explaining.push_back(&b);
+                    explainedSum = saturatingAdd(explainedSum, *b.lowerBytes);
+                }
             std::int64_t others = 0;
             for (const auto& [kind, bytes] : totals)
                 if (kind != Kind::systemData)
                     others = saturatingAdd(others, bytes);
-            derived = std::max(measured, saturatingSubtract(disk->used, others));
+            // System Data is what the disk uses beyond the other segments, and never less
+            // than what the buckets explain of it: a scan older than the disk (files
+            // removed since) holds more than the disk uses now.
+            std::int64_t derived = std::max({measured, saturatingSubtract(disk->used, others), explainedSum});
+            if (const std::int64_t excess = saturatingSubtract(saturatingAdd(others, derived), disk->used);
+                excess > 0)
+                summary.scanExcessBytes = excess;
+            // What no longer fits is taken out of the figures of the scan, so that the bar,
+            // the System Data figure and its buckets all still add up: the other segments
+            // give way first, and System Data only when it alone is more than the disk uses.
+            if (derived > disk->used) {
+                std::vector<std::int64_t> sizes;
+                for (const SystemDataSummary::Bucket* b : explaining)
+                    sizes.push_back(*b->lowerBytes);
+                sizes = fitted(sizes, disk->used);
+                for (std::size_t i = 0; i < explaining.size(); ++i)
+                    resize(*explaining[i], sizes[i]);
+                explainedSum = std::min(explainedSum, disk->used);
+                derived = disk->used;
+            }
+            if (summary.scanExcessBytes) {
+                std::vector<Kind> kinds;
+                std::vector<std::int64_t> sizes;
+                for (const auto& [kind, bytes] : totals)
+                    if (kind != Kind::systemData) {
+                        kinds.push_back(kind);
+                        sizes.push_back(bytes);
+                    }
+                sizes = fitted(sizes, saturatingSubtract(disk->used, derived));
+                for (std::size_t i = 0; i < kinds.size(); ++i)
+                    totals[kinds[i]] = sizes[i];
+            }
             // A scan that did not finish leaves the folders it never reached inside what
             // no segment accounts for: System Data is then only what it saw or the buckets
             // explain, and the rest is told apart as not scanned.
@@ -492,6 +552,16 @@ SystemDataSummary build(const SystemDataReport& report,
                 unscanned = saturatingSubtract(derived, seen);
                 derived = seen;
             }
+            auto unidentified = std::ranges::find(summary.buckets, SystemDataCategory::unidentified,
+                                                  &SystemDataSummary::Bucket::category);
+            if (unidentified != summary.buckets.end()) {
+                resize(*unidentified, std::max<std::int64_t>(saturatingSubtract(derived, explainedSum), 0));
+                // Some of what was not scanned may be unidentified too.
+                unidentified->isLowerBound = unscanned.has_value();
+            }
+            summary.derivedSystemDataBytes = derived;
+            summary.unscannedBytes = unscanned;
+            summary.explainedSystemDataBytes = std::min(derived, explainedSum);
             systemDataValue = derived;
         }
 
@@ -507,21 +577,9 @@ SystemDataSummary build(const SystemDataReport& report,
         if (unscanned && *unscanned > 0)
             summary.appleSegments.push_back(
                 {Kind::unscanned, std::string(title(Kind::unscanned, platform)), *unscanned});
-
-        if (disk) {
+        if (disk)
             summary.appleSegments.push_back(
                 {Kind::free, std::string(title(Kind::free, platform)), disk->free});
-            auto unidentified = std::ranges::find(summary.buckets, SystemDataCategory::unidentified,
-                                                  &SystemDataSummary::Bucket::category);
-            if (unidentified != summary.buckets.end()) {
-                resize(*unidentified, std::max<std::int64_t>(saturatingSubtract(derived, explainedSum), 0));
-                // Some of what was not scanned may be unidentified too.
-                unidentified->isLowerBound = unscanned.has_value();
-            }
-            summary.derivedSystemDataBytes = derived;
-            summary.unscannedBytes = unscanned;
-            summary.explainedSystemDataBytes = std::min(derived, explainedSum);
-        }
         summary.measuredSystemDataBytes = measured;
     }
 
@@ -539,6 +597,8 @@ SystemDataSummary build(const SystemDataReport& report,
     if (disk) {
         summary.diskUsedBytes = disk->used;
         summary.diskSizeBytes = disk->size;
+        summary.diskReservedBytes =
+            saturatingSubtract(saturatingSubtract(disk->size, disk->used), disk->free);
     }
     if (report.appleObservation)
         summary.appleSystemDataBytes = report.appleObservation->systemDataBytes;

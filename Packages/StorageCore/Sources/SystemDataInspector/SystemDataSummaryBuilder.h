@@ -82,7 +82,11 @@ std::optional<StartupDisk> startupDisk(const std::vector<VolumeUsageMeasurement>
                                        Platform platform = runningPlatform);
 
 /// The summary of a report; `scanVolumes` are the per-device usage records of the
-/// stored scan the report rests on, absent when there is none.
+/// stored scan the report rests on, absent when there is none. Whatever the scan held,
+/// the figures add up: the used segments to the disk's used bytes, the buckets that count
+/// to the System Data figure. A scan that holds more than the disk uses now (files
+/// removed since) gives the difference back from the other segments, in proportion, and
+/// says by how much (`scanExcessBytes`).
 SystemDataSummary build(const SystemDataReport& report,
                         const std::optional<std::vector<VolumeUsage>>& scanVolumes,
                         Platform platform = runningPlatform);

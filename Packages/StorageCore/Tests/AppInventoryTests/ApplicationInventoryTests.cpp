@@ -4,6 +4,7 @@
 #include "AppInventory/DpkgReceiptInventory.h"
 #include "AppInventory/FileProbe.h"
 #include "AppInventoryTests/InventoryFixtures.h"
+#include "StorageDomain/Sentence.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -319,8 +320,9 @@ TEST(ApplicationInventory, ADeadAutostartEntryIsALeftoverWhateverPackageListsThe
     const OrphanCandidate& leftover = snapshot.orphans.front();
     EXPECT_EQ(leftover.kind, AssociatedItemKind::launchAgent);
     EXPECT_EQ(leftover.confidence, OrphanCandidate::Confidence::high);
-    EXPECT_EQ(leftover.reasons, std::vector<std::string>{"The job runs " + h.path("opt/gone/gone").bytes() +
-                                                         ", which no longer exists."});
+    EXPECT_EQ(leftover.reasons,
+              std::vector<std::string>{"The job runs " + Sentence::value(h.path("opt/gone/gone")) +
+                                       ", which no longer exists."});
 
     // Without the package database, the receipts' items tell, and the same holds.
     inventory.packages = nullptr;

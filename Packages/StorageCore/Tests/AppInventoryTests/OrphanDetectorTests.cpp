@@ -1,5 +1,6 @@
 #include "AppInventory/OrphanDetector.h"
 #include "AppInventoryTests/InventoryFixtures.h"
+#include "StorageDomain/Sentence.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -82,10 +83,10 @@ TEST(OrphanDetector, LeftoversInTheXdgFoldersAndTheSandboxes) {
     EXPECT_EQ(s->confidence, Confidence::high);
     EXPECT_EQ(s->bundleIdentifier, "org.gone.App");
     EXPECT_EQ(s->reasons,
-              (std::vector<std::string>{
-                  "Named by the identifier org.gone.App, which no installed app or desktop entry has.",
-                  "No desktop entry or Flatpak installation has this identifier.",
-                  "The same identifier names 2 kinds of app data here."}));
+              (std::vector<std::string>{"Named by the identifier " + Sentence::value("org.gone.App") +
+                                            ", which no installed app or desktop entry has.",
+                                        "No desktop entry or Flatpak installation has this identifier.",
+                                        "The same identifier names 2 kinds of app data here."}));
     EXPECT_EQ(s->caveats,
               (std::vector<std::string>{elsewhere,
                                         "It may contain documents, settings or sign-ins you want to keep."}));
@@ -205,8 +206,9 @@ TEST(OrphanDetector, RuleItemsOfAGoneApplication) {
               (std::vector<std::string>{"Rule gone v3 says this belongs to Gone, which is not installed.",
                                         "No desktop entry or Flatpak installation has Gone."}));
     // The Library pass found the sandbox first and keeps its own candidate.
-    EXPECT_EQ(found.at(first.bytes())->reasons.front(),
-              "Named by the identifier com.Gone.App, which no installed app or desktop entry has.");
+    EXPECT_EQ(found.at(first.bytes())->reasons.front(), "Named by the identifier " +
+                                                            Sentence::value("com.Gone.App") +
+                                                            ", which no installed app or desktop entry has.");
     EXPECT_FALSE(found.contains(elsewhereItem.bytes()));
     EXPECT_EQ(registry->asked["com.Gone.App"], 1) << "one question per identifier";
 }
@@ -332,7 +334,7 @@ TEST(OrphanDetector, JobsWhoseProgramIsGone) {
     const OrphanCandidate* tray = found.at(autostart.bytes());
     EXPECT_EQ(tray->kind, Kind::launchAgent);
     EXPECT_EQ(tray->bundleIdentifier, "org.gone.Tray");
-    EXPECT_EQ(tray->reasons, std::vector<std::string>{"The job runs " + h.path("gone/tray").bytes() +
+    EXPECT_EQ(tray->reasons, std::vector<std::string>{"The job runs " + Sentence::value(h.path("gone/tray")) +
                                                       ", which no longer exists."});
     EXPECT_EQ(tray->caveats,
               (std::vector<std::string>{elsewhere, "It starts again at every login until it is removed."}));
@@ -383,19 +385,21 @@ TEST(OrphanDetector, JobsOfRemovedFlatpaksAndOfBareNames) {
 
     ASSERT_EQ(found.size(), 4u);
     EXPECT_FALSE(found.contains(kept.bytes())) << "its Flatpak is installed";
-    EXPECT_EQ(
-        found.at(removed.bytes())->reasons,
-        std::vector<std::string>{"The job starts the Flatpak org.removed.App, which is not installed."});
+    EXPECT_EQ(found.at(removed.bytes())->reasons,
+              std::vector<std::string>{"The job starts the Flatpak " + Sentence::value("org.removed.App") +
+                                       ", which is not installed."});
     EXPECT_EQ(found.at(removed.bytes())->bundleIdentifier, "org.removed.App");
     EXPECT_EQ(found.at(removed.bytes())->confidence, Confidence::high);
     // Without flatpak the reason is still the Flatpak, not flatpak's program.
     EXPECT_EQ(found.at(withoutFlatpak.bytes())->reasons,
-              std::vector<std::string>{"The job starts the Flatpak org.other.App, which is not installed."});
+              std::vector<std::string>{"The job starts the Flatpak " + Sentence::value("org.other.App") +
+                                       ", which is not installed."});
     EXPECT_EQ(found.at(unit.bytes())->reasons,
-              std::vector<std::string>{"The job starts the Flatpak org.unit.App, which is not installed."});
+              std::vector<std::string>{"The job starts the Flatpak " + Sentence::value("org.unit.App") +
+                                       ", which is not installed."});
     EXPECT_EQ(found.at(bare.bytes())->reasons,
-              std::vector<std::string>{
-                  "The job runs gone-app, which no folder of the program search path (PATH) holds."});
+              std::vector<std::string>{"The job runs " + Sentence::value("gone-app") +
+                                       ", which no folder of the program search path (PATH) holds."});
     EXPECT_EQ(found.at(bare.bytes())->bundleIdentifier, "unknown");
 
     // Without a registry nothing tells which Flatpaks are installed: their jobs are kept.

@@ -1,5 +1,6 @@
 #include "AppInventory/OwnershipResolver.h"
 #include "AppInventoryTests/InventoryFixtures.h"
+#include "StorageDomain/Sentence.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,11 @@ const FootprintItem* itemAt(const OwnershipGraph& graph, const RawPath& app, con
     return nullptr;
 }
 
+/// The evidence as read: without the marks around the values it names.
 std::vector<std::string> details(const FootprintItem& item) {
     std::vector<std::string> out;
     for (const OwnershipEvidence& e : item.evidence)
-        out.push_back(e.detail);
+        out.push_back(Sentence::plain(e.detail));
     return out;
 }
 
@@ -66,6 +68,9 @@ TEST(OwnershipResolver, AFlatpakClaimsItsSandboxFolderAndItsCache) {
         EXPECT_EQ(item.share(), Share::exclusive) << item.path.displayString();
     EXPECT_EQ(details(items[3]),
               std::vector<std::string>{"Named by the app's bundle identifier org.gimp.GIMP."});
+    // The identifier is the machine's, marked as a value inside the sentence.
+    EXPECT_EQ(items[3].evidence[0].detail,
+              "Named by the app's bundle identifier " + Sentence::value("org.gimp.GIMP") + ".");
     EXPECT_EQ(graph.claimedPaths, (std::set<RawPath>{bundle, cache, config, sandbox}));
 }
 
@@ -129,7 +134,8 @@ TEST(OwnershipResolver, ADpkgReceiptListingTheBundleLinksStrongly) {
     const FootprintItem* sharedItem = itemAt(graph, bundle, shared);
     ASSERT_TRUE(sharedItem);
     EXPECT_TRUE(sharedItem->declaredShared);
-    EXPECT_EQ(sharedItem->notes, std::vector<std::string>{"Also installed by other."});
+    EXPECT_EQ(sharedItem->notes,
+              std::vector<std::string>{"Also installed by " + Sentence::value("other") + "."});
     EXPECT_EQ(sharedItem->share(), Share::shared);
     EXPECT_FALSE(itemAt(graph, bundle, gone));                    // only what exists
     EXPECT_FALSE(itemAt(graph, bundle, bundle.appending("bin"))); // inside the bundle

@@ -1,5 +1,6 @@
 #include "Scanner/ChildProcess.h"
 #include "Scanner/LinuxStorageLayoutReader.h"
+#include "StorageDomain/Sentence.h"
 #include "TestSupport/TempTree.h"
 
 #include <filesystem>
@@ -204,8 +205,9 @@ TEST(LinuxStorageLayoutReader, UnreadableSysfsIsAProblem) {
     test::TempTree tree;
     StorageLayout layout = LinuxStorageLayoutReader(RawPath(tree.path("none"))).read(MountTable());
     ASSERT_EQ(layout.problems.size(), 1u);
-    EXPECT_EQ(layout.problems[0], "The block devices could not be read from " + tree.path("none") +
-                                      "/block: No such file or directory");
+    EXPECT_EQ(layout.problems[0], "The block devices could not be read from " +
+                                      Sentence::value(tree.path("none") + "/block") +
+                                      ": No such file or directory");
 
     // A disk whose size cannot be read leaves no half-true disk list.
     addDevice(tree, "devices/pci0000:00/block", "sda", "8:0", 10);
@@ -213,8 +215,8 @@ TEST(LinuxStorageLayoutReader, UnreadableSysfsIsAProblem) {
     std::filesystem::remove(tree.path("sys/devices/pci0000:00/block/sdb/size"));
     layout = LinuxStorageLayoutReader(RawPath(tree.path("sys"))).read(MountTable());
     EXPECT_TRUE(layout.disks.empty());
-    EXPECT_EQ(layout.problems,
-              std::vector<std::string>{"The size of sdb or of one of its partitions could not be read."});
+    EXPECT_EQ(layout.problems, std::vector<std::string>{"The size of " + Sentence::value("sdb") +
+                                                        " or of one of its partitions could not be read."});
 }
 
 TEST(LinuxStorageLayoutReader, MatchesLsblkOnThisMachine) {

@@ -1,4 +1,5 @@
 #include "StorageAccounting/CategoryMatcher.h"
+#include "TestSupport/EnvironmentScope.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -131,6 +132,40 @@ TEST(CategoryMatcher, StandardIsThisPlatformsTable) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(categoryOf(m, c.path), c.category) << c.path;
+}
+
+// A home that lies in a folder of the system keeps its own files in the user's
+// categories: a guest's home under /tmp is not temporary files.
+TEST(CategoryMatcher, TheRunningHomeIsAHomeWhereverItLies) {
+    const RawPath home("/tmp/t.1/home");
+    const CategoryMatcher& m = CategoryMatcher::forHome(home);
+    EXPECT_EQ(&m, &CategoryMatcher::forHome(home)) << "built once per home";
+    struct Case {
+        const char* path;
+        SpaceCategory category;
+    } cases[] = {
+        {"/tmp/t.1/home/Documents/report.odt", SpaceCategory::documents},
+        {"/tmp/t.1/home/Videos/film.mkv", SpaceCategory::media},
+        {"/tmp/t.1/home/.cache/thumbnails/x", SpaceCategory::userCaches},
+        {"/tmp/t.1/home/.local/share/Trash/files/y", SpaceCategory::trash},
+        {"/tmp/t.1/home/notes.txt", SpaceCategory::homeOther},
+        {"/tmp/t.1/home", SpaceCategory::homeOther},
+        {"/tmp/t.1/other/x", SpaceCategory::temporary},
+        {"/tmp/t.1/home-old/Documents/x", SpaceCategory::temporary},
+        {"/tmp/x", SpaceCategory::temporary},
+        {"/home/anna/Documents/x", SpaceCategory::documents},
+        {"/var/log/syslog", SpaceCategory::logs},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(categoryOf(m, c.path), c.category) << c.path;
+        EXPECT_EQ(walked(m, c.path), m.position(RawPath(c.path))) << c.path;
+    }
+    {
+        test::EnvironmentScope scope("HOME", home.bytes());
+        EXPECT_EQ(&CategoryMatcher::standard(), &m) << "the standard matcher follows $HOME";
+    }
+    EXPECT_EQ(categoryOf(CategoryMatcher::forHome(std::nullopt), "/tmp/t.1/home/Documents/x"),
+              SpaceCategory::temporary);
 }
 
 TEST(CategoryMatcher, ManyThreadsShareOneMatcher) {

@@ -1,4 +1,5 @@
 #include "StorageAccounting/StorageAttributionResolver.h"
+#include "StorageDomain/Sentence.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,9 @@ void check(const std::vector<Expected>& cases, const char* home, const std::vect
         EXPECT_EQ(a.ownershipConfidence, e.confidence);
         EXPECT_EQ(a.cleanupRuleID, e.rule);
         EXPECT_EQ(a.containsPersonalData, e.personal);
+        // As read: the names from the machine it carries are marked as values.
         if (e.explanation) {
-            EXPECT_EQ(a.explanation, e.explanation);
+            EXPECT_EQ(Sentence::plain(a.explanation), e.explanation);
         }
     }
 }
@@ -261,6 +263,15 @@ TEST(StorageAttributionResolver, FoldingAndRuleTypes) {
     };
     for (const auto& [r, type] : types)
         EXPECT_EQ(R::ruleType(r), type) << r.id;
+}
+
+TEST(StorageAttributionResolver, NamesFromTheMachineAreValuesOfTheSentence) {
+    const RawPath home("/home/me");
+    EXPECT_EQ(R::attribute(RawPath("/home/me/.cache/a.b (x)/y"), home, {}, {}).explanation,
+              "Cache written by " + Sentence::value("a.b (x)") + ". Apps rebuild caches when needed.");
+    const std::vector<OwnedStorageClaim> claims{claim("/home/me/.local/share/tool", "Tool.) (x", "Named.")};
+    EXPECT_EQ(R::attribute(RawPath("/home/me/.local/share/tool/db"), home, claims, {}).explanation,
+              Sentence::value("Tool.) (x") + " data. Named.");
 }
 
 } // namespace brevanto

@@ -1,4 +1,5 @@
 #include "StorageDomain/ProviderStorageReport.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,17 @@ using brevanto::test::jsonKeys;
 TEST(ProviderAvailability, DescriptionsAndForms) {
     struct Case {
         ProviderAvailability value;
-        const char* description;
+        std::string description;
         const char* json;
         bool available;
     };
     const Case cases[] = {
         {ProviderAvailability::available(), "Available", R"({"available":{}})", true},
-        {ProviderAvailability::available("24.0.7"), "Available (24.0.7)",
+        // The version is what the tool printed: a value inside the sentence.
+        {ProviderAvailability::available("24.0.7"), "Available (" + Sentence::value("24.0.7") + ")",
          R"({"available":{"version":"24.0.7"}})", true},
-        {ProviderAvailability::available(""), "Available ()", R"({"available":{"version":""}})", true},
+        {ProviderAvailability::available(""), "Available (" + Sentence::value("") + ")",
+         R"({"available":{"version":""}})", true},
         {ProviderAvailability::notInstalled(), "Not installed", R"({"notInstalled":{}})", false},
         {ProviderAvailability::unsupported("old"), "Unsupported: old", R"({"unsupported":{"reason":"old"}})",
          false},

@@ -1,5 +1,6 @@
 #include "StorageDomain/SpaceCategory.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -242,6 +243,42 @@ TEST(SpaceCategoryRules, PatternsRepeatTheHomeRowsBelowTheOtherHomes) {
             }
         }
     }
+}
+
+// The running account's home may lie anywhere (a guest's under /tmp, a service's under
+// /var/lib): the home rows apply below it too, and nothing else changes.
+TEST(SpaceCategoryRules, AHomeOutsideTheHomesFolderGetsTheHomeRows) {
+    using P = SpaceCategoryRules::Pattern;
+    const std::vector<P> base = SpaceCategoryRules::patterns(linuxTable);
+    const std::vector<P> withHome = SpaceCategoryRules::patterns(linuxTable, RawPath("/tmp/t.1/home/"));
+    ASSERT_GT(withHome.size(), base.size());
+    EXPECT_TRUE(std::equal(base.begin(), base.end(), withHome.begin()))
+        << "the table's rows first, unchanged";
+    const std::vector<P> added(withHome.begin() + static_cast<std::ptrdiff_t>(base.size()), withHome.end());
+    EXPECT_EQ(added.front(), (P{"tmp/t.1/home", SpaceCategory::homeOther}));
+    for (const P& expected :
+         {P{"tmp/t.1/home/Documents", SpaceCategory::documents},
+          P{"tmp/t.1/home/Videos", SpaceCategory::media}, P{"tmp/t.1/home/.cache", SpaceCategory::userCaches},
+          P{"tmp/t.1/home/.local/share/Trash", SpaceCategory::trash}})
+        EXPECT_NE(std::ranges::find(added, expected), added.end()) << expected.path;
+    std::size_t homeRows = 0;
+    for (const auto& row : linuxTable.rows)
+        homeRows += row.path.starts_with("home/*/");
+    EXPECT_EQ(added.size(), homeRows + 1);
+
+    // A home the table places already, one that is or holds a location of the table, and
+    // a path that is no home add nothing.
+    for (const char* home : {"/home/anna", "/home/anna/", "/root", "/", "/var", "/var/lib", "/tmp", "/usr",
+                             "", "relative/home", "/srv/../home/x"}) {
+        SCOPED_TRACE(home);
+        EXPECT_EQ(SpaceCategoryRules::patterns(linuxTable, RawPath(home)), base);
+    }
+    // A home deeper in the homes' folder is one of its own.
+    EXPECT_EQ(SpaceCategoryRules::patterns(linuxTable, RawPath("/home/users/anna")).size(),
+              base.size() + homeRows + 1);
+    // macOS: the data volume's form of a home in /Users is that home.
+    EXPECT_EQ(SpaceCategoryRules::patterns(macTable, RawPath("/System/Volumes/Data/Users/anna")),
+              SpaceCategoryRules::patterns(macTable));
 }
 
 TEST(SpaceCategoryRules, PatternEqualityCoversBothFields) {

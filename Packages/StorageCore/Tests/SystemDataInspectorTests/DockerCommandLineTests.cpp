@@ -5,6 +5,7 @@
 // unpacked with dpkg-deb); skips where there is none.
 
 #include "Scanner/UniqueFd.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/DockerStorageProvider.h"
 #include "SystemDataInspector/ProviderProcessRunner.h"
 #include "SystemDataInspector/ProviderShape.h"
@@ -300,8 +301,9 @@ TEST(DockerCommandLine, NoEngineBehindTheSocketIsADaemonThatDoesNotRun) {
         auto remote = DockerStorageProvider(environmentOf(home, cli)).inspect();
         ASSERT_TRUE(remote.has_value());
         EXPECT_EQ(remote->availability, ProviderAvailability::blocked(
-                                            "The active Docker context \u201Cremote\u201D is not a verified "
-                                            "local context; remote contexts are never inspected."));
+                                            "The active Docker context \u201C" + Sentence::value("remote") +
+                                            "\u201D is not a verified local context; remote contexts are "
+                                            "never inspected."));
     });
 }
 

@@ -1,5 +1,9 @@
 #include "ProviderFakes.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/DockerStorageProvider.h"
+#include "SystemDataInspector/ProviderProcessRunner.h"
+#include "SystemDataInspector/RecoveryExport.h"
+#include "TestSupport/TempTree.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -8,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace brevanto {
@@ -119,7 +124,7 @@ TEST(DockerStorageProvider, DetectAsksTheVersionOnly) {
 TEST(DockerStorageProvider, OnlyALocalEngineBehindAKnownSocketIsAsked) {
     auto notLocal = [](const std::string& name) {
         return ProviderAvailability::blocked(
-            "The active Docker context \u201C" + name +
+            "The active Docker context \u201C" + Sentence::value(name) +
             "\u201D is not a verified local context; remote contexts are never "
             "inspected.");
     };
@@ -302,7 +307,8 @@ TEST(DockerStorageProvider, EachRowBecomesAResourceWithTheNotes) {
             "never added to scan totals.",
             "Removing Docker resources may not immediately shrink the host file system allocation: Docker "
             "Desktop reclaims sparse disk space on its own schedule.",
-            "Host disk image /home/ann/.docker/desktop/vms/0/data/Docker.raw measures 64.0 GB.",
+            "Host disk image " + Sentence::value("/home/ann/.docker/desktop/vms/0/data/Docker.raw") +
+                " measures 64.0 GB.",
             "Docker Desktop is running.",
             "Nothing is removed by Brevanto; use Docker's documented commands or Docker Desktop.",
         }));
@@ -334,10 +340,10 @@ TEST(DockerStorageProvider, StorageIsTheEnginesOwnPlace) {
     const std::set<std::string> all(std::begin(everyPlace), std::end(everyPlace));
     const std::vector<Case> cases{
         {"Colima", "colima", colimaSocket, all, "/home/ann/.colima",
-         "Colima data folder /home/ann/.colima measures 12.0 GB."},
+         "Colima data folder " + Sentence::value("/home/ann/.colima") + " measures 12.0 GB."},
         {"Colima without its folder", "colima", colimaSocket, {desktopImage}, std::nullopt, std::nullopt},
         {"the system engine", "default", "unix:///var/run/docker.sock", all, "/var/lib/docker",
-         "Docker data folder /var/lib/docker measures 12.0 GB."},
+         "Docker data folder " + Sentence::value("/var/lib/docker") + " measures 12.0 GB."},
         {"the system engine under /run",
          "default",
          "unix:///run/docker.sock",
@@ -346,15 +352,15 @@ TEST(DockerStorageProvider, StorageIsTheEnginesOwnPlace) {
          std::nullopt},
         {"a rootless engine", "rootless", "unix:///run/user/1000/docker.sock", all,
          "/home/ann/.local/share/docker",
-         "Docker data folder /home/ann/.local/share/docker measures 12.0 GB."},
+         "Docker data folder " + Sentence::value("/home/ann/.local/share/docker") + " measures 12.0 GB."},
         {"Docker Desktop", "desktop-linux", "unix:///home/ann/.docker/desktop/docker.sock", all, desktopImage,
-         "Host disk image " + desktopImage + " measures 12.0 GB.", true},
+         "Host disk image " + Sentence::value(desktopImage) + " measures 12.0 GB.", true},
         {"Docker Desktop's other socket",
          "desktop-linux",
          "unix:///home/ann/.docker/run/docker.sock",
          {desktopImage},
          desktopImage,
-         "Host disk image " + desktopImage + " measures 12.0 GB.",
+         "Host disk image " + Sentence::value(desktopImage) + " measures 12.0 GB.",
          true},
         {"Docker Desktop without its image",
          "desktop-linux",
@@ -588,6 +594,63 @@ TEST(DockerStorageProvider, Listings) {
         EXPECT_EQ(row.isVolumeRow(), r.volume) << r.type;
         EXPECT_EQ(row.isBuildCacheRow(), r.buildCache) << r.type;
     }
+}
+
+// A docker of the test's own, run as the real one is, whose version line and context name
+// hold the login among brackets, parentheses, full stops and quotation marks: the
+// redacted findings name the login nowhere, and the sentences around it keep every word.
+TEST(DockerStorageProvider, ALoginInWhatDockerPrintsLeavesNoRedactedExport) {
+    test::TempTree tree;
+    const std::string home = tree.makeDirectory("home");
+    const std::string version =
+        "Docker version 20.10 build [jenkins] (jenkins) \u00A0jenkins \u201Cjenkins\u201D jenkins.)";
+    const std::string socket = "unix://" + home + "/.colima/default/docker.sock";
+    const auto fakeDocker = [&](const std::string& context) {
+        const std::string script = "#!/bin/sh\n"
+                                   "case \"$1 $2\" in\n"
+                                   "  '--version ') printf '%s\\n' '" +
+                                   version +
+                                   "' ;;\n"
+                                   "  'context show') printf '%s\\n' '" +
+                                   context +
+                                   "' ;;\n"
+                                   "  'context inspect') printf '%s\\n' '" +
+                                   socket +
+                                   "' ;;\n"
+                                   "  '--host " +
+                                   socket + "') printf '%s\\n' '" + listing.substr(0, listing.find('\n')) +
+                                   "' ;;\n"
+                                   "  *) exit 2 ;;\n"
+                                   "esac\n";
+        const std::string path = tree.writeFile("docker-" + std::to_string(script.size()), script);
+        EXPECT_EQ(::chmod(path.c_str(), 0755), 0);
+        ProviderEnvironment environment =
+            test::fakeEnvironment(RawPath(home), std::make_shared<ProviderProcessRunner>());
+        environment.dockerExecutable = path;
+        environment.exists = [](const RawPath&) { return false; };
+        auto report = DockerStorageProvider(environment).inspect();
+        EXPECT_TRUE(report.has_value());
+        return report ? *report : ProviderStorageReport{};
+    };
+    const std::vector<ProviderStorageReport> providers{
+        fakeDocker("colima"), fakeDocker("x\u201D \"jenkins\" (jenkins.) [jenkins]")};
+    ASSERT_TRUE(providers[0].availability.isAvailable()) << providers[0].availability.description();
+
+    SystemDataReport report;
+    report.createdAt = Date::fromSecondsSince1970(1'700'000'000);
+    const SystemDataExport::Redactor redactor(home, true, {"jenkins", std::nullopt},
+                                              SystemDataSummaryBuilder::Platform::linux_);
+    const auto document =
+        RecoveryExport::json(RecoveryExport::build(report, providers, std::nullopt, redactor));
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(document->find("jenkins"), std::string::npos) << *document;
+    const Json j = Json::parse(*document);
+    EXPECT_EQ(j["providers"][0]["availability"],
+              "Available (Docker version 20.10 build [<user>] (<user>) \u00A0<user> \u201C<user>\u201D "
+              "<user>.))");
+    EXPECT_EQ(j["providers"][1]["availability"],
+              "Blocked: The active Docker context \u201Cx\u201D \"<user>\" (<user>.) [<user>]\u201D is not a "
+              "verified local context; remote contexts are never inspected.");
 }
 
 } // namespace brevanto

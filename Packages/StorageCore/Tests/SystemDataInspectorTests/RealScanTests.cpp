@@ -8,9 +8,11 @@
 #include "SystemDataInspector/DynamicStorageDiscovery.h"
 #include "SystemDataInspector/HomeTwin.h"
 #include "SystemDataInspector/SystemDataIndexSource.h"
+#include "TestSupport/EnvironmentScope.h"
 #include "TestSupport/TempTree.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace brevanto;
 using test::TempTree;
@@ -146,3 +148,41 @@ TEST_F(RealHome, AFolderTheScanCouldNotReadIsNoLeftover) {
 }
 
 } // namespace
+
+// A home under /tmp, as a guest session has it: what is added to its Documents and Videos
+// grows those categories of the scan, and never the temporary files around it.
+TEST(RealScanOfAHomeUnderTmp, FilesAddedToDocumentsAndVideosStayTheUsers) {
+    TempTree tree;
+    const std::string home = tree.makeDirectory("session/home");
+    ASSERT_TRUE(home.starts_with("/tmp/"));
+    const test::EnvironmentScope scope("HOME", home);
+    tree.writeFile("session/leftover/scratch", std::string(100 << 10, 's'));
+    tree.makeDirectory("session/home/Documents");
+    tree.makeDirectory("session/home/Videos");
+    auto opened = StorageIndex::open(RawPath(tree.path("index.sqlite")));
+    ASSERT_TRUE(opened.has_value());
+    const std::unique_ptr<StorageIndex> index = std::move(*opened);
+    const auto categories = [&] {
+        std::map<SpaceCategory, std::int64_t> bytes;
+        const std::optional<std::int64_t> scanned = test::scanInto(*index, tree.path("session"));
+        EXPECT_TRUE(scanned.has_value());
+        if (!scanned)
+            return bytes;
+        const ScanSession session = index->scan(*scanned).value().value();
+        EXPECT_TRUE(session.volumeUsage.has_value());
+        for (const VolumeUsage& usage : session.volumeUsage.value_or(std::vector<VolumeUsage>{}))
+            for (const auto& [category, count] : usage.categoryBytes)
+                bytes[category] += count;
+        return bytes;
+    };
+    std::map<SpaceCategory, std::int64_t> before = categories();
+    EXPECT_GE(before[SpaceCategory::temporary], 100 << 10) << "what lies around the home is temporary";
+
+    constexpr std::int64_t documents = 6 << 20, videos = 9 << 20;
+    tree.writeFile("session/home/Documents/report.bin", std::string(documents, 'd'));
+    tree.writeFile("session/home/Videos/film.bin", std::string(videos, 'v'));
+    std::map<SpaceCategory, std::int64_t> after = categories();
+    EXPECT_GE(after[SpaceCategory::documents] - before[SpaceCategory::documents], documents);
+    EXPECT_GE(after[SpaceCategory::media] - before[SpaceCategory::media], videos);
+    EXPECT_EQ(after[SpaceCategory::temporary], before[SpaceCategory::temporary]);
+}

@@ -2,6 +2,7 @@
 // its texts stay as the tools gave them.
 
 #include "ExportFixture.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/RecoveryExport.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,8 @@ TEST(RecoveryExport, RedactionLeavesIdentifiersOfRulesProvidersAndResourceTypes)
     EXPECT_EQ(redacted.providers[0].availability,
               "Blocked: The active Docker context \u201C<user>\u201D is not a verified local context; remote "
               "contexts are never inspected.");
-    EXPECT_EQ(same.temporary->notes, f.temporary.notes);
+    ASSERT_EQ(same.temporary->notes.size(), f.temporary.notes.size());
+    EXPECT_EQ(same.temporary->notes[0], Sentence::plain(f.temporary.notes[0]));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // back by python3's json.tool, and a report whose every text would leak the account.
 
 #include "ExportFixture.h"
+#include "StorageAccounting/SystemDataReconciliation.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/RecoveryExport.h"
 #include "SystemDataInspector/SystemDataExport.h"
 #include "TestSupport/Programs.h"
@@ -37,16 +39,6 @@ void expectRedactions(const Redactor& redactor, std::initializer_list<RedactionC
         const std::string once = redactor.value(c.input);
         EXPECT_EQ(once, c.expected);
         EXPECT_EQ(redactor.value(once), once) << "a second pass changed the value";
-    }
-}
-
-/// Texts of the system that may carry such values.
-void expectTextRedactions(const Redactor& redactor, std::initializer_list<RedactionCase> cases) {
-    for (const RedactionCase& c : cases) {
-        SCOPED_TRACE(c.input);
-        const std::string once = redactor.text(c.input);
-        EXPECT_EQ(once, c.expected);
-        EXPECT_EQ(redactor.text(once), once) << "a second pass changed the text";
     }
 }
 
@@ -154,11 +146,16 @@ TEST(ExportRedactor, TheLoginIsAWordBetweenAnyNonWordCharacters) {
                                });
 }
 
+/// A sentence of the system around one value from the machine.
+std::string carrying(std::string_view before, std::string_view value, std::string_view after) {
+    return std::string(before) + Sentence::value(value) + std::string(after);
+}
+
 TEST(ExportRedactor, ACommonWordAsTheLoginLeavesTheSystemsWordsAlone) {
     struct Case {
         const char* login;
         const char* home;
-        std::vector<RedactionCase> texts;
+        std::vector<std::pair<std::string, std::string>> texts;
         std::vector<RedactionCase> values;
     };
     const Case cases[] = {
@@ -166,20 +163,22 @@ TEST(ExportRedactor, ACommonWordAsTheLoginLeavesTheSystemsWordsAlone) {
          "/root",
          {{"The scan did not start at this volume's root, so no residual is computed.",
            "The scan did not start at this volume's root, so no residual is computed."},
-          {"Measured from the root of /srv/x-root/y.", "Measured from the root of /srv/x-<user>/y."},
-          {"The active Docker context \u201Croot\u201D is not a verified local context; remote contexts are "
-           "never inspected.",
+          {carrying("Measured from the root of ", "/srv/x-root/y", "."),
+           "Measured from the root of /srv/x-<user>/y."},
+          {carrying("The active Docker context \u201C", "root",
+                    "\u201D is not a verified local context; remote contexts are never inspected."),
            "The active Docker context \u201C<user>\u201D is not a verified local context; remote contexts "
            "are never inspected."},
-          {"Deleted (no links), held open by root-helper (PID 4, 1 descriptor).",
+          {carrying("Deleted (no links), held open by ", "root-helper", " (PID 4, 1 descriptor)."),
            "Deleted (no links), held open by <user>-helper (PID 4, 1 descriptor)."},
-          {"Quit root when convenient. Brevanto never ends processes on its own.",
+          {carrying("Quit ", "root", " when convenient. Brevanto never ends processes on its own."),
            "Quit <user> when convenient. Brevanto never ends processes on its own."},
-          {"In use on root but not in any file the scan measured: reported 5 bytes minus measured live "
-           "files.",
+          {carrying("In use on ", "root",
+                    " but not in any file the scan measured: reported 5 bytes minus "
+                    "measured live files."),
            "In use on <user> but not in any file the scan measured: reported 5 bytes minus measured live "
            "files."},
-          {"lsof: root denied", "lsof: <user> denied"},
+          {"lsof: root denied", "lsof: root denied"},
           {"/root/.cache/x", "~/.cache/x"}},
          {{"root", "<user>"}, {"/var/lib/root-data", "/var/lib/<user>-data"}, {"/root", "~"}}},
         {"user",
@@ -188,9 +187,9 @@ TEST(ExportRedactor, ACommonWordAsTheLoginLeavesTheSystemsWordsAlone) {
            "Folders of other accounts or of the system that this account may not read."},
           {"Memory the system moved to disk, used by every user.",
            "Memory the system moved to disk, used by every user."},
-          {"Owned with other apps or shared: user-tools. Desktop entry.",
+          {carrying("Owned with other apps or shared: ", "user-tools", ". Desktop entry."),
            "Owned with other apps or shared: <user>-tools. Desktop entry."},
-          {"Available (user build 3)", "Available (<user> build 3)"},
+          {carrying("Available (", "user build 3", ")"), "Available (<user> build 3)"},
           {"\u201C<user>\u201D", "\u201C<user>\u201D"}},
          {{"user", "<user>"},
           {"<user>", "<user>"},
@@ -201,7 +200,7 @@ TEST(ExportRedactor, ACommonWordAsTheLoginLeavesTheSystemsWordsAlone) {
          {{"App data", "App data"},
           {"Data apps keep to work: databases, settings and downloaded data.",
            "Data apps keep to work: databases, settings and downloaded data."},
-          {"Host disk image /var/data/disk.img measures 3 GB.",
+          {carrying("Host disk image ", "/var/data/disk.img", " measures 3 GB."),
            "Host disk image /var/<user>/disk.img measures 3 GB."},
           {"/srv/data/x and /srv/www", "~/x and /srv/www"}},
          {{"data", "<user>"}, {"docker:volume:data", "docker:volume:<user>"}}},
@@ -209,10 +208,57 @@ TEST(ExportRedactor, ACommonWordAsTheLoginLeavesTheSystemsWordsAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.login);
         const Redactor redactor(c.home, true, {c.login, std::nullopt}, Platform::linux_);
-        for (const RedactionCase& t : c.texts)
-            expectTextRedactions(redactor, {t});
+        for (const auto& [text, expected] : c.texts) {
+            SCOPED_TRACE(text);
+            const std::string once = redactor.text(text);
+            EXPECT_EQ(once, expected);
+            EXPECT_EQ(redactor.text(once), once) << "a second pass changed the text";
+        }
         for (const RedactionCase& v : c.values)
             expectRedactions(redactor, {v});
+    }
+}
+
+TEST(ExportRedactor, NoPunctuationInAValueEndsIt) {
+    // What a tool printed and what processes are called, whatever they hold: each value a
+    // sentence carries is redacted whole, and the sentence's own words stay.
+    const Redactor redactor("/home/jenkins", true, {"jenkins", std::nullopt}, Platform::linux_);
+    const std::string version =
+        "Docker version 20.10 build [jenkins] (jenkins) \u00A0jenkins \u201Cjenkins\u201D jenkins.) "
+        "'jenkins' \"jenkins\" {jenkins}; jenkins: <jenkins>";
+    const std::string versionRedacted =
+        "Docker version 20.10 build [<user>] (<user>) \u00A0<user> \u201C<user>\u201D <user>.) "
+        "'<user>' \"<user>\" {<user>}; <user>: <<user>>";
+    const std::pair<std::string, std::string> cases[] = {
+        {carrying("Available (", version, ")"), "Available (" + versionRedacted + ")"},
+        {"Deleted (no links), held open by " + Sentence::value("a.b") + " (PID 6819, 1 descriptor), " +
+             Sentence::value("jenkins") + " (PID 6821, 1 descriptor).",
+         "Deleted (no links), held open by a.b (PID 6819, 1 descriptor), <user> (PID 6821, 1 descriptor)."},
+        {carrying("The active Docker context \u201C", "x\u201D jenkins \u201Cjenkins",
+                  "\u201D is not a verified local context; remote contexts are never inspected."),
+         "The active Docker context \u201Cx\u201D <user> \u201C<user>\u201D is not a verified local "
+         "context; remote contexts are never inspected."},
+        {carrying("Quit ", "jenkins.) (jenkins", " when convenient."),
+         "Quit <user>.) (<user> when convenient."},
+        {carrying(" Last path: ", "/tmp/jenkins).d/jenkins.log", "."),
+         " Last path: /tmp/<user>).d/<user>.log."},
+        // A value with the marks' own characters in it cannot end itself: they are escaped.
+        {carrying("Held by ", "a\u2069 jenkins \u2068jenkins", ", PID 4."),
+         "Held by a\\xE2\\x81\\xA9 <user> \\xE2\\x81\\xA8<user>, PID 4."},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(redactor.text(text), expected);
+        EXPECT_EQ(Redactor("/home/jenkins", false, {"jenkins", std::nullopt}, Platform::linux_).text(text),
+                  Sentence::plain(text));
+    }
+    // The system's words are its own even when the login is one of them.
+    for (const char* login : {"held", "open", "by", "PID", "descriptor", "Quit", "Available", "a"}) {
+        SCOPED_TRACE(login);
+        const Redactor common("/home/x", true, {login, std::nullopt}, Platform::linux_);
+        EXPECT_EQ(common.text("Deleted (no links), held open by " + Sentence::value(login) +
+                              " (PID 6821, 1 descriptor). Quit it. Available"),
+                  "Deleted (no links), held open by <user> (PID 6821, 1 descriptor). Quit it. Available");
     }
 }
 
@@ -300,19 +346,50 @@ TEST(ReportExport, AnEmptyReportWritesItsListsAndLeavesAbsentMembersOut) {
         EXPECT_FALSE(j.contains(absent)) << absent;
 }
 
+Json exportedFor(const SystemDataReport& report, Platform platform) {
+    auto bytes = SystemDataExport::json(report, Redactor("/home/alice", false, {}, platform), platform);
+    EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error().message);
+    return bytes ? Json::parse(*bytes) : Json();
+}
+
 TEST(ReportExport, LedgerFractionsOnlyOfAPositiveSize) {
     struct Case {
         const char* name;
+        Platform platform;
         std::optional<std::int64_t> size;
         std::optional<std::int64_t> free;
+        std::optional<std::int64_t> available;
         std::vector<const char*> present;
     };
     const Case cases[] = {
-        {"no size", std::nullopt, 10, {}},
-        {"a size of 0", 0, 10, {}},
-        {"a negative size", -4, 10, {}},
-        {"a size without free bytes", 100, std::nullopt, {"reportedFraction"}},
-        {"a size with free bytes", 100, 10, {"reportedFraction", "independentFreeFraction"}},
+        {"no size", Platform::darwin, std::nullopt, 10, 8, {}},
+        {"a size of 0", Platform::darwin, 0, 10, 8, {}},
+        {"a negative size", Platform::linux_, -4, 10, 8, {}},
+        {"a size without free bytes",
+         Platform::darwin,
+         100,
+         std::nullopt,
+         std::nullopt,
+         {"reportedFraction"}},
+        {"a size with free bytes",
+         Platform::darwin,
+         100,
+         10,
+         std::nullopt,
+         {"reportedFraction", "independentFreeFraction"}},
+        // On Linux free is what a user can write: without that figure there is none.
+        {"Linux: free bytes without the available ones",
+         Platform::linux_,
+         100,
+         10,
+         std::nullopt,
+         {"reportedFraction"}},
+        {"Linux: both",
+         Platform::linux_,
+         100,
+         10,
+         8,
+         {"reportedFraction", "independentFreeFraction", "independentAvailableFraction"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,8 +398,9 @@ TEST(ReportExport, LedgerFractionsOnlyOfAPositiveSize) {
         ledger.reportedBytes = 25;
         ledger.volumeSizeBytes = c.size;
         ledger.independentFreeBytes = c.free;
+        ledger.independentAvailableBytes = c.available;
         report.ledgers = {ledger};
-        const Json l = exported(report)["ledgers"][0];
+        const Json l = exportedFor(report, c.platform)["ledgers"][0];
         for (const char* key :
              {"reportedFraction", "independentFreeFraction", "independentAvailableFraction"})
             EXPECT_EQ(l.contains(key), std::ranges::find_if(c.present,
@@ -343,20 +421,78 @@ TEST(ReportExport, CapacityMembersAreAlwaysWrittenWithNullForAnAbsentFigure) {
     capacity.availableForImportantUsage = 300;
     capacity.availableBytes = 400;
     report.capacity = capacity;
-    Json c = exported(report)["capacity"];
+    Json c = exportedFor(report, Platform::darwin)["capacity"];
     EXPECT_EQ(c["estimatedPurgeableBytes"], 0);
     EXPECT_TRUE(c["availableForOpportunisticUsage"].is_null());
     EXPECT_EQ(c.size(), 5u);
 
     report.capacity->freeBytes.reset();
-    c = exported(report)["capacity"];
+    c = exportedFor(report, Platform::darwin)["capacity"];
     EXPECT_TRUE(c["freeBytes"].is_null());
     EXPECT_TRUE(c["estimatedPurgeableBytes"].is_null());
     EXPECT_EQ(c["availableBytes"], 400);
     EXPECT_EQ(c["availableForImportantUsage"], 300);
 
     report.capacity->freeBytes = 100;
-    EXPECT_EQ(exported(report)["capacity"]["estimatedPurgeableBytes"], 200);
+    EXPECT_EQ(exportedFor(report, Platform::darwin)["capacity"]["estimatedPurgeableBytes"], 200);
+
+    // On Linux the reserve is a sixth member, null without both figures.
+    report.capacity->availableBytes.reset();
+    c = exportedFor(report, Platform::linux_)["capacity"];
+    EXPECT_EQ(c.size(), 6u);
+    EXPECT_TRUE(c["freeBytes"].is_null());
+    EXPECT_TRUE(c["reservedBytes"].is_null());
+}
+
+TEST(ReportExport, OnLinuxEveryFreeFigureIsWhatAUserCanWriteWithTheReserveApart) {
+    // A volume of 1000 GB with 280 GB of free blocks, 40 GB of them kept for the
+    // administrator (statvfs's f_bfree and f_bavail), read by the pass itself.
+    constexpr std::int64_t size = 1'000'000'000'000, blocksFree = 280'000'000'000,
+                           available = 240'000'000'000, reserve = blocksFree - available;
+    VolumeUsageMeasurement reading;
+    reading.mountPath = RawPath("/");
+    reading.sizeBytes = size;
+    reading.freeBytes = blocksFree;
+    reading.availableBytes = available;
+    reading.usedBytes = size - blocksFree;
+    APFSVolume volume;
+    volume.deviceIdentifier = "nvme0n1p2";
+    volume.name = "/";
+    volume.capacityInUse = reading.usedBytes;
+    SystemDataReport report = minimalReport();
+    report.ledgers = {SystemDataReconciliation::ledger(volume, true, report.createdAt, reading, std::nullopt,
+                                                       false, false, std::nullopt)};
+    report.volumeUsage = {reading};
+    CapacityEstimate capacity;
+    capacity.freeBytes = blocksFree;
+    capacity.availableBytes = available;
+    report.capacity = capacity;
+
+    const Json j = exportedFor(report, Platform::linux_);
+    const Json& ledger = j["ledgers"][0];
+    EXPECT_EQ(ledger["independentFreeBytes"], available);
+    EXPECT_EQ(ledger["independentAvailableBytes"], available);
+    EXPECT_EQ(ledger["independentReservedBytes"], reserve);
+    EXPECT_DOUBLE_EQ(ledger["independentFreeFraction"].get<double>(), 0.24);
+    // The ledger's own note says the same share is free.
+    const std::vector<std::string> notes = ledger["notes"].get<std::vector<std::string>>();
+    EXPECT_TRUE(std::ranges::any_of(notes, [](const std::string& note) {
+        return note.find(" 24.00% free, 4.00% reserved for the system.") != std::string::npos;
+    })) << ledger["notes"].dump();
+    EXPECT_EQ(j["volumes"][0]["freeBytes"], available);
+    EXPECT_EQ(j["volumes"][0]["reservedBytes"], reserve);
+    EXPECT_EQ(j["volumes"][0]["usedBytes"], size - blocksFree);
+    EXPECT_EQ(j["capacity"]["freeBytes"], available);
+    EXPECT_EQ(j["capacity"]["availableBytes"], available);
+    EXPECT_EQ(j["capacity"]["reservedBytes"], reserve);
+
+    // macOS keeps its free figures as the file system gives them, with no reserve member.
+    const Json darwin = exportedFor(report, Platform::darwin);
+    EXPECT_EQ(darwin["ledgers"][0]["independentFreeBytes"], blocksFree);
+    EXPECT_FALSE(darwin["ledgers"][0].contains("independentReservedBytes"));
+    EXPECT_EQ(darwin["volumes"][0]["freeBytes"], blocksFree);
+    EXPECT_FALSE(darwin["volumes"][0].contains("reservedBytes"));
+    EXPECT_FALSE(darwin["capacity"].contains("reservedBytes"));
 }
 
 TEST(ReportExport, ItemsWithoutPathOrChildrenAndRangesAsTwoIntegers) {
@@ -488,7 +624,7 @@ TEST(ExportDocuments, BothExportsOfOneReportMatchTheirGoldenDocuments) {
     // Keys in byte order: a capital letter before a small one.
     EXPECT_LT(report->find("\"scanStartedAt\""), report->find("\"scannedPurgeableBytes\""));
     EXPECT_NE(report->find("\"capacity\": {"), std::string::npos);
-    EXPECT_NE(report->find("\"freeBytes\": null"), std::string::npos);
+    EXPECT_NE(report->find("\"availableForOpportunisticUsage\": null"), std::string::npos);
     EXPECT_EQ(findings->find("null"), std::string::npos);
 }
 
@@ -509,7 +645,7 @@ void strings(const Json& j, const std::string& at, std::map<std::string, std::st
 
 TEST(ExportDocuments, ARedactedDocumentNamesNeitherTheLoginNorTheHome) {
     // The account as the machine's values hold it (paths, what a tool quotes), so that it
-    // reaches every text the documents hold.
+    // reaches every value the documents hold, and every value their sentences carry.
     const std::string tell =
         "/home/alice/doc /home/bob/x /media/alice/x /run/user/1/runtime-alice \u201Calice\u201D";
     const test::ExportFixture f = test::exportFixture([&](std::string_view) { return tell; });
@@ -529,6 +665,9 @@ TEST(ExportDocuments, ARedactedDocumentNamesNeitherTheLoginNorTheHome) {
             std::size_t tells = 0;
             for (const auto& [at, text] : texts) {
                 SCOPED_TRACE(at);
+                // The marks around the values never reach a document.
+                EXPECT_EQ(text.find(Sentence::valueStart), std::string::npos);
+                EXPECT_EQ(text.find(Sentence::valueEnd), std::string::npos);
                 if (redact) {
                     EXPECT_EQ(text.find("alice"), std::string::npos);
                     EXPECT_EQ(text.find("/home/alice"), std::string::npos);
@@ -536,7 +675,7 @@ TEST(ExportDocuments, ARedactedDocumentNamesNeitherTheLoginNorTheHome) {
                 } else {
                     EXPECT_EQ(text.find("<user>"), std::string::npos);
                     if (text.find("alice") != std::string::npos) {
-                        EXPECT_TRUE(text == tell || text == "Blocked: " + tell) << text;
+                        EXPECT_NE(text.find(tell), std::string::npos) << text;
                     }
                 }
                 tells += text.find("alice") != std::string::npos || text.find("<user>") != std::string::npos;

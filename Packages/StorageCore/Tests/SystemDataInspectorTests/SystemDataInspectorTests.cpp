@@ -1,4 +1,5 @@
 #include "ScannerTests/FakeVolumePlatform.h"
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/SystemDataInspector.h"
 #include "SystemDataInspector/SystemDataReportBuilder.h"
 #include "SystemDataInspectorTests/FakeSystemDataPlatform.h"
@@ -107,7 +108,7 @@ TEST(SystemDataInspector, ProblemsComeInTheOrderVolumeLsofSwap) {
     const Inspector inspector{RawPath(home.root()), os};
     const SystemDataInputs in = inspector.inputs(std::nullopt, options, nullptr, nothingMeasured());
     const std::vector<std::string> expected{
-        "/: implausible volume figures: none set",
+        Sentence::value("/") + ": implausible volume figures: none set",
         "lsof: lsof exited with status 1",
         "lsof lists 3 deleted-file references, including memory-mapped files that hold no descriptor and "
         "repeats "
@@ -248,6 +249,40 @@ TEST(SystemDataInspector, CatalogueLocationsAndCancellation) {
     const SystemDataReport report = inspector.collect(basis(), Options{}, &cancelled, measure);
     EXPECT_TRUE(inspector.inputs(basis(), Options{}, &cancelled, measure).locations.empty());
     EXPECT_FALSE(report.groups.empty()); // still a whole report: at least the remainder
+}
+
+// A home under /tmp: the temporary-files location holds it, but never counts its files,
+// which stay the user's; a location beside it keeps its own figure.
+TEST(SystemDataInspector, ALocationThatHoldsTheHomeLeavesTheHomesFilesOut) {
+    TempTree tree;
+    const std::string home = tree.makeDirectory("home");
+    ASSERT_TRUE(home.starts_with("/tmp/")) << "the test's home lies below /tmp";
+    const RawPath tmp("/tmp");
+    const SystemDataInspector::Measure measure =
+        [&](const RawPath& path) -> std::optional<LocationMeasurement> {
+        if (path == tmp)
+            return LocationMeasurement{.allocatedBytes = 160'000, .logicalBytes = 150'000, .fileCount = 12};
+        if (path == RawPath(home))
+            return LocationMeasurement{.allocatedBytes = 150'000, .logicalBytes = 149'000, .fileCount = 10};
+        if (path == RawPath("/var/tmp"))
+            return LocationMeasurement{.allocatedBytes = 7'000, .fileCount = 1};
+        return std::nullopt;
+    };
+    const SystemDataInputs in =
+        Inspector{RawPath(home), machine()}.inputs(basis(), Options{}, nullptr, measure);
+    ASSERT_TRUE(in.locations.contains(tmp));
+    ASSERT_TRUE(in.locations.at(tmp).has_value());
+    EXPECT_EQ(in.locations.at(tmp)->allocatedBytes, 10'000);
+    EXPECT_EQ(in.locations.at(tmp)->logicalBytes, 1'000);
+    EXPECT_EQ(in.locations.at(tmp)->fileCount, 2);
+    if (in.locations.contains(RawPath("/var/tmp"))) {
+        EXPECT_EQ(in.locations.at(RawPath("/var/tmp"))->allocatedBytes, 7'000);
+    }
+
+    // A home the scan did not reach takes nothing out.
+    const SystemDataInputs unreached =
+        Inspector{RawPath(tree.path("elsewhere")), machine()}.inputs(basis(), Options{}, nullptr, measure);
+    EXPECT_EQ(unreached.locations.at(tmp)->allocatedBytes, 160'000);
 }
 
 // A home that is a link (/home -> /var/home on image-based systems): the scan recorded

@@ -1,3 +1,4 @@
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspector/SystemDataOwnershipProvider.h"
 #include "TestSupport/TempTree.h"
 
@@ -150,7 +151,8 @@ TEST(SystemDataOwnershipProvider, OwnedPathsOfAFakeInventory) {
         {"d/declared", "Viewer", K::applicationSupport, true, true, false, "Rule says shared."},
         {"d/editor", "Editor", K::applicationSupport, false, false, false, "Named by org.example.Editor."},
         {"d/others", "Viewer", K::groupContainer, true, true, false, "Group of both."},
-        {"t/data", "tool", K::toolData, false, true, false, "Claimed by the installed application tool."},
+        {"t/data", "tool", K::toolData, false, true, false,
+         "Claimed by the installed application " + Sentence::value("tool") + "."},
         {"w/cookies", "Viewer", K::cookies, false, true, false, "Only weak."},
         {"d/editor/logs/deep", "Editor", K::logs, false, false, false, "First strong."},
         // Protected owners last, even the shallowest path of all.

@@ -1,6 +1,7 @@
 // One pass over this machine through the Linux profile, beside the peer tools: df for
 // "/", swapon for swap, lsof for deleted files still open.
 
+#include "SystemDataInspector/SystemDataExport.h"
 #include "SystemDataInspector/SystemDataInspector.h"
 #include "TestSupport/Programs.h"
 #include "TestSupport/TempTree.h"
@@ -104,4 +105,28 @@ TEST(SystemDataInspector, ARealPassAgreesWithDfSwaponAndLsof) {
     ::close(memory);
     ASSERT_TRUE(report.extentAnalysis);
     EXPECT_TRUE(report.extentAnalysis->files.empty());
+
+    // Its export gives the free space of "/" as df's Avail, in every member that says
+    // free, and the administrator's reserve as df leaves it out of Used and Avail.
+    const std::optional<ProgramRun> avail =
+        runProgram({"/usr/bin/df", "-B1", "--output=used,avail,size", "/"});
+    ASSERT_TRUE(avail && avail->exitStatus == 0);
+    std::istringstream figures(avail->output);
+    std::int64_t dfUsed = 0, dfAvail = 0, dfSize = 0;
+    std::getline(figures, header);
+    figures >> dfUsed >> dfAvail >> dfSize;
+    const auto document = SystemDataExport::json(report, SystemDataExport::Redactor("", false));
+    ASSERT_TRUE(document.has_value());
+    const Json exported = Json::parse(*document);
+    const Json& ledger = exported["ledgers"][0];
+    const Json& volume = exported["volumes"][0];
+    ASSERT_EQ(volume["mountPath"], "/");
+    // Other builds on this machine write meanwhile.
+    constexpr double drift = 512.0 * 1024 * 1024;
+    for (const Json* free :
+         {&ledger["independentFreeBytes"], &volume["freeBytes"], &exported["capacity"]["freeBytes"]})
+        EXPECT_NEAR(free->get<double>(), static_cast<double>(dfAvail), drift);
+    EXPECT_EQ(ledger["independentFreeBytes"], ledger["independentAvailableBytes"]);
+    EXPECT_NEAR(volume["reservedBytes"].get<double>(), static_cast<double>(dfSize - dfUsed - dfAvail), drift);
+    EXPECT_EQ(volume["reservedBytes"], ledger["independentReservedBytes"]);
 }

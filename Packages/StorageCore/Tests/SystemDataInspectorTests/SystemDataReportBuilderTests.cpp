@@ -1,4 +1,7 @@
+#include "StorageDomain/Sentence.h"
 #include "SystemDataInspectorTests/ReportInputs.h"
+
+#include <map>
 
 using namespace brevanto;
 using namespace brevanto::test;
@@ -42,6 +45,22 @@ TEST(SystemDataReportBuilder, APersonalLeftoverIsNotCalledShared) {
               std::vector<std::string>{
                   "Review only: it may contain personal data and nothing is selected automatically."});
     EXPECT_TRUE(item.contentType);
+}
+
+// A guest's home under /tmp: its own locations are in their own groups, and /tmp itself
+// stays the system's temporary files.
+TEST(SystemDataReportBuilder, TheLocationsOfAHomeUnderTmpAreInTheirOwnGroups) {
+    SystemDataInputs in = inputs();
+    in.home = RawPath("/tmp/guest/home");
+    std::map<std::string_view, SystemDataCategory> groups;
+    for (const SystemDataLocation& row : linux_.catalog())
+        if (row.path == "~/.cache" || row.path == "~/.config" || row.path == "tmp") {
+            const RawPath path = row.resolved(in.home);
+            groups[row.path] = Builder::item(row, path, measured(10), in, linux_).category;
+        }
+    EXPECT_EQ(groups["~/.cache"], SystemDataCategory::caches);
+    EXPECT_EQ(groups["~/.config"], SystemDataCategory::applicationData);
+    EXPECT_EQ(groups["tmp"], SystemDataCategory::temporary);
 }
 
 // MARK: - Inputs and item conventions
@@ -190,7 +209,8 @@ TEST(SystemDataReportBuilder, FileSnapshotAndVolumeGroups) {
                  EXPECT_FALSE(item.allocatedBytes);
              }
              EXPECT_EQ(group->children[0].id, "snapshot:disk3s5/com.apple.TimeMachine.2026-01-01");
-             EXPECT_EQ(group->children[0].evidence[0].summary, "Time Machine snapshot on disk3s5, XID 42.");
+             EXPECT_EQ(group->children[0].evidence[0].summary,
+                       "Time Machine snapshot on " + Sentence::value("disk3s5") + ", XID 42.");
              EXPECT_TRUE(group->children[1].isProtected);
              EXPECT_EQ(group->children[1].recommendedAction, "Never remove.");
              EXPECT_NE(group->explanation.find(" 1 are marked purgeable by macOS"), std::string::npos);
@@ -205,8 +225,8 @@ TEST(SystemDataReportBuilder, FileSnapshotAndVolumeGroups) {
              ASSERT_TRUE(group);
              EXPECT_TRUE(group->children.empty());
              EXPECT_TRUE(group->explanation.starts_with("0 snapshots."));
-             EXPECT_TRUE(
-                 group->explanation.ends_with(" Not listed: sda2: Listing needs administrator rights."));
+             EXPECT_TRUE(group->explanation.ends_with(" Not listed: " + Sentence::value("sda2") +
+                                                      ": Listing needs administrator rights."));
              EXPECT_EQ(group->recommendedAction,
                        "Listing them needs administrator rights (btrfs subvolume list -s, lvs).");
          }},
@@ -356,7 +376,8 @@ TEST(SystemDataReportBuilder, LocationItems) {
              EXPECT_EQ(item.isInUse, true);
              EXPECT_EQ(item.ownerDisplayName, "Deep");
              EXPECT_TRUE(item.isShared);
-             EXPECT_TRUE(has(item, "Owned with other apps or shared: Deep. Its footprint."));
+             EXPECT_TRUE(has(item, "Owned with other apps or shared: " + Sentence::value("Deep") +
+                                       ". Its footprint."));
              EXPECT_EQ(Builder::claimedPath(RawPath("/home/ada/.cache/other"), in)->ownerDisplayName, "Wide");
              EXPECT_FALSE(Builder::claimedPath(RawPath("/srv"), in));
          }},
@@ -435,9 +456,11 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
              // every holder and how it holds it is in the evidence.
              EXPECT_EQ(file.processID, 10);
              EXPECT_EQ(file.descriptorCount, 1);
-             EXPECT_EQ(file.evidence[0].summary, "Deleted (no links), held open by alpha (PID 10, 1 "
-                                                 "descriptor), beta (PID 11, 2 descriptors).");
-             EXPECT_TRUE(file.explanation.ends_with(" Held by alpha, PID 10, 1 descriptor."))
+             EXPECT_EQ(file.evidence[0].summary, "Deleted (no links), held open by " +
+                                                     Sentence::value("alpha") + " (PID 10, 1 descriptor), " +
+                                                     Sentence::value("beta") + " (PID 11, 2 descriptors).");
+             EXPECT_TRUE(file.explanation.ends_with(" Held by " + Sentence::value("alpha") +
+                                                    ", PID 10, 1 descriptor."))
                  << file.explanation;
              EXPECT_EQ(beta->descriptorCount, 3) << "a process's own, over its files";
              EXPECT_EQ(group->allocatedBytes, 8192);
@@ -480,15 +503,15 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
              const SystemDataItem* mapper = find(group->children, "unlinked-process:10");
              ASSERT_NE(mapper, nullptr);
              ASSERT_EQ(mapper->children.size(), 1u);
-             EXPECT_EQ(mapper->children[0].evidence[0].summary,
+             EXPECT_EQ(Sentence::plain(mapper->children[0].evidence[0].summary),
                        "Deleted (no links), held open by mapper (PID 10, mapped in memory), both (PID 11, 1 "
                        "descriptor, mapped in memory), sleep (PID 12, as its program).");
              // A process holding no descriptor shows no descriptor count, and its
              // evidence says how it holds its files.
              EXPECT_FALSE(mapper->descriptorCount);
              EXPECT_FALSE(mapper->children[0].descriptorCount);
-             EXPECT_TRUE(
-                 mapper->children[0].explanation.ends_with(" Held by mapper, PID 10, mapped in memory."))
+             EXPECT_TRUE(Sentence::plain(mapper->children[0].explanation)
+                             .ends_with(" Held by mapper, PID 10, mapped in memory."))
                  << mapper->children[0].explanation;
              EXPECT_EQ(
                  mapper->evidence[0].summary,
@@ -604,9 +627,9 @@ TEST(SystemDataReportBuilder, OpenFileRestrictedLeftoverAndDiscoveredGroups) {
                        "3 items named after applications that are no longer installed; 2 measured.");
              const SystemDataItem& a = group->children[1];
              EXPECT_EQ(a.evidence[0].confidence, EvidenceConfidence::measured);
-             EXPECT_EQ(
-                 a.evidence[0].summary,
-                 "No installed application claims it and no desktop entry names org.a.App. Named after it.");
+             EXPECT_EQ(a.evidence[0].summary,
+                       "No installed application claims it and no desktop entry names " +
+                           Sentence::value("org.a.App") + ". Named after it.");
              EXPECT_EQ(a.removalConsequences, "It may be in use.");
              EXPECT_FALSE(group->children[2].allocatedBytes);
              EXPECT_FALSE(group->children[2].nodeID);
@@ -657,9 +680,9 @@ TEST(SystemDataReportBuilder, UnidentifiedRemainder) {
              EXPECT_EQ(group.evidence[0].confidence, EvidenceConfidence::measured);
              EXPECT_EQ(group.evidence[0].bytes, 1000);
              EXPECT_FALSE(group.recommendedAction);
-             EXPECT_TRUE(
-                 group.explanation.starts_with("In use on root but not in any file the scan measured: "
-                                               "reported 5.00 KB minus measured live files."))
+             EXPECT_TRUE(group.explanation.starts_with("In use on " + Sentence::value("root") +
+                                                       " but not in any file the scan measured: "
+                                                       "reported 5.00 KB minus measured live files."))
                  << group.explanation;
          }},
         {"no covering scan: the last note explains, the residual has no bytes", [](SystemDataInputs&) {},

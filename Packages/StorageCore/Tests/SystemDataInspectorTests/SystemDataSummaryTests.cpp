@@ -544,6 +544,7 @@ TEST(SystemDataSummaryRecord, JsonLeavesAbsentFiguresOutAndReadsBack) {
     s.hasScan = true;
     s.appleSegments = {{Kind::iCloudDrive, "iCloud Drive", 5}};
     s.diskSizeBytes = 100;
+    s.scanExcessBytes = 7;
     SystemDataSummary::Bucket b;
     b.category = SystemDataCategory::snapshots;
     b.note = "No local snapshots";
@@ -552,6 +553,8 @@ TEST(SystemDataSummaryRecord, JsonLeavesAbsentFiguresOutAndReadsBack) {
     s.buckets = {b};
     const Json j = json::write(s);
     EXPECT_FALSE(j.contains("diskUsedBytes"));
+    EXPECT_FALSE(j.contains("diskReservedBytes"));
+    EXPECT_EQ(j["scanExcessBytes"], 7);
     EXPECT_EQ(j["appleSegments"][0]["kind"], "iCloudDrive");
     EXPECT_EQ(j["buckets"][0]["status"], "protected");
     EXPECT_EQ(j["buckets"][0]["action"], "timeMachineSettings");
@@ -921,19 +924,30 @@ TEST(SystemDataSummaryBuilder, EdgesOfTheDerivedFigure) {
          99,
          false,
          2'000},
-        {"other segments beyond the used bytes: derived equals measured",
-         [](SystemDataReport& r) { r.volumeUsage = {reading("/", 10'000, 9'000)}; }, scanVolumes, true, 2'000,
-         1'500, 500, true, 2'000},
-        {"buckets explaining more than derived: remainder 0, explained = derived",
+        // A scan that holds more than the disk uses now: the other segments give way
+        // first; System Data, more than the disk uses on its own, is the disk's used
+        // bytes, its buckets reduced to add up to it.
+        {"other segments beyond the used bytes: System Data is all the disk uses",
+         [](SystemDataReport& r) { r.volumeUsage = {reading("/", 10'000, 9'000)}; }, scanVolumes, true, 1'000,
+         1'000, 0, true, 1'000},
+        {"buckets explaining more than the disk uses: reduced to it, remainder 0",
          [](SystemDataReport& r) {
              r.volumeUsage = {reading("/", 10'000, 9'000)};
              r.groups[0].allocatedBytes = 9'000;
          },
-         scanVolumes, true, 2'000, 2'000, 0, true, 2'000},
+         scanVolumes, true, 1'000, 1'000, 0, true, 1'000},
+        {"buckets explaining more than the rest of the disk: System Data is what they explain",
+         [](SystemDataReport& r) {
+             r.volumeUsage = {reading("/", 10'000, 4'000)};
+             r.groups[0].allocatedBytes = 3'000;
+         },
+         scanVolumes, true, 3'500, 3'500, 0, true, 3'500},
         {"no System Data at all: no segment, free 0 still shown",
          [](SystemDataReport& r) {
              r.volumeUsage = {reading("/", 4'100, 0)};
-             r.groups.erase(r.groups.begin());
+             std::erase_if(r.groups, [](const SystemDataItem& g) {
+                 return g.category == SystemDataCategory::caches || g.category == SystemDataCategory::logs;
+             });
          },
          std::vector<VolumeUsage>{scanned({{SpaceCategory::documents, 4'100}})},
          true,
@@ -983,7 +997,93 @@ TEST(SystemDataSummaryBuilder, EdgesOfTheDerivedFigure) {
             EXPECT_NE(b.category, SystemDataCategory::userContent);
             EXPECT_NE(b.category, SystemDataCategory::discovered);
         }
+        // Whatever the scan held, what is shown adds up: the buckets to the System Data
+        // figure, the used segments to the disk's used bytes.
+        if (c.derived) {
+            std::int64_t buckets = 0, used = 0;
+            for (const auto& b : s.buckets)
+                if (b.countsAsSystemData)
+                    buckets += b.lowerBytes.value_or(0);
+            for (const auto& piece : s.appleSegments)
+                if (piece.kind != Kind::free)
+                    used += piece.bytes;
+            EXPECT_EQ(buckets, *c.derived);
+            EXPECT_EQ(used, s.diskUsedBytes);
+        }
     }
+}
+
+// The disk uses less than the scan measured (a scanned file removed since) while the
+// pass sees a deleted file still open: the bar, the System Data figure and its buckets
+// all still add up, the reserve is the file system's own, and the summary says by how
+// much the scan is older than the disk.
+TEST(SystemDataSummaryBuilder, WhenTheScanHoldsMoreThanTheDiskTheFiguresStillAddUp) {
+    using C = SystemDataCategory;
+    SystemDataReport report;
+    report.scanID = 4;
+    report.isScanComplete = true;
+    // 100,000 bytes: 30,000 free blocks, 20,000 of them the user's to write.
+    report.volumeUsage = {reading("/", 100'000, 30'000, 7, 20'000)};
+    const std::map<SpaceCategory, std::int64_t> scannedBytes{
+        {SpaceCategory::documents, 40'000}, {SpaceCategory::applications, 10'000},
+        {SpaceCategory::macOS, 6'000},      {SpaceCategory::userCaches, 2'000},
+        {SpaceCategory::logs, 1'000},       {SpaceCategory::osManaged, 12'000},
+    };
+    UnlinkedOpenFileReport unlinked;
+    UnlinkedOpenFile open;
+    open.device = 7;
+    open.inode = 1;
+    open.allocatedBytes = 500;
+    unlinked.files = {open};
+    report.unlinkedFiles = unlinked;
+    report.groups = {group(C::systemManaged, 18'000, AppleCategoryHint::systemData),
+                     group(C::caches, 2'000, AppleCategoryHint::systemData),
+                     group(C::logs, 1'000, AppleCategoryHint::systemData),
+                     group(C::unlinkedOpenFiles, 500, AppleCategoryHint::systemData),
+                     group(C::userContent, 40'000),
+                     group(C::unidentified)};
+
+    const SystemDataSummary s =
+        SystemDataSummaryBuilder::build(report, std::vector{scanned(scannedBytes)}, Platform::linux_);
+    ASSERT_EQ(s.diskUsedBytes, 70'000);
+    EXPECT_EQ(s.diskReservedBytes, 10'000) << "the file system's reserve, not what the segments leave";
+    // The scan and the open file hold 56,000 + 15,500: 1,500 more than the disk uses.
+    EXPECT_EQ(s.scanExcessBytes, 1'500);
+    EXPECT_EQ(s.measuredSystemDataBytes, 15'000);
+    EXPECT_EQ(s.derivedSystemDataBytes, 15'500);
+    EXPECT_EQ(s.explainedSystemDataBytes, 15'500);
+    EXPECT_EQ(s.unexplainedBytes(), 0);
+
+    std::int64_t used = 0;
+    std::map<Kind, std::int64_t> segments;
+    for (const SystemDataSummary::AppleSegment& piece : s.appleSegments) {
+        segments[piece.kind] = piece.bytes;
+        if (piece.kind != Kind::free)
+            used += piece.bytes;
+    }
+    EXPECT_EQ(used, 70'000);
+    EXPECT_EQ(used + segments[Kind::free] + *s.diskReservedBytes, *s.diskSizeBytes);
+    EXPECT_EQ(segments[Kind::free], 20'000);
+    EXPECT_EQ(segments[Kind::systemData], 15'500);
+    // The other segments give the 1,500 back in proportion: 54,500 of 56,000.
+    EXPECT_EQ(segments[Kind::documents] + segments[Kind::applications] + segments[Kind::macOS], 54'500);
+    EXPECT_EQ(segments[Kind::documents], 38'929);
+    EXPECT_EQ(segments[Kind::applications], 9'732);
+    EXPECT_EQ(segments[Kind::macOS], 5'839);
+
+    std::int64_t buckets = 0;
+    for (const SystemDataSummary::Bucket& b : s.buckets)
+        if (b.countsAsSystemData)
+            buckets += b.lowerBytes.value_or(0);
+    EXPECT_EQ(buckets, *s.derivedSystemDataBytes);
+
+    // A scan that agrees with the disk says nothing of the kind.
+    report.volumeUsage = {reading("/", 100'000, 28'000, 7, 18'000)};
+    const SystemDataSummary agreeing =
+        SystemDataSummaryBuilder::build(report, std::vector{scanned(scannedBytes)}, Platform::linux_);
+    EXPECT_EQ(agreeing.scanExcessBytes, std::nullopt);
+    EXPECT_EQ(agreeing.derivedSystemDataBytes, 16'000);
+    EXPECT_EQ(agreeing.unexplainedBytes(), 500);
 }
 
 TEST(SystemDataSummaryBuilder, VerifiedOpportunitiesGoToTheirBucketAndAllToTheTotal) {
