@@ -3,6 +3,7 @@
 // buttons, Return and Escape, and a plan of many items as one list.
 
 #include "Design/Banner.h"
+#include "Design/StyledButton.h"
 #include "HeldJob.h"
 #include "SheetFixture.h"
 
@@ -178,7 +179,8 @@ TEST(CleanupSheet, ReturnMovesTheItemsAndTheJobsProgressCountsThemUpToTheTotal) 
     world.reviewed(files);
     InDialog shown(sheet);
     EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 5 Items to Trash"));
-    EXPECT_TRUE(sheet.moveButton()->isDefault());
+    EXPECT_TRUE(std::holds_alternative<PrimaryButtonStyle>(sheet.moveButton()->buttonStyle()))
+        << "the prominent button is the one Return presses";
 
     world.press(Qt::Key_Return);
     ASSERT_TRUE(world.model->session()->stage.is(Stage::running));
@@ -211,7 +213,7 @@ TEST(CleanupSheet, ReturnMovesTheItemsAndTheJobsProgressCountsThemUpToTheTotal) 
     for (const std::string& file : files)
         EXPECT_FALSE(exists(file));
     EXPECT_TRUE(sheet.doneButton()->isVisibleTo(&sheet));
-    EXPECT_TRUE(sheet.doneButton()->isDefault());
+    EXPECT_TRUE(std::holds_alternative<PrimaryButtonStyle>(sheet.doneButton()->buttonStyle()));
     EXPECT_TRUE(sheet.showHistoryButton()->isVisibleTo(&sheet));
     EXPECT_FALSE(sheet.stopButton()->isVisibleTo(&sheet));
     // Return is "Done".

@@ -5,6 +5,7 @@
 // hand reach the sheet as a job's result.
 
 #include "Cleanup/CleanupSheet.h"
+#include "Design/StyledButton.h"
 #include "Cleanup/ReceiptView.h"
 #include "Cleanup/ReviewList.h"
 #include "CleanupHome.h"

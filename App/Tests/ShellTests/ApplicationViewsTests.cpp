@@ -294,7 +294,7 @@ TEST(ApplicationViewsOfCleanup, TheSheetFitsTheWindowItBelongsToAndCtrlQOnItQuit
     EXPECT_TRUE(window.contains(placed)) << placed.y() << "+" << placed.height() << " in " << window.height();
     EXPECT_EQ(placed.top(), shell.window().content().mapToGlobal(QPoint(0, 0)).y());
     EXPECT_LT(placed.height(), CleanupSheet::firstSize.height());
-    for (QPushButton* button : {sheet->cancelButton(), sheet->moveButton()}) {
+    for (StyledButton* button : {sheet->cancelButton(), sheet->moveButton()}) {
         ASSERT_TRUE(button->isVisible());
         const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(placed.contains(at)) << button->text().toStdString();
