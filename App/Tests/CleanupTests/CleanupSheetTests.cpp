@@ -427,12 +427,12 @@ TEST(CleanupSheet, APlanOfTenThousandRowsIsOneList) {
     ReviewListModel& rows = sheet.reviewList()->rows();
     EXPECT_EQ(rows.rowCount(), planned + refused + 2);
     EXPECT_LT(sheet.findChildren<QWidget*>().size(), 200) << "rows are drawn, not made";
-    EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 2000 Items to Trash"));
+    EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 2,000 Items to Trash"));
     // Leaving the last item out changes its mark and the count, nothing else.
     world.model->toggle(world.model->session()->plan.items.back());
     EXPECT_EQ(rows.index(planned).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(rows.rowCount(), planned + refused + 2);
-    EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 1999 Items to Trash"));
+    EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 1,999 Items to Trash"));
     EXPECT_EQ(rows.index(planned + refused + 1).data(Qt::ToolTipRole).toString(),
               QString::fromStdString(world.model->session()->plan.blocked.back().path.displayString()));
 }
