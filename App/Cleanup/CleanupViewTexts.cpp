@@ -131,6 +131,9 @@ Status status(const CleanupReceipt::Entry& entry) {
     if (outcome.isMoved()) {
         if (entry.isInTrash())
             return {"trash", label};
+        // A restore found the Trash emptied of it: nothing is left to put back.
+        if (entry.isGoneFromTrash())
+            return {"trash.slash", shown(goneLine)};
         return {"arrow.uturn.backward.circle", shown(restoredLine)};
     }
     if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value))
