@@ -139,9 +139,10 @@ CleanupSheet::CleanupSheet(AppModel& app, CleanupModel& cleanup, std::function<v
     });
     connect(done_, &QAbstractButton::clicked, &cleanup_, &CleanupModel::dismiss);
 
-    // The keys of File › Quit, which the window under the sheet no longer takes.
+    // The keys of File › Quit, which the window under the sheet no longer takes while the
+    // sheet is up, though it may have the focus: from every window of the application.
     auto* quitKey =
-        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, nullptr, nullptr, Qt::WindowShortcut);
+        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, nullptr, nullptr, Qt::ApplicationShortcut);
     connect(quitKey, &QShortcut::activated, this, &CleanupSheet::requestQuit);
 
     connect(&cleanup_, &CleanupModelInterface::sessionChanged, this, &CleanupSheet::refresh);
