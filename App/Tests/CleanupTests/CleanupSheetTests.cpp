@@ -254,10 +254,14 @@ TEST(CleanupSheet, AStandardFolderReachedThroughALinkAndItsParentWillNotBeMoved)
     const CleanupPlan& plan = world.model->session()->plan;
     ASSERT_EQ(plan.items.size(), 1u);
     EXPECT_EQ(plan.items[0].path(), RawPath(world.homePath("Real/Vids/clip.mp4")));
+    // The folder that holds it says so; the standard folder says what it is.
     ASSERT_EQ(plan.blocked.size(), 2u);
-    for (const BlockedItem& refused : plan.blocked)
-        EXPECT_EQ(refused.reason, "It is a standard folder of your account; select items inside it instead.")
-            << refused.path.displayString();
+    EXPECT_EQ(plan.blocked[0].path, RawPath(world.homePath("Real")));
+    EXPECT_EQ(plan.blocked[0].reason,
+              "It holds a standard folder of your account; select items inside it instead.");
+    EXPECT_EQ(plan.blocked[1].path, RawPath(world.homePath("Real/Vids")));
+    EXPECT_EQ(plan.blocked[1].reason,
+              "It is a standard folder of your account; select items inside it instead.");
     EXPECT_EQ(SheetFixture::rowTexts(*sheet.reviewList()),
               (std::vector<QString>{"Will be moved to the Trash", "clip.mp4", "Will not be moved", "Real",
                                     "Vids"}));
@@ -400,6 +404,50 @@ TEST(CleanupSheet, TheFixtureNoteAndTheGuidanceShowOnlyWhileReviewing) {
     EXPECT_EQ(sheet.fixtureNote(), nullptr);
     EXPECT_TRUE(sheet.headerLines().empty());
     EXPECT_EQ(world.model->session()->receipt->movedCount(), 1);
+}
+
+// A cleanup of the whole home: its items are offered, none of the stores among them;
+// each store is listed as not moved with why, and none of them reaches the Trash.
+TEST(CleanupSheet, ACleanupOfTheHomeLeavesEveryStoreWhereItIsAndSaysWhy) {
+    SheetFixture world;
+    const std::vector<std::string> stores = {
+        "snap/firefox/common/.mozilla/firefox/x.default/logins.json",
+        "snap/chromium/common/chromium/Default/Login Data",
+        ".ethereum/keystore/k",
+        ".config/Signal/config.json",
+        ".password-store/a.gpg",
+    };
+    for (const std::string& store : stores)
+        world.file(store);
+    const std::string notes = world.file("notes.txt");
+    const std::string cache = world.file("snap/firefox/common/.cache/startup");
+    CleanupSheet& sheet = world.makeSheet();
+    world.reviewed({world.home});
+    const CleanupPlan& plan = world.model->session()->plan;
+    std::map<std::string, std::string> refused;
+    for (const BlockedItem& item : plan.blocked)
+        refused[item.path.bytes()] = item.reason;
+    const std::string credentials = "It holds credentials or keys.";
+    for (const char* store :
+         {"snap/firefox/common/.mozilla", "snap/chromium/common/chromium/Default/Login Data",
+          ".ethereum/keystore", ".config/Signal", ".password-store"})
+        EXPECT_EQ(refused[world.homePath(store)], credentials) << store;
+    EXPECT_EQ(refused[world.homePath("snap")],
+              "Snap manages this folder; only items inside it can be moved.");
+    const std::vector<QString> rows = SheetFixture::rowTexts(*sheet.reviewList());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), QStringLiteral("Login Data")), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), QStringLiteral("notes.txt")), rows.end());
+
+    ASSERT_TRUE(world.confirmed());
+    EXPECT_EQ(world.model->session()->receipt->movedCount(), static_cast<std::int64_t>(plan.items.size()));
+    for (const std::string& store : stores)
+        EXPECT_TRUE(exists(world.homePath(store))) << store;
+    for (const std::string& name : namesIn(world.trashFolder() + "/files"))
+        for (const char* store :
+             {".mozilla", "Login Data", ".ethereum", "keystore", "Signal", ".password-store"})
+            EXPECT_NE(name, store);
+    EXPECT_FALSE(exists(notes));
+    EXPECT_FALSE(exists(cache));
 }
 
 TEST(CleanupSheet, APlanOfTenThousandRowsIsOneList) {

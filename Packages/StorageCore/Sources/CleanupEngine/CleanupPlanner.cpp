@@ -173,6 +173,12 @@ CleanupPlan CleanupPlanner::makePlan(std::string title, std::vector<CleanupReque
             }
             Checked checked = inspect(request);
             if (checked.offeredAsItsItems) {
+                // Listed with why it is not moved whole, unless it is the home folder itself.
+                const bool isRoot =
+                    std::any_of(scope.roots.begin(), scope.roots.end(),
+                                [&](const AuthorizedRoot& r) { return r.path == request.path; });
+                if (!isRoot && !checked.result)
+                    block(checked.result.error());
                 auto entries = listEntries(request.path, CleanupDetector::treeEntryBudget, *operations);
                 if (!entries) {
                     block(blocked(request.path, std::string(unverifiedContents)));

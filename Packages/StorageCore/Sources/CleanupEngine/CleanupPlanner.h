@@ -5,8 +5,9 @@
 // item that records the folders on its way and its own state, so that the executor can
 // prove nothing changed, and what does not is listed with the reason the user sees.
 // A folder the user picked that holds something refused (or the home folder itself) is
-// never offered whole: its items are, each checked in its own right, so that what is
-// refused among them is listed with its reason and the rest can go.
+// never offered whole: it is listed with the reason, and its items are offered instead,
+// each checked in its own right, so that what is refused among them is listed with its
+// reason and the rest can go.
 // Nothing on disk is changed; the only slow step is measuring the accepted items.
 
 #include "CleanupEngine/DescriptorWalk.h"

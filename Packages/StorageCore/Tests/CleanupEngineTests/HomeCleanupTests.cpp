@@ -167,8 +167,12 @@ TEST_F(HomeCleanupTest, SnapItselfIsOfferedOnlyAsItsItems) {
 
     CleanupPlan made = plan({picked(at("snap"))});
     EXPECT_EQ(itemPaths(made), (std::set<std::string>{at("snap/empty"), at("snap/hello")}));
+    // Each folder not moved whole is listed with why, and so is what it holds.
     EXPECT_EQ(blockedOf(made),
-              (std::map<std::string, std::string>{{at("snap/firefox/common/.mozilla"), credentials}}));
+              (std::map<std::string, std::string>{{at("snap"), snapManaged},
+                                                  {at("snap/firefox"), credentials},
+                                                  {at("snap/firefox/common"), credentials},
+                                                  {at("snap/firefox/common/.mozilla"), credentials}}));
 
     // Any other request for it is refused, with why.
     CleanupPlan asLeftover =
