@@ -106,6 +106,24 @@ struct DuplicatesFixture {
     DuplicatesView& show() { return show(app->cleanup()); }
     RecordingCleanupModel& recording() const { return *application.pages->cleanup; }
 
+    /// Compares the scan below `root` as the page does, on a thread of its own (the paths
+    /// it looks up are answered on this one); each progress report goes to `told`. Failed
+    /// when it did not end within a minute.
+    DuplicatesModel::Compared compareOnThread(const RawPath& root,
+                                              std::vector<DuplicatesModel::Progress>& told) {
+        ScanCancellation never;
+        std::shared_ptr<StorageIndexInterface> index = app->index();
+        QFuture<DuplicatesModel::Compared> comparing =
+            application.work->runOnThread("brv-duplicates", [&, index, root] {
+                return DuplicatesModel::compare(
+                    *index, scanID, root, never,
+                    [&](const DuplicatesModel::Progress& p) { told.push_back(p); });
+            });
+        if (!QTest::qWaitFor([&] { return comparing.isFinished(); }, 60'000))
+            return std::unexpected(DuplicatesModel::CompareFailure::failed);
+        return comparing.result();
+    }
+
     bool compared() const {
         // "Verify Copies" starts nothing just after a comparison ended.
         application.clock->advance(DuplicatesView::verifyPause);
@@ -422,15 +440,7 @@ TEST(DuplicatesView, WhatIsLeftOutByItsPlaceIsNeitherReadNorCountedAsChecked) {
     world.file("photos/.also-hidden.jpg", content);
     world.make();
     std::vector<DuplicatesModel::Progress> told;
-    ScanCancellation never;
-    std::shared_ptr<StorageIndexInterface> index = world.app->index();
-    QFuture<DuplicatesModel::Compared> comparing =
-        world.application.work->runOnThread("brv-duplicates", [&, index, root = RawPath(world.home)] {
-            return DuplicatesModel::compare(*index, world.scanID, root, never,
-                                            [&](const DuplicatesModel::Progress& p) { told.push_back(p); });
-        });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return comparing.isFinished(); }, 60'000));
-    const DuplicatesModel::Compared result = comparing.result();
+    const DuplicatesModel::Compared result = world.compareOnThread(RawPath(world.home), told);
     ASSERT_TRUE(result.has_value());
     const auto bytes = static_cast<std::int64_t>(copyBytes);
     EXPECT_EQ(result->leftOut, (DuplicatesModel::LeftOut{3, 2, 5 * bytes}));
@@ -466,15 +476,7 @@ TEST(DuplicatesView, CandidatesAllBelowDotFoldersAreCountedAsLeftOutNotAsChecked
     world.file(".var/app/b/two.bin", content);
     world.make();
     std::vector<DuplicatesModel::Progress> told;
-    ScanCancellation never;
-    std::shared_ptr<StorageIndexInterface> index = world.app->index();
-    QFuture<DuplicatesModel::Compared> comparing =
-        world.application.work->runOnThread("brv-duplicates", [&, index, root = RawPath(world.home)] {
-            return DuplicatesModel::compare(*index, world.scanID, root, never,
-                                            [&](const DuplicatesModel::Progress& p) { told.push_back(p); });
-        });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return comparing.isFinished(); }, 60'000));
-    const DuplicatesModel::Compared result = comparing.result();
+    const DuplicatesModel::Compared result = world.compareOnThread(RawPath(world.home), told);
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->groups.empty());
     EXPECT_EQ(result->leftOut.belowFolders, 2);
@@ -527,19 +529,10 @@ TEST(DuplicatesView, TheProgressOfACompareReachesItsTotalsAndNeverGoesBack) {
     world.copies();
     world.file("outside/big.bin", std::string(copyBytes, 'x')); // a candidate outside the root
     world.make();
-    // On a thread of its own, as the page runs it: the paths it looks up are answered on
-    // this one.
     std::vector<DuplicatesModel::Progress> told;
-    ScanCancellation never;
-    std::shared_ptr<StorageIndexInterface> index = world.app->index();
-    QFuture<DuplicatesModel::Compared> comparing = world.application.work->runOnThread(
-        "brv-duplicates", [&, index, root = RawPath(world.home + "/photos")] {
-            return DuplicatesModel::compare(*index, world.scanID, root, never,
-                                            [&](const DuplicatesModel::Progress& p) { told.push_back(p); });
-        });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return comparing.isFinished(); }, 60'000));
-    ASSERT_TRUE(comparing.result().has_value());
-    EXPECT_EQ(comparing.result()->leftOut, DuplicatesModel::LeftOut{});
+    const DuplicatesModel::Compared result = world.compareOnThread(RawPath(world.home + "/photos"), told);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->leftOut, DuplicatesModel::LeftOut{});
     ASSERT_FALSE(told.empty());
     for (std::size_t i = 1; i < told.size(); ++i) {
         EXPECT_GE(told[i].files, told[i - 1].files);
