@@ -5,10 +5,10 @@
 // hand reach the sheet as a job's result.
 
 #include "Cleanup/CleanupSheet.h"
-#include "Design/StyledButton.h"
 #include "Cleanup/ReceiptView.h"
 #include "Cleanup/ReviewList.h"
 #include "CleanupHome.h"
+#include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/ViewTestScope.h"
