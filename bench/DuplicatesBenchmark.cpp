@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     }
     std::int64_t copies = 0;
     std::int64_t extraBytes = 0;
-    for (const DuplicatesModel::Group& group : *result) {
+    for (const DuplicatesModel::Group& group : result->groups) {
         copies += static_cast<std::int64_t>(group.copies.size());
         extraBytes += static_cast<std::int64_t>(group.copies.size() - 1) *
                       group.copies.front().node.measurement.logicalBytes;
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
         {"largestBatch", largestBatch},
         {"candidateSeconds", countSeconds},
         {"compareSeconds", compareSeconds},
-        {"groups", result->size()},
+        {"groups", result->groups.size()},
         {"copiesInGroups", copies},
         {"extraLogicalBytes", extraBytes},
         {"bytesReadThroughCalls", rchar},

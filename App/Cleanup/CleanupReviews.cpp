@@ -1,5 +1,6 @@
 #include "Cleanup/CleanupReviews.h"
 
+#include "StorageAccounting/NumberText.h"
 #include "StorageDomain/RawPath.h"
 
 namespace brevanto::CleanupReviews {
@@ -84,8 +85,10 @@ CleanupReview manualSelection(const std::vector<RawPath>& paths) {
     for (const RawPath& path : paths)
         review.requests.push_back(
             CleanupRequest{path, CleanupOrigin{}, RiskLevel::reviewRequired, std::nullopt, {}});
-    review.title = paths.size() == 1 ? trashTitle(paths.front())
-                                     : "Move " + std::to_string(paths.size()) + " items to the Trash";
+    review.title =
+        paths.size() == 1
+            ? trashTitle(paths.front())
+            : "Move " + NumberText::grouped(static_cast<std::int64_t>(paths.size())) + " items to the Trash";
     review.guidance = {
         QStringLiteral(
             "Selected items are moved to the Trash, not deleted. Their space is freed when the Trash "

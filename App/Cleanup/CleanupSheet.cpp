@@ -6,6 +6,7 @@
 #include "Cleanup/ReviewList.h"
 #include "Design/Banner.h"
 #include "Design/Divider.h"
+#include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
@@ -30,11 +31,13 @@ namespace {
 
 using Stage = CleanupModelInterface::Stage;
 
-QPushButton* footerButton(const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
-    // Return is the sheet's own, whichever button has the keyboard.
-    button->setAutoDefault(false);
-    return button;
+/// The footer's buttons are the application's own, whose focus ring shows in either
+/// appearance; the one Return presses is the prominent one. Return is the sheet's own,
+/// whichever button has the keyboard.
+StyledButton* footerButton(const QString& title, bool pressedByReturn, QWidget* parent) {
+    if (pressedByReturn)
+        return new StyledButton(title, PrimaryButtonStyle{}, parent);
+    return new StyledButton(title, SecondaryButtonStyle{}, parent);
 }
 
 int clamped(std::int64_t value) {
@@ -103,42 +106,43 @@ CleanupSheet::CleanupSheet(AppModel& app, CleanupModel& cleanup, std::function<v
     summary_->setObjectName(QStringLiteral("cleanup.selection"));
     summary_->setMaximumLines(1);
     row->addWidget(summary_, 1, Qt::AlignVCenter);
-    showHistory_ = footerButton(QStringLiteral("Show Cleanup History"), footer_);
+    showHistory_ = footerButton(QStringLiteral("Show Cleanup History"), false, footer_);
     row->addWidget(showHistory_);
     row->addStretch(1);
-    cancel_ = footerButton(QStringLiteral("Cancel"), footer_);
+    cancel_ = footerButton(QStringLiteral("Cancel"), false, footer_);
     row->addWidget(cancel_);
-    openSettings_ = footerButton(QStringLiteral("Open Settings\u2026"), footer_);
+    openSettings_ = footerButton(QStringLiteral("Open Settings\u2026"), false, footer_);
     row->addWidget(openSettings_);
-    move_ = footerButton({}, footer_);
+    move_ = footerButton({}, true, footer_);
     move_->setObjectName(QStringLiteral("cleanup.confirm"));
     row->addWidget(move_);
-    stop_ = footerButton(QStringLiteral("Stop After This Item"), footer_);
+    stop_ = footerButton(QStringLiteral("Stop After This Item"), false, footer_);
     row->addWidget(stop_);
-    done_ = footerButton(QStringLiteral("Done"), footer_);
+    done_ = footerButton(QStringLiteral("Done"), true, footer_);
     row->addWidget(done_);
     column->addWidget(footer_);
 
-    connect(cancel_, &QPushButton::clicked, &cleanup_, &CleanupModel::dismiss);
-    connect(openSettings_, &QPushButton::clicked, this, [this] {
+    connect(cancel_, &QAbstractButton::clicked, &cleanup_, &CleanupModel::dismiss);
+    connect(openSettings_, &QAbstractButton::clicked, this, [this] {
         app_.setSettingsTab(SettingsTab::cleanup);
         if (openSettingsAction_)
             openSettingsAction_();
     });
-    connect(move_, &QPushButton::clicked, &cleanup_, &CleanupModel::confirm);
-    connect(stop_, &QPushButton::clicked, this, [this] { cleanup_.cancellation()->cancel(); });
-    connect(showHistory_, &QPushButton::clicked, this, [this] {
+    connect(move_, &QAbstractButton::clicked, &cleanup_, &CleanupModel::confirm);
+    connect(stop_, &QAbstractButton::clicked, this, [this] { cleanup_.cancellation()->cancel(); });
+    connect(showHistory_, &QAbstractButton::clicked, this, [this] {
         const std::optional<CleanupSession>& session = cleanup_.session();
         cleanup_.setSelectedReceipt(session && session->receipt ? std::optional<Uuid>(session->receipt->id)
                                                                 : std::nullopt);
         cleanup_.dismiss();
         app_.setPage(Page::history);
     });
-    connect(done_, &QPushButton::clicked, &cleanup_, &CleanupModel::dismiss);
+    connect(done_, &QAbstractButton::clicked, &cleanup_, &CleanupModel::dismiss);
 
-    // The keys of File › Quit, which the window under the sheet no longer takes.
+    // The keys of File › Quit, which the window under the sheet no longer takes while the
+    // sheet is up, though it may have the focus: from every window of the application.
     auto* quitKey =
-        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, nullptr, nullptr, Qt::WindowShortcut);
+        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, nullptr, nullptr, Qt::ApplicationShortcut);
     connect(quitKey, &QShortcut::activated, this, &CleanupSheet::requestQuit);
 
     connect(&cleanup_, &CleanupModelInterface::sessionChanged, this, &CleanupSheet::refresh);
@@ -320,9 +324,6 @@ void CleanupSheet::refreshFooter() {
     stop_->setVisible(stage == Stage::running);
     showHistory_->setVisible(stage == Stage::finished);
     done_->setVisible(stage == Stage::finished);
-    // The default look goes with the button Return presses.
-    move_->setDefault(move_->isVisibleTo(this));
-    done_->setDefault(done_->isVisibleTo(this));
     if (!reviewing)
         return;
     const auto selected = static_cast<std::int64_t>(session->selectedItems().size());

@@ -3,8 +3,8 @@
 // model made, to review and leave items out of; the job's progress while it runs, with
 // a way to stop after the current item; and its receipt once it ends. It keeps nothing
 // of its own: it shows the model's session as it stands and every control calls one
-// model operation. Return is the sheet's own button (the move button while reviewing,
-// nothing in safe mode; "Done" once finished), Escape "Cancel". Ctrl+Q, which the menus
+// model operation. Return is the sheet's own button, the prominent one (the move button
+// while reviewing, nothing in safe mode; "Done" once finished), Escape "Cancel". Ctrl+Q, which the menus
 // of the window under the sheet cannot take, quits: it closes a review or a receipt at
 // once; while a job runs it asks first, then stops the job after the item it is moving
 // and quits once the job has written its end.
@@ -21,7 +21,6 @@
 class QLabel;
 class QMessageBox;
 class QProgressBar;
-class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -32,6 +31,7 @@ class Banner;
 class CleanupModel;
 class ReceiptView;
 class ReviewList;
+class StyledButton;
 class WrappedText;
 
 class CleanupSheet final : public QWidget {
@@ -63,12 +63,12 @@ public:
     /// The page of the body on screen.
     QWidget* body() const;
     WrappedText* selectionSummary() const { return summary_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* openSettingsButton() const { return openSettings_; }
-    QPushButton* moveButton() const { return move_; }
-    QPushButton* stopButton() const { return stop_; }
-    QPushButton* showHistoryButton() const { return showHistory_; }
-    QPushButton* doneButton() const { return done_; }
+    StyledButton* cancelButton() const { return cancel_; }
+    StyledButton* openSettingsButton() const { return openSettings_; }
+    StyledButton* moveButton() const { return move_; }
+    StyledButton* stopButton() const { return stop_; }
+    StyledButton* showHistoryButton() const { return showHistory_; }
+    StyledButton* doneButton() const { return done_; }
     /// The question asked before quitting during a job; null unless it is open.
     QMessageBox* quitQuestion() const;
     /// The job is being stopped so that the application can quit.
@@ -127,12 +127,12 @@ private:
 
     QWidget* footer_;
     WrappedText* summary_;
-    QPushButton* cancel_;
-    QPushButton* openSettings_;
-    QPushButton* move_;
-    QPushButton* stop_;
-    QPushButton* showHistory_;
-    QPushButton* done_;
+    StyledButton* cancel_;
+    StyledButton* openSettings_;
+    StyledButton* move_;
+    StyledButton* stop_;
+    StyledButton* showHistory_;
+    StyledButton* done_;
 };
 
 } // namespace brevanto

@@ -95,17 +95,16 @@ QString restoreSummary(const std::map<std::int64_t, RestoreOutcome>& outcomes) {
     const auto notRestored = static_cast<std::int64_t>(outcomes.size()) - restored;
     QString text = QStringLiteral("Restored ") + counted(restored, "item") + QLatin1Char('.');
     if (renamed > 0)
-        text += QLatin1Char(' ') + QString::number(renamed) +
+        text += QLatin1Char(' ') + grouped(renamed) +
                 QStringLiteral(" got a new name because the original name was taken.");
     if (notRestored > 0)
-        text += QLatin1Char(' ') + QString::number(notRestored) +
+        text += QLatin1Char(' ') + grouped(notRestored) +
                 QStringLiteral(" could not be restored; see each item.");
     return text;
 }
 
 QString interruptedJobs(std::int64_t count) {
-    return QString::number(count) +
-           (count == 1 ? QStringLiteral(" cleanup was") : QStringLiteral(" cleanups were")) +
+    return grouped(count) + (count == 1 ? QStringLiteral(" cleanup was") : QStringLiteral(" cleanups were")) +
            QStringLiteral(" interrupted. What happened to each item is shown in Cleanup History.");
 }
 

@@ -17,10 +17,9 @@ QString bytes(std::int64_t count, ByteUnitStyle style) {
     return qtText(ByteFormatting::string(count, style));
 }
 
-/// "Move 1 Item", "Restore All 4 Items": the count in plain digits, the noun singular
-/// only for one.
+/// "Move 1 Item", "Restore All 4 Items": the count grouped, the noun singular only for one.
 QString countedItems(std::int64_t count) {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" Item") : QStringLiteral(" Items"));
+    return grouped(count) + (count == 1 ? QStringLiteral(" Item") : QStringLiteral(" Items"));
 }
 
 } // namespace
@@ -39,8 +38,8 @@ QString moveButtonTitle(std::int64_t selected) {
 
 QString selectionSummary(const CleanupSession& session, ByteUnitStyle style) {
     const auto selected = static_cast<std::int64_t>(session.selectedItems().size());
-    QString text = QString::number(selected) + QStringLiteral(" of ") +
-                   QString::number(static_cast<std::int64_t>(session.plan.items.size())) +
+    QString text = grouped(selected) + QStringLiteral(" of ") +
+                   grouped(static_cast<std::int64_t>(session.plan.items.size())) +
                    QStringLiteral(" selected") + separator;
     if (session.selectedBytesIsLowerBound())
         text += QStringLiteral("at least ");
@@ -52,8 +51,8 @@ std::int64_t currentItem(std::int64_t done, std::int64_t total) {
 }
 
 QString progressLine(std::int64_t done, std::int64_t total) {
-    return QStringLiteral("Moving item ") + QString::number(currentItem(done, total)) +
-           QStringLiteral(" of ") + QString::number(total) + QStringLiteral(" to the Trash\u2026");
+    return QStringLiteral("Moving item ") + grouped(currentItem(done, total)) + QStringLiteral(" of ") +
+           grouped(total) + QStringLiteral(" to the Trash\u2026");
 }
 
 std::int64_t progressTotal(std::int64_t total) {
@@ -82,10 +81,9 @@ QString riskLine(RiskLevel risk) {
 }
 
 QString movedSummary(const CleanupReceipt& receipt, ByteUnitStyle style) {
-    return QString::number(receipt.movedCount()) + QStringLiteral(" of ") +
-           QString::number(static_cast<std::int64_t>(receipt.entries.size())) + QStringLiteral(" items") +
-           separator + bytes(receipt.bytesMovedToTrash(), style) +
-           QStringLiteral(" measured before the move");
+    return grouped(receipt.movedCount()) + QStringLiteral(" of ") +
+           grouped(static_cast<std::int64_t>(receipt.entries.size())) + QStringLiteral(" items") + separator +
+           bytes(receipt.bytesMovedToTrash(), style) + QStringLiteral(" measured before the move");
 }
 
 QString freeSpaceLabel(const SpaceObservation& observation) {
@@ -116,10 +114,10 @@ std::int64_t inTrashCount(const CleanupReceipt& receipt) {
 QString historySubtitle(const CleanupReceipt& receipt) {
     const std::int64_t moved = receipt.movedCount();
     const std::int64_t inTrash = inTrashCount(receipt);
-    QString text = DateFormatting::dateTime(receipt.startedAt) + separator + QString::number(moved) +
-                   QStringLiteral(" moved");
+    QString text =
+        DateFormatting::dateTime(receipt.startedAt) + separator + grouped(moved) + QStringLiteral(" moved");
     if (inTrash != moved)
-        text += separator + QString::number(inTrash) + QStringLiteral(" still in Trash");
+        text += separator + grouped(inTrash) + QStringLiteral(" still in Trash");
     if (receipt.wasInterrupted)
         text += separator + QStringLiteral("interrupted");
     return text;
@@ -133,6 +131,9 @@ Status status(const CleanupReceipt::Entry& entry) {
     if (outcome.isMoved()) {
         if (entry.isInTrash())
             return {"trash", label};
+        // A restore found the Trash emptied of it: nothing is left to put back.
+        if (entry.isGoneFromTrash())
+            return {"trash.slash", shown(goneLine)};
         return {"arrow.uturn.backward.circle", shown(restoredLine)};
     }
     if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value))

@@ -80,6 +80,7 @@ inline constexpr std::string_view readingsNote =
     "processes write to the disk at the same time.";
 inline constexpr std::string_view settledLine = "Settled after the app stopped during the cleanup.";
 inline constexpr std::string_view restoredLine = "Moved to the Trash, then restored";
+inline constexpr std::string_view goneLine = "Moved to the Trash, no longer there";
 
 /// "3 of 4 items · 1.2 GB measured before the move"; "items" whatever the count.
 QString movedSummary(const CleanupReceipt& receipt, ByteUnitStyle style);

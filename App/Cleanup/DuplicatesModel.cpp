@@ -11,7 +11,6 @@
 #include "StorageDomain/SaturatingArithmetic.h"
 #include "StorageIndex/DuplicateCandidateCursor.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
@@ -74,14 +73,14 @@ QString DuplicatesModel::subtitle(const std::optional<ScanTarget>& selection) {
 }
 
 QString DuplicatesModel::heading(const Group& group) const {
-    return QString::number(group.copies.size()) + QStringLiteral(" copies \u00b7 ") +
+    return grouped(static_cast<std::int64_t>(group.copies.size())) + QStringLiteral(" copies \u00b7 ") +
            qtText(
                ByteFormatting::string(group.copies.front().node.measurement.logicalBytes, app_.unitStyle())) +
            QStringLiteral(" each");
 }
 
 QString DuplicatesModel::footer() const {
-    return QString::number(selected_.size()) + QStringLiteral(" selected \u00b7 up to ") +
+    return grouped(static_cast<std::int64_t>(selected_.size())) + QStringLiteral(" selected \u00b7 up to ") +
            qtText(ByteFormatting::string(selectedBytes(), app_.unitStyle())) +
            QStringLiteral(" after emptying Trash");
 }
@@ -89,13 +88,14 @@ QString DuplicatesModel::footer() const {
 QString DuplicatesModel::progressText() const {
     if (!progress_ || !progress_->totalFiles || !progress_->totalBytes)
         return QString();
-    QLocale locale;
     const ByteUnitStyle style = app_.unitStyle();
-    return locale.toString(static_cast<qlonglong>(progress_->files)) + QStringLiteral(" of ") +
-           locale.toString(static_cast<qlonglong>(*progress_->totalFiles)) +
-           byCount(*progress_->totalFiles, " file", " files") + QStringLiteral(" \u00b7 ") +
+    // Of the files compared: those left out are never read, and not counted as checked.
+    const std::int64_t files = std::max<std::int64_t>(0, *progress_->totalFiles - progress_->leftOut.files());
+    const std::int64_t bytes = std::max<std::int64_t>(0, *progress_->totalBytes - progress_->leftOut.bytes);
+    return grouped(progress_->files) + QStringLiteral(" of ") + grouped(files) +
+           byCount(files, " file", " files") + QStringLiteral(" \u00b7 ") +
            qtText(ByteFormatting::string(progress_->bytes, style)) + QStringLiteral(" of ") +
-           qtText(ByteFormatting::string(*progress_->totalBytes, style)) + QStringLiteral(" checked");
+           qtText(ByteFormatting::string(bytes, style)) + QStringLiteral(" checked");
 }
 
 std::optional<double> DuplicatesModel::progressFraction() const {
@@ -104,16 +104,29 @@ std::optional<double> DuplicatesModel::progressFraction() const {
     auto share = [](std::int64_t part, std::int64_t whole) {
         return whole > 0 ? std::clamp(static_cast<double>(part) / static_cast<double>(whole), 0.0, 1.0) : 1.0;
     };
-    return (share(progress_->files, *progress_->totalFiles) +
-            share(progress_->bytes, *progress_->totalBytes)) /
+    return (share(progress_->files, *progress_->totalFiles - progress_->leftOut.files()) +
+            share(progress_->bytes, *progress_->totalBytes - progress_->leftOut.bytes)) /
            2;
 }
 
 QString DuplicatesModel::verifiedMessage(std::size_t groups) {
-    return QString::number(groups) +
-           (groups == 1 ? QStringLiteral(" verified group") : QStringLiteral(" verified groups")) +
-           QStringLiteral(" in this scan. Unreadable or protected files are skipped. Identical files can "
-                          "serve different purposes.");
+    return verifiedMessage(groups, LeftOut{});
+}
+
+QString DuplicatesModel::verifiedMessage(std::size_t groups, const LeftOut& leftOut) {
+    QString text = grouped(static_cast<std::int64_t>(groups)) +
+                   (groups == 1 ? QStringLiteral(" verified group") : QStringLiteral(" verified groups")) +
+                   QStringLiteral(" in this scan. ");
+    if (leftOut.belowFolders > 0)
+        text += grouped(leftOut.belowFolders) +
+                byCount(leftOut.belowFolders, " file below hidden or app-managed folders was not compared. ",
+                        " files below hidden or app-managed folders were not compared. ");
+    if (leftOut.named > 0)
+        text +=
+            grouped(leftOut.named) + byCount(leftOut.named, " hidden or app-managed file was not compared. ",
+                                             " hidden or app-managed files were not compared. ");
+    return text + QStringLiteral("Unreadable or protected files are skipped. Identical files can serve "
+                                 "different purposes.");
 }
 
 // MARK: Commands
@@ -125,6 +138,8 @@ void DuplicatesModel::verify() {
     // A test fixture confines every cleanup to its folder; otherwise the user's home.
     const std::optional<RawPath> root = cleanup_.fixtureRoot() ? cleanup_.fixtureRoot() : app_.home();
     const std::int64_t scanID = app_.session()->id;
+    // Shown again should this comparison not end with groups of its own.
+    before_ = Shown{groups_, keep_, selected_};
     setGroups({});
     clearChoices();
     if (!root) {
@@ -156,16 +171,24 @@ void DuplicatesModel::finishCompare(const std::shared_ptr<ScanCancellation>& tok
                                     Compared result) {
     if (work_ != token)
         return;
-    if (token->isCancelled() || (!result && result.error() == CompareFailure::cancelled)) {
-        setMessage(stopped);
-    } else if (!result) {
-        setMessage(failed);
+    const bool halted = token->isCancelled() || (!result && result.error() == CompareFailure::cancelled);
+    if (halted || !result) {
+        setMessage(halted ? stopped : failed);
+        // What was shown before comes back: a comparison that did not end replaces nothing.
+        if (before_) {
+            Shown shown = std::move(*before_);
+            setGroups(std::move(shown.groups));
+            keep_ = std::move(shown.keep);
+            selected_ = std::move(shown.selected);
+            choicesChangedInRows();
+        }
     } else if (app_.session() && app_.session()->id == scanID) {
-        const std::size_t found = result->size();
-        setGroups(std::move(*result));
-        setMessage(verifiedMessage(found));
+        const std::size_t found = result->groups.size();
+        setGroups(std::move(result->groups));
+        setMessage(verifiedMessage(found, result->leftOut));
     }
     // A result for a scan no longer shown is dropped.
+    before_.reset();
     setProgress(std::nullopt);
     setWork(nullptr);
 }
@@ -232,7 +255,7 @@ DuplicatesModel::Compared DuplicatesModel::compare(StorageIndexInterface& index,
     auto cursor = DuplicateCandidateCursor::open(index.url(), scanID, root);
     if (!cursor)
         return std::unexpected(CompareFailure::failed);
-    std::vector<Group> result;
+    Comparison result;
     if (cancellation.isCancelled())
         return std::unexpected(CompareFailure::cancelled);
     Progress progress;
@@ -261,8 +284,10 @@ DuplicatesModel::Compared DuplicatesModel::compare(StorageIndexInterface& index,
                 progress.totalBytes = totals->bytes;
                 tell(true);
             }
-        if (batch->empty())
+        if (batch->empty()) {
+            result.leftOut = progress.leftOut;
             return result;
+        }
         std::vector<std::int64_t> ids;
         ids.reserve(batch->size());
         for (const FileNode& node : *batch)
@@ -280,16 +305,28 @@ DuplicatesModel::Compared DuplicatesModel::compare(StorageIndexInterface& index,
         copies.reserve(batch->size());
         for (std::size_t i = 0; i < batch->size(); ++i) {
             const std::optional<RawPath>& path = (*paths)[i];
-            if (path && root.isPrefix(*path))
-                copies.push_back(Copy{std::move((*batch)[i]), *path});
+            const std::optional<DuplicateVerification::LeftOut> why =
+                path ? DuplicateVerification::leftOut(*path, root)
+                     : std::optional(DuplicateVerification::LeftOut::notBelowRoot);
+            FileNode& node = (*batch)[i];
+            using Why = DuplicateVerification::LeftOut;
+            // Left out by name: never read, and counted apart from what is checked.
+            if (why == Why::inLeftOutFolder || why == Why::leftOutName) {
+                (why == Why::inLeftOutFolder ? progress.leftOut.belowFolders : progress.leftOut.named) += 1;
+                progress.leftOut.bytes = saturatingAdd(progress.leftOut.bytes, node.measurement.logicalBytes);
+                continue;
+            }
+            if (why)
+                checked(Copy{std::move(node), RawPath()});
             else
-                checked(Copy{(*batch)[i], RawPath()});
+                copies.push_back(Copy{std::move(node), *path});
         }
+        tell(false);
         auto found =
             DuplicateVerification::groups(copies, root, cancellation, FileOperations::real(), checked);
         if (!found)
             return std::unexpected(CompareFailure::cancelled);
-        std::ranges::move(*found, std::back_inserter(result));
+        std::ranges::move(*found, std::back_inserter(result.groups));
         if (cancellation.isCancelled())
             return std::unexpected(CompareFailure::cancelled);
         tell(true);
@@ -406,7 +443,9 @@ void DuplicatesModel::sessionChanged() {
     if (shown == shownScan_)
         return;
     shownScan_ = shown;
-    // The comparison then ends as stopped.
+    // The comparison then ends as stopped, and what it would have shown again is the
+    // other scan's.
+    before_.reset();
     cancel();
     setGroups({});
     clearChoices();

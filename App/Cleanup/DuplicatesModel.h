@@ -42,15 +42,32 @@ public:
     using Group = DuplicateVerification::Group;
 
     enum class CompareFailure { cancelled, failed };
-    using Compared = std::expected<std::vector<Group>, CompareFailure>;
+
+    /// The candidates a comparison leaves out by their paths alone, never reading them.
+    struct LeftOut {
+        std::int64_t belowFolders = 0; // below hidden or app-managed folders
+        std::int64_t named = 0;        // hidden or app-managed files themselves
+        std::int64_t bytes = 0;        // their logical bytes
+        std::int64_t files() const { return belowFolders + named; }
+        bool operator==(const LeftOut&) const = default;
+    };
+    /// What a comparison found, and what it left out.
+    struct Comparison {
+        std::vector<Group> groups;
+        LeftOut leftOut;
+        bool operator==(const Comparison&) const = default;
+    };
+    using Compared = std::expected<Comparison, CompareFailure>;
 
     /// How far a comparison is: the candidate files checked and their logical bytes, of
-    /// how many, which are known once the candidates have been read.
+    /// how many are compared, which is known once the candidates have been counted: the
+    /// candidates less those left out so far.
     struct Progress {
         std::int64_t files = 0;
         std::int64_t bytes = 0;
-        std::optional<std::int64_t> totalFiles;
+        std::optional<std::int64_t> totalFiles; // every candidate
         std::optional<std::int64_t> totalBytes;
+        LeftOut leftOut;
         bool operator==(const Progress&) const = default;
     };
     /// Told of the progress, on the comparison's thread.
@@ -97,8 +114,8 @@ public:
     QString statusText() const { return message_.value_or(introduction); }
     /// The progress of the comparison under way; absent when none runs.
     const std::optional<Progress>& progress() const { return progress_; }
-    /// "1,204 of 8,311 files · 2.1 GB of 14.6 GB checked"; empty until the candidates are
-    /// counted.
+    /// "1,204 of 8,311 files · 2.1 GB of 14.6 GB checked", of the files compared; empty
+    /// until the candidates are counted.
     QString progressText() const;
     /// How far the comparison is, 0 to 1: the mean of the shares of files and of bytes
     /// checked, since many small files cost as much time as a few large ones; absent until
@@ -116,12 +133,14 @@ public:
     QString heading(const Group& group) const;
     /// "2 selected · up to 600 KB after emptying Trash".
     QString footer() const;
-    /// "N verified groups in this scan. …".
+    /// "N verified groups in this scan. …", with how many files were left out and why.
+    static QString verifiedMessage(std::size_t groups, const LeftOut& leftOut);
     static QString verifiedMessage(std::size_t groups);
 
     // MARK: Commands
 
-    /// Compares the shown scan's files anew, from an empty list.
+    /// Compares the shown scan's files anew, from an empty list; the groups shown before
+    /// come back when it is stopped or fails.
     void verify();
     /// Stops the comparison under way.
     void cancel();
@@ -172,8 +191,16 @@ private:
     void setProgress(std::optional<Progress> progress);
     void choicesChangedInRows();
 
+    /// The groups and choices shown before a comparison, for when it does not end.
+    struct Shown {
+        std::vector<Group> groups;
+        std::map<std::vector<std::uint8_t>, FileIdentity> keep;
+        std::unordered_set<FileIdentity> selected;
+    };
+
     AppModel& app_;
     CleanupModelInterface& cleanup_;
+    std::optional<Shown> before_;
     std::vector<Group> groups_;
     std::vector<Row> rows_;
     std::map<std::vector<std::uint8_t>, FileIdentity> keep_;

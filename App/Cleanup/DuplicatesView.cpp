@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
@@ -360,7 +359,7 @@ DuplicatesView::DuplicatesView(AppModel& app, CleanupModelInterface& cleanup,
     headerRow->addLayout(titles, 1);
     spinner_ = new ActivitySpinner(ActivitySpinner::smallEdge, header);
     headerRow->addWidget(spinner_, 0, Qt::AlignVCenter);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), header);
+    cancel_ = new StyledButton(QStringLiteral("Cancel"), SecondaryButtonStyle{}, header);
     headerRow->addWidget(cancel_, 0, Qt::AlignVCenter);
     verify_ = new StyledButton(QStringLiteral("Verify Copies"), PrimaryButtonStyle{}, header);
     headerRow->addWidget(verify_, 0, Qt::AlignVCenter);
@@ -395,16 +394,20 @@ DuplicatesView::DuplicatesView(AppModel& app, CleanupModelInterface& cleanup,
     footer_ = new QLabel(footer);
     footer_->setFont(Typography::font(TextStyle::callout));
     footerRow->addWidget(footer_, 1);
-    review_ = new QPushButton(QStringLiteral("Review Selection\u2026"), footer);
+    review_ = new StyledButton(QStringLiteral("Review Selection\u2026"), SecondaryButtonStyle{}, footer);
     review_->setObjectName(QStringLiteral("duplicates.review"));
     footerRow->addWidget(review_);
     groupsColumn->addWidget(footer);
     body_->addWidget(groups_);
     column->addWidget(body_, 1);
 
-    connect(verify_, &QAbstractButton::clicked, model_, &DuplicatesModel::verify);
-    connect(cancel_, &QPushButton::clicked, model_, &DuplicatesModel::cancel);
-    connect(review_, &QPushButton::clicked, model_, [model = model_] { model->review(); });
+    connect(verify_, &QAbstractButton::clicked, this, [this] {
+        if (workEnded_ && app_.clock().now().secondsSince1970 - workEnded_->secondsSince1970 < verifyPause)
+            return;
+        model_->verify();
+    });
+    connect(cancel_, &QAbstractButton::clicked, model_, &DuplicatesModel::cancel);
+    connect(review_, &QAbstractButton::clicked, model_, [model = model_] { model->review(); });
     connect(model_, &DuplicatesModel::messageChanged, this, &DuplicatesView::refreshHeader);
     connect(model_, &DuplicatesModel::workChanged, this, &DuplicatesView::refreshHeader);
     connect(model_, &DuplicatesModel::progressChanged, this, &DuplicatesView::refreshHeader);
@@ -442,6 +445,9 @@ void DuplicatesView::refreshHeader() {
     progressBar_->setFraction(model_->progressFraction());
     progressBar_->setVisible(!progress.isEmpty());
     const bool working = model_->isWorking();
+    if (wasWorking_ && !working)
+        workEnded_ = app_.clock().now();
+    wasWorking_ = working;
     spinner_->setVisible(working);
     cancel_->setVisible(working);
     verify_->setVisible(!working);
@@ -460,6 +466,12 @@ void DuplicatesView::refreshBody() {
 void DuplicatesView::refreshFooter() {
     footer_->setText(model_->footer());
     review_->setEnabled(model_->canReview());
+    // The action that moves things leads once a copy is ticked; until then, comparing.
+    const bool reviewLeads = !model_->selected().empty();
+    review_->setButtonStyle(reviewLeads ? StyledButton::Style(PrimaryButtonStyle{})
+                                        : StyledButton::Style(SecondaryButtonStyle{}));
+    verify_->setButtonStyle(reviewLeads ? StyledButton::Style(SecondaryButtonStyle{})
+                                        : StyledButton::Style(PrimaryButtonStyle{}));
 }
 
 } // namespace brevanto

@@ -4,18 +4,20 @@
 // runs), then either an empty state or the
 // verified groups, each a heading and one row per copy: its "Review" tick, its path,
 // its date, "Keep this" (or "Keeping") and "Reveal"; and a footer with what is ticked
-// and "Review Selection…". The rows are one list drawn by a delegate, so thousands of
+// and "Review Selection…", the prominent button once a copy is ticked (until then
+// "Verify Copies" is). The rows are one list drawn by a delegate, so thousands of
 // groups cost only the rows on screen. The state is the page's own model, which goes
 // with the page and stops its comparison then.
 
 #include "Cleanup/DuplicatesModel.h"
+#include "StorageDomain/Date.h"
 
 #include <QListView>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QLabel;
-class QPushButton;
 class QStackedWidget;
 
 namespace brevanto {
@@ -59,7 +61,7 @@ public:
     WrappedText* progress() const { return progress_; }
     SizeBar* progressBar() const { return progressBar_; }
     StyledButton* verifyButton() const { return verify_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    StyledButton* cancelButton() const { return cancel_; }
     ActivitySpinner* spinner() const { return spinner_; }
     /// "Scan a folder first", "Compare copies", or the list with its footer.
     QWidget* body() const;
@@ -67,7 +69,10 @@ public:
     EmptyState* compareState() const { return compare_; }
     QListView* list() const { return list_; }
     QLabel* footerText() const { return footer_; }
-    QPushButton* reviewButton() const { return review_; }
+    StyledButton* reviewButton() const { return review_; }
+    /// How long after a comparison ends "Verify Copies", which takes the place of
+    /// "Cancel" under the pointer, starts nothing: a click meant for "Cancel" comes late.
+    static constexpr double verifyPause = 1.0;
     /// Where row `row`'s controls are; empty rects for a heading.
     CopyRow copyRow(int row) const;
 
@@ -82,15 +87,17 @@ private:
     WrappedText* progress_;
     SizeBar* progressBar_;
     ActivitySpinner* spinner_;
-    QPushButton* cancel_;
+    StyledButton* cancel_;
     StyledButton* verify_;
+    bool wasWorking_ = false;
+    std::optional<Date> workEnded_;
     QStackedWidget* body_;
     EmptyState* noScan_;
     EmptyState* compare_;
     QWidget* groups_;
     QListView* list_;
     QLabel* footer_;
-    QPushButton* review_;
+    StyledButton* review_;
 };
 
 } // namespace brevanto

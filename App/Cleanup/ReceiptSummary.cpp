@@ -5,6 +5,7 @@
 #include "Cleanup/CleanupViewTexts.h"
 #include "Design/Icons.h"
 #include "Design/StatRow.h"
+#include "Design/StyledButton.h"
 #include "Design/SymbolImage.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
@@ -13,7 +14,6 @@
 #include "Model/ModelTexts.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -32,12 +32,10 @@ QWidget* symbolLine(std::string symbol, const QString& words, TextColor symbolCo
     return line;
 }
 
-QPushButton* button(const QString& title, TextStyle style) {
-    auto* pushButton = new QPushButton(title);
-    pushButton->setFont(Typography::font(style));
-    // Return belongs to the sheet's own button.
-    pushButton->setAutoDefault(false);
-    return pushButton;
+/// The application's own button, whose focus ring shows in either appearance; Return
+/// belongs to the sheet's own button.
+StyledButton* button(const QString& title) {
+    return new StyledButton(title, SecondaryButtonStyle{});
 }
 
 QHBoxLayout* leading(QWidget* widget) {
@@ -107,9 +105,9 @@ void ReceiptSummary::rebuild() {
     addMeasurement(*lines);
 
     if (const std::int64_t inTrash = CleanupViewTexts::inTrashCount(receipt); inTrash > 0) {
-        restoreAll_ = button(CleanupViewTexts::restoreAllTitle(inTrash), TextStyle::callout);
+        restoreAll_ = button(CleanupViewTexts::restoreAllTitle(inTrash));
         restoreAll_->setObjectName(QStringLiteral("cleanup.restoreAll"));
-        connect(restoreAll_, &QPushButton::clicked, this,
+        connect(restoreAll_, &QAbstractButton::clicked, this,
                 [cleanup = &cleanup_, job = receipt.id] { cleanup->restore(job, std::nullopt); });
         lines->addLayout(leading(restoreAll_));
     }
@@ -134,10 +132,10 @@ void ReceiptSummary::addMeasurement(QVBoxLayout& lines) {
         block->addWidget(new StatRow(QStringLiteral("Observed since emptying the Trash"),
                                      CleanupViewTexts::signedSize(*change, style)));
     if (!measurement.recheckedAt) {
-        recheck_ = button(CleanupViewTexts::shown(CleanupViewTexts::recheckTitle), TextStyle::subheadline);
+        recheck_ = button(CleanupViewTexts::shown(CleanupViewTexts::recheckTitle));
         recheck_->setObjectName(QStringLiteral("cleanup.recheck"));
         recheck_->setToolTip(CleanupViewTexts::shown(CleanupViewTexts::recheckTooltip));
-        connect(recheck_, &QPushButton::clicked, this,
+        connect(recheck_, &QAbstractButton::clicked, this,
                 [cleanup = &cleanup_, measurement] { cleanup->recheckRecovery(measurement); });
         block->addLayout(leading(recheck_));
     }

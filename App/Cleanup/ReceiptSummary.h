@@ -10,13 +10,13 @@
 
 #include <QWidget>
 
-class QPushButton;
 class QVBoxLayout;
 
 namespace brevanto {
 
 class AppModel;
 class CleanupModel;
+class StyledButton;
 
 class ReceiptSummary final : public QWidget {
     Q_OBJECT
@@ -28,9 +28,9 @@ public:
     void setReceipt(const CleanupReceipt* receipt);
 
     /// Absent while no measurement of this job is waiting for its re-check.
-    QPushButton* recheckButton() const { return recheck_; }
+    StyledButton* recheckButton() const { return recheck_; }
     /// Absent while no item is in the Trash.
-    QPushButton* restoreAllButton() const { return restoreAll_; }
+    StyledButton* restoreAllButton() const { return restoreAll_; }
 
 private:
     void rebuild();
@@ -39,8 +39,8 @@ private:
     const AppModel& app_;
     CleanupModel& cleanup_;
     const CleanupReceipt* receipt_ = nullptr;
-    QPushButton* recheck_ = nullptr;
-    QPushButton* restoreAll_ = nullptr;
+    StyledButton* recheck_ = nullptr;
+    StyledButton* restoreAll_ = nullptr;
 };
 
 } // namespace brevanto

@@ -13,9 +13,13 @@ bool shown(const QWidget& widget) {
 }
 
 void paint(QPainter& painter, const QRectF& rect, double radius) {
+    paint(painter, rect, radius, Theme::accent.color());
+}
+
+void paint(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
     painter.save();
     painter.setOpacity(1.0);
-    Shapes::strokeInside(painter, rect, radius, Theme::accent.color(), 2);
+    Shapes::strokeInside(painter, rect, radius, color, 2);
     painter.restore();
 }
 

@@ -53,8 +53,7 @@ StyledButton::StyledButton(QString title, Style style, QWidget* parent)
     , feedback_(new ActionFeedback(this)) {
     setText(title);
     setCursor(Qt::PointingHandCursor);
-    bool full = std::visit([](const auto& s) { return s.fullWidth; }, style_);
-    setSizePolicy(full ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setButtonStyle(style);
     connect(this, &QAbstractButton::pressed, this, [this] { feedback_->setPressed(true); });
     connect(this, &QAbstractButton::released, this, [this] { feedback_->setPressed(false); });
 }
@@ -62,6 +61,14 @@ StyledButton::StyledButton(QString title, Style style, QWidget* parent)
 StyledButton::StyledButton(QString title, std::string symbol, Style style, QWidget* parent)
     : StyledButton(std::move(title), style, parent) {
     symbol_ = std::move(symbol);
+}
+
+void StyledButton::setButtonStyle(Style style) {
+    style_ = style;
+    bool full = std::visit([](const auto& s) { return s.fullWidth; }, style_);
+    setSizePolicy(full ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
 }
 
 double StyledButton::opacity() const {
@@ -141,8 +148,14 @@ void StyledButton::paintEvent(QPaintEvent*) {
 
     painter.setOpacity(1.0);
     feedback_->paintOutline(painter, box);
-    if (FocusRing::shown(*this))
-        FocusRing::paint(painter, box, cornerRadius);
+    if (FocusRing::shown(*this)) {
+        // On the accent fill the accent ring would not show: one in the label's colour,
+        // just inside the edge, does in either appearance.
+        if (primary())
+            FocusRing::paint(painter, box.adjusted(2, 2, -2, -2), cornerRadius - 2, labelColor);
+        else
+            FocusRing::paint(painter, box, cornerRadius);
+    }
 }
 
 } // namespace brevanto

@@ -6,7 +6,8 @@
 // - secondary: the `card` surface (`wash` while pressed) with a hairline border and a
 //   medium callout label, at 0.45 when disabled.
 // Both take their natural width, or the full width with `fullWidth`, and give the hover
-// and press feedback of ActionFeedback. A label may start with a symbol.
+// and press feedback of ActionFeedback. A label may start with a symbol. The keyboard
+// focus shows as the accent ring, on a primary button as a ring in its label's colour.
 
 #include "Design/Theme.h"
 
@@ -45,6 +46,8 @@ public:
     StyledButton(QString title, std::string symbol, Style style, QWidget* parent = nullptr);
 
     const Style& buttonStyle() const { return style_; }
+    /// Gives it the other look, as when the action a view leads with changes.
+    void setButtonStyle(Style style);
     const std::optional<std::string>& symbol() const { return symbol_; }
     /// The opacity the button is drawn at now.
     double opacity() const;

@@ -509,7 +509,7 @@ void ItemInspector::addActions(QVBoxLayout& column, const FileNode& node, bool i
 
 void ItemInspector::addMultiple(QVBoxLayout& column, const std::vector<FileNode>& nodes) {
     QWidget* parent = column.parentWidget();
-    QString count = QString::number(nodes.size());
+    QString count = ExplorerFormatting::count(static_cast<std::int64_t>(nodes.size()));
     auto* heading = new WrappedText(count + QStringLiteral(" items selected"),
                                     Typography::font(TextStyle::headline), TextColor::primary(), parent);
     heading->setObjectName(QStringLiteral("title"));

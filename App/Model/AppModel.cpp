@@ -278,7 +278,7 @@ void AppModel::announce(const CleanupReceiptSummary& receipt) {
                      QStringLiteral(" moved to the Trash");
     std::int64_t notMoved = receipt.notMovedCount();
     if (notMoved > 0)
-        detail += QStringLiteral(" \u00B7 ") + QString::number(notMoved) + QStringLiteral(" not moved");
+        detail += QStringLiteral(" \u00B7 ") + grouped(notMoved) + QStringLiteral(" not moved");
     toast.detail = detail;
     toast.kind = notMoved > 0 ? Toast::Kind::warning : Toast::Kind::success;
     toast.actionTitle = QStringLiteral("Undo");

@@ -107,6 +107,8 @@ void MenuCommands::fillFile(QMenu& menu) {
     menu.addSeparator();
     QAction* quit = add(menu, QStringLiteral("Quit"), keys(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
+    // From every window of the application, the settings window too.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(quit, &QAction::triggered, this, [this] { hooks_.quit(); });
 }
 

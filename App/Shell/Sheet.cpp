@@ -1,10 +1,12 @@
 #include "Shell/Sheet.h"
 
 #include "Design/Theme.h"
+#include "Shell/ViewContext.h"
 
 #include <QEvent>
 #include <QMainWindow>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -153,8 +155,21 @@ void SheetPresenter::sync() {
         });
         auto* layout = new QVBoxLayout(dialog_);
         layout->setContentsMargins(edge, edge, edge, edge);
-        if (QWidget* view = content_(context_))
+        QWidget* view = content_(context_);
+        if (view)
             layout->addWidget(view);
+        // The window under the sheet takes no key while it is up, File › Quit's neither,
+        // though it may have the focus: Ctrl+Q quits from every window all the same. A view
+        // that answers it itself (asking first while something runs) keeps it.
+        const QKeySequence quitKeys(Qt::CTRL | Qt::Key_Q);
+        const QList<QShortcut*> own = view ? view->findChildren<QShortcut*>() : QList<QShortcut*>{};
+        if (std::none_of(own.begin(), own.end(), [&](const QShortcut* s) { return s->key() == quitKeys; })) {
+            auto* quit = new QShortcut(quitKeys, dialog_, nullptr, nullptr, Qt::ApplicationShortcut);
+            connect(quit, &QShortcut::activated, dialog_, [self] {
+                if (self)
+                    self->context_.quit();
+            });
+        }
         dialog_->adjustSize();
         dialog_->open();
     } else if (dialog_ && (!wanted || dialog_->isHidden())) {

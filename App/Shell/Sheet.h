@@ -6,7 +6,8 @@
 // It is drawn as a sheet, not as a window of its own: without a title bar, on the card
 // surface with an edge, attached to the top of the window's content and centred across
 // it, while the window behind it is dimmed, so that nothing of the page seems to belong
-// to it. It follows the window as the window moves or is resized, and never reaches past
+// to it. Ctrl+Q quits from every window while it is up, unless its view answers it itself.
+// It follows the window as the window moves or is resized, and never reaches past
 // it: at the size its content asks for (its size hint), within the room below the
 // window's menus and toolbar, and never below its content's least size.
 

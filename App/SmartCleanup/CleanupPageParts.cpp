@@ -87,7 +87,7 @@ QString CleanupPageTexts::size(std::optional<std::int64_t> bytes, bool lowerBoun
 }
 
 QString CleanupPageTexts::items(std::int64_t count) {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    return counted(count, "item");
 }
 
 QString CleanupPageTexts::ruleSubtitle(const CleanupRule& rule, std::int64_t findings) {
@@ -95,7 +95,7 @@ QString CleanupPageTexts::ruleSubtitle(const CleanupRule& rule, std::int64_t fin
 }
 
 QString CleanupPageTexts::more(std::int64_t count) {
-    return QStringLiteral("and ") + QString::number(count) +
+    return QStringLiteral("and ") + grouped(count) +
            QStringLiteral(" more (included when the rule is ticked)");
 }
 

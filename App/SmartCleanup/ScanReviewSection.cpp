@@ -15,7 +15,6 @@
 #include "SmartCleanup/CleanupPageParts.h"
 
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace brevanto {
@@ -26,7 +25,7 @@ namespace {
 constexpr std::int64_t inspectedRows = 1000;
 
 QString count(std::int64_t number) {
-    return QLocale().toString(static_cast<qlonglong>(number));
+    return grouped(number);
 }
 
 } // namespace

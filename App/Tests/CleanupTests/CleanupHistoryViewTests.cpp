@@ -177,6 +177,56 @@ TEST(CleanupHistoryView, RestoreAllPutsTheItemsBackAndTheSubtitleAndBannerFollow
     EXPECT_EQ(view.banner(), nullptr);
 }
 
+TEST(CleanupHistoryView, AnItemGoneFromTheTrashIsShownGoneAndNoLongerCountsAsThere) {
+    HistoryFixture world;
+    world.makeSheet();
+    const std::vector<std::string> moved = {world.file("work/a.txt", "first"),
+                                            world.file("work/b.txt", "second"),
+                                            world.file("work/c.txt", "third")};
+    ASSERT_TRUE(world.finishedWith(moved));
+    const CleanupReceipt job = *world.model->session()->receipt;
+    world.model->dismiss();
+    world.model->setSelectedReceipt(job.id);
+    CleanupHistoryView& view = world.show();
+    ASSERT_TRUE(eventually([&] { return view.jobs().rowCount() == 1; }));
+    // Deleted from the Trash by hand.
+    const auto& last = std::get<ItemMovedToTrash>(job.entries.back().outcome->value);
+    ASSERT_EQ(::unlink(last.trash.appending(last.trashName).bytes().c_str()), 0);
+
+    CleanupListView& items = view.receiptView()->items();
+    const int row = items.model()->rowCount() - 1;
+    const QRect restoreOne = view.receiptView()->restoreButtonRect(row);
+    ASSERT_FALSE(restoreOne.isEmpty());
+    QTest::mouseClick(items.viewport(), Qt::LeftButton, {}, restoreOne.center());
+    ASSERT_TRUE(eventually([&] {
+        return view.banner() && view.banner()->textView()->text() ==
+                                    "Restored 0 items. 1 could not be restored; see each item.";
+    }));
+    // Its row, the counts and the buttons say what happened, at once.
+    ASSERT_TRUE(eventually([&] { return view.receiptView()->restoreButtonRect(row).isEmpty(); }));
+    const ItemLabel label = view.receiptView()->rows().label(row);
+    EXPECT_EQ(label.details().front().text, "Moved to the Trash, no longer there");
+    EXPECT_EQ(label.details().back().text,
+              "Not restored: It is no longer in the Trash (the Trash was emptied or it was moved).");
+    EXPECT_TRUE(view.jobs()
+                    .index(0)
+                    .data(HistoryJobsModel::subtitleRole)
+                    .toString()
+                    .endsWith(QStringLiteral(" \u00b7 3 moved \u00b7 2 still in Trash")));
+    QCoreApplication::processEvents();
+    QAbstractButton* restoreAll = view.receiptView()->summary().restoreAllButton();
+    ASSERT_NE(restoreAll, nullptr);
+    EXPECT_EQ(restoreAll->text(), "Restore All 2 Items");
+    Pictures::grab(view, QStringLiteral("history-gone-from-trash"));
+
+    // Restoring all tries only what is still there.
+    restoreAll->click();
+    ASSERT_TRUE(eventually([&] { return exists(moved[0]) && exists(moved[1]); }));
+    EXPECT_TRUE(eventually(
+        [&] { return view.banner() && view.banner()->textView()->text() == "Restored 2 items."; }));
+    EXPECT_FALSE(exists(moved[2]));
+}
+
 TEST(CleanupHistoryView, ShowingThePageSettlesInterruptedJobsAndSaysSo) {
     HistoryFixture world;
     world.make();

@@ -4,6 +4,7 @@
 // for looking at (BREVANTO_KEEP_PICTURES=1).
 
 #include "Cleanup/CleanupSettings.h"
+#include "Design/StyledButton.h"
 #include "DesignTests/Pictures.h"
 #include "HeldJob.h"
 #include "SheetFixture.h"
@@ -118,7 +119,7 @@ std::vector<QWidget*> tabChain(QWidget& root) {
 void expectEveryButtonShownAndReached(CleanupSheet& sheet) {
     const std::vector<QWidget*> chain = tabChain(sheet);
     const QRect inside(QPoint(0, 0), sheet.size());
-    for (QPushButton* button : sheet.findChildren<QPushButton*>()) {
+    for (StyledButton* button : sheet.findChildren<StyledButton*>()) {
         if (!button->isVisible())
             continue;
         SCOPED_TRACE(button->text().toStdString());
@@ -158,6 +159,17 @@ TEST(CleanupPictures, TheSheetOfA900By600WindowWithTwoHundredItems) {
         Pictures::grab(*world.sheet, dark ? QStringLiteral("cleanup-900x600-review-dark")
                                           : QStringLiteral("cleanup-900x600-review-light"));
         expectEveryButtonShownAndReached(*world.sheet);
+    }
+    // Moved to with Tab, each footer button shows its ring in the dark appearance.
+    world.sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(world.sheet.get()));
+    world.sheet->setAttribute(Qt::WA_KeyboardFocusChange);
+    for (StyledButton* button : {world.sheet->cancelButton(), world.sheet->moveButton()}) {
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        Pictures::grab(*world.sheet, QStringLiteral("cleanup-900x600-review-dark-focus-") +
+                                         (button == world.sheet->cancelButton() ? QStringLiteral("cancel")
+                                                                                : QStringLiteral("move")));
     }
     world.scope.desktop.light();
     world.sheet->moveButton()->click();

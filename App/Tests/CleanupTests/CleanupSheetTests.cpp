@@ -3,6 +3,7 @@
 // buttons, Return and Escape, and a plan of many items as one list.
 
 #include "Design/Banner.h"
+#include "Design/StyledButton.h"
 #include "HeldJob.h"
 #include "SheetFixture.h"
 
@@ -178,7 +179,8 @@ TEST(CleanupSheet, ReturnMovesTheItemsAndTheJobsProgressCountsThemUpToTheTotal) 
     world.reviewed(files);
     InDialog shown(sheet);
     EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 5 Items to Trash"));
-    EXPECT_TRUE(sheet.moveButton()->isDefault());
+    EXPECT_TRUE(std::holds_alternative<PrimaryButtonStyle>(sheet.moveButton()->buttonStyle()))
+        << "the prominent button is the one Return presses";
 
     world.press(Qt::Key_Return);
     ASSERT_TRUE(world.model->session()->stage.is(Stage::running));
@@ -211,7 +213,7 @@ TEST(CleanupSheet, ReturnMovesTheItemsAndTheJobsProgressCountsThemUpToTheTotal) 
     for (const std::string& file : files)
         EXPECT_FALSE(exists(file));
     EXPECT_TRUE(sheet.doneButton()->isVisibleTo(&sheet));
-    EXPECT_TRUE(sheet.doneButton()->isDefault());
+    EXPECT_TRUE(std::holds_alternative<PrimaryButtonStyle>(sheet.doneButton()->buttonStyle()));
     EXPECT_TRUE(sheet.showHistoryButton()->isVisibleTo(&sheet));
     EXPECT_FALSE(sheet.stopButton()->isVisibleTo(&sheet));
     // Return is "Done".
@@ -252,10 +254,14 @@ TEST(CleanupSheet, AStandardFolderReachedThroughALinkAndItsParentWillNotBeMoved)
     const CleanupPlan& plan = world.model->session()->plan;
     ASSERT_EQ(plan.items.size(), 1u);
     EXPECT_EQ(plan.items[0].path(), RawPath(world.homePath("Real/Vids/clip.mp4")));
+    // The folder that holds it says so; the standard folder says what it is.
     ASSERT_EQ(plan.blocked.size(), 2u);
-    for (const BlockedItem& refused : plan.blocked)
-        EXPECT_EQ(refused.reason, "It is a standard folder of your account; select items inside it instead.")
-            << refused.path.displayString();
+    EXPECT_EQ(plan.blocked[0].path, RawPath(world.homePath("Real")));
+    EXPECT_EQ(plan.blocked[0].reason,
+              "It holds a standard folder of your account; select items inside it instead.");
+    EXPECT_EQ(plan.blocked[1].path, RawPath(world.homePath("Real/Vids")));
+    EXPECT_EQ(plan.blocked[1].reason,
+              "It is a standard folder of your account; select items inside it instead.");
     EXPECT_EQ(SheetFixture::rowTexts(*sheet.reviewList()),
               (std::vector<QString>{"Will be moved to the Trash", "clip.mp4", "Will not be moved", "Real",
                                     "Vids"}));
@@ -400,6 +406,50 @@ TEST(CleanupSheet, TheFixtureNoteAndTheGuidanceShowOnlyWhileReviewing) {
     EXPECT_EQ(world.model->session()->receipt->movedCount(), 1);
 }
 
+// A cleanup of the whole home: its items are offered, none of the stores among them;
+// each store is listed as not moved with why, and none of them reaches the Trash.
+TEST(CleanupSheet, ACleanupOfTheHomeLeavesEveryStoreWhereItIsAndSaysWhy) {
+    SheetFixture world;
+    const std::vector<std::string> stores = {
+        "snap/firefox/common/.mozilla/firefox/x.default/logins.json",
+        "snap/chromium/common/chromium/Default/Login Data",
+        ".ethereum/keystore/k",
+        ".config/Signal/config.json",
+        ".password-store/a.gpg",
+    };
+    for (const std::string& store : stores)
+        world.file(store);
+    const std::string notes = world.file("notes.txt");
+    const std::string cache = world.file("snap/firefox/common/.cache/startup");
+    CleanupSheet& sheet = world.makeSheet();
+    world.reviewed({world.home});
+    const CleanupPlan& plan = world.model->session()->plan;
+    std::map<std::string, std::string> refused;
+    for (const BlockedItem& item : plan.blocked)
+        refused[item.path.bytes()] = item.reason;
+    const std::string credentials = "It holds credentials or keys.";
+    for (const char* store :
+         {"snap/firefox/common/.mozilla", "snap/chromium/common/chromium/Default/Login Data",
+          ".ethereum/keystore", ".config/Signal", ".password-store"})
+        EXPECT_EQ(refused[world.homePath(store)], credentials) << store;
+    EXPECT_EQ(refused[world.homePath("snap")],
+              "Snap manages this folder; only items inside it can be moved.");
+    const std::vector<QString> rows = SheetFixture::rowTexts(*sheet.reviewList());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), QStringLiteral("Login Data")), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), QStringLiteral("notes.txt")), rows.end());
+
+    ASSERT_TRUE(world.confirmed());
+    EXPECT_EQ(world.model->session()->receipt->movedCount(), static_cast<std::int64_t>(plan.items.size()));
+    for (const std::string& store : stores)
+        EXPECT_TRUE(exists(world.homePath(store))) << store;
+    for (const std::string& name : namesIn(world.trashFolder() + "/files"))
+        for (const char* store :
+             {".mozilla", "Login Data", ".ethereum", "keystore", "Signal", ".password-store"})
+            EXPECT_NE(name, store);
+    EXPECT_FALSE(exists(notes));
+    EXPECT_FALSE(exists(cache));
+}
+
 TEST(CleanupSheet, APlanOfTenThousandRowsIsOneList) {
     SheetFixture world;
     // Planned items and refused paths are rows of one list alike; paths outside the home
@@ -425,12 +475,12 @@ TEST(CleanupSheet, APlanOfTenThousandRowsIsOneList) {
     ReviewListModel& rows = sheet.reviewList()->rows();
     EXPECT_EQ(rows.rowCount(), planned + refused + 2);
     EXPECT_LT(sheet.findChildren<QWidget*>().size(), 200) << "rows are drawn, not made";
-    EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 2000 Items to Trash"));
+    EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 2,000 Items to Trash"));
     // Leaving the last item out changes its mark and the count, nothing else.
     world.model->toggle(world.model->session()->plan.items.back());
     EXPECT_EQ(rows.index(planned).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(rows.rowCount(), planned + refused + 2);
-    EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 1999 Items to Trash"));
+    EXPECT_EQ(sheet.moveButton()->text(), QStringLiteral("Move 1,999 Items to Trash"));
     EXPECT_EQ(rows.index(planned + refused + 1).data(Qt::ToolTipRole).toString(),
               QString::fromStdString(world.model->session()->plan.blocked.back().path.displayString()));
 }

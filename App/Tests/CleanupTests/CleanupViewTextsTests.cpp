@@ -1,7 +1,10 @@
 // The texts of the cleanup sheet, the receipt and the settings pane that are built from
 // counts, sizes and outcomes, and the Linux wording beside the other platform's.
 
+#include "Cleanup/CleanupReviews.h"
+#include "Cleanup/CleanupTexts.h"
 #include "Cleanup/CleanupViewTexts.h"
+#include "Model/ModelTexts.h"
 #include "SheetFixture.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +101,25 @@ TEST(CleanupViewTexts, AReceiptsTotalsCountItemsInThePluralWhateverTheCount) {
     EXPECT_EQ(inTrashCount(receipt), 1);
 }
 
+TEST(CleanupViewTexts, EveryCountIsGroupedAsThePagesShowCounts) {
+    // As the explorer's "5,000 selected" beside them.
+    EXPECT_EQ(moveButtonTitle(5000), "Move 5,000 Items to Trash");
+    EXPECT_EQ(restoreAllTitle(1234), "Restore All 1,234 Items");
+    EXPECT_EQ(progressLine(4999, 5000), "Moving item 5,000 of 5,000 to the Trash\u2026");
+    EXPECT_EQ(CleanupTexts::interruptedJobs(1000),
+              "1,000 cleanups were interrupted. What happened to each item is shown in Cleanup History.");
+    std::vector<RawPath> paths;
+    for (int i = 0; i < 5000; ++i)
+        paths.emplace_back("/home/tester/f" + std::to_string(i));
+    EXPECT_EQ(CleanupReviews::manualSelection(paths).title, "Move 5,000 items to the Trash");
+    EXPECT_EQ(counted(1000, "item"), "1,000 items");
+    std::map<std::int64_t, RestoreOutcome> outcomes;
+    for (std::int64_t i = 0; i < 1200; ++i)
+        outcomes[i] = RestoreOutcome{RestoreOutcome::Unavailable{"gone"}};
+    EXPECT_EQ(CleanupTexts::restoreSummary(outcomes),
+              "Restored 0 items. 1,200 could not be restored; see each item.");
+}
+
 TEST(CleanupViewTexts, EachEntryHasTheStatusOfItsOutcome) {
     const RestoreOutcome back{RestoreOutcome::Restored{RawPath("/home/tester/a")}};
     const RestoreOutcome refused{RestoreOutcome::Unavailable{"It is gone."}};
@@ -111,6 +133,10 @@ TEST(CleanupViewTexts, EachEntryHasTheStatusOfItsOutcome) {
         {"restored",
          entry(0, "/a", movedTo("a"), {refused, back}),
          {"arrow.uturn.backward.circle", "Moved to the Trash, then restored"}},
+        {"found gone from the Trash",
+         entry(0, "/a", movedTo("a"),
+               {RestoreOutcome{RestoreOutcome::Unavailable{std::string(RestoreOutcome::goneFromTrash)}}}),
+         {"trash.slash", "Moved to the Trash, no longer there"}},
         {"deselected",
          entry(0, "/a", ItemOutcome{ItemOutcome::Skipped{SkipReason::deselected, "Left out."}}),
          {"circle", "Deselected"}},

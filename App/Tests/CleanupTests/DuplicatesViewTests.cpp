@@ -16,6 +16,7 @@
 #include "Model/StorageIndexAdapter.h"
 #include "Overview/ActivitySpinner.h"
 #include "TestSupport/FakeDesktopServices.h"
+#include "TestSupport/FakeStorageIndex.h"
 #include "TestSupport/RealScan.h"
 #include "TestSupport/TempTree.h"
 #include "TestSupport/ViewTestScope.h"
@@ -105,7 +106,27 @@ struct DuplicatesFixture {
     DuplicatesView& show() { return show(app->cleanup()); }
     RecordingCleanupModel& recording() const { return *application.pages->cleanup; }
 
+    /// Compares the scan below `root` as the page does, on a thread of its own (the paths
+    /// it looks up are answered on this one); each progress report goes to `told`. Failed
+    /// when it did not end within a minute.
+    DuplicatesModel::Compared compareOnThread(const RawPath& root,
+                                              std::vector<DuplicatesModel::Progress>& told) {
+        ScanCancellation never;
+        std::shared_ptr<StorageIndexInterface> index = app->index();
+        QFuture<DuplicatesModel::Compared> comparing =
+            application.work->runOnThread("brv-duplicates", [&, index, root] {
+                return DuplicatesModel::compare(
+                    *index, scanID, root, never,
+                    [&](const DuplicatesModel::Progress& p) { told.push_back(p); });
+            });
+        if (!QTest::qWaitFor([&] { return comparing.isFinished(); }, 60'000))
+            return std::unexpected(DuplicatesModel::CompareFailure::failed);
+        return comparing.result();
+    }
+
     bool compared() const {
+        // "Verify Copies" starts nothing just after a comparison ended.
+        application.clock->advance(DuplicatesView::verifyPause);
         view->verifyButton()->click();
         return QTest::qWaitFor([&] { return !view->model().isWorking(); }, 60'000);
     }
@@ -229,6 +250,29 @@ TEST(DuplicatesView, KeepThisUnticksTheCopyAndFreesThePreviousOne) {
     EXPECT_FALSE(model.isSelected(model.copy(b)->node.identity));
 }
 
+TEST(DuplicatesView, ReviewSelectionIsTheProminentButtonOnceACopyIsTicked) {
+    DuplicatesFixture world;
+    world.copies();
+    DuplicatesView& view = world.show(world.make());
+    ASSERT_TRUE(world.compared());
+    auto prominent = [](const StyledButton* button) {
+        return std::holds_alternative<PrimaryButtonStyle>(button->buttonStyle());
+    };
+    EXPECT_TRUE(prominent(view.verifyButton()));
+    EXPECT_FALSE(prominent(view.reviewButton()));
+    const int a = world.rowOf("photos/a.jpg");
+    world.click(view.copyRow(a).toggle);
+    EXPECT_FALSE(prominent(view.verifyButton()));
+    EXPECT_TRUE(prominent(view.reviewButton()));
+    Pictures::grab(view, QStringLiteral("duplicates-review-leads"));
+    world.scope.desktop.dark();
+    QTest::qWait(20);
+    Pictures::grab(view, QStringLiteral("duplicates-review-leads-dark"));
+    world.click(view.copyRow(a).toggle);
+    EXPECT_TRUE(prominent(view.verifyButton()));
+    EXPECT_FALSE(prominent(view.reviewButton()));
+}
+
 TEST(DuplicatesView, RevealShowsTheCopyInTheFileManager) {
     DuplicatesFixture world;
     world.copies();
@@ -341,6 +385,115 @@ TEST(DuplicatesView, CancelOrAnotherScanShownStopsTheComparison) {
     }
 }
 
+TEST(DuplicatesView, CancellingAnotherComparisonBringsBackTheGroupsShownBefore) {
+    DuplicatesFixture world;
+    world.copies();
+    DuplicatesView& view = world.show(world.make());
+    ASSERT_TRUE(world.compared());
+    DuplicatesModel& model = view.model();
+    const int a = world.rowOf("photos/a.jpg");
+    world.click(view.copyRow(a).toggle);
+    const FileIdentity ticked = model.copy(a)->node.identity;
+    const std::vector<DuplicatesModel::Group> shown = model.groups();
+
+    auto held = std::make_shared<FakeStorageIndex>(RawPath(world.indexFile));
+    held->pathsCall.holds = true;
+    world.app->setIndex(held);
+    world.application.clock->advance(DuplicatesView::verifyPause);
+    view.verifyButton()->click();
+    ASSERT_TRUE(model.isWorking());
+    EXPECT_TRUE(model.groups().empty()) << "a comparison starts from an empty list";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->pathsCall.pendingCount() == 1; }, 30'000));
+    view.cancelButton()->click();
+    held->pathsCall.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isWorking(); }, 30'000));
+    EXPECT_EQ(view.status()->text(), "Verification stopped.");
+    EXPECT_EQ(model.groups(), shown);
+    EXPECT_EQ(model.selected(), std::unordered_set<FileIdentity>{ticked});
+    EXPECT_EQ(view.body(), view.list()->parentWidget());
+
+    // "Verify Copies", now where "Cancel" was, starts nothing for a moment: a click meant
+    // for "Cancel" that comes late is lost, not a new comparison.
+    ASSERT_TRUE(view.verifyButton()->isVisible());
+    view.verifyButton()->click();
+    EXPECT_FALSE(model.isWorking());
+    world.application.clock->advance(DuplicatesView::verifyPause);
+    held->pathsCall.holds = false; // answers no paths: the comparison fails
+    view.verifyButton()->click();
+    EXPECT_TRUE(model.isWorking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isWorking(); }, 30'000));
+    EXPECT_EQ(view.status()->text(), "Could not compare files. Try scanning again.");
+    EXPECT_EQ(model.groups(), shown) << "a comparison that fails replaces nothing either";
+}
+
+// What lies below hidden or app-managed folders, or is itself hidden, is never read:
+// the totals that the page checks against leave it out, and the message says how many
+// were left out and why.
+TEST(DuplicatesView, WhatIsLeftOutByItsPlaceIsNeitherReadNorCountedAsChecked) {
+    DuplicatesFixture world;
+    world.copies();
+    const std::string content(copyBytes, 'x');
+    world.file(".cache/a/one.jpg", content);
+    world.file(".local/share/b/two.jpg", content);
+    world.file("project/node_modules/x/three.jpg", content);
+    world.file(".hidden.jpg", content);
+    world.file("photos/.also-hidden.jpg", content);
+    world.make();
+    std::vector<DuplicatesModel::Progress> told;
+    const DuplicatesModel::Compared result = world.compareOnThread(RawPath(world.home), told);
+    ASSERT_TRUE(result.has_value());
+    const auto bytes = static_cast<std::int64_t>(copyBytes);
+    EXPECT_EQ(result->leftOut, (DuplicatesModel::LeftOut{3, 2, 5 * bytes}));
+    ASSERT_EQ(result->groups.size(), 1u);
+    // At the end, every file compared is checked, and only those.
+    ASSERT_FALSE(told.empty());
+    const DuplicatesModel::Progress& last = told.back();
+    EXPECT_EQ(last.totalFiles, 9);
+    EXPECT_EQ(last.files, 4);
+    EXPECT_EQ(last.files, *last.totalFiles - last.leftOut.files());
+    EXPECT_EQ(last.bytes, *last.totalBytes - last.leftOut.bytes);
+
+    DuplicatesView& view = world.show();
+    ASSERT_TRUE(world.compared());
+    EXPECT_EQ(view.status()->text(),
+              "1 verified group in this scan. 3 files below hidden or app-managed folders were not compared. "
+              "2 hidden or app-managed files were not compared. Unreadable or protected files are skipped. "
+              "Identical files can serve different purposes.");
+}
+
+TEST(DuplicatesView, ItsCountsAreGroupedAsEveryPagesAre) {
+    EXPECT_TRUE(DuplicatesModel::verifiedMessage(1000).startsWith("1,000 verified groups in this scan."));
+    EXPECT_EQ(DuplicatesModel::verifiedMessage(1, DuplicatesModel::LeftOut{212'293, 1, 0}),
+              "1 verified group in this scan. 212,293 files below hidden or app-managed folders were not "
+              "compared. 1 hidden or app-managed file was not compared. Unreadable or protected files are "
+              "skipped. Identical files can serve different purposes.");
+}
+
+TEST(DuplicatesView, CandidatesAllBelowDotFoldersAreCountedAsLeftOutNotAsChecked) {
+    DuplicatesFixture world;
+    const std::string content(copyBytes, 'x');
+    world.file(".cache/a/one.bin", content);
+    world.file(".var/app/b/two.bin", content);
+    world.make();
+    std::vector<DuplicatesModel::Progress> told;
+    const DuplicatesModel::Compared result = world.compareOnThread(RawPath(world.home), told);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->groups.empty());
+    EXPECT_EQ(result->leftOut.belowFolders, 2);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().files, 0);
+    EXPECT_EQ(told.back().bytes, 0);
+    EXPECT_EQ(*told.back().totalFiles - told.back().leftOut.files(), 0);
+
+    DuplicatesView& view = world.show();
+    ASSERT_TRUE(world.compared());
+    EXPECT_EQ(
+        view.status()->text(),
+        "0 verified groups in this scan. 2 files below hidden or app-managed folders were not compared. "
+        "Unreadable or protected files are skipped. Identical files can serve different purposes.");
+    Pictures::grab(view, QStringLiteral("duplicates-all-left-out"));
+}
+
 // While it runs the page says how many files and bytes are checked of how many: the
 // candidates below the home are counted once they are read, linked and empty files not
 // among them.
@@ -376,18 +529,10 @@ TEST(DuplicatesView, TheProgressOfACompareReachesItsTotalsAndNeverGoesBack) {
     world.copies();
     world.file("outside/big.bin", std::string(copyBytes, 'x')); // a candidate outside the root
     world.make();
-    // On a thread of its own, as the page runs it: the paths it looks up are answered on
-    // this one.
     std::vector<DuplicatesModel::Progress> told;
-    ScanCancellation never;
-    std::shared_ptr<StorageIndexInterface> index = world.app->index();
-    QFuture<DuplicatesModel::Compared> comparing = world.application.work->runOnThread(
-        "brv-duplicates", [&, index, root = RawPath(world.home + "/photos")] {
-            return DuplicatesModel::compare(*index, world.scanID, root, never,
-                                            [&](const DuplicatesModel::Progress& p) { told.push_back(p); });
-        });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return comparing.isFinished(); }, 60'000));
-    ASSERT_TRUE(comparing.result().has_value());
+    const DuplicatesModel::Compared result = world.compareOnThread(RawPath(world.home + "/photos"), told);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->leftOut, DuplicatesModel::LeftOut{});
     ASSERT_FALSE(told.empty());
     for (std::size_t i = 1; i < told.size(); ++i) {
         EXPECT_GE(told[i].files, told[i - 1].files);

@@ -8,6 +8,7 @@
 #include "Cleanup/ReceiptView.h"
 #include "Cleanup/ReviewList.h"
 #include "CleanupHome.h"
+#include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
 #include "TestSupport/QtPrinters.h"
 #include "TestSupport/ViewTestScope.h"

@@ -103,6 +103,46 @@ TEST(Buttons, DisabledPrimaryAndSecondaryButtonsAreTranslucent) {
     EXPECT_EQ(inked->opacity(), 0.8);
 }
 
+TEST(Buttons, TheKeyboardFocusRingStandsOutOfEveryButtonInBothAppearances) {
+    // Where the ring goes, it differs from the button without it by at least the 3:1 a
+    // control's outline needs: on a primary button, whose fill is the accent, as well.
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        test::DesktopScope desktop;
+        dark ? desktop.dark() : desktop.light();
+        Surface surface;
+        auto* primary = new StyledButton(QStringLiteral("Move 5,000 Items to Trash"), PrimaryButtonStyle{});
+        auto* secondary = new StyledButton(QStringLiteral("Cancel"), SecondaryButtonStyle{});
+        surface.layout->addWidget(primary);
+        surface.layout->addWidget(secondary);
+        surface.widget.resize(300, 120);
+        surface.widget.show();
+        surface.widget.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&surface.widget));
+        const QString appearance = dark ? QStringLiteral("-dark") : QString();
+        for (StyledButton* button : {primary, secondary}) {
+            SCOPED_TRACE(button->text().toStdString());
+            surface.widget.setFocus();
+            surface.widget.setAttribute(Qt::WA_KeyboardFocusChange, false);
+            const QImage plain = surface.grab(QStringLiteral("buttons-unfocused") + appearance);
+            button->setFocus(Qt::TabFocusReason);
+            surface.widget.setAttribute(Qt::WA_KeyboardFocusChange, true);
+            ASSERT_TRUE(button->hasFocus());
+            const QImage focused = surface.grab(
+                QStringLiteral("buttons-focused-") +
+                (button == primary ? QStringLiteral("primary") : QStringLiteral("secondary")) + appearance);
+            // Along the middle of the top edge, the most the ring changes a pixel.
+            double most = 0;
+            for (int y = 0; y < 6; ++y) {
+                const QPoint at = button->mapTo(&surface.widget, QPoint(button->width() / 2, y));
+                most = std::max(most, colorContrast(test::pixel(focused, at.x(), at.y()),
+                                                    test::pixel(plain, at.x(), at.y())));
+            }
+            EXPECT_GE(most, 3.0);
+        }
+    }
+}
+
 TEST(Buttons, HoverOutlinesAndPressShrinksUnlessMotionIsReduced) {
     test::DesktopScope desktop;
     desktop.reduceMotion(true);

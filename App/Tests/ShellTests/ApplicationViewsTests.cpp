@@ -12,6 +12,7 @@
 #include "Cleanup/CleanupSettings.h"
 #include "Cleanup/CleanupSheet.h"
 #include "Cleanup/DuplicatesView.h"
+#include "CleanupTests/HeldJob.h"
 #include "Design/Banner.h"
 #include "Design/EmptyState.h"
 #include "Design/PlainButton.h"
@@ -44,6 +45,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -294,7 +296,7 @@ TEST(ApplicationViewsOfCleanup, TheSheetFitsTheWindowItBelongsToAndCtrlQOnItQuit
     EXPECT_TRUE(window.contains(placed)) << placed.y() << "+" << placed.height() << " in " << window.height();
     EXPECT_EQ(placed.top(), shell.window().content().mapToGlobal(QPoint(0, 0)).y());
     EXPECT_LT(placed.height(), CleanupSheet::firstSize.height());
-    for (QPushButton* button : {sheet->cancelButton(), sheet->moveButton()}) {
+    for (StyledButton* button : {sheet->cancelButton(), sheet->moveButton()}) {
         ASSERT_TRUE(button->isVisible());
         const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(placed.contains(at)) << button->text().toStdString();
@@ -311,6 +313,91 @@ TEST(ApplicationViewsOfCleanup, TheSheetFitsTheWindowItBelongsToAndCtrlQOnItQuit
     EXPECT_TRUE(shell.app->isQuitting());
     EXPECT_EQ(shell.loopEnds, 1);
     EXPECT_FALSE(cleanup->session());
+}
+
+// The window behind the sheet, dimmed, may have the focus (a click on it gives it): Ctrl+Q
+// there asks or quits as it does on the sheet, and so it does in the settings window.
+TEST(ApplicationViewsOfCleanup, CtrlQFromTheWindowBehindTheSheetOrTheSettingsAsksOrQuits) {
+    for (const char* where :
+         {"main window, review", "main window, job", "settings, job", "settings, no sheet"}) {
+        SCOPED_TRACE(where);
+        const bool job = std::string_view(where).ends_with("job");
+        const bool fromSettings = std::string_view(where).starts_with("settings");
+        const bool sheet = !std::string_view(where).ends_with("no sheet");
+        test::TempTree tree;
+        const std::string home = tree.makeDirectory("home");
+        test::ScopedEnvironment homeVariable("HOME", home);
+        test::ScopedEnvironment dataVariable("XDG_DATA_HOME", home + "/.local/share");
+        const std::vector<RawPath> files = {RawPath(tree.writeFile("home/a", "a")),
+                                            RawPath(tree.writeFile("home/b", "b"))};
+        test::ShellFixture shell;
+        // After the shell, so that a job it holds is let go before the shell ends.
+        test::HeldJob held;
+        held.hold();
+        shell.models.pages->makeCleanupModel = [&](std::shared_ptr<Preferences> defaults) {
+            CleanupModel::Seams seams;
+            seams.runJob = held.runner(true);
+            return std::make_unique<CleanupModel>(std::move(defaults), *shell.models.work, shell.models.clock,
+                                                  CleanupSetup::forRun({}, RawPath(home)), seams);
+        };
+        shell.make(applicationViews(std::make_shared<test::FakeDesktopServices>()));
+        shell.window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell.window()));
+        auto* cleanup = qobject_cast<CleanupModel*>(&shell.model->cleanup());
+        ASSERT_NE(cleanup, nullptr);
+        cleanup->setEnabled(true);
+        CleanupSheet* shown = nullptr;
+        if (sheet) {
+            ASSERT_TRUE(test::settle(cleanup->reviewManualSelection(files)));
+            SheetDialog* dialog = shell.window().content().cleanupSheet();
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->findChild<CleanupSheet*>();
+            ASSERT_NE(shown, nullptr);
+            if (job) {
+                cleanup->confirm();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return held.started() == 1; }, 30'000));
+            }
+        }
+        QWidget* target = &shell.window();
+        if (fromSettings) {
+            shell.app->openSettings();
+            target = shell.app->settingsWindow();
+            ASSERT_NE(target, nullptr);
+        }
+        target->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(target));
+        // Qt hands the focus on to the sheet here, as some desktops do; others leave it
+        // with the window under the sheet, as this does.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(target);
+        QT_WARNING_POP
+        ASSERT_EQ(QApplication::activeWindow(), target);
+        QTest::keyClick(target->focusWidget() ? target->focusWidget() : target, Qt::Key_Q,
+                        Qt::ControlModifier);
+        if (!job) {
+            EXPECT_TRUE(shell.app->isQuitting());
+            EXPECT_EQ(shell.loopEnds, 1);
+            EXPECT_FALSE(cleanup->session());
+            continue;
+        }
+        // During a job, the sheet's question first; the job goes on meanwhile.
+        ASSERT_NE(shown->quitQuestion(), nullptr);
+        EXPECT_FALSE(shell.app->isQuitting());
+        EXPECT_TRUE(cleanup->session()->stage.is(CleanupModelInterface::Stage::running));
+        // Asked again, the same question, not a second one.
+        QPointer<QMessageBox> question = shown->quitQuestion();
+        QTest::keyClick(target->focusWidget() ? target->focusWidget() : target, Qt::Key_Q,
+                        Qt::ControlModifier);
+        EXPECT_EQ(shown->quitQuestion(), question.data());
+        held.release();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !cleanup->session() ||
+                       !cleanup->session()->stage.is(CleanupModelInterface::Stage::running);
+            },
+            30'000));
+    }
 }
 
 TEST(ApplicationViewsOfCleanup, TheSheetAndTheSettingsTabAreTheCleanupPagesOwn) {

@@ -462,6 +462,23 @@ TEST_F(SheetsTest, OnboardingIgnoresEscAlways) {
     EXPECT_EQ(content().onboardingSheet(), nullptr);
 }
 
+TEST_F(SheetsTest, CtrlQQuitsWhileASheetIsUpFromTheWindowUnderIt) {
+    // The window under the sheet takes no key, its menus neither: the sheet answers for them.
+    model().setShowOnboarding(true);
+    QPointer<SheetDialog> sheet = content().onboardingSheet();
+    ASSERT_TRUE(sheet);
+    shell.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.window()));
+    // As a desktop that leaves the focus with the window under the sheet has it.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(&shell.window());
+    QT_WARNING_POP
+    QTest::keyClick(&shell.window(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(shell.app->isQuitting());
+    EXPECT_EQ(shell.loopEnds, 1);
+}
+
 TEST_F(SheetsTest, ASheetHangsFromTheContentsTopOverADimmedWindow) {
     model().setShowOnboarding(true);
     QPointer<SheetDialog> sheet = content().onboardingSheet();

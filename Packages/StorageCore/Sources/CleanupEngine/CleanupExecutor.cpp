@@ -6,6 +6,7 @@
 #include "CleanupEngine/FlagRefusal.h"
 #include "CleanupEngine/PlanDigest.h"
 #include "CleanupEngine/PrivateFiles.h"
+#include "CleanupEngine/ProtectedInside.h"
 #include "CleanupEngine/TrashInfo.h"
 #include "CleanupEngine/TrashNames.h"
 
@@ -220,6 +221,11 @@ CleanupExecutor::process(const CleanupItem& item, CleanupJournal::Writer& writer
     // 9-14: nothing protects it and nothing still uses it.
     if (auto reason = flagRefusal(state.bsdFlags, policy.table()))
         return skipped(SkipReason::protectedFlags, std::move(*reason));
+    // What an application keeps in its own folder now, which its name cannot tell.
+    if (state.kind == NodeKind::directory)
+        if (PolicyVerdict inside = protectedInside(policy, location, root->kind, *operations);
+            !inside.isAllowed())
+            return skipped(SkipReason::protectedLocation, std::move(*inside.deniedReason));
     CleanupDetector detector = CleanupDetector::forItem(*root, policy, clock(), *operations);
     detector.appNames = {{"com.apple.dt.Xcode", "Xcode"}};
     if (auto reason = detector.refusal(item.origin, location, state, scheduled))

@@ -4,6 +4,10 @@
 // policy, the fixture marker, the file flags and the item refusal; what passes becomes an
 // item that records the folders on its way and its own state, so that the executor can
 // prove nothing changed, and what does not is listed with the reason the user sees.
+// A folder the user picked that holds something refused (or the home folder itself) is
+// never offered whole: it is listed with the reason, and its items are offered instead,
+// each checked in its own right, so that what is refused among them is listed with its
+// reason and the rest can go.
 // Nothing on disk is changed; the only slow step is measuring the accepted items.
 
 #include "CleanupEngine/DescriptorWalk.h"
@@ -61,6 +65,14 @@ public:
 
     /// The checks of one request: what was found, or why it is blocked.
     std::expected<Found, BlockedItem> check(const CleanupRequest& request) const;
+
+    /// What checking one request decided, with whether a hand-picked folder refused for
+    /// what it holds (or the home folder itself) is offered instead as the items inside it.
+    struct Checked {
+        std::expected<Found, BlockedItem> result;
+        bool offeredAsItsItems = false;
+    };
+    Checked inspect(const CleanupRequest& request) const;
 
     /// Whether a fixture root is one: its path holds "/BrevantoFixtures/", it opens as a
     /// folder without a link on its path, and it holds the regular file

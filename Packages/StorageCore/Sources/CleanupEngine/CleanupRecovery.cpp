@@ -24,9 +24,10 @@ constexpr RecoveryText folderGone{
     "Its original folder no longer exists or is now a link; use the file manager."};
 constexpr std::string_view trashGone =
     "Its Trash folder is no longer available (the volume may be disconnected).";
-constexpr std::string_view notInTrash =
-    "It is no longer in the Trash (the Trash was emptied or it was moved).";
+constexpr std::string_view notInTrash = RestoreOutcome::goneFromTrash;
 constexpr std::string_view changedInTrash = "It changed since it was moved, so it was left in the Trash.";
+constexpr std::string_view infoChangedInTrash =
+    "Its information file in the Trash changed since it was moved, so it was left in the Trash.";
 constexpr std::size_t longestName = 255;
 
 RestoreOutcome unavailable(std::string_view detail) {
@@ -255,7 +256,7 @@ RestoreOutcome CleanupRecovery::restore(const CleanupItem& item, const RawPath& 
     // could put it back.
     auto info = opened->recordedInfo(trashName, evidence);
     if (!info)
-        return unavailable(changedInTrash);
+        return unavailable(infoChangedInTrash);
 
     auto walked = walk(item.location, {}, *operations);
     if (!walked)

@@ -67,6 +67,23 @@ bool isRefusedName(std::string_view component) {
     return endsWithAny(name, table.protectedSuffixes) || endsWithAny(name, packageSuffixes);
 }
 
+} // namespace
+
+std::optional<LeftOut> leftOut(const RawPath& path, const RawPath& root) {
+    auto below = root.relativeComponents(path);
+    if (!below || below->empty() || !std::all_of(below->begin(), below->end(), [](std::string_view c) {
+            return ScopedLocation::isPlainName(c);
+        }))
+        return LeftOut::notBelowRoot;
+    if (std::any_of(below->begin(), below->end() - 1, isRefusedName))
+        return LeftOut::inLeftOutFolder;
+    if (isRefusedName(below->back()))
+        return LeftOut::leftOutName;
+    return std::nullopt;
+}
+
+namespace {
+
 /// The mount that holds `path`, when its data is on a local disk or in memory. Reading a
 /// file of a network or FUSE mount would fetch it from elsewhere, and of a type this
 /// program does not know it cannot tell, so those are never read.
@@ -84,12 +101,9 @@ struct DigestContextFree {
 std::optional<Digest> digestOn(const RawPath& path, const RawPath& root, FileIdentity identity,
                                bool prefixOnly, const ScanCancellation& cancellation,
                                FileOperations& operations, const MountTable& mounts) {
-    auto below = root.relativeComponents(path);
-    if (!below || below->empty())
+    if (leftOut(path, root))
         return std::nullopt;
-    for (std::string_view component : *below)
-        if (!ScopedLocation::isPlainName(component) || isRefusedName(component))
-            return std::nullopt;
+    const auto below = root.relativeComponents(path);
     const MountEntry* mount = localMount(mounts, path);
     if (!mount || !mount->mountID)
         return std::nullopt;

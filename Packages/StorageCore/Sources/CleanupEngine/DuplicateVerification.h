@@ -47,6 +47,16 @@ struct Cancelled {
     bool operator==(const Cancelled&) const = default;
 };
 
+/// Why a copy is never compared, as its path alone tells.
+enum class LeftOut {
+    notBelowRoot,    // not below the root, or not a plain path there
+    inLeftOutFolder, // below a hidden, app-managed, package or backup folder
+    leftOutName,     // itself hidden, or named as an app-managed or package item
+};
+/// Why the copy at `path` below `root` is never compared; absent when it may be. What
+/// `digest` refuses by name before it opens anything.
+std::optional<LeftOut> leftOut(const RawPath& path, const RawPath& root);
+
 /// Told of each copy once its verification is over, whatever came of it: for progress.
 using Checked = std::function<void(const Copy&)>;
 

@@ -6,6 +6,7 @@
 #include "CleanupEngine/CleanupDetector.h"
 #include "CleanupEngine/CleanupRuleSet.h"
 #include "CleanupEngine/DuplicateVerification.h"
+#include "CleanupEngine/ProtectedInside.h"
 #include "CleanupEngine/ScheduledCleanup.h"
 #include "CleanupEngine/SystemDataCleanupEligibility.h"
 
@@ -23,7 +24,6 @@ constexpr std::string_view applicationRunning =
     "A required application is running. Quit it and review again.";
 constexpr std::string_view noLongerMatches = "The item no longer matches the current cleanup rule.";
 constexpr std::string_view needsEligibleRule = "Scheduled cleanup requires an eligible rule.";
-constexpr std::string_view protectedInside = "This folder contains protected or unverified data.";
 constexpr std::string_view duplicateChanged =
     "The retained copy or duplicate changed or could not be verified.";
 
@@ -84,7 +84,7 @@ std::optional<std::string> CleanupDetector::refusal(const CleanupOrigin& origin,
 
     if (std::holds_alternative<CleanupOrigin::ManualSelection>(origin.value)) {
         if (!safeTree(location.path(), state, nullptr))
-            return refuse(protectedInside);
+            return refuse(unverifiedContents);
         return std::nullopt;
     }
 

@@ -81,14 +81,15 @@ void addElectronCredentials(std::vector<NamePath>& rows, const NamePath& root) {
 
 // The macOS table, plus what a Linux desktop keeps in the home folder: the Trash of the
 // freedesktop.org specification (the home Trash and the ".Trash-<uid>" folders of other
-// volumes), the GNOME key rings, the KDE wallet and the certificate store, the
-// credentials of well-known command-line tools, mail clients, browsers and wallets,
-// Brevanto's own XDG folders and the extra standard folders, each at its default place (a
-// user's moved XDG folders, and places reached through a link, are added by
+// volumes), the key stores of the desktops and the certificate store, the credentials of
+// well-known command-line tools, mail clients, messengers, browsers and wallets (also in
+// the folders of Flatpak applications and snaps), the file that names the standard
+// folders, Brevanto's own XDG folders and the extra standard folders, each at its default
+// place (a user's moved XDG folders, and places reached through a link, are added by
 // `ProtectedPathPolicy::forUser`). The system areas are the Linux ones.
 PolicyTable linuxPolicyTable() {
     PolicyTable t = darwinTable();
-    t.version = 5;
+    t.version = 6;
     t.linuxTexts = true;
     t.systemPrefixes = {{"usr"},  {"bin"}, {"sbin"}, {"lib*"}, {"etc"},  {"var"},   {"boot"}, {"opt"},
                         {"proc"}, {"sys"}, {"dev"},  {"run"},  {"snap"}, {"media"}, {"mnt"}};
@@ -104,17 +105,20 @@ PolicyTable linuxPolicyTable() {
     t.configCredentialTools.insert(t.configCredentialTools.end(),
                                    {"hub", "glab-cli", "rclone", "doctl", "op", "hcloud", "sops"});
     t.credentialPaths = {
+        // The key stores of the desktops, old and new, and the password stores of `pass`
+        // and `gopass` where they keep them.
         {".local", "share", "keyrings"},
         {".local", "share", "kwalletd"},
         {".local", "share", "python_keyring"},
+        {".local", "share", "password-store"},
+        {".local", "share", "gopass"},
         {".gnome2", "keyrings"},
         {".kde", "share", "apps", "kwallet"},
         {".kde4", "share", "apps", "kwallet"},
-        // The same stores of Flatpak applications, in each one's own folder.
-        {".var", "app", std::string(anyName), ".mozilla"},
-        {".var", "app", std::string(anyName), "data", "keyrings"},
-        {".var", "app", std::string(anyName), "config", "google-chrome"},
-        {".var", "app", std::string(anyName), "config", "chromium"},
+        {".trinity", "share", "apps", "kwallet"},
+        // An Ethereum wallet's keys; Signal's key to its message database and the database.
+        {".ethereum", "keystore"},
+        {".config", "signal"},
     };
     t.credentialFiles = {
         {".cargo", "credentials.toml"},
@@ -144,6 +148,19 @@ PolicyTable linuxPolicyTable() {
     for (const char* application : {"code", "cursor", "discord", "slack"})
         addElectronCredentials(t.credentialFiles, {".config", application});
     t.ownRecordPaths = {{".local", "share", "brevanto"}, {".config", "brevanto"}};
+    // Without it the desktop no longer knows where the user's standard folders are.
+    t.standardFolderFiles = {{".config", "user-dirs.dirs"}};
+    // A Flatpak application keeps its configuration and data in "config" and "data", and
+    // what it keeps in the home (".mozilla") as the home does; Chrome and Chromium there
+    // are refused whole. A snap's revisions and "common" each stand for its home; the
+    // Chromium snap keeps its browser folder in "common" itself.
+    t.appHomes = {
+        {{".var", "app", std::string(anyName)},
+         {{{"config"}, {".config"}}, {{"data"}, {".local", "share"}}},
+         {{".config", "google-chrome"}, {".config", "chromium"}}},
+        {{"snap", std::string(anyName), std::string(anyName)}, {{{"chromium"}, {".config", "chromium"}}}, {}},
+    };
+    t.managedFolders = {{"snap"}};
     using Base = XdgPlace::Base;
     t.xdgPlaces = {
         {Base::data, {"trash"}, PolicyReason::managedBySystem},
@@ -151,6 +168,7 @@ PolicyTable linuxPolicyTable() {
         {Base::data, {"kwalletd"}, PolicyReason::credentials},
         {Base::data, {"brevanto"}, PolicyReason::ownRecords},
         {Base::config, {"brevanto"}, PolicyReason::ownRecords},
+        {Base::config, {"user-dirs.dirs"}, PolicyReason::namesStandardFolders},
     };
     return t;
 }

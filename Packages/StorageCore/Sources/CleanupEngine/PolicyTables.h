@@ -33,6 +33,11 @@ enum class PolicyReason {
     insideApplication,
     notABundle,
     wholeBundlesOnly,
+    // A folder that is none of these itself but holds one: its other items may go.
+    holdsStandardFolder,
+    holdsProtected,
+    managedByPackageTool,
+    namesStandardFolders,
 };
 
 struct PolicyText {
@@ -41,7 +46,7 @@ struct PolicyText {
     std::string_view linuxText; // the same unless the sentence names macOS
 };
 
-inline constexpr std::array<PolicyText, 16> policyTexts{{
+inline constexpr std::array<PolicyText, 20> policyTexts{{
     {PolicyReason::notPlain, "The path is not a plain absolute path.",
      "The path is not a plain absolute path."},
     {PolicyReason::ownRecords, "It holds Brevanto's own records.", "It holds Brevanto's own records."},
@@ -73,6 +78,15 @@ inline constexpr std::array<PolicyText, 16> policyTexts{{
      "It is not an application bundle (a link or a file)."},
     {PolicyReason::wholeBundlesOnly, "Only whole application bundles can be removed from Applications.",
      "Only whole application bundles can be removed from Applications."},
+    {PolicyReason::holdsStandardFolder,
+     "It holds a standard folder of your account; select items inside it instead.",
+     "It holds a standard folder of your account; select items inside it instead."},
+    {PolicyReason::holdsProtected, "It holds items that are never moved; select items inside it instead.",
+     "It holds items that are never moved; select items inside it instead."},
+    {PolicyReason::managedByPackageTool, "Its package tool manages it; only items inside it can be moved.",
+     "Snap manages this folder; only items inside it can be moved."},
+    {PolicyReason::namesStandardFolders, "It names the standard folders of your account.",
+     "It names the standard folders of your account."},
 }};
 
 /// Hash set of names looked up by view.
@@ -99,6 +113,19 @@ struct XdgPlace {
     Base base;
     NamePath names; // below the base folder
     PolicyReason reason;
+};
+
+/// The folders of one kind in which an application keeps its own copy of a home: a
+/// Flatpak application's folder, each folder of a snap (a revision, "current" and
+/// "common"). What the credential rows refuse in the home they refuse in each of these,
+/// where some folders go by other names. The folders on the way to one, and the folder
+/// itself, are judged by what they hold on disk, since most hold no credentials.
+struct AppHome {
+    NamePath prefix; // below the home folder, "*" for any one name
+    /// The names an application's home uses for folders of the home, and the home's.
+    std::vector<std::pair<NamePath, NamePath>> renames;
+    /// Refused with everything inside, in the home's names, besides the home's rows.
+    std::vector<NamePath> credentialPaths;
 };
 
 struct PolicyTable {
@@ -129,6 +156,13 @@ struct PolicyTable {
     /// Folders below the home folder that hold Brevanto's records: they, everything in
     /// them and every folder that holds them are refused.
     std::vector<NamePath> ownRecordPaths;
+    /// Files that name the standard folders: refused, and so is every folder that holds them.
+    std::vector<NamePath> standardFolderFiles;
+    /// The applications' own homes, each with its credential rows.
+    std::vector<AppHome> appHomes;
+    /// Folders a package tool keeps for its applications: never moved whole, while the
+    /// items inside them are judged as themselves.
+    std::vector<NamePath> managedFolders;
     /// The places the rows above name at their default folders, for a user's own XDG
     /// folders (`ProtectedPathPolicy::forUser`).
     std::vector<XdgPlace> xdgPlaces;

@@ -35,6 +35,24 @@ bool nested(const std::vector<std::string>& names, const NamePath& path) {
     return std::equal(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(n), names.begin(), sameName);
 }
 
+/// Whether `names` lies strictly above the end of `path` (the folders that hold it).
+bool holds(const std::vector<std::string>& names, const NamePath& path) {
+    return names.size() < path.size() && nested(names, path);
+}
+
+/// The names below an application's home (from `first` on) in the home's own names.
+std::vector<std::string> inHomeNames(const std::vector<std::string>& names, size_t first,
+                                     const AppHome& home) {
+    std::vector<std::string> rest(names.begin() + static_cast<std::ptrdiff_t>(first), names.end());
+    for (const auto& [own, homes] : home.renames)
+        if (beginsWith(rest, own)) {
+            std::vector<std::string> renamed(homes.begin(), homes.end());
+            renamed.insert(renamed.end(), rest.begin() + static_cast<std::ptrdiff_t>(own.size()), rest.end());
+            return renamed;
+        }
+    return rest;
+}
+
 /// Whether the run of names ends at `names[end]`.
 bool runEndsAt(const std::vector<std::string>& names, size_t end, const NamePath& run) {
     if (run.empty() || end + 1 < run.size())
@@ -172,18 +190,40 @@ PolicyVerdict ProtectedPathPolicy::evaluate(const ScopedLocation& location, Auth
     // 2. Own records, whatever the root: the folders, what is inside them and every
     // folder that holds them.
     const RawPath path = location.path();
-    for (const auto& own : ownData_)
-        if (own.isPrefix(path) || path.isPrefix(own))
+    bool holdsOwn = false;
+    for (const auto& own : ownData_) {
+        if (own.isPrefix(path))
             return denied(PolicyReason::ownRecords);
+        holdsOwn = holdsOwn || path.isPrefix(own);
+    }
     if (rootKind == AuthorizedRoot::Kind::home) {
+        auto ownAt = [&](const NamePath& own) {
+            if (beginsWith(folded, own))
+                return true;
+            holdsOwn = holdsOwn || holds(folded, own);
+            return false;
+        };
         for (const auto& own : t.ownRecordPaths)
-            if (nested(folded, own))
+            if (ownAt(own))
                 return denied(PolicyReason::ownRecords);
         for (const auto& place : userPlaces_)
-            if (place.reason == PolicyReason::ownRecords && nested(folded, place.path))
+            if (place.reason == PolicyReason::ownRecords && ownAt(place.path))
                 return denied(PolicyReason::ownRecords);
     }
+    // A folder that holds them is refused for that first; it is split into its items
+    // only when nothing else refuses it itself (a standard folder stays whole).
+    if (holdsOwn) {
+        const PolicyVerdict otherwise = judge(location, rootKind, objectKind, folded);
+        return otherwise.isAllowed() || otherwise.holdsProtected ? holding(PolicyReason::ownRecords)
+                                                                 : denied(PolicyReason::ownRecords);
+    }
+    return judge(location, rootKind, objectKind, folded);
+}
 
+PolicyVerdict ProtectedPathPolicy::judge(const ScopedLocation& location, AuthorizedRoot::Kind rootKind,
+                                         std::optional<NodeKind> objectKind,
+                                         const std::vector<std::string>& folded) const {
+    const PolicyTable& t = *table_;
     // 3. System areas, judged by the root alone; fixture roots lie wherever tests put
     // them, and the user's home is the user's wherever the system keeps it ("/var/home").
     const bool inHome = home_ && home_->isPrefix(location.root);
@@ -231,31 +271,24 @@ PolicyVerdict ProtectedPathPolicy::evaluate(const ScopedLocation& location, Auth
     return PolicyVerdict::allowed();
 }
 
-PolicyVerdict ProtectedPathPolicy::homeVerdict(const std::vector<std::string>& c) const {
+std::optional<PolicyVerdict> ProtectedPathPolicy::credentialVerdict(const std::vector<std::string>& c,
+                                                                    const std::vector<NamePath>& extraPaths,
+                                                                    bool userHome) const {
     const PolicyTable& t = *table_;
     const size_t n = c.size();
     if (n == 0)
-        return denied(PolicyReason::notPlain);
-
-    if (n == 1 && t.standardFolders.contains(c[0]))
-        return denied(PolicyReason::standardFolder);
-    // The user's own standard folders, wherever the desktop put them, and the folders
-    // that hold them: moving one of those would move the standard folder with it.
-    for (const auto& standard : standardPaths_)
-        if (n <= standard.size() && nested(c, standard))
-            return denied(PolicyReason::standardFolder);
-
-    // Credentials, and for those kept beside other things, every folder that holds them:
-    // moving that folder would take them along.
-    if (t.credentialFolders.contains(c[0]) ||
-        std::any_of(t.credentialPaths.begin(), t.credentialPaths.end(),
-                    [&](const NamePath& p) { return beginsWith(c, p); }) ||
-        std::any_of(t.credentialFiles.begin(), t.credentialFiles.end(),
-                    [&](const NamePath& p) { return nested(c, p); }) ||
-        std::any_of(userPlaces_.begin(), userPlaces_.end(), [&](const UserPlace& place) {
-            return place.reason == PolicyReason::credentials &&
-                   (place.withHolders ? nested(c, place.path) : beginsWith(c, place.path));
-        }))
+        return std::nullopt;
+    auto anyRow = [](const std::vector<NamePath>& rows, auto test) {
+        return std::any_of(rows.begin(), rows.end(), test);
+    };
+    auto inRow = [&](const NamePath& p) { return beginsWith(c, p); };
+    auto holdsRow = [&](const NamePath& p) { return holds(c, p); };
+    // What is a store, or lies inside one, first: it is never split.
+    if (t.credentialFolders.contains(c[0]) || anyRow(t.credentialPaths, inRow) || anyRow(extraPaths, inRow) ||
+        anyRow(t.credentialFiles, inRow) ||
+        (userHome && std::any_of(userPlaces_.begin(), userPlaces_.end(), [&](const UserPlace& place) {
+             return place.reason == PolicyReason::credentials && beginsWith(c, place.path);
+         })))
         return denied(PolicyReason::credentials);
     if (n >= 2 && c[0] == ".config" &&
         std::find(t.configCredentialTools.begin(), t.configCredentialTools.end(), c[1]) !=
@@ -263,6 +296,85 @@ PolicyVerdict ProtectedPathPolicy::homeVerdict(const std::vector<std::string>& c
         return denied(PolicyReason::credentials);
     if (n >= 2 && c[0] == ".docker" && c[1] == "config.json")
         return denied(PolicyReason::credentials);
+    // Then the folders that hold one: moving one would take the store along.
+    if (anyRow(t.credentialPaths, holdsRow) || anyRow(extraPaths, holdsRow) ||
+        anyRow(t.credentialFiles, holdsRow) ||
+        (userHome && std::any_of(userPlaces_.begin(), userPlaces_.end(), [&](const UserPlace& place) {
+             return place.reason == PolicyReason::credentials && place.withHolders && holds(c, place.path);
+         })))
+        return holding(PolicyReason::credentials);
+    return std::nullopt;
+}
+
+bool ProtectedPathPolicy::mayHold(const ScopedLocation& location, AuthorizedRoot::Kind rootKind) const {
+    if (rootKind != AuthorizedRoot::Kind::home || !location.hasValidComponents())
+        return false;
+    std::vector<std::string> c;
+    for (const auto& component : location.components)
+        c.push_back(fold(component));
+    return std::any_of(table_->appHomes.begin(), table_->appHomes.end(), [&](const AppHome& home) {
+        return c.size() <= home.prefix.size() && nested(c, home.prefix);
+    });
+}
+
+PolicyVerdict ProtectedPathPolicy::holderOf(const PolicyVerdict& inside) const {
+    if (inside.isAllowed() || inside.holdsProtected)
+        return inside;
+    for (PolicyReason reason : {PolicyReason::credentials, PolicyReason::ownRecords})
+        if (*inside.deniedReason == table_->text(reason))
+            return holding(reason);
+    for (PolicyReason reason : {PolicyReason::standardFolder, PolicyReason::holdsStandardFolder})
+        if (*inside.deniedReason == table_->text(reason))
+            return holding(PolicyReason::holdsStandardFolder);
+    return holding(PolicyReason::holdsProtected);
+}
+
+PolicyVerdict ProtectedPathPolicy::homeVerdict(const std::vector<std::string>& c) const {
+    const PolicyTable& t = *table_;
+    const size_t n = c.size();
+    if (n == 0)
+        return denied(PolicyReason::notPlain);
+
+    // What is protected itself, or lies inside what is, first; then the folders that only
+    // hold something protected, whose other items may go.
+    if (n == 1 && t.standardFolders.contains(c[0]))
+        return denied(PolicyReason::standardFolder);
+    // The user's own standard folders, wherever the desktop put them.
+    for (const auto& standard : standardPaths_)
+        if (n == standard.size() && nested(c, standard))
+            return denied(PolicyReason::standardFolder);
+
+    std::optional<PolicyVerdict> credentials = credentialVerdict(c, {}, true);
+    if (credentials && !credentials->holdsProtected)
+        return *credentials;
+    auto namesStandardFolders = [&](const NamePath& file) { return beginsWith(c, file); };
+    if (std::any_of(t.standardFolderFiles.begin(), t.standardFolderFiles.end(), namesStandardFolders) ||
+        std::any_of(userPlaces_.begin(), userPlaces_.end(), [&](const UserPlace& place) {
+            return place.reason == PolicyReason::namesStandardFolders && beginsWith(c, place.path);
+        }))
+        return denied(PolicyReason::namesStandardFolders);
+    // Inside an application's own home, what the home's rows say there.
+    for (const AppHome& home : t.appHomes)
+        if (n > home.prefix.size() && beginsWith(c, home.prefix))
+            if (auto inApp =
+                    credentialVerdict(inHomeNames(c, home.prefix.size(), home), home.credentialPaths, false))
+                return *inApp;
+    for (const NamePath& managed : t.managedFolders)
+        if (n == managed.size() && beginsWith(c, managed))
+            return holding(PolicyReason::managedByPackageTool);
+
+    // Moving a folder that holds a standard folder would move the standard folder with it.
+    for (const auto& standard : standardPaths_)
+        if (holds(c, standard))
+            return holding(PolicyReason::holdsStandardFolder);
+    if (credentials)
+        return *credentials;
+    if (std::any_of(t.standardFolderFiles.begin(), t.standardFolderFiles.end(),
+                    [&](const NamePath& file) { return holds(c, file); }) ||
+        std::any_of(userPlaces_.begin(), userPlaces_.end(), [&](const UserPlace& place) {
+            return place.reason == PolicyReason::namesStandardFolders && holds(c, place.path);
+        }))
+        return holding(PolicyReason::holdsProtected);
     if (c[0] == "applications")
         return denied(PolicyReason::applicationsFolder);
     if (c[0] != "library")

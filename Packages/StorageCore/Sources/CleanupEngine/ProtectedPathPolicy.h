@@ -21,9 +21,13 @@ namespace brevanto {
 
 struct PolicyVerdict {
     std::optional<std::string> deniedReason{}; // absent: allowed
+    /// Denied only for what lies inside it: the folder is never moved whole, while the
+    /// items inside it beside what is refused are judged as themselves.
+    bool holdsProtected = false;
 
     static PolicyVerdict allowed() { return {}; }
     static PolicyVerdict denied(std::string_view reason) { return PolicyVerdict{std::string(reason)}; }
+    static PolicyVerdict holding(std::string_view reason) { return PolicyVerdict{std::string(reason), true}; }
     bool isAllowed() const { return !deniedReason; }
 
     bool operator==(const PolicyVerdict&) const = default;
@@ -32,7 +36,7 @@ struct PolicyVerdict {
 class ProtectedPathPolicy {
 public:
     /// The version of the running platform's table; every plan records it.
-    static constexpr std::int64_t version = 5;
+    static constexpr std::int64_t version = 6;
     /// The file that marks a fixture folder; itself protected by name.
     static constexpr std::string_view fixtureMarker = ".brevanto-fixture";
 
@@ -73,6 +77,14 @@ public:
     PolicyVerdict evaluate(const ScopedLocation& location, AuthorizedRoot::Kind rootKind,
                            std::optional<NodeKind> objectKind = std::nullopt) const;
 
+    /// Whether a folder the policy allows at `location` may still hold what it refuses, so
+    /// that only a look inside can tell (an application's own home, and the folders on the
+    /// way to one): `insideVerdict` then says what was found.
+    bool mayHold(const ScopedLocation& location, AuthorizedRoot::Kind rootKind) const;
+    /// The verdict on a folder that holds `inside`, a location below it the policy denies:
+    /// a denial for what it holds.
+    PolicyVerdict holderOf(const PolicyVerdict& inside) const;
+
     /// The tests below the home folder alone, on folded names (outermost first).
     PolicyVerdict homeVerdict(const std::vector<std::string>& folded) const;
     /// The tests below an applications folder alone, on folded names.
@@ -100,6 +112,16 @@ private:
     void addPlace(UserPlace place);
 
     PolicyVerdict denied(PolicyReason reason) const { return PolicyVerdict::denied(table_->text(reason)); }
+    PolicyVerdict holding(PolicyReason reason) const { return PolicyVerdict::holding(table_->text(reason)); }
+    /// The tests after the own records (system areas, managed names, the root's family).
+    PolicyVerdict judge(const ScopedLocation& location, AuthorizedRoot::Kind rootKind,
+                        std::optional<NodeKind> objectKind, const std::vector<std::string>& folded) const;
+    /// What the credential rows, and those of `extraPaths`, say of `c`: names below the
+    /// home folder, or below an application's home in the home's names; absent when they
+    /// say nothing. `userHome` adds the user's own places.
+    std::optional<PolicyVerdict> credentialVerdict(const std::vector<std::string>& c,
+                                                   const std::vector<NamePath>& extraPaths,
+                                                   bool userHome) const;
 
     std::vector<RawPath> ownData_;
     std::vector<NamePath> standardPaths_; // folded, below the home folder
@@ -113,6 +135,7 @@ private:
 template <>
 struct std::hash<brevanto::PolicyVerdict> {
     size_t operator()(const brevanto::PolicyVerdict& v) const noexcept {
-        return v.deniedReason ? brevanto::hashValues(1, *v.deniedReason) : brevanto::hashValues(0);
+        return v.deniedReason ? brevanto::hashValues(1, *v.deniedReason, v.holdsProtected)
+                              : brevanto::hashValues(0);
     }
 };

@@ -52,10 +52,18 @@ std::optional<std::int64_t> SpaceObservation::change() const {
 }
 
 bool CleanupReceipt::Entry::isInTrash() const {
-    if (!outcome || !outcome->isMoved())
+    if (!outcome || !outcome->isMoved() || isGoneFromTrash())
         return false;
     return std::none_of(restores.begin(), restores.end(),
                         [](const RestoreOutcome& r) { return r.didRestore(); });
+}
+
+bool CleanupReceipt::Entry::isGoneFromTrash() const {
+    return outcome && outcome->isMoved() &&
+           std::any_of(restores.begin(), restores.end(), [](const RestoreOutcome& r) {
+               const auto* unavailable = std::get_if<RestoreOutcome::Unavailable>(&r.value);
+               return unavailable && unavailable->isGoneFromTrash();
+           });
 }
 
 std::int64_t CleanupReceipt::movedCount() const {

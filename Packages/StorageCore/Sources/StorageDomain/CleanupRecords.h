@@ -244,8 +244,14 @@ struct RestoreOutcome {
     };
     struct Unavailable {
         std::string detail{};
+        /// The Trash no longer holds the item (emptied, or moved out of it): nothing is
+        /// left to put back.
+        bool isGoneFromTrash() const { return detail == goneFromTrash; }
         bool operator==(const Unavailable&) const = default;
     };
+    /// Why a restore of an item the Trash no longer holds did nothing.
+    static constexpr std::string_view goneFromTrash =
+        "It is no longer in the Trash (the Trash was emptied or it was moved).";
     struct Failed {
         std::int32_t errorCode = 0;
         std::string detail{};
@@ -285,8 +291,11 @@ struct CleanupReceipt {
         bool reconciled = false;              // settled afterwards for an interrupted job
         std::vector<RestoreOutcome> restores{};
 
-        /// Moved to the Trash and not put back since (failed attempts do not count).
+        /// Moved to the Trash and not put back since (failed attempts do not count), nor
+        /// found gone from it by a restore.
         bool isInTrash() const;
+        /// Moved to the Trash, and found gone from it by a restore.
+        bool isGoneFromTrash() const;
         bool operator==(const Entry&) const = default;
     };
 

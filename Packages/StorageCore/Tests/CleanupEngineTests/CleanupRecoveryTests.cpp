@@ -18,6 +18,8 @@ namespace {
 
 const std::string notInTrash = "It is no longer in the Trash (the Trash was emptied or it was moved).";
 const std::string changedInTrash = "It changed since it was moved, so it was left in the Trash.";
+const std::string infoChanged =
+    "Its information file in the Trash changed since it was moved, so it was left in the Trash.";
 const std::string trashGone = "Its Trash folder is no longer available (the volume may be disconnected).";
 const std::string folderGone = "Its original folder no longer exists or is now a link; use the file manager.";
 const std::string stillInPlace = "The job stopped before moving it; it is still in place.";
@@ -202,18 +204,20 @@ TEST_F(CleanupRecoveryTest, OnlyTheMovedObjectComesBackAndNeverPastAnotherInform
              t.forgeTrashEntry("its inode given to a later file", entry.item.expected.identity.inode);
          },
          changedInTrash},
+        // The object is what was moved, but the information file beside it is not the one
+        // the job wrote: said so, not that the item changed.
         {"a later file alike but for its information file",
          [&](auto& t, const auto& entry) {
              t.tree.writeFile(infoOf(t, "a later file alike but for its information file"), foreignInfo);
              t.forgeTrashEntry("a later file alike but for its information file",
                                entry.item.expected.identity.inode);
          },
-         changedInTrash},
+         infoChanged},
         {"another information file under that name",
          [&](auto& t, auto&) {
              t.tree.writeFile(infoOf(t, "another information file under that name"), foreignInfo);
          },
-         changedInTrash},
+         infoChanged},
         {"a later file alike but for its birth",
          [](auto& t, const auto& entry) {
              t.forgeTrashEntry("a later file alike but for its birth", entry.item.expected.identity.inode,
@@ -271,7 +275,11 @@ TEST_F(CleanupRecoveryTest, OnlyTheMovedObjectComesBackAndNeverPastAnotherInform
                   (std::map<std::int64_t, RestoreOutcome>{{0, unavailable(*c.unavailableDetail)}}));
         EXPECT_FALSE(entryExists(item(relative))) << "nothing was moved back";
         EXPECT_FALSE(receiptOf(job.id).entries[0].restores.empty());
-        EXPECT_TRUE(receiptOf(job.id).entries[0].isInTrash()) << "tried again next time";
+        // Gone from the Trash, it is no longer shown there; anything else is tried again
+        // next time.
+        const bool gone = *c.unavailableDetail == notInTrash;
+        EXPECT_EQ(receiptOf(job.id).entries[0].isInTrash(), !gone);
+        EXPECT_EQ(receiptOf(job.id).entries[0].isGoneFromTrash(), gone);
     }
     // What was there stays there.
     EXPECT_FALSE(entryExists(infoFile("deleted from the Trash, its information file left")));
@@ -715,12 +723,11 @@ TEST(DesktopTrash, MovedItemsAreListedByTheDesktopToolsAndItsRestoreIsRespected)
     if (!onlyOurs)
         GTEST_SKIP() << "the desktop's Trash holds other items; it is not emptied";
     ASSERT_TRUE(gio({"trash", "--empty"}));
+    // Those found gone before are not looked for again.
     auto rest = recovery.restore(job->id);
     ASSERT_TRUE(rest);
     EXPECT_EQ(*rest,
-              (std::map<std::int64_t, RestoreOutcome>{{*id("Folder").begin(), unavailable(notInTrash)},
-                                                      {*id("notes.txt").begin(), unavailable(notInTrash)},
-                                                      {*id("z.txt").begin(), unavailable(notInTrash)}}));
+              (std::map<std::int64_t, RestoreOutcome>{{*id("Folder").begin(), unavailable(notInTrash)}}));
     for (const char* kept : {"a b.txt", "notes.txt", "report.pdf", "report (restored).pdf"})
         EXPECT_TRUE(entryExists(world.item(kept))) << kept;
 }

@@ -36,6 +36,9 @@ void check(const ProtectedPathPolicy& policy, const std::vector<Row>& rows) {
 const char* notPlain = "The path is not a plain absolute path.";
 const char* own = "It holds Brevanto's own records.";
 const char* standard = "It is a standard folder of your account; select items inside it instead.";
+const char* holdsStandard = "It holds a standard folder of your account; select items inside it instead.";
+const char* snapManaged = "Snap manages this folder; only items inside it can be moved.";
+const char* namesStandard = "It names the standard folders of your account.";
 const char* credentials = "It holds credentials or keys.";
 const char* managedByApp = "It is a library, keychain or backup that must be managed by its own app.";
 const char* developer = "It is a folder developer tools rely on; select items inside it instead.";
@@ -146,7 +149,7 @@ TEST(ProtectedPathPolicy, LinuxTable) {
                       {Kind::home, home, {"Bilder"}, standard},
                       {Kind::home, home, {"BILDER"}, standard},
                       {Kind::home, home, {"Bilder", "x.jpg"}, nullptr},
-                      {Kind::home, home, {"Media"}, standard},
+                      {Kind::home, home, {"Media"}, holdsStandard},
                       {Kind::home, home, {"Media", "Musik"}, standard},
                       {Kind::home, home, {"Media", "Musik", "a.flac"}, nullptr},
                       {Kind::home, home, {"Media", "Filme"}, nullptr},
@@ -219,17 +222,127 @@ TEST(ProtectedPathPolicy, LinuxCredentialStores) {
             {Kind::home, home, {".kde", "share", "apps", "okular"}, nullptr},
             {Kind::home, home, {".var", "app", "org.mozilla.firefox", ".mozilla"}, credentials},
             {Kind::home, home, {".var", "app", "org.mozilla.firefox", "cache"}, nullptr},
-            {Kind::home, home, {".var", "app", "org.mozilla.firefox"}, nullptr},
             {Kind::home, home, {".var", "app", "com.google.Chrome", "config", "google-chrome"}, credentials},
+            {Kind::home,
+             home,
+             {".var", "app", "com.google.Chrome", "config", "google-chrome", "x"},
+             credentials},
+            // An application's folder is judged by what it holds on disk, not by its name.
+            {Kind::home, home, {".var", "app", "org.mozilla.firefox"}, nullptr},
+            {Kind::home, home, {".var", "app"}, nullptr},
+            // Inside it, the home's rows in the folder's own names.
+            {Kind::home,
+             home,
+             {".var", "app", "org.gnome.Maps", "data", "keyrings", "x.keyring"},
+             credentials},
+            {Kind::home, home, {".var", "app", "org.gnome.Maps", "data"}, credentials},
+            {Kind::home, home, {".var", "app", "org.gnome.Maps", "data", "maps"}, nullptr},
+            {Kind::home,
+             home,
+             {".var", "app", "org.signal.Signal", "config", "Signal", "config.json"},
+             credentials},
+            {Kind::home, home, {".var", "app", "org.x.Y", ".ssh"}, credentials},
+            // Each folder of a snap stands for its home; ~/snap itself is never moved whole.
+            {Kind::home, home, {"snap"}, snapManaged},
+            {Kind::home, home, {"snap", "firefox"}, nullptr},
+            {Kind::home, home, {"snap", "firefox", "common"}, nullptr},
+            {Kind::home, home, {"snap", "firefox", "common", ".mozilla"}, credentials},
+            {Kind::home,
+             home,
+             {"snap", "firefox", "common", ".mozilla", "firefox", "x.default", "logins.json"},
+             credentials},
+            {Kind::home, home, {"snap", "firefox", "common", ".cache", "mozilla"}, nullptr},
+            {Kind::home, home, {"snap", "firefox", "4173", ".mozilla"}, credentials},
+            {Kind::home, home, {"snap", "chromium", "common", "chromium"}, credentials},
+            {Kind::home,
+             home,
+             {"snap", "chromium", "common", "chromium", "Default", "Login Data"},
+             credentials},
+            {Kind::home, home, {"snap", "chromium", "common", "chromium", "Default", "GPUCache"}, nullptr},
+            {Kind::home,
+             home,
+             {"snap", "chromium", "2345", ".config", "chromium", "Local State"},
+             credentials},
+            {Kind::home, home, {"snap", "code", "current", ".ssh", "id_ed25519"}, credentials},
+            {Kind::home, home, {"snap", "x", "common", ".local"}, credentials},
+            {Kind::home,
+             home,
+             {"snap", "x", "common", ".local", "share", "keyrings", "a.keyring"},
+             credentials},
+            {Kind::home, home, {"snap", "signal-desktop", "current", ".config", "Signal"}, credentials},
+            {Kind::home, home, {"snap", "x", "common", "notes"}, nullptr},
+            // Wallets, messengers, password stores and the key stores of other desktops.
+            {Kind::home, home, {".ethereum"}, credentials},
+            {Kind::home, home, {".ethereum", "keystore"}, credentials},
+            {Kind::home, home, {".ethereum", "keystore", "UTC--2024"}, credentials},
+            {Kind::home, home, {".ethereum", "geth", "chaindata"}, nullptr},
+            {Kind::home, home, {".config", "Signal"}, credentials},
+            {Kind::home, home, {".config", "Signal", "config.json"}, credentials},
+            {Kind::home, home, {".password-store"}, credentials},
+            {Kind::home, home, {".password-store", "a.gpg"}, credentials},
+            {Kind::home, home, {".local", "share", "password-store", "b.gpg"}, credentials},
+            {Kind::home, home, {".gnome2"}, credentials},
+            {Kind::home, home, {".trinity", "share", "apps", "kwallet"}, credentials},
+            {Kind::home, home, {".config", "user-dirs.dirs"}, namesStandard},
             // A profile stands for one folder's name, not for several.
             {Kind::home, home, {".config", "google-chrome", "Default", "Backup", "Login Data"}, nullptr},
             {Kind::home, home, {"Projects", "cookies"}, nullptr},
         });
 }
 
+TEST(ProtectedPathPolicy, FoldersRefusedOnlyForWhatTheyHold) {
+    // Such a folder is never moved whole, but the items beside what it holds may go; a
+    // protected place itself, and what lies inside it, never.
+    ProtectedPathPolicy policy =
+        ProtectedPathPolicy().withStandardFolders(RawPath("/home/ann"), {RawPath("/home/ann/Media/Films")});
+    struct Case {
+        std::vector<std::string> components;
+        bool holds;
+    } cases[] = {
+        {{".config"}, true},
+        {{".cargo"}, true},
+        {{"snap"}, true},
+        {{"Media"}, true},
+        {{".ethereum"}, true},
+        {{"snap", "chromium", "common", "chromium"}, true},
+        {{".config", "google-chrome", "Default"}, true},
+        {{".cargo", "credentials.toml"}, false},
+        {{"Documents"}, false},
+        {{"Media", "Films"}, false},
+        {{".ssh"}, false},
+        {{"snap", "firefox", "common", ".mozilla"}, false},
+        {{".config", "Signal"}, false},
+    };
+    for (const Case& c : cases) {
+        PolicyVerdict verdict =
+            policy.evaluate(ScopedLocation{RawPath("/home/ann"), c.components}, Kind::home);
+        EXPECT_FALSE(verdict.isAllowed()) << c.components.back();
+        EXPECT_EQ(verdict.holdsProtected, c.holds) << c.components.back();
+    }
+    // Where only a look inside can tell: an application's folder and those on its way.
+    for (const std::vector<std::string>& components : std::vector<std::vector<std::string>>{
+             {".var"}, {".var", "app", "org.x"}, {"snap", "x"}, {"snap", "x", "common"}})
+        EXPECT_TRUE(policy.mayHold(ScopedLocation{RawPath("/home/ann"), components}, Kind::home))
+            << components.back();
+    for (const std::vector<std::string>& components : std::vector<std::vector<std::string>>{
+             {".var", "app", "org.x", "cache"}, {"snap", "x", "common", "y"}, {"Projects"}})
+        EXPECT_FALSE(policy.mayHold(ScopedLocation{RawPath("/home/ann"), components}, Kind::home))
+            << components.back();
+    EXPECT_FALSE(policy.mayHold(ScopedLocation{RawPath("/f"), {"snap"}}, Kind::fixture));
+
+    // A standard folder that holds Brevanto's records is refused for them, and stays whole.
+    ProtectedPathPolicy keptInDocuments({RawPath("/home/ann/Documents/Brevanto/index.sqlite")});
+    for (const char* folder : {"Documents", ".local"}) {
+        PolicyVerdict verdict =
+            keptInDocuments.evaluate(ScopedLocation{RawPath("/home/ann"), {folder}}, Kind::home);
+        EXPECT_EQ(verdict.deniedReason, std::optional<std::string>(own)) << folder;
+        EXPECT_EQ(verdict.holdsProtected, std::string_view(folder) == ".local") << folder;
+    }
+}
+
 TEST(ProtectedPathPolicy, TablesAndVersions) {
     EXPECT_EQ(PolicyTable::darwin().version, 2);
-    EXPECT_EQ(PolicyTable::linuxTable().version, 5);
+    EXPECT_EQ(PolicyTable::linuxTable().version, 6);
     EXPECT_EQ(&PolicyTable::running(), &PolicyTable::linuxTable());
     EXPECT_EQ(ProtectedPathPolicy::version, PolicyTable::running().version);
     EXPECT_EQ(ProtectedPathPolicy().table().version, ProtectedPathPolicy::version);
@@ -411,11 +524,11 @@ TEST(ProtectedPathPolicy, ForUserFollowsLinksOfStandardFoldersAndCredentials) {
     check(policy, {
                       {Kind::home, home.c_str(), {"Videos"}, standard},
                       {Kind::home, home.c_str(), {"Real", "Vids"}, standard},
-                      {Kind::home, home.c_str(), {"Real"}, standard},
+                      {Kind::home, home.c_str(), {"Real"}, holdsStandard},
                       {Kind::home, home.c_str(), {"Real", "Vids", "clip.mp4"}, nullptr},
                       {Kind::home, home.c_str(), {"Real", "Other"}, nullptr},
                       {Kind::home, home.c_str(), {"Media", "Pictures Archive"}, standard},
-                      {Kind::home, home.c_str(), {"Media"}, standard},
+                      {Kind::home, home.c_str(), {"Media"}, holdsStandard},
                       {Kind::home, home.c_str(), {"Media", "Pictures Archive", "a.jpg"}, nullptr},
                       {Kind::home, home.c_str(), {"Music"}, standard},
                       {Kind::home, home.c_str(), {"dotfiles", "ssh", "id_ed25519"}, credentials},

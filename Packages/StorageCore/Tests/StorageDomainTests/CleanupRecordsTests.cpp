@@ -117,7 +117,7 @@ TEST(CleanupPlan, MeasuredBytesCountEachObjectOnceAndMarkTheLowerBound) {
     EXPECT_EQ(plan.measuredBytes(), INT64_MAX);
 }
 
-TEST(CleanupReceipt, StillInTheTrashUntilARestoreSucceeds) {
+TEST(CleanupReceipt, StillInTheTrashUntilARestoreSucceedsOrFindsItGone) {
     const RestoreOutcome restored{RestoreOutcome::Restored{RawPath("/a")}};
     const RestoreOutcome restoredAs{RestoreOutcome::RestoredAs{RawPath("/a 2")}};
     const RestoreOutcome unavailable{RestoreOutcome::Unavailable{"gone"}};
@@ -126,6 +126,12 @@ TEST(CleanupReceipt, StillInTheTrashUntilARestoreSucceeds) {
     EXPECT_FALSE(movedEntry(1, 1, {restored}).isInTrash());
     EXPECT_FALSE(movedEntry(1, 1, {failed, restoredAs}).isInTrash());
     EXPECT_TRUE(movedEntry(1, 1, {unavailable, failed}).isInTrash());
+    EXPECT_FALSE(movedEntry(1, 1, {unavailable, failed}).isGoneFromTrash());
+    // A restore that found the Trash no longer holds it: it is shown gone, not in the Trash.
+    const RestoreOutcome gone{RestoreOutcome::Unavailable{std::string(RestoreOutcome::goneFromTrash)}};
+    EXPECT_FALSE(movedEntry(1, 1, {failed, gone}).isInTrash());
+    EXPECT_TRUE(movedEntry(1, 1, {failed, gone}).isGoneFromTrash());
+    EXPECT_FALSE(movedEntry(1, 1).isGoneFromTrash());
 
     for (const ItemOutcome& other :
          {ItemOutcome{ItemOutcome::Skipped{SkipReason::missing, "gone"}},
@@ -133,6 +139,8 @@ TEST(CleanupReceipt, StillInTheTrashUntilARestoreSucceeds) {
         auto entry = movedEntry(1, 1);
         entry.outcome = other;
         EXPECT_FALSE(entry.isInTrash());
+        entry.restores = {gone};
+        EXPECT_FALSE(entry.isGoneFromTrash());
         EXPECT_FALSE(other.isMoved());
         entry.outcome.reset();
         EXPECT_FALSE(entry.isInTrash());
