@@ -18,11 +18,13 @@
 #include "Design/WrappedText.h"
 #include "Explorer/ExplorerEnvironment.h"
 #include "Explorer/ExplorerFormatting.h"
+#include "Explorer/NodePresentation.h"
 #include "Explorer/SelectableText.h"
 #include "Model/AppModel.h"
 #include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/FileTypeGroup.h"
 #include "StorageDomain/SaturatingArithmetic.h"
+#include "StorageIndex/KindLabel.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -478,9 +480,9 @@ void ItemInspector::addActions(QVBoxLayout& column, const FileNode& node, bool i
     grid->setVerticalSpacing(8);
     auto* reveal = button(QStringLiteral("Reveal"), "folder", secondary, parent);
     reveal->setToolTip(text(revealHelp.shown()));
-    auto* quickLook = button(QStringLiteral("Quick Look"), "eye", secondary, parent);
+    auto* quickLook = button(text(ExplorerModelInterface::previewTitle.shown()), "eye", secondary, parent);
     quickLook->setToolTip(QStringLiteral("Preview the file (Space)"));
-    quickLook->setEnabled(isSelection && !folder);
+    quickLook->setEnabled(isSelection && isPreviewable(node));
     auto* focus = button(QStringLiteral("Focus"), "scope", secondary, parent);
     focus->setToolTip(QStringLiteral("Explore inside this folder"));
     focus->setEnabled(folder && !current);

@@ -141,7 +141,7 @@ TEST_F(ItemInspectorTest, TheCurrentFolderShowsItsLargestChildrenAndAChildPresse
     EXPECT_EQ(panel.text("title"), QStringLiteral("Backups"));
     EXPECT_EQ(panel.text("size"), QStringLiteral("53.0 MB"));
     EXPECT_EQ(panel.text("share"), QStringLiteral("5.3% of this scan"));
-    EXPECT_FALSE(panel.button("Quick Look")->isEnabled());
+    EXPECT_FALSE(panel.button("Preview")->isEnabled());
     EXPECT_FALSE(panel.button("Focus")->isEnabled());
     EXPECT_EQ(panel.button("Add to Cleanup"), nullptr);
     settleUntil([&] { return inspector.currentDetails(); });
@@ -213,7 +213,7 @@ TEST_F(ItemInspectorTest, OneFileOrFolderGetsItsActionsAndSeveralTheirSum) {
     explorer->setSelection({tree.big});
     settle();
     EXPECT_EQ(panel.text("share"), QStringLiteral("42% of this scan"));
-    EXPECT_TRUE(panel.button("Quick Look")->isEnabled());
+    EXPECT_TRUE(panel.button("Preview")->isEnabled());
     EXPECT_FALSE(panel.button("Focus")->isEnabled());
     EXPECT_EQ(panel.button("Reveal")->toolTip(), QStringLiteral("Show in the file manager"));
     ASSERT_NE(panel.button("Add to Cleanup"), nullptr);
@@ -222,7 +222,7 @@ TEST_F(ItemInspectorTest, OneFileOrFolderGetsItsActionsAndSeveralTheirSum) {
 
     explorer->setSelection({tree.partial});
     settle();
-    EXPECT_FALSE(panel.button("Quick Look")->isEnabled());
+    EXPECT_FALSE(panel.button("Preview")->isEnabled());
     EXPECT_TRUE(panel.button("Focus")->isEnabled());
     EXPECT_EQ(panel.text("size"), QStringLiteral("\u2265 4.00 KB"));
     EXPECT_EQ(panel.text("partial"), QStringLiteral("Part of it couldn't be read"));
