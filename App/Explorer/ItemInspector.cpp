@@ -121,11 +121,16 @@ QString ItemInspector::kind(const FileNode& node) {
     case NodeKind::symlink:
         return QStringLiteral("Link");
     case NodeKind::other:
-        return QStringLiteral("Item");
     case NodeKind::file:
         break;
     }
-    return text(brevanto::title(fileTypeGroupOf(node.displayName)));
+    // A file of no known type (a Makefile, a special file) is named as the Kind column
+    // names it, so that the panel never says "Other" beside a Kind of "File".
+    FileTypeGroup group =
+        node.kind == NodeKind::file ? fileTypeGroupOf(node.displayName) : FileTypeGroup::other;
+    if (group == FileTypeGroup::other)
+        return QString::fromStdString(indexedKind(node));
+    return text(brevanto::title(group));
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include "Explorer/ItemInspector.h"
 #include "Explorer/SelectableText.h"
 #include "ExplorerViewFixture.h"
+#include "StorageDomain/FileTypeGroup.h"
+#include "StorageIndex/KindLabel.h"
 
 #include <QTest>
 #include <limits>
@@ -59,17 +61,24 @@ TEST(ItemInspectorRules, SymbolsAndKindsGoByKindAndTypeGroup) {
          {Case{NodeKind::directory, "Mail.app", "app", "App"},
           Case{NodeKind::directory, "Mail.APP", "folder.fill", "Folder"},
           Case{NodeKind::symlink, "latest", "arrow.turn.up.right", "Link"},
-          Case{NodeKind::other, "fifo", "questionmark.square.dashed", "Item"},
+          Case{NodeKind::other, "fifo", "questionmark.square.dashed", "Other"},
           Case{NodeKind::file, "a.mov", "film", "Video"}, Case{NodeKind::file, "a.flac", "waveform", "Audio"},
           Case{NodeKind::file, "a.png", "photo", "Images"},
           Case{NodeKind::file, "a.pdf", "doc.text", "Documents"},
           Case{NodeKind::file, "a.zip", "archivebox", "Archives"},
           Case{NodeKind::file, "a.iso", "opticaldiscdrive", "Disk images & installers"},
           Case{NodeKind::file, "a.cpp", "chevron.left.forwardslash.chevron.right", "Code & developer"},
-          Case{NodeKind::file, "README", "doc", "Other"}}) {
+          // A file of no known type is named as the Kind column names it.
+          Case{NodeKind::file, "Makefile", "doc", "File"},
+          Case{NodeKind::file, "db.sqlite-wal", "doc", "SQLITE-WAL"}}) {
         FileNode node = makeNode(1, 2, 1, c.name, c.kind, 1);
         EXPECT_EQ(ItemInspector::symbol(node), c.symbol) << c.name;
         EXPECT_EQ(ItemInspector::kind(node), QString::fromUtf8(c.text)) << c.name;
+        bool untyped =
+            node.kind == NodeKind::file && fileTypeGroupOf(node.displayName) == FileTypeGroup::other;
+        if (untyped || node.kind == NodeKind::other) {
+            EXPECT_EQ(ItemInspector::kind(node).toStdString(), indexedKind(node)) << c.name;
+        }
     }
 }
 
