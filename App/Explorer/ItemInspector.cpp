@@ -199,6 +199,8 @@ ItemInspector::ItemInspector(AppModel& app, QWidget* parent)
         connect(&explorer_, signal, this, &ItemInspector::scheduleRebuild);
     for (auto signal : {&AppModel::metricChanged, &AppModel::unitStyleChanged, &AppModel::selectionChanged})
         connect(&app_, signal, this, &ItemInspector::scheduleRebuild);
+    connect(&app_.smartCleanup(), &SmartCleanupModelInterface::stagedChanged, this,
+            &ItemInspector::scheduleRebuild);
     connect(&Appearance::shared(), &Appearance::changed, viewport(), [this] { viewport()->update(); });
     rebuild();
 }
@@ -506,12 +508,30 @@ void ItemInspector::addActions(QVBoxLayout& column, const FileNode& node, bool i
     connect(copy, &QAbstractButton::clicked, this, [this, node] { explorer_.copyPaths({node}); });
 
     if (isSelection) {
-        auto* add = button(QStringLiteral("Add to Cleanup"), "plus.circle",
-                           PrimaryButtonStyle{true, Theme::ink}, parent);
-        add->setToolTip(QStringLiteral("Add to the Cleanup list. Nothing moves until you review it."));
-        connect(add, &QAbstractButton::clicked, this, [this] { explorer_.stageSelection(); });
-        column.addWidget(add);
+        // An item on the Cleanup list already is not offered again: the button takes it off.
+        const Details* details = currentDetails();
+        std::optional<RawPath> listed = details ? details->path : std::nullopt;
+        if (listed && !isStaged(*listed))
+            listed.reset();
+        if (listed) {
+            auto* remove = button(QStringLiteral("Remove from Cleanup"), "minus.circle", secondary, parent);
+            remove->setToolTip(QStringLiteral("On the Cleanup list. Taking it off changes nothing on disk."));
+            connect(remove, &QAbstractButton::clicked, this,
+                    [this, path = *listed] { app_.smartCleanup().unstage(path); });
+            column.addWidget(remove);
+        } else {
+            auto* add = button(QStringLiteral("Add to Cleanup"), "plus.circle",
+                               PrimaryButtonStyle{true, Theme::ink}, parent);
+            add->setToolTip(QStringLiteral("Add to the Cleanup list. Nothing moves until you review it."));
+            connect(add, &QAbstractButton::clicked, this, [this] { explorer_.stageSelection(); });
+            column.addWidget(add);
+        }
     }
+}
+
+bool ItemInspector::isStaged(const RawPath& path) const {
+    const std::vector<SmartCleanupModelInterface::StagedPath>& staged = app_.smartCleanup().staged();
+    return std::ranges::find(staged, path, &SmartCleanupModelInterface::StagedPath::first) != staged.end();
 }
 
 void ItemInspector::addMultiple(QVBoxLayout& column, const std::vector<FileNode>& nodes) {

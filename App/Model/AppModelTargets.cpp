@@ -330,10 +330,27 @@ Task<void> AppModel::stageSelection() {
     std::optional<StagedPaths> items = co_await collecting;
     if (!items || items->empty())
         co_return;
-    size_t count = items->size();
+    // An item already on the list is not added again, and the notice says so rather than
+    // counting it as added.
+    const std::vector<SmartCleanupModelInterface::StagedPath>& listed = smartCleanup_->staged();
+    const auto already = static_cast<std::int64_t>(std::ranges::count_if(*items, [&listed](const auto& item) {
+        return std::ranges::find(listed, item.first, &SmartCleanupModelInterface::StagedPath::first) !=
+               listed.end();
+    }));
+    const auto added = static_cast<std::int64_t>(items->size()) - already;
     smartCleanup_->stage(std::move(*items));
-    setNoticeMessage(QStringLiteral("Added ") + counted(static_cast<std::int64_t>(count), "item") +
-                     QStringLiteral(" to the Cleanup list. Review them on the Cleanup page."));
+    if (added == 0) {
+        setNoticeMessage(byCount(already, "It is", "They are") +
+                         QStringLiteral(" on the Cleanup list already. Review ") +
+                         byCount(already, "it", "them") + QStringLiteral(" on the Cleanup page."));
+        co_return;
+    }
+    QString notice = QStringLiteral("Added ") + counted(added, "item") +
+                     QStringLiteral(" to the Cleanup list. Review them on the Cleanup page.");
+    if (already > 0)
+        notice += QStringLiteral(" ") + counted(already, "other") + byCount(already, " was", " were") +
+                  QStringLiteral(" on it already.");
+    setNoticeMessage(notice);
 }
 
 } // namespace brevanto

@@ -249,6 +249,35 @@ TEST_F(ItemInspectorTest, OneFileOrFolderGetsItsActionsAndSeveralTheirSum) {
     EXPECT_EQ(desktop->clipboard.back(), QStringLiteral("/scan/big.mov\n/scan/tiny.txt"));
 }
 
+TEST_F(ItemInspectorTest, AnItemOnTheCleanupListIsOfferedToBeTakenOffInsteadOfAddedAgain) {
+    ItemInspector inspector(*app);
+    show(inspector);
+    Panel panel{inspector};
+    explorer->setSelection({tree.big});
+    settleUntil([&] { return inspector.currentDetails(); });
+    settle();
+    ASSERT_NE(panel.button("Add to Cleanup"), nullptr);
+    EXPECT_EQ(panel.button("Remove from Cleanup"), nullptr);
+
+    SmartCleanupModelInterface& list = app->smartCleanup();
+    list.stage({{RawPath("/scan/big.mov"), 400}});
+    settle();
+    EXPECT_EQ(panel.button("Add to Cleanup"), nullptr) << "it is on the list";
+    ASSERT_NE(panel.button("Remove from Cleanup"), nullptr);
+    EXPECT_EQ(panel.button("Remove from Cleanup")->toolTip(),
+              QStringLiteral("On the Cleanup list. Taking it off changes nothing on disk."));
+    QTest::mouseClick(panel.button("Remove from Cleanup"), Qt::LeftButton);
+    EXPECT_TRUE(list.staged().empty());
+    settle();
+    EXPECT_NE(panel.button("Add to Cleanup"), nullptr);
+    EXPECT_TRUE(staged.empty()) << "nothing was staged by the panel";
+
+    // Another item on the list does not change this one's button.
+    list.stage({{RawPath("/scan/tiny.txt"), 20}});
+    settle();
+    EXPECT_NE(panel.button("Add to Cleanup"), nullptr);
+}
+
 TEST_F(ItemInspectorTest, TheRootOfAFolderScanIsTitledByTheFolderAndItsPathLineIsLeftOut) {
     app->setSelection(ScanTarget::folder(RawPath("/scan")));
     ItemInspector inspector(*app);

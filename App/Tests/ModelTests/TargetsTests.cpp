@@ -335,16 +335,44 @@ TEST_F(SelectionTest, StagingTheExplorersSelection) {
     EXPECT_EQ(model->noticeMessage(),
               QStringLiteral("Added 2 items to the Cleanup list. Review them on the Cleanup page."));
 
-    selectNodes({node(11, 1)});
+    selectNodes({node(13, 1)});
+    index.pathCall.answer = std::optional<RawPath>(RawPath("/data/other"));
     ASSERT_TRUE(settle(model->stageExplorerSelection()));
     EXPECT_EQ(model->noticeMessage(),
               QStringLiteral("Added 1 item to the Cleanup list. Review them on the Cleanup page."));
+    // The recording model's own `staged` keeps the calls; the list is the interface's.
+    auto list = [&smart] { return static_cast<const SmartCleanupModelInterface&>(smart).staged(); };
+    const std::vector<SmartCleanupModelInterface::StagedPath> listed = list();
+    ASSERT_EQ(listed.size(), 2u);
+
+    // What is on the list already is not counted as added, and the notice says where it is.
+    ASSERT_TRUE(settle(model->stageExplorerSelection()));
+    EXPECT_EQ(list(), listed);
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("It is on the Cleanup list already. Review it on the Cleanup page."));
+    selectNodes({node(11, 1), node(13, 1)});
+    ASSERT_TRUE(settle(model->stageExplorerSelection()));
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("They are on the Cleanup list already. Review them on the Cleanup page."));
+    index.pathCall.holds = true;
+    QFuture<void> mixed = model->stageExplorerSelection();
+    index.pathCall.answer = std::optional<RawPath>(RawPath("/data/item"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return index.pathCall.pendingCount() == 1; }));
+    index.pathCall.releaseLast();
+    index.pathCall.answer = std::optional<RawPath>(RawPath("/data/new"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return index.pathCall.pendingCount() == 1; }));
+    index.pathCall.releaseLast();
+    index.pathCall.holds = false;
+    ASSERT_TRUE(settle(mixed));
+    EXPECT_EQ(model->noticeMessage(), QStringLiteral("Added 1 item to the Cleanup list. Review them on the "
+                                                     "Cleanup page. 1 other was on it already."));
+    EXPECT_EQ(list().size(), 3u);
 
     // With a scan root among them nothing is staged, and nothing is said.
     model->setNoticeMessage(std::nullopt);
     selectNodes({node(1, std::nullopt), node(11, 1)});
     ASSERT_TRUE(settle(model->stageExplorerSelection()));
-    EXPECT_EQ(smart.staged.size(), 2u);
+    EXPECT_EQ(smart.staged.size(), 5u);
     EXPECT_FALSE(model->noticeMessage().has_value());
 }
 
