@@ -436,7 +436,9 @@ NodeInfoColumn::NodeInfoColumn(AppModel& app, ExplorerModel& explorer, QWidget* 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
     reveal_ = new StyledButton(QStringLiteral("Reveal"), SecondaryButtonStyle{true}, content);
-    quickLook_ = new StyledButton(QStringLiteral("Quick Look"), SecondaryButtonStyle{true}, content);
+    std::string_view preview = ExplorerModelInterface::previewTitle.shown();
+    quickLook_ = new StyledButton(QString::fromUtf8(preview.data(), static_cast<qsizetype>(preview.size())),
+                                  SecondaryButtonStyle{true}, content);
     buttons->addWidget(reveal_);
     buttons->addWidget(quickLook_);
     layout->addLayout(buttons);

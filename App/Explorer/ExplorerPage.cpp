@@ -1,5 +1,6 @@
 #include "Explorer/ExplorerPage.h"
 
+#include "Design/DateFormatting.h"
 #include "Design/Divider.h"
 #include "Design/EmptyState.h"
 #include "Design/Icons.h"
@@ -7,6 +8,7 @@
 #include "Design/ScanToolbarButton.h"
 #include "Design/StyledButton.h"
 #include "Explorer/Centered.h"
+#include "Explorer/ExplorerFormatting.h"
 #include "Explorer/ExplorerView.h"
 #include "Explorer/ScanStatusBar.h"
 #include "Explorer/SymbolButton.h"
@@ -58,8 +60,64 @@ QString ExplorerPage::subtitle(const std::optional<ScanTarget>& target) {
     return target ? targetPath(*target) : QString();
 }
 
+QString ExplorerPage::title(const std::optional<ScanTarget>& target, const std::vector<FileNode>& trail) {
+    if (trail.size() < 2)
+        return title(target);
+    return QString::fromStdString(trail.back().displayName);
+}
+
+QString ExplorerPage::subtitle(const std::optional<ScanTarget>& target, const std::vector<FileNode>& trail) {
+    if (trail.size() < 2)
+        return subtitle(target);
+    // A root is named by its whole path; each folder below it by its own name.
+    QString path = QString::fromStdString(trail.front().displayName);
+    for (size_t i = 1; i < trail.size(); ++i) {
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        path += QString::fromStdString(trail[i].displayName);
+    }
+    return path;
+}
+
+QString ExplorerPage::pageTitle() const {
+    return title(selection(), shownTrail());
+}
+
+QString ExplorerPage::pageSubtitle() const {
+    return subtitle(selection(), shownTrail());
+}
+
+std::vector<FileNode> ExplorerPage::shownTrail() const {
+    return face_ == Face::explorer ? app_.explorer().trail() : std::vector<FileNode>{};
+}
+
+void ExplorerPage::refreshTitle() {
+    QString title = pageTitle();
+    QString subtitle = pageSubtitle();
+    if (title == windowTitle() && subtitle == PageTitle::subtitle(*this))
+        return;
+    PageTitle::set(*this, title, subtitle);
+    emit titleChanged();
+}
+
 QString ExplorerPage::notScannedText(const ScanTarget& target) {
     return QStringLiteral("Scan ") + targetName(target) + text(notScannedEnding.shown());
+}
+
+QString ExplorerPage::heldText(const ScanTarget& target, const ScanSession& scan, const FileNode& node,
+                               SizeMetric metric, ByteUnitStyle style) {
+    QString name = targetName(target);
+    QString scanName =
+        scan.roots.empty()
+            ? QString()
+            : QString::fromStdString(DisplayName::render(scan.roots.front().path.lastComponent()));
+    std::int64_t files = node.measurement.fileCount;
+    return QStringLiteral("The scan of ") + scanName + QStringLiteral(" from ") +
+           DateFormatting::date(scan.startedAt) + QStringLiteral(" holds ") + name + QStringLiteral(": ") +
+           ExplorerFormatting::size(node, metric, style) + QStringLiteral(" in ") +
+           ExplorerFormatting::count(files) +
+           (files == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) + QStringLiteral(". Scan ") +
+           name + QStringLiteral(" to measure it on its own.");
 }
 
 QString ExplorerPage::metricLabel(SizeMetric metric) {
@@ -77,9 +135,10 @@ ExplorerPage::ExplorerPage(AppModel& app, Services services, QWidget* parent)
 
     connect(&app_, &AppModel::selectionChanged, this, [this] {
         refreshFace();
-        PageTitle::set(*this, pageTitle(), pageSubtitle());
-        emit titleChanged();
+        refreshTitle();
     });
+    // The title names the folder shown, as the explorer goes into and out of folders.
+    connect(&app_.explorer(), &ExplorerModelInterface::trailChanged, this, &ExplorerPage::refreshTitle);
     connect(&app_, &AppModel::activityChanged, this, &ExplorerPage::refreshFace);
     connect(&app_, &AppModel::sessionChanged, this, &ExplorerPage::refreshFace);
     connect(&app_, &AppModel::sessionChanged, this, &ExplorerPage::refreshToolbar);
@@ -126,6 +185,7 @@ void ExplorerPage::refreshFace() {
     statusBar_ = nullptr;
     explorerView_ = nullptr;
     scanButton_ = nullptr;
+    showHeldButton_ = nullptr;
 
     switch (face) {
     case Face::noTarget:
@@ -142,20 +202,10 @@ void ExplorerPage::refreshFace() {
                 : new Centered(new EmptyState("arrow.clockwise", QStringLiteral("Scanning"), QString()),
                                faces_);
         break;
-    case Face::notScanned: {
-        auto* actions = new QWidget;
-        auto* row = new QHBoxLayout(actions);
-        row->setContentsMargins(0, 0, 0, 0);
-        scanButton_ = new StyledButton(QStringLiteral("Scan"), PrimaryButtonStyle{}, actions);
-        connect(scanButton_, &StyledButton::clicked, this, [this] { app_.requestScan(); });
-        row->addWidget(scanButton_);
-        faceWidget_ =
-            new Centered(new EmptyState("chart.bar.doc.horizontal", QStringLiteral("Not scanned yet"),
-                                        notScannedText(*app_.selection()), actions),
-                         faces_);
-        refreshScanButton();
+    case Face::notScanned:
+        faceWidget_ = notScannedFace(std::nullopt);
+        lookForHoldingScan();
         break;
-    }
     case Face::explorer: {
         faceWidget_ = new QWidget(faces_);
         auto* column = new QVBoxLayout(faceWidget_);
@@ -171,6 +221,56 @@ void ExplorerPage::refreshFace() {
     }
     faces_->addWidget(faceWidget_);
     faces_->setCurrentWidget(faceWidget_);
+    refreshTitle();
+}
+
+QWidget* ExplorerPage::notScannedFace(const std::optional<AppModel::HeldInScan>& held) {
+    const ScanTarget& target = *app_.selection();
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    if (held) {
+        // The folder was measured as part of another scan: that is shown on request, and
+        // a scan of its own stays one click away.
+        showHeldButton_ =
+            new StyledButton(QStringLiteral("Show in That Scan"), PrimaryButtonStyle{}, actions);
+        connect(showHeldButton_, &StyledButton::clicked, this,
+                [this, found = *held] { app_.showHeld(found); });
+        row->addWidget(showHeldButton_);
+    }
+    scanButton_ =
+        new StyledButton(QStringLiteral("Scan"),
+                         held ? StyledButton::Style(SecondaryButtonStyle{}) : PrimaryButtonStyle{}, actions);
+    connect(scanButton_, &StyledButton::clicked, this, [this] { app_.requestScan(); });
+    row->addWidget(scanButton_);
+    auto* face = new Centered(
+        held ? new EmptyState("chart.bar.doc.horizontal", QStringLiteral("Measured in an earlier scan"),
+                              heldText(target, held->scan, held->node, app_.metric(), app_.unitStyle()),
+                              actions)
+             : new EmptyState("chart.bar.doc.horizontal", QStringLiteral("Not scanned yet"),
+                              notScannedText(target), actions),
+        faces_);
+    refreshScanButton();
+    return face;
+}
+
+void ExplorerPage::lookForHoldingScan() {
+    const RawPath* folder = app_.selection() ? app_.selection()->folderPath() : nullptr;
+    if (!folder)
+        return;
+    std::optional<ScanTarget> asked = app_.selection();
+    whenReady(app_.scanHolding(*folder), this, [this, asked](std::optional<AppModel::HeldInScan> held) {
+        // The face may have moved on to another target, or a scan of this one.
+        if (!held || face_ != Face::notScanned || faceTarget_ != asked)
+            return;
+        QWidget* old = faceWidget_;
+        showHeldButton_ = nullptr;
+        faceWidget_ = notScannedFace(held);
+        faces_->addWidget(faceWidget_);
+        faces_->setCurrentWidget(faceWidget_);
+        faces_->removeWidget(old);
+        old->deleteLater();
+    });
 }
 
 void ExplorerPage::refreshScanButton() {

@@ -8,6 +8,7 @@
 
 #include "Design/SortMenu.h"
 #include "Explorer/ExplorerView.h"
+#include "Model/AppModel.h"
 #include "Model/ScanTarget.h"
 #include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/FileNode.h"
@@ -69,7 +70,17 @@ public:
     static QString title(const std::optional<ScanTarget>& target);
     /// Empty without a target, else its path.
     static QString subtitle(const std::optional<ScanTarget>& target);
+    /// The title and subtitle while the explorer shows `trail`: inside the scan, the
+    /// folder shown and its path (the root's path, then the names below it); at a root
+    /// (or with no trail), the target's.
+    static QString title(const std::optional<ScanTarget>& target, const std::vector<FileNode>& trail);
+    static QString subtitle(const std::optional<ScanTarget>& target, const std::vector<FileNode>& trail);
     static QString notScannedText(const ScanTarget& target);
+    /// What the not-scanned face says of a folder that a scan of an enclosing folder or
+    /// volume measured: "The scan of home from Dec 30, 2026 holds lib: 50.3 MB in 12
+    /// files. Scan lib to measure it on its own."
+    static QString heldText(const ScanTarget& target, const ScanSession& scan, const FileNode& node,
+                            SizeMetric metric, ByteUnitStyle style);
     /// The metric menu's label.
     static QString metricLabel(SizeMetric metric);
 
@@ -83,8 +94,11 @@ public:
     ExplorerView* explorerView() const { return explorerView_; }
     /// The "Scan" button of the not-scanned face; null on other faces.
     StyledButton* scanButton() const { return scanButton_; }
-    QString pageTitle() const { return title(selection()); }
-    QString pageSubtitle() const { return subtitle(selection()); }
+    /// The not-scanned face's "Show in That Scan", while a stored scan holds the folder.
+    StyledButton* showHeldButton() const { return showHeldButton_; }
+    /// The window's title and subtitle: the target's, or the folder the explorer shows.
+    QString pageTitle() const;
+    QString pageSubtitle() const;
 
     /// Puts the page's toolbar group (scan, metric, coverage) into `toolbar`'s layout (a
     /// horizontal one is made when it has none). The items go with the page.
@@ -100,6 +114,13 @@ signals:
 private:
     const std::optional<ScanTarget>& selection() const;
     void refreshFace();
+    /// The not-scanned face: what a scan holding the folder measured of it, when one does.
+    QWidget* notScannedFace(const std::optional<AppModel::HeldInScan>& held);
+    /// Asks whether a stored scan holds the folder target, and shows it on the face.
+    void lookForHoldingScan();
+    void refreshTitle();
+    /// The trail the title follows: the explorer's, while its face shows.
+    std::vector<FileNode> shownTrail() const;
     void refreshToolbar();
     void refreshScanButton();
 
@@ -114,6 +135,7 @@ private:
     ScanStatusBar* statusBar_ = nullptr;
     ExplorerView* explorerView_ = nullptr;
     StyledButton* scanButton_ = nullptr;
+    StyledButton* showHeldButton_ = nullptr;
     QPointer<QToolButton> metric_;
     QPointer<QMenu> metricMenu_;
     QPointer<QToolButton> coverage_;

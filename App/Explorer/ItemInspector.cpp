@@ -18,11 +18,13 @@
 #include "Design/WrappedText.h"
 #include "Explorer/ExplorerEnvironment.h"
 #include "Explorer/ExplorerFormatting.h"
+#include "Explorer/NodePresentation.h"
 #include "Explorer/SelectableText.h"
 #include "Model/AppModel.h"
 #include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/FileTypeGroup.h"
 #include "StorageDomain/SaturatingArithmetic.h"
+#include "StorageIndex/KindLabel.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -119,11 +121,16 @@ QString ItemInspector::kind(const FileNode& node) {
     case NodeKind::symlink:
         return QStringLiteral("Link");
     case NodeKind::other:
-        return QStringLiteral("Item");
     case NodeKind::file:
         break;
     }
-    return text(brevanto::title(fileTypeGroupOf(node.displayName)));
+    // A file of no known type (a Makefile, a special file) is named as the Kind column
+    // names it, so that the panel never says "Other" beside a Kind of "File".
+    FileTypeGroup group =
+        node.kind == NodeKind::file ? fileTypeGroupOf(node.displayName) : FileTypeGroup::other;
+    if (group == FileTypeGroup::other)
+        return QString::fromStdString(indexedKind(node));
+    return text(brevanto::title(group));
 }
 
 namespace {
@@ -192,6 +199,8 @@ ItemInspector::ItemInspector(AppModel& app, QWidget* parent)
         connect(&explorer_, signal, this, &ItemInspector::scheduleRebuild);
     for (auto signal : {&AppModel::metricChanged, &AppModel::unitStyleChanged, &AppModel::selectionChanged})
         connect(&app_, signal, this, &ItemInspector::scheduleRebuild);
+    connect(&app_.smartCleanup(), &SmartCleanupModelInterface::stagedChanged, this,
+            &ItemInspector::scheduleRebuild);
     connect(&Appearance::shared(), &Appearance::changed, viewport(), [this] { viewport()->update(); });
     rebuild();
 }
@@ -478,9 +487,9 @@ void ItemInspector::addActions(QVBoxLayout& column, const FileNode& node, bool i
     grid->setVerticalSpacing(8);
     auto* reveal = button(QStringLiteral("Reveal"), "folder", secondary, parent);
     reveal->setToolTip(text(revealHelp.shown()));
-    auto* quickLook = button(QStringLiteral("Quick Look"), "eye", secondary, parent);
+    auto* quickLook = button(text(ExplorerModelInterface::previewTitle.shown()), "eye", secondary, parent);
     quickLook->setToolTip(QStringLiteral("Preview the file (Space)"));
-    quickLook->setEnabled(isSelection && !folder);
+    quickLook->setEnabled(isSelection && isPreviewable(node));
     auto* focus = button(QStringLiteral("Focus"), "scope", secondary, parent);
     focus->setToolTip(QStringLiteral("Explore inside this folder"));
     focus->setEnabled(folder && !current);
@@ -499,12 +508,30 @@ void ItemInspector::addActions(QVBoxLayout& column, const FileNode& node, bool i
     connect(copy, &QAbstractButton::clicked, this, [this, node] { explorer_.copyPaths({node}); });
 
     if (isSelection) {
-        auto* add = button(QStringLiteral("Add to Cleanup"), "plus.circle",
-                           PrimaryButtonStyle{true, Theme::ink}, parent);
-        add->setToolTip(QStringLiteral("Add to the Cleanup list. Nothing moves until you review it."));
-        connect(add, &QAbstractButton::clicked, this, [this] { explorer_.stageSelection(); });
-        column.addWidget(add);
+        // An item on the Cleanup list already is not offered again: the button takes it off.
+        const Details* details = currentDetails();
+        std::optional<RawPath> listed = details ? details->path : std::nullopt;
+        if (listed && !isStaged(*listed))
+            listed.reset();
+        if (listed) {
+            auto* remove = button(QStringLiteral("Remove from Cleanup"), "minus.circle", secondary, parent);
+            remove->setToolTip(QStringLiteral("On the Cleanup list. Taking it off changes nothing on disk."));
+            connect(remove, &QAbstractButton::clicked, this,
+                    [this, path = *listed] { app_.smartCleanup().unstage(path); });
+            column.addWidget(remove);
+        } else {
+            auto* add = button(QStringLiteral("Add to Cleanup"), "plus.circle",
+                               PrimaryButtonStyle{true, Theme::ink}, parent);
+            add->setToolTip(QStringLiteral("Add to the Cleanup list. Nothing moves until you review it."));
+            connect(add, &QAbstractButton::clicked, this, [this] { explorer_.stageSelection(); });
+            column.addWidget(add);
+        }
     }
+}
+
+bool ItemInspector::isStaged(const RawPath& path) const {
+    const std::vector<SmartCleanupModelInterface::StagedPath>& staged = app_.smartCleanup().staged();
+    return std::ranges::find(staged, path, &SmartCleanupModelInterface::StagedPath::first) != staged.end();
 }
 
 void ItemInspector::addMultiple(QVBoxLayout& column, const std::vector<FileNode>& nodes) {

@@ -104,6 +104,8 @@ private:
     void cancelTask();
     void addSingle(QVBoxLayout& column, const FileNode& node, bool isSelection);
     void addActions(QVBoxLayout& column, const FileNode& node, bool isSelection);
+    /// The path is on the Cleanup list.
+    bool isStaged(const RawPath& path) const;
     void addMultiple(QVBoxLayout& column, const std::vector<FileNode>& nodes);
 
     AppModel& app_;

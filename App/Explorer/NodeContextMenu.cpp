@@ -1,5 +1,6 @@
 #include "Explorer/NodeContextMenu.h"
 
+#include "Explorer/NodePresentation.h"
 #include "Model/AppModel.h"
 
 #include <QMenu>
@@ -37,8 +38,9 @@ std::vector<NodeContextMenu::Entry> NodeContextMenu::entries(const std::vector<F
         result.push_back({Action::open,
                           folder ? QStringLiteral("Open") : QStringLiteral("Open with Default App"),
                           node.flags.isDisjoint({NodeFlags::unreadable, NodeFlags::mountPointSkipped})});
-        result.push_back({Action::quickLook, QStringLiteral("Quick Look"),
-                          node.flags.isDisjoint({NodeFlags::dataless, NodeFlags::unreadable})});
+        if (isPreviewable(node))
+            result.push_back({Action::quickLook, shown(ExplorerModelInterface::previewTitle),
+                              node.flags.isDisjoint({NodeFlags::dataless, NodeFlags::unreadable})});
         // Only a result shown away from its folder has an enclosing folder to go to.
         if (!isRoot(node) && (state.searching || state.mode == ExplorerModel::Mode::largestFiles))
             result.push_back(

@@ -59,6 +59,10 @@ std::vector<NodeBadge> badges(const FileNode& node) {
     return result;
 }
 
+bool isPreviewable(const FileNode& node) {
+    return node.kind == NodeKind::file;
+}
+
 QString accessibilitySummary(const FileNode& node) {
     QString summary = QString::fromStdString(node.displayName);
     summary += node.kind == NodeKind::directory ? QStringLiteral(", folder") : QStringLiteral(", file");

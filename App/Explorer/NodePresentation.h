@@ -32,6 +32,9 @@ struct NodeBadge {
 std::string_view symbolName(const FileNode& node);
 /// The badges of the node's flags, in a fixed order; a node never has two with one text.
 std::vector<NodeBadge> badges(const FileNode& node);
+/// Whether the file preview shows the node: a regular file. A folder, a link or a special
+/// file would open a window that only says it is not previewed.
+bool isPreviewable(const FileNode& node);
 /// "<name>, folder|file, <allocated size in decimal units> allocated[, partial]",
 /// whatever metric and unit style the rest of the window shows.
 QString accessibilitySummary(const FileNode& node);

@@ -11,6 +11,7 @@
 #include "Explorer/NodeTableDelegate.h"
 #include "Explorer/NodeTableModel.h"
 #include "Model/AppModel.h"
+#include "StorageIndex/KindLabel.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -19,6 +20,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace brevanto {
 
@@ -65,6 +68,17 @@ NodeTable::NodeTable(AppModel& app, QWidget* parent)
     connect(&explorer_, &ExplorerModel::selectionChanged, this, &NodeTable::applySelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &NodeTable::applySelection);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &NodeTable::applySelection);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        kindMinimum_ = 0;
+        refreshKindWidth(explorer_.rows());
+    });
+    // A page shown more adds its rows: only they are measured.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        const std::vector<FileNode>& rows = explorer_.rows();
+        auto end = static_cast<size_t>(std::min<qsizetype>(last + 1, std::ssize(rows)));
+        auto begin = std::min(static_cast<size_t>(std::max(first, 0)), end);
+        refreshKindWidth(std::span<const FileNode>(rows).subspan(begin, end - begin));
+    });
     connect(&explorer_, &ExplorerModel::tableSortOrderChanged, this, &NodeTable::refreshSortIndicator);
     connect(&app_, &AppModel::metricChanged, this, &NodeTable::refreshSortIndicator);
     using Signal = void (ExplorerModel::*)();
@@ -76,6 +90,23 @@ NodeTable::NodeTable(AppModel& app, QWidget* parent)
 }
 
 NodeTable::~NodeTable() = default;
+
+int NodeTable::kindWidth(std::span<const FileNode> rows) {
+    std::set<std::string> labels{"Folder", "File", "Link", "Other"};
+    for (const FileNode& row : rows)
+        labels.insert(indexedKind(row));
+    int widest = 0;
+    for (const std::string& label : labels)
+        widest = std::max(widest, NodeTableDelegate::textCellWidth(QString::fromStdString(label)));
+    const NodeTableModel::ColumnSpec& spec = NodeTableModel::columns[NodeTableModel::kind];
+    return std::clamp(widest, spec.minimumWidth, spec.maximumWidth.value_or(widest));
+}
+
+void NodeTable::refreshKindWidth(std::span<const FileNode> added) {
+    kindMinimum_ = std::max(kindMinimum_, kindWidth(added));
+    if (fitted_)
+        fitted_->setMinimum(NodeTableModel::kind, kindMinimum_);
+}
 
 std::vector<FittedColumn> NodeTable::fittedColumns() const {
     std::vector<FittedColumn> columns;
@@ -145,6 +176,8 @@ void NodeTable::makeView() {
     // Name takes the width the other columns leave, never less than its minimum: below
     // that the table scrolls sideways.
     fitted_ = new FittedColumns(*header, std::move(columns), NodeTableModel::name);
+    kindMinimum_ = 0;
+    refreshKindWidth(explorer_.rows());
 
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         model_->clickHeader(column);

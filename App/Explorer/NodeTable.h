@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <functional>
 #include <set>
+#include <span>
 #include <vector>
 
 class QMenu;
@@ -80,6 +81,11 @@ public:
     bool isColumnShown(int column) const;
     void setColumnShown(int column, bool shown);
 
+    /// The least width of the Kind column for these rows: as wide as the widest of their
+    /// labels and of "Folder", "File", "Link" and "Other", within the column's limits, so
+    /// that no kind is cut while the table has room.
+    static int kindWidth(std::span<const FileNode> rows);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -90,6 +96,8 @@ private:
     void refreshSortIndicator();
     void applySelection();
     void readSelection();
+    /// Widens the Kind column's least width to hold the `added` rows' kinds too.
+    void refreshKindWidth(std::span<const FileNode> added);
     /// The columns' limits, with the user's widths of the view before.
     std::vector<FittedColumn> fittedColumns() const;
 
@@ -103,6 +111,8 @@ private:
     std::vector<int> preferred_;
     FittedColumns* fitted_ = nullptr;
     bool showsLocations_ = false;
+    /// The Kind column's least width for the rows shown.
+    int kindMinimum_ = 0;
     bool applyingSelection_ = false;
     EmptyState* overlay_ = nullptr;
     Overlay overlayKind_ = Overlay::none;

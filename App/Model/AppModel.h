@@ -312,6 +312,21 @@ public:
     QFuture<void> showInExplorer(int64_t nodeID);
     /// Opens a quick win in the Explorer.
     QFuture<void> openQuickWin(QuickWin win);
+    /// A folder that a stored scan of an enclosing folder or volume measured: that scan
+    /// and its node of the folder.
+    struct HeldInScan {
+        ScanSession scan;
+        FileNode node;
+        bool operator==(const HeldInScan&) const = default;
+    };
+    /// How many stored scans, newest first, are looked through for one holding a folder.
+    static constexpr int64_t heldScanLimit = 50;
+    /// The newest stored scan (not running) that holds `folder` below one of its roots,
+    /// and what it measured of it; none without an index, or when none did.
+    QFuture<std::optional<HeldInScan>> scanHolding(RawPath folder);
+    /// Shows `held` in the Explorer: selects the target that scan is the newest of (its
+    /// volume, else its one root as a folder target) and goes to the folder's node.
+    QFuture<void> showHeld(HeldInScan held);
     /// Hands the Explorer's selection to the review of moving it to the Trash.
     QFuture<void> reviewExplorerSelection();
     /// Stages the Explorer's selection on the Cleanup page.
@@ -427,6 +442,8 @@ private:
     Task<UnreadableLocations> findUnreadable(SpaceCategory category, int64_t limit);
     Task<void> pickFolder();
     Task<void> showNode(int64_t nodeID);
+    Task<std::optional<HeldInScan>> findHolding(RawPath folder);
+    Task<void> showHeldNode(HeldInScan held);
     Task<void> openWin(QuickWin win);
     using StagedPaths = std::vector<SmartCleanupModelInterface::StagedPath>;
     /// The Explorer's selection with paths and sizes; absent when it cannot be handed on.

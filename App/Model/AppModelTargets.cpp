@@ -227,6 +227,67 @@ Task<void> AppModel::showNode(int64_t nodeID) {
     }
 }
 
+QFuture<std::optional<AppModel::HeldInScan>> AppModel::scanHolding(RawPath folder) {
+    return findHolding(std::move(folder));
+}
+
+Task<std::optional<AppModel::HeldInScan>> AppModel::findHolding(RawPath folder) {
+    if (!index_)
+        co_return std::nullopt;
+    std::shared_ptr<StorageIndexInterface> index = index_;
+    auto listing = index->scans(heldScanLimit);
+    auto scans = co_await listing;
+    if (!scans)
+        co_return std::nullopt;
+    // Newest first: the first scan of some roots is the newest of them, the one their
+    // target shows.
+    std::vector<std::vector<ScanRoot>> seen;
+    for (const ScanSession& scan : *scans) {
+        if (scan.state == ScanState::running || std::ranges::find(seen, scan.roots) != seen.end())
+            continue;
+        seen.push_back(scan.roots);
+        bool holds = std::ranges::any_of(scan.roots, [&folder](const ScanRoot& root) {
+            return root.path != folder && root.path.isPrefix(folder);
+        });
+        if (!holds)
+            continue;
+        auto reading = index->node(scan.id, folder);
+        auto node = co_await reading;
+        if (node && *node)
+            co_return HeldInScan{scan, std::move(**node)};
+    }
+    co_return std::nullopt;
+}
+
+QFuture<void> AppModel::showHeld(HeldInScan held) {
+    return showHeldNode(std::move(held));
+}
+
+Task<void> AppModel::showHeldNode(HeldInScan held) {
+    if (activity_ != Activity::idle)
+        co_return;
+    // The volume whose roots the scan measured, else its one root as a folder target.
+    auto volume = std::ranges::find_if(
+        volumes_, [this, &held](const Volume& v) { return resolver_.roots(v) == held.scan.roots; });
+    if (volume != volumes_.end()) {
+        QFuture<void> selecting = select(ScanTarget::volume(*volume), Page::explorer);
+        co_await selecting;
+    } else if (held.scan.roots.size() == 1) {
+        RawPath root = held.scan.roots.front().path;
+        addFolderTarget(root);
+        QFuture<void> selecting = select(ScanTarget::folder(root), Page::explorer);
+        co_await selecting;
+    }
+    if (!session_ || session_->id != held.scan.id) {
+        setNoticeMessage(
+            QStringLiteral("That scan is not the latest one for its location; scan again to explore it."));
+        co_return;
+    }
+    setPage(Page::explorer);
+    QFuture<void> navigating = explorer_->navigate(held.node.id, true, std::nullopt, explorerPageLimit);
+    co_await navigating;
+}
+
 QFuture<void> AppModel::openQuickWin(QuickWin win) {
     return openWin(std::move(win));
 }
@@ -330,10 +391,27 @@ Task<void> AppModel::stageSelection() {
     std::optional<StagedPaths> items = co_await collecting;
     if (!items || items->empty())
         co_return;
-    size_t count = items->size();
+    // An item already on the list is not added again, and the notice says so rather than
+    // counting it as added.
+    const std::vector<SmartCleanupModelInterface::StagedPath>& listed = smartCleanup_->staged();
+    const auto already = static_cast<std::int64_t>(std::ranges::count_if(*items, [&listed](const auto& item) {
+        return std::ranges::find(listed, item.first, &SmartCleanupModelInterface::StagedPath::first) !=
+               listed.end();
+    }));
+    const auto added = static_cast<std::int64_t>(items->size()) - already;
     smartCleanup_->stage(std::move(*items));
-    setNoticeMessage(QStringLiteral("Added ") + counted(static_cast<std::int64_t>(count), "item") +
-                     QStringLiteral(" to the Cleanup list. Review them on the Cleanup page."));
+    if (added == 0) {
+        setNoticeMessage(byCount(already, "It is", "They are") +
+                         QStringLiteral(" on the Cleanup list already. Review ") +
+                         byCount(already, "it", "them") + QStringLiteral(" on the Cleanup page."));
+        co_return;
+    }
+    QString notice = QStringLiteral("Added ") + counted(added, "item") +
+                     QStringLiteral(" to the Cleanup list. Review them on the Cleanup page.");
+    if (already > 0)
+        notice += QStringLiteral(" ") + counted(already, "other") + byCount(already, " was", " were") +
+                  QStringLiteral(" on it already.");
+    setNoticeMessage(notice);
 }
 
 } // namespace brevanto

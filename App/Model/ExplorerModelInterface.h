@@ -3,6 +3,7 @@
 // Explorer's own model implements it, and the tests have stand-ins of their own.
 
 #include "Model/StorageIndexInterface.h"
+#include "StorageAccounting/PlatformText.h"
 #include "StorageDomain/FileNode.h"
 #include "StorageDomain/RawPath.h"
 #include "StorageIndex/FindFilter.h"
@@ -54,6 +55,9 @@ public:
     /// another scan was attached, or the selection changed while the paths were looked up.
     static inline const QString staleSelectionMessage =
         QStringLiteral("The scan or selection changed. Select the items again.");
+
+    /// The name of the file preview in the menus and buttons: Linux has no Quick Look.
+    static constexpr PlatformText previewTitle{"Quick Look", "Preview"};
 
     using QObject::QObject;
 

@@ -29,6 +29,8 @@ public:
     virtual const std::vector<StagedPath>& staged() const = 0;
     /// Adds the paths not yet staged to the staged list and selects them.
     virtual void stage(std::vector<StagedPath> paths) = 0;
+    /// Takes the path off the staged list (and unticks it); nothing on disk changes.
+    virtual void unstage(const RawPath& path) = 0;
     /// Starts the automatic-cleanup timer unless it runs.
     virtual void startScheduler() = 0;
     /// How many items the Cleanup list holds.

@@ -99,6 +99,25 @@ std::vector<StackSegment> OverviewHero::storageSegments(const SystemDataSummary&
     return segments;
 }
 
+bool OverviewHero::showsBar(const std::optional<SystemDataSummary>& summary) {
+    return summary && summary->hasScan && !summary->appleSegments.empty();
+}
+
+VolumeCapacity OverviewHero::reading(const VolumeCapacity& listed,
+                                     const std::optional<SystemDataSummary>& summary) {
+    if (!showsBar(summary) || !summary->diskSizeBytes || !summary->diskUsedBytes)
+        return listed;
+    auto free = std::ranges::find(summary->appleSegments, Kind::free, &SystemDataSummary::AppleSegment::kind);
+    if (free == summary->appleSegments.end())
+        return listed;
+    VolumeCapacity read = listed;
+    read.totalBytes = *summary->diskSizeBytes;
+    read.inUseBytes = *summary->diskUsedBytes;
+    read.freeBytes = free->bytes;
+    read.isKnown = true;
+    return read;
+}
+
 OverviewHero::OverviewHero(AppModel& model, Volume volume, SystemDataSummarySource* systemData,
                            QWidget* parent)
     : QWidget(parent)
@@ -142,7 +161,8 @@ void OverviewHero::refresh() {
 
 QWidget* OverviewHero::makeStorageCard() {
     ByteUnitStyle style = model_.unitStyle();
-    const VolumeCapacity& capacity = volume_.capacity;
+    std::optional<SystemDataSummary> summary = systemData_ ? systemData_->summary() : std::nullopt;
+    const VolumeCapacity capacity = reading(volume_.capacity, summary);
     // Used is what the file system counts in use; the blocks it reserves for the system
     // stand beside it, and with the free space the three make up the total. How full the
     // disk is for its user (the pill, the colours) counts the reserve too.
@@ -174,9 +194,8 @@ QWidget* OverviewHero::makeStorageCard() {
     figures->addWidget(line(OverviewTexts::usedLine(capacity, style),
                             Typography::font(TextStyle::callout, true), TextColor::secondary()));
 
-    std::optional<SystemDataSummary> summary = systemData_ ? systemData_->summary() : std::nullopt;
     QFont caption = Typography::font(TextStyle::caption);
-    if (summary && summary->hasScan && !summary->appleSegments.empty()) {
+    if (showsBar(summary)) {
         std::int64_t barTotal = 0;
         for (const SystemDataSummary::AppleSegment& segment : summary->appleSegments)
             barTotal += segment.bytes;

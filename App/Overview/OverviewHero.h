@@ -33,6 +33,14 @@ public:
     /// The bar's segments of a summary, coloured by kind, with what the disk reserves for
     /// the system (its size less every segment) as a segment of its own before "Free".
     static std::vector<StackSegment> storageSegments(const SystemDataSummary& summary);
+    /// The summary's bar is shown: it has a scan, segments and the disk's figures.
+    static bool showsBar(const std::optional<SystemDataSummary>& summary);
+    /// The figures the storage card shows. While the summary's bar is shown they are the
+    /// summary's own reading (its size, used and free), so that the headline, the ring and
+    /// the bar's "Free" never come from readings taken at different moments; else `listed`,
+    /// the volume list's.
+    static VolumeCapacity reading(const VolumeCapacity& listed,
+                                  const std::optional<SystemDataSummary>& summary);
 
     /// `systemData` may be absent: the System Data card is then left out.
     OverviewHero(AppModel& model, Volume volume, SystemDataSummarySource* systemData,

@@ -9,6 +9,7 @@
 #include "Design/ToastOverlay.h"
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
+#include "Shell/MessageBanners.h"
 #include "Shell/PageHost.h"
 #include "Shell/SearchRouting.h"
 #include "Shell/Sheet.h"
@@ -136,12 +137,9 @@ ContentView::ContentView(ViewContext& context, const ShellViews& views, QWidget*
             [this] { cleanupSheet_->sync(); });
     connect(&model, &AppModel::showOnboardingChanged, this, [this] { onboardingSheet_->sync(); });
 
-    connect(&model, &AppModel::errorMessageChanged, this, &ContentView::showBanners);
-    connect(&model, &AppModel::noticeMessageChanged, this, &ContentView::showBanners);
     connect(&model, &AppModel::spaceConfirmationChanged, this, &ContentView::showSpaceAlert);
     connect(&context_, &ViewContext::showCoverageChanged, this, &ContentView::showInspector);
     connect(&model, &AppModel::pageChanged, this, &ContentView::showInspector);
-    showBanners();
 
     connect(&Appearance::shared(), &Appearance::changed, this, &ContentView::tint);
     tint();
@@ -165,14 +163,8 @@ QWidget* ContentView::makeDetailColumn(const ShellViews& views) {
     stack->addWidget(bar);
     stack->addWidget(new Divider(column));
 
-    errorSlot_ = new QVBoxLayout();
-    errorSlot_->setContentsMargins(0, 0, 0, 0);
-    stack->addLayout(errorSlot_);
-    // An error banner brings its own margins; the notice banner gets the same from its
-    // slot while it is there.
-    noticeSlot_ = new QVBoxLayout();
-    noticeSlot_->setContentsMargins(0, 0, 0, 0);
-    stack->addLayout(noticeSlot_);
+    banners_ = new MessageBanners(context_, MessageBanners::Place::mainWindow, column);
+    stack->addWidget(banners_);
 
     pageHost_ = new PageHost(context_, views.pages, pageToolbarSlot_, column);
     stack->addWidget(pageHost_, 1);
@@ -263,37 +255,12 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event) {
 
 // MARK: Banners, inspector, sheets
 
-void ContentView::showBanners() {
-    const AppModel& model = context_.model();
-    struct Slot {
-        QPointer<Banner>& banner;
-        QVBoxLayout* layout;
-        const std::optional<QString>& message;
-        Banner::Kind kind;
-        void (AppModel::*dismiss)();
-        QMargins margins;
-    };
-    AppModel& mutableModel = context_.model();
-    for (Slot slot : {Slot{errorBanner_, errorSlot_, model.errorMessage(), Banner::Kind::error,
-                           &AppModel::dismissError, QMargins()},
-                      Slot{noticeBanner_, noticeSlot_, model.noticeMessage(), Banner::Kind::info,
-                           &AppModel::dismissNotice, QMargins(12, 8, 12, 0)}}) {
-        if (slot.banner && slot.message && slot.banner->textView()->text() == *slot.message)
-            continue;
-        if (slot.banner) {
-            slot.banner->hide();
-            slot.banner->deleteLater();
-            slot.banner = nullptr;
-            slot.layout->setContentsMargins(0, 0, 0, 0);
-        }
-        if (!slot.message)
-            continue;
-        slot.layout->setContentsMargins(slot.margins);
-        auto dismiss = slot.dismiss;
-        slot.banner = new Banner(slot.kind, *slot.message, std::nullopt,
-                                 [&mutableModel, dismiss] { (mutableModel.*dismiss)(); });
-        slot.layout->addWidget(slot.banner);
-    }
+Banner* ContentView::errorBanner() const {
+    return banners_->errorBanner();
+}
+
+Banner* ContentView::noticeBanner() const {
+    return banners_->noticeBanner();
 }
 
 bool ContentView::offersCoverage(Page page) {

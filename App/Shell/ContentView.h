@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace brevanto {
 
+class MessageBanners;
 class PageHost;
 class SheetDialog;
 class SheetPresenter;
@@ -58,9 +59,9 @@ public:
     QWidget* sidebarColumn() const { return sidebarColumn_; }
     QWidget* inspectorColumn() const { return inspectorColumn_; }
     PageHost* pageHost() const { return pageHost_; }
-    /// Null while there is no message.
-    Banner* errorBanner() const { return errorBanner_; }
-    Banner* noticeBanner() const { return noticeBanner_; }
+    /// Null while there is no message, or while the settings window shows it.
+    Banner* errorBanner() const;
+    Banner* noticeBanner() const;
     /// Null while no confirmation is pending.
     QMessageBox* spaceAlert() const { return spaceAlert_; }
     SheetDialog* cleanupSheet() const;
@@ -81,7 +82,6 @@ private:
     void makeSearchField();
     void showSearch();
     void showFind();
-    void showBanners();
     void showInspector();
     void showSpaceAlert();
     void answerSpaceAlert(bool scan);
@@ -95,10 +95,7 @@ private:
     QWidget* inspectorColumn_ = nullptr;
     QVBoxLayout* inspectorLayout_ = nullptr;
     QPointer<QWidget> inspectorView_;
-    QVBoxLayout* errorSlot_ = nullptr;
-    QVBoxLayout* noticeSlot_ = nullptr;
-    QPointer<Banner> errorBanner_;
-    QPointer<Banner> noticeBanner_;
+    MessageBanners* banners_ = nullptr;
     PageHost* pageHost_ = nullptr;
     QLineEdit* searchField_ = nullptr;
     QWidget* pageToolbarSlot_ = nullptr;

@@ -15,7 +15,8 @@ namespace brevanto {
 
 MainWindow::MainWindow(ViewContext& context, const ShellViews& views, MenuCommands::Hooks hooks,
                        QWidget* parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent)
+    , context_(context) {
     setWindowTitle(QStringLiteral("Brevanto"));
     setObjectName(QStringLiteral("main"));
     content_ = new ContentView(context, views, this, this);
@@ -63,6 +64,13 @@ void MainWindow::showEvent(QShowEvent* event) {
         return;
     shown_ = true;
     emit firstShown();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Back in the main window, the messages are shown here again.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        context_.setMessagesInSettings(false);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

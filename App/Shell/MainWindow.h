@@ -44,10 +44,12 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refreshTitle();
 
+    ViewContext& context_;
     ContentView* content_;
     QToolBar* toolbar_;
     std::unique_ptr<MenuCommands> menus_;

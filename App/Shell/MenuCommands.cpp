@@ -233,7 +233,8 @@ void MenuCommands::fillGo(QMenu& menu) {
     connect(up, &QAction::triggered, &explorer, [&explorer] { explorer.goUp(); });
     menu.addSeparator();
 
-    QAction* quickLook = add(menu, QStringLiteral("Quick Look"), keys(Qt::CTRL | Qt::Key_Y));
+    QAction* quickLook =
+        add(menu, text(ExplorerModelInterface::previewTitle.shown()), keys(Qt::CTRL | Qt::Key_Y));
     enableWhen(quickLook, [&explorer] { return !explorer.selection().empty(); },
                {on(&explorer, &ExplorerModelInterface::selectionChanged)});
     connect(quickLook, &QAction::triggered, &explorer, [&explorer] { explorer.toggleQuickLook(); });

@@ -16,6 +16,13 @@ void ViewContext::setShowCoverage(bool show) {
     emit showCoverageChanged();
 }
 
+void ViewContext::setMessagesInSettings(bool inSettings) {
+    if (inSettings == messagesInSettings_)
+        return;
+    messagesInSettings_ = inSettings;
+    emit messagesInSettingsChanged();
+}
+
 void ViewContext::openSettings() const {
     if (openSettings_)
         openSettings_();

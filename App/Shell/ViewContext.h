@@ -25,6 +25,11 @@ public:
     bool showCoverage() const { return showCoverage_; }
     void setShowCoverage(bool show);
 
+    /// The model's error and notice banners show in the settings window rather than in
+    /// the main window: it is open and was the last of the two the user worked in.
+    bool messagesInSettings() const { return messagesInSettings_; }
+    void setMessagesInSettings(bool inSettings);
+
     /// Opens the settings window, or brings it to the front.
     void openSettings() const;
 
@@ -44,6 +49,7 @@ public:
 
 signals:
     void showCoverageChanged();
+    void messagesInSettingsChanged();
 
 private:
     AppModel& model_;
@@ -51,6 +57,7 @@ private:
     std::function<void()> showMainWindow_;
     std::function<void()> quit_;
     bool showCoverage_ = false;
+    bool messagesInSettings_ = false;
     QPointer<QWidget> pageToolbar_;
 };
 

@@ -437,6 +437,7 @@ WorkspaceBar::WorkspaceBar(AppModel& model, std::function<void()> openSettings, 
     row->addWidget(settings_, 0, Qt::AlignVCenter);
 
     connect(&model_, &AppModel::pageChanged, this, &WorkspaceBar::refreshMore);
+    connect(&model_, &AppModel::pageChanged, this, &WorkspaceBar::focusShownPage);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     connect(&model_, &AppModel::showWorkspacesChanged, this, &WorkspaceBar::followWorkspacesFlag);
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &WorkspaceBar::focusMoved);
@@ -456,6 +457,24 @@ std::vector<QAbstractButton*> WorkspaceBar::keyboardOrder() const {
     return order;
 }
 
+QAbstractButton* WorkspaceBar::controlOf(Page page) const {
+    if (std::optional<MainSection> section = MainSections::forPage(page))
+        return shownStrip()->tab(*section);
+    return more_;
+}
+
+void WorkspaceBar::focusShownPage() {
+    // The keyboard is in the bar and another page comes up (a menu command, a click on
+    // More's menu, the page's own button): the focus, and its ring, go to the control
+    // that now shows the page, never staying on a tab whose page is gone.
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (!focused || !isAncestorOf(focused) || focused == settings_)
+        return;
+    QAbstractButton* shown = controlOf(model_.page());
+    if (shown && shown != focused && shown->isVisible())
+        shown->setFocus(Qt::OtherFocusReason);
+}
+
 void WorkspaceBar::followWorkspacesFlag() {
     QWidget* focused = QApplication::focusWidget();
     bool inside = focused && isAncestorOf(focused);
@@ -464,9 +483,7 @@ void WorkspaceBar::followWorkspacesFlag() {
             return;
         if (isHidden())
             show();
-        WorkspaceTabStrip* strip = shownStrip();
-        std::optional<MainSection> section = MainSections::forPage(model_.page());
-        QAbstractButton* target = section ? strip->tab(*section) : strip->tabs().front();
+        QAbstractButton* target = controlOf(model_.page());
         focusBefore_ = focused;
         // A command of the keyboard: the focus ring shows where the focus went.
         window()->setAttribute(Qt::WA_KeyboardFocusChange);

@@ -193,6 +193,9 @@ protected:
 private:
     void refreshMore();
     void followWorkspacesFlag();
+    /// The control that shows `page`: its tab in the shown strip, or More.
+    QAbstractButton* controlOf(Page page) const;
+    void focusShownPage();
     void focusMoved(QWidget* old, QWidget* now);
 
     AppModel& model_;

@@ -142,7 +142,7 @@ public:
     /// Appends and ticks the paths not yet staged; a staged one keeps its size and tick.
     void stage(std::vector<StagedPath> paths) override;
     /// Removes the staged item and unticks the path, staged or not.
-    void unstage(const RawPath& path);
+    void unstage(const RawPath& path) override;
     void toggle(const RawPath& path);
     /// Ticks or unticks every finding of the result.
     void setRule(const CleanupRuleResult& result, bool selected);

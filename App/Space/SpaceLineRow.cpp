@@ -7,6 +7,7 @@
 #include "Design/StatRow.h"
 #include "Design/Theme.h"
 #include "Design/Typography.h"
+#include "Design/WrappedText.h"
 #include "Overview/TableCells.h"
 #include "Space/SourceTag.h"
 #include "Space/SpaceBreakdownModel.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QToolTip>
+#include <QTreeView>
 #include <algorithm>
 
 namespace brevanto {
@@ -65,9 +67,42 @@ SpaceLineRow::Arrangement SpaceLineRow::arrange(double width, const Widths& widt
     return Arrangement{false, false};
 }
 
+namespace {
+
+/// The room the title has beside the size, the symbol and the lock when the tag and the
+/// bar are left out.
+double titleRoomAlone(double width, const SpaceLineRow::Widths& widths) {
+    using Row = SpaceLineRow;
+    double taken = Row::symbolWidth + Row::spacing + Row::spacing + Row::minimumGap + Row::spacing +
+                   std::max(widths.size, Row::sizeMinimumWidth);
+    if (widths.lock > 0)
+        taken += widths.lock + Row::spacing;
+    return std::max(0.0, width - taken);
+}
+
+} // namespace
+
+int SpaceLineRow::titleLines(double width, const Widths& widths) {
+    double room = titleRoomAlone(width, widths);
+    if (widths.title <= room)
+        return 1;
+    if (widths.text.isEmpty())
+        return 2;
+    auto wrapped = static_cast<int>(WrappedText::wrap(widths.text, titleFont(), room + 0.5, 0).size());
+    return std::clamp(wrapped, 2, maximumTitleLines);
+}
+
+double SpaceLineRow::height(double width, const Widths& widths) {
+    int lines = titleLines(width, widths);
+    if (lines == 1)
+        return rowHeight;
+    return std::max(rowHeight, lines * QFontMetricsF(titleFont()).lineSpacing() + 10);
+}
+
 SpaceLineRow::Geometry SpaceLineRow::geometry(const QRectF& rect, const Widths& widths) {
     Geometry g;
     g.arrangement = arrange(rect.width(), widths);
+    g.titleLines = titleLines(rect.width(), widths);
     double top = rect.top(), height = rect.height();
     auto box = [&](double x, double w, double h) { return QRectF(x, top + (height - h) / 2, w, h); };
 
@@ -90,10 +125,52 @@ SpaceLineRow::Geometry SpaceLineRow::geometry(const QRectF& rect, const Widths& 
     left = g.symbol.right() + spacing;
     double lockRoom = widths.lock > 0 ? widths.lock + spacing : 0;
     double titleRoom = std::max(0.0, right - minimumGap - spacing - lockRoom - left);
-    g.title = box(left, std::min(widths.title, titleRoom), height);
+    if (g.titleLines == 1) {
+        g.title = box(left, std::min(widths.title, titleRoom), height);
+    } else {
+        // As wide as its widest line, so that the lock stands beside the words.
+        double widest = titleRoom;
+        if (!widths.text.isEmpty()) {
+            widest = 0;
+            for (const WrappedText::Line& line :
+                 WrappedText::wrap(widths.text, titleFont(), titleRoom + 0.5, g.titleLines))
+                widest = std::max(widest, line.width);
+            widest = std::min(std::ceil(widest), titleRoom);
+        }
+        g.title = box(left, widest, g.titleLines * QFontMetricsF(titleFont()).lineSpacing());
+    }
     if (widths.lock > 0)
         g.lock = box(g.title.right() + spacing, widths.lock, widths.lock);
     return g;
+}
+
+bool SpaceLineRow::isCut(const SpaceLine& line, const Geometry& geometry) {
+    const QChar ellipsis(0x2026);
+    return titleText(line, geometry).back().endsWith(ellipsis) &&
+           !QString::fromStdString(line.title).endsWith(ellipsis);
+}
+
+double SpaceLineRow::lineWidth(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    double cell = option.rect.width() > 0 ? option.rect.width() : 200;
+    if (const auto* tree = qobject_cast<const QTreeView*>(option.widget)) {
+        int depth = 0;
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            ++depth;
+        cell = tree->viewport()->width() - tree->indentation() * (depth + (tree->rootIsDecorated() ? 1 : 0));
+    }
+    // As the row is painted: inset 4 at the leading edge and `spacing` at the trailing one.
+    return std::max(0.0, cell - 4 - spacing);
+}
+
+QStringList SpaceLineRow::titleText(const SpaceLine& line, const Geometry& geometry) {
+    QString title = QString::fromStdString(line.title);
+    if (geometry.titleLines == 1)
+        return {QFontMetricsF(titleFont()).elidedText(title, Qt::ElideRight, geometry.title.width() + 0.5)};
+    QStringList lines;
+    for (const WrappedText::Line& wrapped :
+         WrappedText::wrap(title, titleFont(), geometry.title.width() + 0.5, geometry.titleLines))
+        lines.push_back(wrapped.text);
+    return lines;
 }
 
 QFont SpaceLineRow::titleFont() {
@@ -110,7 +187,8 @@ QFont SpaceLineRow::lockFont() {
 
 SpaceLineRow::Widths SpaceLineRow::widths(const SpaceLine& line, const QString& sizeText) {
     Widths w;
-    w.title = QFontMetricsF(titleFont()).horizontalAdvance(QString::fromStdString(line.title));
+    w.text = QString::fromStdString(line.title);
+    w.title = QFontMetricsF(titleFont()).horizontalAdvance(w.text);
     w.lock = line.isProtected ? Icons::edge(lockFont()) : 0;
     w.tag = SourceTag::size(line.source).width();
     w.size = QFontMetricsF(sizeFont()).horizontalAdvance(sizeText);
@@ -182,10 +260,7 @@ void SpaceLineRow::paintLine(QPainter& painter, const QRectF& rect, const SpaceL
 
     painter.setFont(titleFont());
     painter.setPen(Foreground::primary());
-    QString title = QString::fromStdString(line.title);
-    QFontMetricsF titleMetrics(titleFont());
-    painter.drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(title, Qt::ElideRight, g.title.width() + 0.5));
+    painter.drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter, titleText(line, g).join(QLatin1Char('\n')));
     if (!g.lock.isEmpty())
         Icons::paint(painter, g.lock, lockSymbol, Foreground::secondary());
     if (g.arrangement.tag)
@@ -204,7 +279,13 @@ QSize SpaceLineRow::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     int width = option.rect.width() > 0 ? option.rect.width() : 200;
     if (model && model->rowKind(index) == SpaceBreakdownModel::RowKind::section)
         return {width, static_cast<int>(rowHeight + 6)};
-    return {width, static_cast<int>(rowHeight)};
+    const SpaceLine* line = model ? model->line(index) : nullptr;
+    if (!line)
+        return {width, static_cast<int>(rowHeight)};
+    // The tree lays out with the row's own width: the column less its indentation.
+    double rowWidth = lineWidth(option, index);
+    Widths w = widths(*line, index.data(SpaceBreakdownModel::SizeTextRole).toString());
+    return {width, static_cast<int>(std::ceil(height(rowWidth, w)))};
 }
 
 bool SpaceLineRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -220,7 +301,7 @@ bool SpaceLineRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const Q
         help = SpaceTexts::shown(SpaceTexts::lockHelp);
     else if (g.tag.contains(event->pos()))
         help = SpaceLines::sourceExplanation(line->source);
-    else if (g.title.contains(event->pos()) && g.title.width() < widths(*line, {}).title)
+    else if (g.title.contains(event->pos()) && isCut(*line, g))
         help = QString::fromStdString(line->title);
     if (help.isEmpty()) {
         QToolTip::hideText();

@@ -3,12 +3,14 @@
 // its symbol in an 18-wide frame, its title, a lock when the line is protected, a
 // flexible gap, the source tag, a 44 x 5 share bar against the top-level line, and the
 // size in a frame at least 64 wide, aligned right. As the row narrows the share bar goes
-// first, then the tag; only when neither fits is the title shortened. Section headings
+// first, then the tag; only when neither fits does the title wrap onto further lines, the
+// row growing to hold them, and only past three lines is it shortened. Section headings
 // are drawn as section labels, scanned volumes no line matches as label-and-value rows.
 
 #include "StorageAccounting/SpaceLine.h"
 
 #include <QRectF>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <memory>
 
@@ -43,13 +45,25 @@ public:
         double lock = 0;
         double tag = 0;
         double size = 0;
+        /// The title itself, which says how many lines it wraps to; without it a title
+        /// too wide for one line takes two.
+        QString text = {};
     };
+    /// The most lines a title wraps to before it is shortened.
+    static constexpr int maximumTitleLines = 3;
     /// The first of the layouts (tag and bar, tag alone, neither) whose items all fit
     /// `width` at their natural widths; the last when none does.
     static Arrangement arrange(double width, const Widths& widths);
+    /// The lines the title takes in a row `width` wide: 1 while it fits on one beside the
+    /// size (the tag and the bar left out), else the lines it wraps to there, at most
+    /// `maximumTitleLines`.
+    static int titleLines(double width, const Widths& widths);
+    /// The height of a row `width` wide: `rowHeight`, taller for a title on more lines.
+    static double height(double width, const Widths& widths);
     /// Where each item of a row goes in `rect`. A left-out item has an empty rectangle.
     struct Geometry {
         Arrangement arrangement;
+        int titleLines = 1;
         QRectF symbol;
         QRectF title;
         QRectF lock;
@@ -65,6 +79,13 @@ public:
     static QFont lockFont();
     /// The widths of a line's row with its size text.
     static Widths widths(const SpaceLine& line, const QString& sizeText);
+    /// The title's text as drawn in `geometry.title`: its lines, the last elided.
+    static QStringList titleText(const SpaceLine& line, const Geometry& geometry);
+    /// The title does not show whole (its help text then gives it).
+    static bool isCut(const SpaceLine& line, const Geometry& geometry);
+    /// The width a row of `index` is painted in: the tree's column less the row's
+    /// indentation and insets, which a size hint is not told.
+    static double lineWidth(const QStyleOptionViewItem& option, const QModelIndex& index);
 
     explicit SpaceLineRow(QObject* parent = nullptr);
     ~SpaceLineRow() override;

@@ -60,14 +60,13 @@ const SpaceLine* diskOf(const SpaceBreakdown& breakdown, const std::optional<Sto
     return &breakdown.disks.front();
 }
 
-std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
-                            const std::optional<StorageLayout>& layout,
+std::vector<Figure> figures([[maybe_unused]] const std::optional<SpaceBreakdown>& breakdown,
+                            [[maybe_unused]] const std::optional<StorageLayout>& layout,
                             const std::optional<Volume>& startupVolume, ByteUnitStyle style) {
     if (!startupVolume)
         return {};
     QString unknown = SpaceTexts::shown(SpaceTexts::unknown);
     const VolumeCapacity& capacity = startupVolume->capacity;
-    const SpaceLine* disk = breakdown ? diskOf(*breakdown, layout, *startupVolume) : nullptr;
     QString available = capacity.availableForImportantUsage
                             ? bytesText(*capacity.availableForImportantUsage, style)
                             : unknown;
@@ -79,12 +78,16 @@ std::vector<Figure> figures(const std::optional<SpaceBreakdown>& breakdown,
     // Linux keeps no estimate of the space important writes could have: without the
     // figure the tile would only ever say "Unknown", so it is left out.
     bool availableShown = capacity.availableForImportantUsage.has_value();
+    // The file system's own size, as the other pages give it: with Used, Reserved and
+    // Free it adds up. The disk's own size is the tree's first line.
+    QString size = capacity.isKnown ? bytesText(capacity.totalBytes, style) : unknown;
 #else
     bool availableShown = true;
+    const SpaceLine* disk = breakdown ? diskOf(*breakdown, layout, *startupVolume) : nullptr;
+    QString size = disk ? bytesText(disk->bytes, style) : unknown;
 #endif
     return {
-        {shown(SpaceTexts::disk), disk ? bytesText(disk->bytes, style) : unknown,
-         shown(SpaceTexts::diskHelp)},
+        {shown(SpaceTexts::disk), size, shown(SpaceTexts::diskHelp)},
         // What the file system counts as in use (df's Used): the blocks it reserves for
         // the system are a figure of their own, so that the three add up to its size.
         {shown(SpaceTexts::used), known(capacity.usedBytes()), shown(SpaceTexts::usedHelp)},

@@ -28,10 +28,14 @@ inline constexpr PlatformText openFiles{"Open Files"};
 inline constexpr PlatformText openFilesHelp{"Inspect deleted files still held open by your processes"};
 inline constexpr PlatformText unknown{"Unknown"};
 
-// The four figures of the header.
-inline constexpr PlatformText disk{"Disk"};
-inline constexpr PlatformText diskHelp{"Physical size reported by diskutil",
-                                       "Physical size reported by the system"};
+// The four figures of the header. macOS's container is the whole disk; a Linux disk also
+// holds other partitions, so the first figure is the startup file system's size, the one
+// every other page calls Total, and the disk keeps its own size in the first line below.
+inline constexpr PlatformText disk{"Disk", "Total"};
+inline constexpr PlatformText diskHelp{
+    "Physical size reported by diskutil",
+    "Size of the startup file system, as df counts it. The disk that holds it, with its other partitions, "
+    "is the first line below."};
 inline constexpr PlatformText used{"Used"};
 // Linux has no containers: the startup volume is one file system.
 inline constexpr PlatformText usedHelp{"Used space in the startup container, shared by all its volumes",

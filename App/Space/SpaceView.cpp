@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTreeView>
@@ -72,6 +73,13 @@ protected:
             lines && lines->rowKind(index) == SpaceBreakdownModel::RowKind::section)
             return;
         QTreeView::drawBranches(painter, rect, index);
+    }
+    // A row's height follows its width (a title wraps where it does not fit): the rows
+    // are measured again when the width changes.
+    void resizeEvent(QResizeEvent* event) override {
+        QTreeView::resizeEvent(event);
+        if (event->oldSize().width() != event->size().width())
+            scheduleDelayedItemsLayout();
     }
 };
 

@@ -124,6 +124,100 @@ TEST_F(PageTest, TheFacesFollowTargetActivityAndSession) {
     EXPECT_NE(page->explorerView(), nullptr);
 }
 
+TEST_F(PageTest, TheWindowTitleNamesTheFolderTheExplorerShows) {
+    auto page = makePage();
+    showScan();
+    ASSERT_EQ(page->face(), ExplorerPage::Face::explorer);
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("data"));
+    EXPECT_EQ(PageTitle::subtitle(*page), QStringLiteral("/data"));
+
+    QSignalSpy titles(page.get(), &ExplorerPage::titleChanged);
+    await(explorer->navigate(5, true, std::nullopt, ExplorerModel::pageSize));
+    settle();
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("b"));
+    EXPECT_EQ(PageTitle::subtitle(*page), QStringLiteral("/data/a/b"));
+    EXPECT_GE(titles.count(), 1);
+
+    await(explorer->goUp());
+    settle();
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("a"));
+    EXPECT_EQ(PageTitle::subtitle(*page), QStringLiteral("/data/a"));
+    await(explorer->goBack());
+    settle();
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("b"));
+
+    // Back at the root, the target names the page again; so it does on another face.
+    await(explorer->navigate(1, true, std::nullopt, ExplorerModel::pageSize));
+    settle();
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("data"));
+    EXPECT_EQ(PageTitle::subtitle(*page), QStringLiteral("/data"));
+    await(explorer->navigate(2, true, std::nullopt, ExplorerModel::pageSize));
+    settle();
+    app->setActivity(AppModel::Activity::scanning);
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("data"));
+    app->setActivity(AppModel::Activity::idle);
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("a")) << "the explorer still shows a";
+}
+
+// Choose Folder on a folder that a stored scan of its parent measured: the face says what
+// that scan holds of it and offers to show it there, with a scan of its own beside.
+TEST_F(PageTest, AFolderInsideAStoredScanSaysWhatThatScanHoldsOfIt) {
+    app->setIndex(storage);
+    TempTree tree;
+    RawPath ana(tree.makeDirectory("ana"));
+    RawPath inside(tree.makeDirectory("ana/lib"));
+    ScanSession home = completedScan();
+    home.id = 3;
+    home.roots = {ScanRoot{ana}};
+    FileNode lib = makeNode(3, 40, 1, "lib", NodeKind::directory, 50'300'000);
+    lib.measurement.fileCount = 12;
+    storage->scansCall.answer = std::vector<ScanSession>{home};
+    storage->nodeCall.answer = std::optional<FileNode>(lib);
+    auto page = makePage();
+
+    app->setSelection(ScanTarget::folder(inside));
+    settleUntil([&] { return page->showHeldButton() != nullptr; });
+    ASSERT_EQ(page->face(), ExplorerPage::Face::notScanned);
+    ASSERT_NE(page->showHeldButton(), nullptr);
+    EXPECT_EQ(emptyTitle(*page), QStringLiteral("Measured in an earlier scan"));
+    auto* empty = page->faceWidget()->findChild<EmptyState*>();
+    EXPECT_EQ(empty->messageText()->text(),
+              QStringLiteral("The scan of ana from Jan 5, 2024 holds lib: 50.3 MB in 12 files. Scan lib to "
+                             "measure it on its own."));
+    ASSERT_NE(page->scanButton(), nullptr);
+    EXPECT_EQ(page->scanButton()->parentWidget(), page->showHeldButton()->parentWidget());
+
+    // "Show in That Scan" asks the application model to show it; the stored scan of
+    // the folder "ana" becomes the target, its stored scan the one on screen.
+    storage->latestScanCall.answer = std::optional<ScanSession>(home);
+    storage->scanCall.answer = std::optional<ScanSession>(home);
+    QTest::mouseClick(page->showHeldButton(), Qt::LeftButton);
+    settleUntil([&] { return app->session() && app->session()->id == 3; });
+    EXPECT_EQ(app->selection(), ScanTarget::folder(ana));
+    EXPECT_EQ(page->face(), ExplorerPage::Face::explorer);
+
+    // A folder no stored scan holds is simply not scanned yet.
+    storage->scansCall.answer = std::vector<ScanSession>{};
+    app->setSession(std::nullopt);
+    app->setSelection(ScanTarget::folder(RawPath("/srv/media")));
+    settle();
+    EXPECT_EQ(emptyTitle(*page), QStringLiteral("Not scanned yet"));
+    EXPECT_EQ(page->showHeldButton(), nullptr);
+}
+
+TEST(ExplorerPageTitle, AFolderBelowTheRootIsNamedWithItsPath) {
+    std::optional<ScanTarget> volume = ScanTarget::folder(RawPath("/"));
+    std::vector<FileNode> trail{makeNode(1, 1, std::nullopt, "/", NodeKind::directory, 10),
+                                makeNode(1, 2, 1, "home", NodeKind::directory, 5),
+                                makeNode(1, 3, 2, "lib", NodeKind::directory, 1)};
+    EXPECT_EQ(ExplorerPage::title(volume, trail), QStringLiteral("lib"));
+    EXPECT_EQ(ExplorerPage::subtitle(volume, trail), QStringLiteral("/home/lib"));
+    trail.resize(1);
+    EXPECT_EQ(ExplorerPage::title(volume, trail), QStringLiteral("/"));
+    EXPECT_EQ(ExplorerPage::subtitle(volume, trail), QStringLiteral("/"));
+    EXPECT_EQ(ExplorerPage::title(std::nullopt, {}), QStringLiteral("Explore"));
+}
+
 TEST_F(PageTest, TheStatusBarSaysWhatTheScanIs) {
     using Kind = ScanStatusBar::Notice::Kind;
     struct Case {

@@ -9,6 +9,8 @@
 #include "Explorer/ItemInspector.h"
 #include "Explorer/SelectableText.h"
 #include "ExplorerViewFixture.h"
+#include "StorageDomain/FileTypeGroup.h"
+#include "StorageIndex/KindLabel.h"
 
 #include <QTest>
 #include <limits>
@@ -59,17 +61,24 @@ TEST(ItemInspectorRules, SymbolsAndKindsGoByKindAndTypeGroup) {
          {Case{NodeKind::directory, "Mail.app", "app", "App"},
           Case{NodeKind::directory, "Mail.APP", "folder.fill", "Folder"},
           Case{NodeKind::symlink, "latest", "arrow.turn.up.right", "Link"},
-          Case{NodeKind::other, "fifo", "questionmark.square.dashed", "Item"},
+          Case{NodeKind::other, "fifo", "questionmark.square.dashed", "Other"},
           Case{NodeKind::file, "a.mov", "film", "Video"}, Case{NodeKind::file, "a.flac", "waveform", "Audio"},
           Case{NodeKind::file, "a.png", "photo", "Images"},
           Case{NodeKind::file, "a.pdf", "doc.text", "Documents"},
           Case{NodeKind::file, "a.zip", "archivebox", "Archives"},
           Case{NodeKind::file, "a.iso", "opticaldiscdrive", "Disk images & installers"},
           Case{NodeKind::file, "a.cpp", "chevron.left.forwardslash.chevron.right", "Code & developer"},
-          Case{NodeKind::file, "README", "doc", "Other"}}) {
+          // A file of no known type is named as the Kind column names it.
+          Case{NodeKind::file, "Makefile", "doc", "File"},
+          Case{NodeKind::file, "db.sqlite-wal", "doc", "SQLITE-WAL"}}) {
         FileNode node = makeNode(1, 2, 1, c.name, c.kind, 1);
         EXPECT_EQ(ItemInspector::symbol(node), c.symbol) << c.name;
         EXPECT_EQ(ItemInspector::kind(node), QString::fromUtf8(c.text)) << c.name;
+        bool untyped =
+            node.kind == NodeKind::file && fileTypeGroupOf(node.displayName) == FileTypeGroup::other;
+        if (untyped || node.kind == NodeKind::other) {
+            EXPECT_EQ(ItemInspector::kind(node).toStdString(), indexedKind(node)) << c.name;
+        }
     }
 }
 
@@ -141,7 +150,7 @@ TEST_F(ItemInspectorTest, TheCurrentFolderShowsItsLargestChildrenAndAChildPresse
     EXPECT_EQ(panel.text("title"), QStringLiteral("Backups"));
     EXPECT_EQ(panel.text("size"), QStringLiteral("53.0 MB"));
     EXPECT_EQ(panel.text("share"), QStringLiteral("5.3% of this scan"));
-    EXPECT_FALSE(panel.button("Quick Look")->isEnabled());
+    EXPECT_FALSE(panel.button("Preview")->isEnabled());
     EXPECT_FALSE(panel.button("Focus")->isEnabled());
     EXPECT_EQ(panel.button("Add to Cleanup"), nullptr);
     settleUntil([&] { return inspector.currentDetails(); });
@@ -213,7 +222,7 @@ TEST_F(ItemInspectorTest, OneFileOrFolderGetsItsActionsAndSeveralTheirSum) {
     explorer->setSelection({tree.big});
     settle();
     EXPECT_EQ(panel.text("share"), QStringLiteral("42% of this scan"));
-    EXPECT_TRUE(panel.button("Quick Look")->isEnabled());
+    EXPECT_TRUE(panel.button("Preview")->isEnabled());
     EXPECT_FALSE(panel.button("Focus")->isEnabled());
     EXPECT_EQ(panel.button("Reveal")->toolTip(), QStringLiteral("Show in the file manager"));
     ASSERT_NE(panel.button("Add to Cleanup"), nullptr);
@@ -222,7 +231,7 @@ TEST_F(ItemInspectorTest, OneFileOrFolderGetsItsActionsAndSeveralTheirSum) {
 
     explorer->setSelection({tree.partial});
     settle();
-    EXPECT_FALSE(panel.button("Quick Look")->isEnabled());
+    EXPECT_FALSE(panel.button("Preview")->isEnabled());
     EXPECT_TRUE(panel.button("Focus")->isEnabled());
     EXPECT_EQ(panel.text("size"), QStringLiteral("\u2265 4.00 KB"));
     EXPECT_EQ(panel.text("partial"), QStringLiteral("Part of it couldn't be read"));
@@ -238,6 +247,35 @@ TEST_F(ItemInspectorTest, OneFileOrFolderGetsItsActionsAndSeveralTheirSum) {
     QTest::mouseClick(panel.button("Copy Paths"), Qt::LeftButton);
     settleUntil([&] { return !desktop->clipboard.empty(); });
     EXPECT_EQ(desktop->clipboard.back(), QStringLiteral("/scan/big.mov\n/scan/tiny.txt"));
+}
+
+TEST_F(ItemInspectorTest, AnItemOnTheCleanupListIsOfferedToBeTakenOffInsteadOfAddedAgain) {
+    ItemInspector inspector(*app);
+    show(inspector);
+    Panel panel{inspector};
+    explorer->setSelection({tree.big});
+    settleUntil([&] { return inspector.currentDetails(); });
+    settle();
+    ASSERT_NE(panel.button("Add to Cleanup"), nullptr);
+    EXPECT_EQ(panel.button("Remove from Cleanup"), nullptr);
+
+    SmartCleanupModelInterface& list = app->smartCleanup();
+    list.stage({{RawPath("/scan/big.mov"), 400}});
+    settle();
+    EXPECT_EQ(panel.button("Add to Cleanup"), nullptr) << "it is on the list";
+    ASSERT_NE(panel.button("Remove from Cleanup"), nullptr);
+    EXPECT_EQ(panel.button("Remove from Cleanup")->toolTip(),
+              QStringLiteral("On the Cleanup list. Taking it off changes nothing on disk."));
+    QTest::mouseClick(panel.button("Remove from Cleanup"), Qt::LeftButton);
+    EXPECT_TRUE(list.staged().empty());
+    settle();
+    EXPECT_NE(panel.button("Add to Cleanup"), nullptr);
+    EXPECT_TRUE(staged.empty()) << "nothing was staged by the panel";
+
+    // Another item on the list does not change this one's button.
+    list.stage({{RawPath("/scan/tiny.txt"), 20}});
+    settle();
+    EXPECT_NE(panel.button("Add to Cleanup"), nullptr);
 }
 
 TEST_F(ItemInspectorTest, TheRootOfAFolderScanIsTitledByTheFolderAndItsPathLineIsLeftOut) {

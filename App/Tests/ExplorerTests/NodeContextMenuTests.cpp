@@ -31,6 +31,7 @@ const FileNode unreadable = makeNode(1, 4, 1, "locked", NodeKind::directory, 0, 
 const FileNode dataless = makeNode(1, 5, 1, "cloud.pdf", NodeKind::file, 0, NodeFlags::dataless);
 const FileNode mount = makeNode(1, 6, 1, "mnt", NodeKind::directory, 0, NodeFlags::mountPointSkipped);
 const FileNode root = makeNode(1, 1, std::nullopt, "/data", NodeKind::directory, 100);
+const FileNode link = makeNode(1, 7, 1, "latest", NodeKind::symlink, 0);
 
 /// The entries of a case: those for a single node, then reveal and copy (enabled with
 /// any node), exclude (`excludes`: folders only), add (`adds`) and move to the Trash
@@ -49,12 +50,16 @@ std::vector<MenuCase> cases() {
     State browsing{};
     State searching{.searching = true};
     State planning{.planning = true};
-    std::vector<Expected> opens{{Action::open, true}, {Action::quickLook, true}};
+    // A folder, a link or a special file has nothing to preview: only a file offers it.
+    std::vector<Expected> opens{{Action::open, true}};
+    std::vector<Expected> previews{{Action::open, true}, {Action::quickLook, true}};
     std::vector<Expected> found{
         {Action::open, true}, {Action::quickLook, true}, {Action::showInEnclosingFolder, true}};
     return {
         {"nothing", {}, browsing, entriesOf({}, false, false, false, false)},
         {"one folder", {folder}, browsing, entriesOf(opens, true, true, true, true), "Open"},
+        {"one file", {file}, browsing, entriesOf(previews, true, false, true, true), "Open with Default App"},
+        {"one link", {link}, browsing, entriesOf(opens, true, false, true, true), "Open with Default App"},
         {"one file found by a search",
          {file},
          searching,
@@ -67,7 +72,7 @@ std::vector<MenuCase> cases() {
         {"one unreadable folder",
          {unreadable},
          browsing,
-         entriesOf({{Action::open, false}, {Action::quickLook, false}}, true, true, true, true)},
+         entriesOf({{Action::open, false}}, true, true, true, true)},
         {"a dataless file",
          {dataless},
          browsing,
@@ -76,7 +81,7 @@ std::vector<MenuCase> cases() {
         {"a skipped mount point",
          {mount},
          browsing,
-         entriesOf({{Action::open, false}, {Action::quickLook, true}}, true, true, true, true)},
+         entriesOf({{Action::open, false}}, true, true, true, true)},
         {"two folders", {folder, unreadable}, browsing, entriesOf({}, true, true, true, true)},
         {"the root alone while searching", {root}, searching, entriesOf(opens, true, false, false, false)},
         {"a root among several nodes",
@@ -112,7 +117,7 @@ TEST_F(NodeContextMenuActions, TheMenuHasItsTextsADividerAndFollowsThePlanningFl
     for (QAction* action : menu->actions())
         texts.push_back(action->isSeparator() ? QStringLiteral("—") : action->text());
     EXPECT_EQ(texts,
-              (QStringList{"Open with Default App", "Quick Look", "Show in File Manager", "Copy Path", "—",
+              (QStringList{"Open with Default App", "Preview", "Show in File Manager", "Copy Path", "—",
                            "Exclude from Future Scans", "Add to Cleanup List", "Move to Trash\u2026"}));
     EXPECT_TRUE(menu->actions().last()->isEnabled());
 

@@ -362,6 +362,9 @@ TEST_F(NodeTableTest, NameStaysReadableAtEveryWidthAndADateIsNeverCutShort) {
         int viewport = table.view()->viewport()->width();
         EXPECT_GE(header->sectionSize(Column::name), NodeTableModel::columns[Column::name].minimumWidth);
         EXPECT_GE(header->sectionSize(Column::modified), NodeTableDelegate::textCellWidth(date));
+        EXPECT_GE(header->sectionSize(Column::kind),
+                  NodeTableDelegate::textCellWidth(QStringLiteral("Folder")))
+            << "a kind is never cut while the table scrolls sideways instead";
         // Every column on screen while their minimums fit; past that, sideways.
         if (shownWidths() <= viewport)
             EXPECT_EQ(shownWidths(), viewport);
@@ -373,6 +376,30 @@ TEST_F(NodeTableTest, NameStaysReadableAtEveryWidthAndADateIsNeverCutShort) {
     settle();
     EXPECT_GT(header->sectionSize(Column::name), NodeTableModel::columns[Column::name].idealWidth);
     EXPECT_EQ(table.view()->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(NodeTableTest, TheKindColumnHoldsTheWidestKindOfItsRows) {
+    index->nodes.push_back(makeNode(1, 40, 1, "db.sqlite-wal", NodeKind::file, 1));
+    openScan();
+    NodeTable table(*app);
+    show(table);
+    QHeaderView* header = table.view()->horizontalHeader();
+    int wal = NodeTableDelegate::textCellWidth(QStringLiteral("SQLITE-WAL"));
+    for (int width : {900, 560, 420}) {
+        SCOPED_TRACE(width);
+        table.resize(width, 400);
+        settle();
+        EXPECT_GE(header->sectionSize(Column::kind), wal);
+    }
+
+    // The rule: the widest label of the rows and of the common ones, within the column's limits.
+    const NodeTableModel::ColumnSpec& spec = NodeTableModel::columns[Column::kind];
+    int folder = NodeTableDelegate::textCellWidth(QStringLiteral("Folder"));
+    EXPECT_EQ(NodeTable::kindWidth({}), std::max(folder, spec.minimumWidth));
+    std::vector<FileNode> rows{makeNode(1, 2, 1, "db.sqlite-wal", NodeKind::file, 1)};
+    EXPECT_EQ(NodeTable::kindWidth(rows), wal);
+    rows.push_back(makeNode(1, 3, 1, "a.averyveryverylongextension", NodeKind::file, 1));
+    EXPECT_EQ(NodeTable::kindWidth(rows), *spec.maximumWidth);
 }
 
 } // namespace

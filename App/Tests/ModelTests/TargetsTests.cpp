@@ -312,6 +312,55 @@ TEST_F(TargetsTest, ANodeOfTheSpacePagesScanInTheExplorer) {
               QStringLiteral("That scan is not the latest one for its location; scan again to explore it."));
 }
 
+// A folder chosen inside a folder already scanned: the newest scan holding it, and what
+// it measured of it, shown in the Explorer on request.
+TEST_F(TargetsTest, AFolderInsideAStoredScanIsFoundThereAndShown) {
+    RawPath inside(photos + "/2024");
+    FileNode measured = node(31, 3, 4'000);
+    measured.name = "2024";
+    measured.scanID = 9;
+    ScanSession running = test::storedScan(12, ScanState::running, rootsOf(photos));
+    ScanSession elsewhere = test::storedScan(11, ScanState::completed, rootsOf(music));
+    ScanSession holding = test::storedScan(9, ScanState::cancelled, rootsOf(photos));
+    ScanSession older = test::storedScan(5, ScanState::completed, rootsOf(photos));
+    index.scansCall.answer = std::vector<ScanSession>{running, elsewhere, holding, older};
+    index.nodeCall.answer = std::optional<FileNode>(measured);
+
+    std::optional<AppModel::HeldInScan> held = test::await(model->scanHolding(inside));
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->scan.id, 9) << "the newest one not running, stopped or not";
+    EXPECT_EQ(held->node.id, 31);
+    EXPECT_EQ(index.nodeCall.calls, 1) << "only a scan whose root holds the folder is asked";
+
+    // Its own root is not held by a scan of it; a scan without the node holds nothing.
+    EXPECT_FALSE(test::await(model->scanHolding(RawPath(photos))).has_value());
+    index.nodeCall.answer = std::optional<FileNode>();
+    EXPECT_FALSE(test::await(model->scanHolding(inside)).has_value());
+    index.scansCall.answer = std::unexpected(SQLiteError{10, "disk I/O error"});
+    EXPECT_FALSE(test::await(model->scanHolding(inside)).has_value());
+
+    // Shown: the scan's folder is selected and the Explorer goes to the node.
+    index.latestScanCall.answer = std::optional<ScanSession>(holding);
+    index.scanCall.answer = std::optional<ScanSession>(holding);
+    ASSERT_TRUE(settle(model->showHeld(*held)));
+    EXPECT_EQ(model->selection(), ScanTarget::folder(RawPath(photos)));
+    EXPECT_NE(std::ranges::find(model->folderTargets(), RawPath(photos)), model->folderTargets().end());
+    EXPECT_EQ(model->page(), Page::explorer);
+    ASSERT_EQ(explorer.navigations.size(), 1u);
+    EXPECT_EQ(explorer.navigations[0].target, 31);
+    EXPECT_TRUE(explorer.navigations[0].recordHistory);
+
+    // A newer scan of that folder came since: it is not the one that measured the node.
+    index.latestScanCall.answer =
+        std::optional<ScanSession>(test::storedScan(14, ScanState::completed, rootsOf(photos)));
+    index.scanCall.answer = index.latestScanCall.answer;
+    model->setSelection(ScanTarget::folder(RawPath(music)));
+    ASSERT_TRUE(settle(model->showHeld(*held)));
+    EXPECT_EQ(explorer.navigations.size(), 1u);
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("That scan is not the latest one for its location; scan again to explore it."));
+}
+
 struct SelectionTest : TargetsTest {
     SelectionTest() {
         explorer.open(fixture.indexOpener->index, 7, SizeMetric::allocated);
@@ -335,16 +384,44 @@ TEST_F(SelectionTest, StagingTheExplorersSelection) {
     EXPECT_EQ(model->noticeMessage(),
               QStringLiteral("Added 2 items to the Cleanup list. Review them on the Cleanup page."));
 
-    selectNodes({node(11, 1)});
+    selectNodes({node(13, 1)});
+    index.pathCall.answer = std::optional<RawPath>(RawPath("/data/other"));
     ASSERT_TRUE(settle(model->stageExplorerSelection()));
     EXPECT_EQ(model->noticeMessage(),
               QStringLiteral("Added 1 item to the Cleanup list. Review them on the Cleanup page."));
+    // The recording model's own `staged` keeps the calls; the list is the interface's.
+    auto list = [&smart] { return static_cast<const SmartCleanupModelInterface&>(smart).staged(); };
+    const std::vector<SmartCleanupModelInterface::StagedPath> listed = list();
+    ASSERT_EQ(listed.size(), 2u);
+
+    // What is on the list already is not counted as added, and the notice says where it is.
+    ASSERT_TRUE(settle(model->stageExplorerSelection()));
+    EXPECT_EQ(list(), listed);
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("It is on the Cleanup list already. Review it on the Cleanup page."));
+    selectNodes({node(11, 1), node(13, 1)});
+    ASSERT_TRUE(settle(model->stageExplorerSelection()));
+    EXPECT_EQ(model->noticeMessage(),
+              QStringLiteral("They are on the Cleanup list already. Review them on the Cleanup page."));
+    index.pathCall.holds = true;
+    QFuture<void> mixed = model->stageExplorerSelection();
+    index.pathCall.answer = std::optional<RawPath>(RawPath("/data/item"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return index.pathCall.pendingCount() == 1; }));
+    index.pathCall.releaseLast();
+    index.pathCall.answer = std::optional<RawPath>(RawPath("/data/new"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return index.pathCall.pendingCount() == 1; }));
+    index.pathCall.releaseLast();
+    index.pathCall.holds = false;
+    ASSERT_TRUE(settle(mixed));
+    EXPECT_EQ(model->noticeMessage(), QStringLiteral("Added 1 item to the Cleanup list. Review them on the "
+                                                     "Cleanup page. 1 other was on it already."));
+    EXPECT_EQ(list().size(), 3u);
 
     // With a scan root among them nothing is staged, and nothing is said.
     model->setNoticeMessage(std::nullopt);
     selectNodes({node(1, std::nullopt), node(11, 1)});
     ASSERT_TRUE(settle(model->stageExplorerSelection()));
-    EXPECT_EQ(smart.staged.size(), 2u);
+    EXPECT_EQ(smart.staged.size(), 5u);
     EXPECT_FALSE(model->noticeMessage().has_value());
 }
 

@@ -201,6 +201,45 @@ TEST_F(OverviewPictures, StartupDiskHeroOfALinuxScanAddsUp) {
         EXPECT_EQ(std::prev(free)->id, QStringLiteral("reserved"));
         EXPECT_EQ(std::prev(free)->bytes, 270'553'174'016 - 41'487'089'664 - 61'258'190'848);
     }
+
+    // The volume list read again since (others wrote 600 MB): the card keeps the one
+    // reading its bar rests on, so the headline and the bar's "Free" agree.
+    startup.capacity.freeBytes = 60'658'190'848;
+    startup.capacity.inUseBytes = 42'087'089'664;
+    model->setVolumes({startup});
+    auto view = page({&cleanup, &systemData, {}});
+    systemData.publish();
+    grabColumn(*view, 900, "overview-hero-linux-later");
+    OverviewHero& hero = *view->hero();
+    EXPECT_TRUE(test::shows(hero, QStringLiteral("61.3 GB free")));
+    EXPECT_FALSE(test::shows(hero, QStringLiteral("60.7 GB free")));
+    EXPECT_TRUE(
+        test::shows(hero, QString::fromUtf8("41.5 GB used of 271 GB \u00B7 168 GB reserved for the system")));
+    EXPECT_NEAR(*hero.findChild<DiskRing*>()->fraction(), 41'487'089'664.0 / 270'553'174'016.0, 1e-9);
+}
+
+TEST(OverviewHeroReading, TheSummarysOwnReadingWhileItsBarIsShown) {
+    VolumeCapacity listed;
+    listed.totalBytes = 1'000;
+    listed.freeBytes = 300;
+    listed.inUseBytes = 600;
+    EXPECT_EQ(OverviewHero::reading(listed, std::nullopt), listed);
+    SystemDataSummary summary;
+    summary.hasScan = true;
+    using Segment = SystemDataSummary::AppleSegment::Kind;
+    summary.appleSegments = {{Segment::documents, "Documents", 500}, {Segment::free, "Free", 320}};
+    summary.diskSizeBytes = 1'000;
+    summary.diskUsedBytes = 580;
+    VolumeCapacity read = OverviewHero::reading(listed, summary);
+    EXPECT_EQ(read.freeBytes, 320);
+    EXPECT_EQ(read.usedBytes(), 580);
+    EXPECT_EQ(read.reservedBytes(), 100);
+    // A summary without a bar, or without the disk's figures, leaves the list's.
+    summary.hasScan = false;
+    EXPECT_EQ(OverviewHero::reading(listed, summary), listed);
+    summary.hasScan = true;
+    summary.diskUsedBytes.reset();
+    EXPECT_EQ(OverviewHero::reading(listed, summary), listed);
 }
 
 // A scan of "/" stopped by a full disk: 4.1 GB counted elsewhere, 500 MB of System Data

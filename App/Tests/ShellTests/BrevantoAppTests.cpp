@@ -2,14 +2,20 @@
 // again, closing hides to the tray or quits, the tray icon follows its setting at once,
 // the settings window is one, and quitting waits for the scans' threads.
 
+#include "Design/Banner.h"
 #include "Design/PageTitle.h"
+#include "Design/PlainButton.h"
+#include "Design/WrappedText.h"
 #include "Shell/ContentView.h"
+#include "Shell/MessageBanners.h"
 #include "Shell/SettingsWindow.h"
 #include "ShellFixture.h"
 #include "TestSupport/FakeScanWriter.h"
 #include "TestSupport/TempTree.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -137,6 +143,86 @@ TEST(BrevantoApp, SettingsIsOneWindowOpenedOrRaised) {
     EXPECT_EQ(shell.app->settingsWindow(), settings);
     EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(built, 1);
+}
+
+TEST(BrevantoApp, SettingsClosesWithEscapeAndCtrlW) {
+    test::ShellFixture shell;
+    QPointer<QLineEdit> field;
+    ShellViews views;
+    views.settings = [&field](ViewContext&) {
+        auto* pane = new QWidget();
+        pane->setMinimumSize(400, 300);
+        field = new QLineEdit(pane);
+        return pane;
+    };
+    shell.make(std::move(views));
+    shell.app->openSettings();
+    SettingsWindow* settings = shell.app->settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(settings->isVisible()) << "Escape from a control of the pane";
+
+    shell.app->openSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(settings->isVisible()) << "Ctrl+W";
+    EXPECT_FALSE(shell.app->isQuitting());
+    EXPECT_EQ(shell.loopEnds, 0);
+}
+
+// A notice a setting raises shows in the settings window, where the user is, and not in
+// the main window behind it; once Settings closes, what is still standing shows there.
+TEST(BrevantoApp, TheMessagesShowInTheWindowTheUserWorksIn) {
+    test::ShellFixture shell;
+    ShellViews views;
+    views.settings = [](ViewContext&) {
+        auto* pane = new QWidget();
+        pane->setMinimumSize(400, 300);
+        return pane;
+    };
+    shell.make(std::move(views));
+    shell.app->showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.window()));
+    ContentView& content = shell.window().content();
+    shell.model->setNoticeMessage(QStringLiteral("Scan finished."));
+    ASSERT_NE(content.noticeBanner(), nullptr);
+
+    shell.app->openSettings();
+    SettingsWindow* settings = shell.app->settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    EXPECT_TRUE(shell.app->context().messagesInSettings());
+    shell.model->setNoticeMessage(QStringLiteral("\u201Cnotes.txt\u201D is not a folder and was not added."));
+    Banner* notice = settings->banners()->noticeBanner();
+    ASSERT_NE(notice, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(notice->isVisibleTo(settings));
+    EXPECT_LT(notice->mapTo(settings, QPoint()).y(), 60) << "at the top of the window";
+    EXPECT_EQ(notice->textView()->text(),
+              QStringLiteral("\u201Cnotes.txt\u201D is not a folder and was not added."));
+    EXPECT_EQ(content.noticeBanner(), nullptr) << "not in the main window behind it";
+    shell.model->setErrorMessage(QStringLiteral("Could not reset the index: disk full"));
+    ASSERT_NE(settings->banners()->errorBanner(), nullptr);
+    EXPECT_EQ(content.errorBanner(), nullptr);
+    // Its own Dismiss clears the message.
+    settings->banners()->errorBanner()->actionButton()->click();
+    EXPECT_FALSE(shell.model->errorMessage());
+
+    settings->close();
+    EXPECT_FALSE(shell.app->context().messagesInSettings());
+    ASSERT_NE(content.noticeBanner(), nullptr) << "still standing, back in the main window";
+    EXPECT_EQ(settings->banners()->noticeBanner(), nullptr);
+
+    // Open but left for the main window, Settings gives the messages back.
+    shell.app->openSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    EXPECT_EQ(content.noticeBanner(), nullptr);
+    shell.app->showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.window()));
+    EXPECT_FALSE(shell.app->context().messagesInSettings());
+    EXPECT_NE(content.noticeBanner(), nullptr);
+    EXPECT_TRUE(settings->isVisible());
 }
 
 /// A model whose scans run for real on a small tree into a fake index, their writers

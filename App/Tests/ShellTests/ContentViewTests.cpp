@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -534,6 +535,37 @@ TEST_F(SheetsTest, TheDimmingCoversTheCoverageInspector) {
     QApplication::processEvents();
     panel = QRect(inspector->mapTo(&shell.window(), QPoint(0, 0)), inspector->size());
     EXPECT_EQ(shell.window().childAt(panel.center()), sheet->scrim());
+}
+
+// The whole window goes dim behind a sheet, its menu bar and toolbar too, so that
+// nothing seems to be offered beside the sheet.
+TEST_F(SheetsTest, TheDimmingCoversTheMenuBarAndTheToolbar) {
+    MainWindow& window = shell.window();
+    // A first start presents onboarding: the window is seen without a sheet first.
+    model().setShowOnboarding(false);
+    settleDeletions();
+    QApplication::processEvents();
+    QImage before = window.grab().toImage();
+    model().setShowOnboarding(true);
+    QPointer<SheetDialog> sheet = content().onboardingSheet();
+    ASSERT_TRUE(sheet);
+    QPointer<QWidget> scrim = sheet->scrim();
+    ASSERT_TRUE(scrim);
+    // A page shown under the sheet brings new toolbar items; they stay under the dimming.
+    model().setPage(Page::drives);
+    QApplication::processEvents();
+    QImage dimmed = window.grab().toImage();
+
+    for (QWidget* bar : {static_cast<QWidget*>(window.menuBar()), static_cast<QWidget*>(window.toolbar())}) {
+        SCOPED_TRACE(bar->metaObject()->className());
+        ASSERT_TRUE(bar->isVisible());
+        // The bar's far end, where none of its items lie.
+        QPoint end = bar->mapTo(&window, QPoint(bar->width() - 3, bar->height() / 2));
+        EXPECT_EQ(window.childAt(end), scrim.data());
+        QColor under = before.pixelColor(end);
+        QColor shown = dimmed.pixelColor(end);
+        EXPECT_LT(shown.lightness(), under.lightness() - 20) << "dimmed like the page";
+    }
 }
 
 TEST(Sheets, ASheetWithoutContentIsNotPresented) {

@@ -112,7 +112,7 @@ TEST_F(MenuCommandsTest, MenusHoldEveryCommandInOrderWithTheLinuxKeys) {
          {"Scan|Ctrl+R", "Stop Scan|Ctrl+.", "\u2014", "Choose Folder\u2026|Ctrl+O", "Refresh Volumes|"}},
         {"Go",
          {"Find\u2026|Ctrl+F", "Workspaces|Ctrl+K", "Duplicates|", "\u2014", "Back|Alt+Left",
-          "Forward|Alt+Right", "Enclosing Folder|Alt+Up", "\u2014", "Quick Look|Ctrl+Y",
+          "Forward|Alt+Right", "Enclosing Folder|Alt+Up", "\u2014", "Preview|Ctrl+Y",
           "Show in File Manager|Ctrl+Shift+R"}},
         {"Help", {"About Brevanto|", "Check for Updates\u2026|"}},
     };
@@ -215,7 +215,7 @@ TEST(MenuCommands, EveryFileScanAndGoCommandDoesWhatItSays) {
              shell.explorer().setTrail({FileNode(), FileNode()});
          },
          [](ShellFixture& shell) { return shell.explorer().ups == 1; }},
-        {"Go", "Quick Look", explorerWithSelection,
+        {"Go", "Preview", explorerWithSelection,
          [](ShellFixture& shell) { return shell.explorer().quickLooks == 1; }},
         {"Go", "Show in File Manager", explorerWithSelection,
          [](ShellFixture& shell) {
@@ -280,8 +280,7 @@ TEST_F(MenuCommandsTest, StopAndChooseFolderFollowTheActivity) {
 }
 
 TEST_F(MenuCommandsTest, TrashAndStagingOnlyOnTheExplorerWhileQuickLookAndRevealWorkEverywhere) {
-    for (const char* text :
-         {"Move to Trash\u2026", "Add to Cleanup List", "Quick Look", "Show in File Manager"})
+    for (const char* text : {"Move to Trash\u2026", "Add to Cleanup List", "Preview", "Show in File Manager"})
         EXPECT_FALSE(enabled(text)) << text << " without a selection";
 
     FileNode node;
@@ -289,10 +288,10 @@ TEST_F(MenuCommandsTest, TrashAndStagingOnlyOnTheExplorerWhileQuickLookAndReveal
     shell.explorer().select({7}, {node});
     EXPECT_FALSE(enabled("Move to Trash\u2026")) << "on the overview";
     EXPECT_FALSE(enabled("Add to Cleanup List"));
-    EXPECT_TRUE(enabled("Quick Look"));
+    EXPECT_TRUE(enabled("Preview"));
     EXPECT_TRUE(enabled("Show in File Manager"));
 
-    command("Quick Look").trigger();
+    command("Preview").trigger();
     command("Show in File Manager").trigger();
     EXPECT_EQ(shell.explorer().quickLooks, 1);
     ASSERT_EQ(shell.explorer().reveals.size(), 1u);

@@ -2,6 +2,7 @@
 // More label, the Cleanup badge, the choice between the full and the compact strip, and
 // what the clicks change. The pictures are kept with BREVANTO_KEEP_PICTURES=1.
 
+#include "Design/FocusRing.h"
 #include "Design/Theme.h"
 #include "DesignTests/Pictures.h"
 #include "Sidebar/WorkspaceBar.h"
@@ -38,6 +39,29 @@ protected:
             paths.push_back({RawPath("/home/tester/item" + std::to_string(i)), std::nullopt});
         model->smartCleanup().stage(std::move(paths));
     }
+
+    /// A window of the bar above a field of the page, active, the field focused.
+    struct KeyboardWindow {
+        QWidget window;
+        WorkspaceBar* bar;
+        QLineEdit* page = new QLineEdit();
+
+        explicit KeyboardWindow(WorkspaceBarTest& test)
+            : bar(new WorkspaceBar(*test.model, [&test] { ++test.settingsOpened; })) {
+            auto* column = new QVBoxLayout(&window);
+            column->addWidget(bar);
+            column->addWidget(page);
+            window.resize(900, 200);
+        }
+        bool activate() {
+            window.show();
+            QApplication::setActiveWindow(&window);
+            if (!QTest::qWaitForWindowActive(&window))
+                return false;
+            page->setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+    };
 
     static std::vector<MainSection> selected(const WorkspaceTabStrip& strip) {
         std::vector<MainSection> sections;
@@ -271,17 +295,10 @@ TEST_F(WorkspaceBarTest, Pictures) {
 // and Escape gives the focus back; coming in by Tab counts as Go › Workspaces, leaving by
 // a click ends it.
 TEST_F(WorkspaceBarTest, TheKeyboardMovesThroughTheBarAndLeavesItAsItCame) {
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* shown = new WorkspaceBar(*model, [this] { ++settingsOpened; });
-    auto* page = new QLineEdit();
-    column->addWidget(shown);
-    column->addWidget(page);
-    window.resize(900, 200);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    page->setFocus(Qt::MouseFocusReason);
+    KeyboardWindow window(*this);
+    ASSERT_TRUE(window.activate());
+    WorkspaceBar* shown = window.bar;
+    QLineEdit* page = window.page;
     model->setPage(Page::cleanup);
 
     model->setShowWorkspaces(true);
@@ -327,6 +344,38 @@ TEST_F(WorkspaceBarTest, TheKeyboardMovesThroughTheBarAndLeavesItAsItCame) {
     QTest::mouseClick(page, Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), page);
     EXPECT_FALSE(model->showWorkspaces());
+}
+
+// The focus ring marks the control of the page on screen: on a secondary page Go ›
+// Workspaces comes to More, and another page shown while the bar has the keyboard takes
+// the focus to its own control.
+TEST_F(WorkspaceBarTest, TheFocusGoesWithThePageOnScreen) {
+    KeyboardWindow window(*this);
+    ASSERT_TRUE(window.activate());
+    WorkspaceBar* shown = window.bar;
+    QLineEdit* page = window.page;
+    model->setPage(Page::drives);
+
+    model->setShowWorkspaces(true);
+    EXPECT_EQ(QApplication::focusWidget(), shown->moreButton()) << "not the Overview tab";
+    EXPECT_TRUE(FocusRing::shown(*shown->moreButton()));
+
+    model->setPage(Page::explorer);
+    WorkspaceTab* explore = shown->shownStrip()->tab(MainSection::explore);
+    EXPECT_EQ(QApplication::focusWidget(), explore);
+    QImage image = test::Pictures::grab(*shown, "workspace-focus-follows-page");
+    QPoint top = explore->mapTo(shown, QPoint(explore->width() / 2, 3));
+    EXPECT_EQ(image.pixelColor(top), Theme::onInk.color()) << "the ring is on the selected tab";
+    EXPECT_FALSE(FocusRing::shown(*shown->shownStrip()->tab(MainSection::overview)));
+    model->setPage(Page::duplicates);
+    EXPECT_EQ(QApplication::focusWidget(), shown->moreButton());
+    EXPECT_TRUE(model->showWorkspaces());
+
+    // Out of the bar, a page change leaves the focus where it is.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), page);
+    model->setPage(Page::overview);
+    EXPECT_EQ(QApplication::focusWidget(), page);
 }
 
 } // namespace

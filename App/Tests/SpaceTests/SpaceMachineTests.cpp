@@ -145,7 +145,8 @@ TEST_F(SpaceMachineTest, ThisMachinesPageWithAFolderScan) {
     auto shown = [&](std::int64_t bytes) {
         return QString::fromStdString(ByteFormatting::string(bytes, ByteUnitStyle::decimal));
     };
-    EXPECT_EQ(view.figureViews()[0]->value(), shown(disk->bytes));
+    EXPECT_EQ(view.figureViews()[0]->value(), shown(capacity.totalBytes))
+        << "the file system's, as elsewhere";
     EXPECT_EQ(view.figureViews()[1]->value(), shown(capacity.usedBytes()));
     EXPECT_EQ(view.figureViews()[2]->value(), shown(capacity.reservedBytes()));
     EXPECT_EQ(view.figureViews()[2]->isVisibleTo(&view), capacity.reservedBytes() > 0);

@@ -197,7 +197,8 @@ TEST(SpacePageRules, HeaderTexts) {
     std::vector<SpacePageRules::Figure> figures =
         SpacePageRules::figures(std::nullopt, std::nullopt, root, ByteUnitStyle::decimal);
     ASSERT_EQ(figures.size(), 5u);
-    EXPECT_EQ(figures[0].value, "Unknown");
+    // The file system's size, known without any disk layout.
+    EXPECT_EQ(figures[0].value, "10.0 KB");
     EXPECT_EQ(figures[1].value, "0 bytes");
     EXPECT_FALSE(figures[2].isShown); // nothing reserved
     EXPECT_EQ(figures[3].value, "12.0 KB");
@@ -206,7 +207,12 @@ TEST(SpacePageRules, HeaderTexts) {
     figures = SpacePageRules::figures(std::nullopt, std::nullopt, root, ByteUnitStyle::decimal);
     EXPECT_TRUE(figures[4].isShown) << "a figure that is known is shown";
     EXPECT_EQ(figures[4].value, "20.0 KB");
-    EXPECT_EQ(figures[0].help, "Physical size reported by the system");
+    EXPECT_EQ(figures[0].help,
+              "Size of the startup file system, as df counts it. The disk that holds it, with "
+              "its other partitions, is the first line below.");
+    root.capacity.isKnown = false;
+    EXPECT_EQ(SpacePageRules::figures(std::nullopt, std::nullopt, root, ByteUnitStyle::decimal)[0].value,
+              "Unknown");
     EXPECT_TRUE(
         SpacePageRules::figures(std::nullopt, std::nullopt, std::nullopt, ByteUnitStyle::decimal).empty());
     // Figures the file system never gave read "Unknown", none 0.
@@ -238,9 +244,12 @@ TEST(SpacePageRules, FiguresOfTheDiskThatHoldsTheRoot) {
     for (const SpacePageRules::Figure& figure : figures)
         if (figure.isShown)
             shown.emplace_back(figure.title, figure.value);
+    // The file system's size, as the other pages give it, not the disk's 275 GB (the first
+    // line of the tree): the four figures add up.
     EXPECT_EQ(shown,
               (std::vector<std::pair<QString, QString>>{
-                  {"Disk", "275 GB"}, {"Used", "30.0 GB"}, {"Reserved", "167 GB"}, {"Free", "73.0 GB"}}));
+                  {"Total", "270 GB"}, {"Used", "30.0 GB"}, {"Reserved", "167 GB"}, {"Free", "73.0 GB"}}));
+    EXPECT_EQ(SpacePageRules::diskOf(breakdown, layout, root)->bytes, 275'000'000'000);
     EXPECT_TRUE(figures[2].help.startsWith("Reserved for the system: "));
     // The same three figures as the tree's lines of that file system.
     EXPECT_EQ(SpacePageRules::selectedLine(breakdown, std::string("/:used"))->bytes,

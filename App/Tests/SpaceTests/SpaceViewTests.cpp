@@ -16,6 +16,7 @@
 #include "Space/SpaceBreakdownModel.h"
 #include "Space/SpaceGuidanceBar.h"
 #include "Space/SpaceLineDetail.h"
+#include "Space/SpaceLineRow.h"
 #include "SpaceFixture.h"
 
 #include <QComboBox>
@@ -141,6 +142,76 @@ TEST_F(SpaceViewTest, HeaderByWhatTheFiguresRestOn) {
     EXPECT_EQ(view->problemsBanner()->textView()->text(),
               "Part of the layout could not be read: lsblk timed out; sysfs unreadable");
     EXPECT_FALSE(view->permissionGap()->isVisibleTo(view.get()));
+}
+
+TEST_F(SpaceViewTest, NoLineTitleIsCutInANarrowWindow) {
+    gate.answer = test::appleLayout();
+    auto view = page();
+    view->show();
+    refresh(test::appleScan());
+    view->expandDefaults();
+    // The page of a window 1100 and 900 wide beside the sidebar, and of the narrowest
+    // window (820).
+    for (int width : {870, 650, 589}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QTreeView& tree = *view->tree();
+        int lines = 0, wrapped = 0;
+        std::function<void(const QModelIndex&)> visit = [&](const QModelIndex& parent) {
+            for (int row = 0; row < view->lines()->rowCount(parent); ++row) {
+                QModelIndex index = view->lines()->index(row, 0, parent);
+                if (const SpaceLine* line = view->lines()->line(index)) {
+                    QRectF cell(tree.visualRect(index));
+                    SpaceLineRow::Widths widths =
+                        SpaceLineRow::widths(*line, index.data(SpaceBreakdownModel::SizeTextRole).toString());
+                    SpaceLineRow::Geometry geometry =
+                        SpaceLineRow::geometry(cell.adjusted(4, 0, -SpaceLineRow::spacing, 0), widths);
+                    EXPECT_FALSE(SpaceLineRow::isCut(*line, geometry)) << line->title;
+                    EXPECT_GE(cell.height(), geometry.title.height()) << line->title;
+                    ++lines;
+                    wrapped += geometry.titleLines > 1;
+                }
+                if (tree.isExpanded(index))
+                    visit(index);
+            }
+        };
+        visit(QModelIndex());
+        EXPECT_GT(lines, 5);
+        if (width == 589) {
+            EXPECT_GT(wrapped, 0) << "a title too long for one line takes more";
+        }
+    }
+}
+
+TEST(SpaceLineRowTitle, ATitleTooLongForOneLineTakesTwoBeforeItIsCut) {
+    // Without the tag and the bar a row needs 114 beside its title.
+    SpaceLineRow::Widths widths{.title = 100, .lock = 0, .tag = 40, .size = 60};
+    EXPECT_EQ(SpaceLineRow::titleLines(214, widths), 1);
+    EXPECT_EQ(SpaceLineRow::titleLines(213, widths), 2);
+    EXPECT_EQ(SpaceLineRow::height(214, widths), SpaceLineRow::rowHeight);
+    EXPECT_GT(SpaceLineRow::height(213, widths), SpaceLineRow::rowHeight);
+
+    SpaceLine line;
+    line.title = "Temporary files and shared caches";
+    SpaceLineRow::Widths real = SpaceLineRow::widths(line, QStringLiteral("197 MB"));
+    double width = real.title + 114 - 40;
+    SpaceLineRow::Geometry geometry = SpaceLineRow::geometry(QRectF(0, 0, width, 60), real);
+    EXPECT_EQ(geometry.titleLines, 2);
+    EXPECT_EQ(SpaceLineRow::titleText(line, geometry), (QStringList{"Temporary files and shared", "caches"}));
+    EXPECT_FALSE(SpaceLineRow::isCut(line, geometry));
+    // Narrower, a third line; too narrow even for three, the last is cut, and says so.
+    double third = real.title * 0.45;
+    geometry = SpaceLineRow::geometry(QRectF(0, 0, 114 + third, 80), real);
+    EXPECT_EQ(geometry.titleLines, 3);
+    EXPECT_EQ(SpaceLineRow::titleText(line, geometry).join(QLatin1Char(' ')),
+              QString::fromStdString(line.title));
+    EXPECT_FALSE(SpaceLineRow::isCut(line, geometry));
+    EXPECT_GT(SpaceLineRow::height(114 + third, real), SpaceLineRow::height(width, real));
+    geometry = SpaceLineRow::geometry(QRectF(0, 0, 114 + 40, 80), real);
+    EXPECT_EQ(geometry.titleLines, SpaceLineRow::maximumTitleLines);
+    EXPECT_TRUE(SpaceLineRow::isCut(line, geometry));
 }
 
 TEST_F(SpaceViewTest, TreeOpensByDefaultWhenTheTopLevelLinesChange) {

@@ -212,6 +212,11 @@ void InertSmartCleanupModel::stage(std::vector<StagedPath> paths) {
         emit stagedChanged();
 }
 
+void InertSmartCleanupModel::unstage(const RawPath& path) {
+    if (std::erase_if(staged_, [&path](const StagedPath& kept) { return kept.first == path; }) > 0)
+        emit stagedChanged();
+}
+
 void InertSmartCleanupModel::cleanupFinished(const CleanupReceiptSummary& receipt) {
     std::vector<RawPath> moved = receipt.movedPaths();
     auto gone = std::remove_if(staged_.begin(), staged_.end(), [&moved](const StagedPath& path) {

@@ -142,6 +142,7 @@ public:
     /// Keeps the paths not yet staged, so that the count of the Cleanup list is right
     /// before its page exists.
     void stage(std::vector<StagedPath> paths) override;
+    void unstage(const RawPath& path) override;
     void startScheduler() override {}
 
 protected:
