@@ -303,10 +303,11 @@ void WatchSession::walk(Root& root, const RawPath& path, UniqueFd fd, Report rep
             }
             return true; // not readable: nothing below can be listed either
         }
-        // A folder watched already under another name (a link leads into another tracked
-        // folder) keeps that name: its events are that folder's.
+        // A folder another tracked folder watches already (a link leads into it) keeps its
+        // name there: its events are that folder's. Any other name it had is an old one.
         if (const std::string* known = table_.path(*watch); known && *known != folder.bytes())
-            return true;
+            if (const Root* holder = owningRoot(RawPath(*known)); holder && holder != &root)
+                return true;
         table_.insert(*watch, folder, mark_);
         if (folder == root.path)
             root.watch = *watch;
@@ -636,8 +637,9 @@ std::optional<RawPath> WatchSession::watchNearestAncestor(const RawPath& path) {
         std::expected<int, int> watch = system_.addWatch(folder.get(), *above);
         if (!watch)
             return std::nullopt;
-        // Already watched under another name (a link leads there): that name stays.
-        if (const std::string* known = table_.path(*watch); !known || *known == above->bytes())
+        // A folder a tracked folder watches (a link leads into it) keeps its name there.
+        const std::string* known = table_.path(*watch);
+        if (!known || *known == above->bytes() || !owningRoot(RawPath(*known)))
             table_.insert(*watch, *above, mark_);
         return above;
     }
