@@ -4,7 +4,7 @@
 // space of the startup disk over time beside the state of change tracking, and the
 // comparison of two scans of one place. Its one toolbar button opens Cleanup History.
 // It starts nothing of its own: it shows what the history, cleanup and tracking models
-// hold.
+// hold, and writes its one relative time ("Last rescan") again as the clock moves.
 
 #include "StorageDomain/Date.h"
 #include "StorageDomain/WeekCalendar.h"
