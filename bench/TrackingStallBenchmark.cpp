@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
 
     // The timer's own jitter on this machine, with nothing to do.
     measure("idle", [] { return !spinUntil([] { return false; }, 3); });
-    const std::int64_t before = model.ledger().eventCount();
+    const std::int64_t before = model.ledger().changeCount();
     measure("files", [&] {
         std::atomic<bool> made = false;
         std::jthread maker([&] {
@@ -202,13 +202,13 @@ int main(int argc, char** argv) {
                 dropped = model.ledger().reasons().contains(root) &&
                           model.ledger().reasons().at(root) == "the system dropped change events";
                 return flushing.isFinished() &&
-                       (dropped || model.ledger().eventCount() - before >= static_cast<std::int64_t>(files));
+                       (dropped || model.ledger().changeCount() - before >= static_cast<std::int64_t>(files));
             },
             600);
     });
-    const std::int64_t counted = model.ledger().eventCount() - before;
+    const std::int64_t counted = model.ledger().changeCount() - before;
 
-    const std::int64_t beforeFolders = model.ledger().eventCount();
+    const std::int64_t beforeFolders = model.ledger().changeCount();
     measure("folders", [&] {
         // Made and handed on by a thread of its own, as the watcher's thread does.
         std::jthread handing([&] {
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
             std::lock_guard lock(events->mutex);
             events->handler(std::move(batch));
         });
-        return spinUntil([&] { return model.ledger().eventCount() - beforeFolders >= folders; }, 600);
+        return spinUntil([&] { return model.ledger().changeCount() - beforeFolders >= folders; }, 600);
     });
     // The sampler beside the benchmark stops here: what follows is its own tidying up.
     std::printf("measured\n");

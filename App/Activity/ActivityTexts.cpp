@@ -1,5 +1,6 @@
 #include "Activity/ActivityTexts.h"
 
+#include <QLocale>
 #include <limits>
 
 namespace brevanto::ActivityTexts {
@@ -10,6 +11,10 @@ QString text(std::string_view text) {
 
 QString text(const PlatformText& text) {
     return ActivityTexts::text(text.shown());
+}
+
+QString count(std::int64_t value) {
+    return QLocale().toString(static_cast<qlonglong>(value));
 }
 
 QString signedBytes(std::int64_t change, ByteUnitStyle style, ZeroSign zero) {

@@ -87,6 +87,10 @@ inline constexpr std::string_view belowThresholdEnd =
 QString text(std::string_view text);
 QString text(const PlatformText& text);
 
+/// A count with its digits grouped as the user's locale groups them ("220,001"): every
+/// count of the page is written so.
+QString count(std::int64_t value);
+
 /// How a change of nothing is signed: "+" where nothing is no loss of free space, "±"
 /// where it is neither growth nor shrinkage.
 enum class ZeroSign { plus, plusMinus };

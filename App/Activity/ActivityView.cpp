@@ -31,7 +31,8 @@ ActivityView::ActivityView(AppModel& model, TrackingModel& tracking, ActivitySer
     , history_(new StyledButton(text(ActivityTexts::historyButton), "clock.arrow.circlepath",
                                 SecondaryButtonStyle{})) {
     setWindowTitle(text(ActivityTexts::pageTitle));
-    std::function<Date()> now = services.now ? services.now : [] { return Date::now(); };
+    Clock& clock = services.clock ? *services.clock : model_.clock();
+    std::function<Date()> now = services.now ? services.now : [&clock] { return clock.now(); };
     WeekCalendar calendar = services.calendar.value_or(WeekCalendar::current());
 
     auto* page = new QVBoxLayout(this);
@@ -62,7 +63,7 @@ ActivityView::ActivityView(AppModel& model, TrackingModel& tracking, ActivitySer
     cards->setSpacing(spacing);
     givenBack_ = new GivenBackSection(model_, now, calendar);
     freeSpace_ = new FreeSpaceSection(model_);
-    tracking_ = new TrackingSection(model_, tracking, std::move(services.openSettings), now);
+    tracking_ = new TrackingSection(model_, tracking, std::move(services.openSettings), now, clock);
     comparison_ = new ComparisonSection(model_);
     cards->addWidget(givenBack_);
     // Side by side, each as high as its content, their tops in line: a card of wrapping

@@ -4,7 +4,7 @@
 // space of the startup disk over time beside the state of change tracking, and the
 // comparison of two scans of one place. Its one toolbar button opens Cleanup History.
 // It starts nothing of its own: it shows what the history, cleanup and tracking models
-// hold.
+// hold, and writes its one relative time ("Last rescan") again as the clock moves.
 
 #include "StorageDomain/Date.h"
 #include "StorageDomain/WeekCalendar.h"
@@ -17,6 +17,7 @@ namespace brevanto {
 
 class AppModel;
 class Banner;
+class Clock;
 class ComparisonSection;
 class FreeSpaceSection;
 class GivenBackSection;
@@ -28,8 +29,11 @@ class TrackingSection;
 struct ActivityServices {
     /// Opens the Settings window.
     std::function<void()> openSettings;
-    /// The present; absent: the system's clock.
+    /// The present; absent: `clock`'s.
     std::function<Date()> now;
+    /// What times the page's own rewriting of relative times; absent: the application
+    /// model's clock.
+    Clock* clock = nullptr;
     /// How weeks are counted; absent: as the user's locale counts them.
     std::optional<WeekCalendar> calendar;
 };

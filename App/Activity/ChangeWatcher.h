@@ -33,6 +33,9 @@ public:
     /// been called with it. Waits on the watcher's thread: never called on the GUI
     /// thread.
     virtual void flush() = 0;
+    /// Has the watcher look again, soon, for the tracked folders it finds missing; returns
+    /// at once.
+    virtual void lookAgain() = 0;
     /// The tracked folders of which some folder is not watched.
     virtual std::vector<RawPath> partiallyWatchedRoots() const = 0;
     /// The tracked folders that are not there; each is watched for.

@@ -14,12 +14,15 @@
 #include "Overview/TableCells.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace brevanto {
 
@@ -38,16 +41,100 @@ int rowHeight() {
     return static_cast<int>(std::ceil(QFontMetricsF(TableCells::textFont()).height())) + 10;
 }
 
+/// The two pickers, each with its name, side by side where both fit at their options'
+/// width within `widest`, else one above the other: a picker is never narrower than the
+/// text it shows, which it would cut rather than shorten.
+class PickerRow final : public QWidget {
+public:
+    static constexpr int spacing = 12;
+
+    PickerRow(QWidget* first, QWidget* second, int widest)
+        : first_(first)
+        , second_(second)
+        , widest_(widest) {
+        first_->setParent(this);
+        second_->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    QSize sizeHint() const override {
+        const QSize a = first_->sizeHint();
+        const QSize b = second_->sizeHint();
+        if (sideBySide(a.width() + spacing + b.width()))
+            return {a.width() + spacing + b.width(), std::max(a.height(), b.height())};
+        return {std::max(a.width(), b.width()), a.height() + spacing + b.height()};
+    }
+    QSize minimumSizeHint() const override {
+        const QSize a = first_->sizeHint();
+        const QSize b = second_->sizeHint();
+        return {std::min(std::max(a.width(), b.width()), widest_), a.height() + spacing + b.height()};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QSize a = first_->sizeHint();
+        const QSize b = second_->sizeHint();
+        if (sideBySide(a.width() + spacing + b.width(), width))
+            return std::max(a.height(), b.height());
+        return a.height() + spacing + b.height();
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        // A picker's options changed, and with them its width.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    bool sideBySide(int together, std::optional<int> within = std::nullopt) const {
+        return together <= std::min(within.value_or(widest_), widest_);
+    }
+
+    void place() {
+        const QSize a = first_->sizeHint();
+        const QSize b = second_->sizeHint();
+        const int room = width();
+        if (sideBySide(a.width() + spacing + b.width(), room)) {
+            const int line = std::max(a.height(), b.height());
+            first_->setGeometry(0, (line - a.height()) / 2, a.width(), a.height());
+            second_->setGeometry(a.width() + spacing, (line - b.height()) / 2, b.width(), b.height());
+        } else {
+            first_->setGeometry(0, 0, std::min(a.width(), room), a.height());
+            second_->setGeometry(0, a.height() + spacing, std::min(b.width(), room), b.height());
+        }
+    }
+
+    QWidget* first_;
+    QWidget* second_;
+    int widest_;
+};
+
 } // namespace
 
-QString ComparisonSection::label(const StorageSnapshot& snapshot) {
+QString ComparisonSection::label(const StorageSnapshot& snapshot, bool toTheSecond) {
     QString label = QString::fromStdString(snapshot.title) + QStringLiteral(" \u00B7 ") +
-                    DateFormatting::dateTime(snapshot.takenAt);
+                    (toTheSecond ? DateFormatting::dateTimeWithSeconds(snapshot.takenAt)
+                                 : DateFormatting::dateTime(snapshot.takenAt));
     if (snapshot.source == StorageSnapshot::Source::tracking)
         label += QStringLiteral(" \u00B7 tracking");
     if (!snapshot.isComplete)
         label += QStringLiteral(" \u00B7 partial");
     return label;
+}
+
+std::map<std::int64_t, QString> ComparisonSection::labels(const std::vector<StorageSnapshot>& snapshots) {
+    std::map<std::int64_t, QString> texts;
+    std::map<QString, int> uses;
+    for (const StorageSnapshot& snapshot : snapshots)
+        ++uses[texts[snapshot.id] = label(snapshot)];
+    for (const StorageSnapshot& snapshot : snapshots)
+        if (uses[texts[snapshot.id]] > 1)
+            texts[snapshot.id] = label(snapshot, true);
+    return texts;
 }
 
 QString ComparisonSection::relative(const RawPath& path, const StorageSnapshot& snapshot) {
@@ -122,26 +209,33 @@ ComparisonSection::ComparisonSection(AppModel& model, QWidget* parent)
     auto* column = new QVBoxLayout(controls_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* pickers = new QHBoxLayout();
-    pickers->setContentsMargins(0, 0, 0, 0);
     QFont body = Typography::font(TextStyle::body);
+    std::vector<QWidget*> named;
+    // One width for both names, so that pickers one above the other stand in line.
+    int nameWidth = 0;
+    for (std::string_view title : {ActivityTexts::newer, ActivityTexts::older})
+        nameWidth = std::max(nameWidth,
+                             static_cast<int>(std::ceil(QFontMetricsF(body).horizontalAdvance(text(title)))));
     for (auto [title, picker] :
          {std::pair{ActivityTexts::newer, newer_}, std::pair{ActivityTexts::older, older_}}) {
         auto* name = new WrappedText(text(title), body);
         name->setMaximumLines(1);
         name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        // The options' texts decide the width, up to half of the row each.
+        name->setFixedWidth(nameWidth + 1);
+        // The options' texts decide the width.
         picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        picker->setMaximumWidth(pickersWidth / 2);
+        picker->setMaximumWidth(pickersWidth);
         picker->setAccessibleName(text(title));
-        pickers->addWidget(name, 0, Qt::AlignVCenter);
-        pickers->addWidget(picker, 0, Qt::AlignVCenter);
+        auto* pair = new QHBoxLayout();
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->addWidget(name, 0, Qt::AlignVCenter);
+        pair->addWidget(picker, 0, Qt::AlignVCenter);
+        auto* box = new QWidget();
+        box->setLayout(pair);
+        named.push_back(box);
     }
-    pickers->addStretch(1);
-    auto* pickerRow = new QWidget();
-    pickerRow->setLayout(pickers);
-    pickerRow->setMaximumWidth(pickersWidth);
+    auto* pickerRow = new PickerRow(named[0], named[1], pickersWidth);
     column->addWidget(pickerRow, 0, Qt::AlignLeft);
     connect(newer_, &QComboBox::activated, this,
             [this](int index) { model_.history().setCompareNewer(newer_->itemData(index).value<qint64>()); });
@@ -211,13 +305,18 @@ void ComparisonSection::refresh() {
 
 void ComparisonSection::fillPickers() {
     const HistoryModel& history = model_.history();
-    auto fill = [](QComboBox& picker, const std::vector<StorageSnapshot>& snapshots,
-                   std::optional<std::int64_t> left, std::optional<std::int64_t> chosen) {
+    // One text a snapshot in both pickers, told apart from every other loaded one.
+    const std::map<std::int64_t, QString> texts = labels(history.snapshots());
+    auto fill = [&texts](QComboBox& picker, const std::vector<StorageSnapshot>& snapshots,
+                         std::optional<std::int64_t> left, std::optional<std::int64_t> chosen) {
         QSignalBlocker quiet(&picker);
         picker.clear();
         for (const StorageSnapshot& snapshot : snapshots)
-            if (snapshot.id != left)
-                picker.addItem(label(snapshot), QVariant::fromValue<qint64>(snapshot.id));
+            if (snapshot.id != left) {
+                auto text = texts.find(snapshot.id);
+                picker.addItem(text != texts.end() ? text->second : label(snapshot),
+                               QVariant::fromValue<qint64>(snapshot.id));
+            }
         // A choice that is not among the options shows as none.
         picker.setCurrentIndex(chosen ? picker.findData(QVariant::fromValue<qint64>(*chosen)) : -1);
     };

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -40,9 +41,13 @@ public:
     static constexpr int afterWidth = 110;
     static constexpr int changeWidth = 170;
 
-    /// A picker's text of a snapshot: its title, " · " and when it was taken, then
-    /// " · tracking" for a background rescan's and " · partial" for an incomplete one.
-    static QString label(const StorageSnapshot& snapshot);
+    /// A picker's text of a snapshot: its title, " · " and when it was taken (to the
+    /// minute, or to the second), then " · tracking" for a background rescan's and
+    /// " · partial" for an incomplete one.
+    static QString label(const StorageSnapshot& snapshot, bool toTheSecond = false);
+    /// The picker texts of the snapshots, by id: to the second for those whose text to
+    /// the minute another one shares, so that no two options read alike.
+    static std::map<std::int64_t, QString> labels(const std::vector<StorageSnapshot>& snapshots);
     /// A folder below the snapshot's place as the place's title and the components below
     /// it, joined by " › "; any other path in full.
     static QString relative(const RawPath& path, const StorageSnapshot& snapshot);

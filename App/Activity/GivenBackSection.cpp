@@ -7,6 +7,7 @@
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
 #include "Model/CleanupModelInterface.h"
+#include "Model/ModelTexts.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -46,11 +47,11 @@ QString GivenBackSection::totalText(const Figures& figures, ByteUnitStyle style)
 }
 
 QString GivenBackSection::countText(const Figures& figures) {
-    QString count = QString::number(figures.cleanups) + QStringLiteral(" cleanup");
-    if (figures.cleanups != 1)
-        count += QLatin1Char('s');
+    QString count =
+        ActivityTexts::count(figures.cleanups) + byCount(figures.cleanups, " cleanup", " cleanups");
     if (figures.scheduled >= 1)
-        count += QStringLiteral(", ") + QString::number(figures.scheduled) + QStringLiteral(" scheduled");
+        count +=
+            QStringLiteral(", ") + ActivityTexts::count(figures.scheduled) + QStringLiteral(" scheduled");
     return count;
 }
 

@@ -18,6 +18,7 @@ public:
     }
     void stop() override { watcher_.stop(); }
     void flush() override { watcher_.flush(); }
+    void lookAgain() override { watcher_.lookAgain(); }
     std::vector<RawPath> partiallyWatchedRoots() const override { return watcher_.partiallyWatchedRoots(); }
     std::vector<RawPath> missingRoots() const override { return watcher_.missingRoots(); }
     std::optional<WatchLimit> watchLimit() const override { return watcher_.watchLimit(); }

@@ -126,13 +126,21 @@ void TrackingModel::takeInSlice() {
     sliceScheduled_ = false;
     QElapsedTimer spent;
     spent.start();
-    // Events are taken in chunks between looks at the clock.
-    constexpr std::size_t chunk = 512;
+    // Events are taken in chunks between looks at the clock, each of a few thousand
+    // changed paths at most (an event lists up to `ChangeBatch::maxEntriesPerEvent`).
+    constexpr std::size_t chunkEvents = 512;
+    constexpr std::size_t chunkPaths = 4096;
     bool changed = false;
     bool limited = false;
     while (!queued_.empty()) {
         std::vector<ChangeEvent>& batch = queued_.front();
-        const std::size_t end = std::min(batch.size(), queuedAt_ + chunk);
+        std::size_t end = queuedAt_;
+        for (std::size_t paths = 0; end < batch.size() && end - queuedAt_ < chunkEvents; ++end) {
+            const std::size_t more = std::max<std::size_t>(batch[end].entries.size(), 1);
+            if (end > queuedAt_ && paths + more > chunkPaths)
+                break;
+            paths += more;
+        }
         std::span<ChangeEvent> taken(batch.data() + queuedAt_, end - queuedAt_);
         changed = ledger_.ingest(taken) || changed;
         for (ChangeEvent& event : taken) {
@@ -142,6 +150,7 @@ void TrackingModel::takeInSlice() {
             }
             // Freed as it is taken in: a large batch is not freed in one go at its end.
             event.path = RawPath();
+            event.entries = {};
         }
         queuedAt_ = end;
         if (queuedAt_ == batch.size()) {
@@ -285,6 +294,10 @@ Task<void> TrackingModel::tick(Date now) {
             }
             alertIfLow(*volume);
         }
+    // A missing folder that is back is watched again by the next tick at the latest,
+    // whatever told of its return or did not.
+    if (watcher_ && !missingFolders().empty())
+        watcher_->lookAgain();
     if (!ledger_.isDirty() || isRescanning_)
         co_return;
     bool due = !lastRescanAt_ || now.secondsSince(*lastRescanAt_) >= dueAfter(interval_);
@@ -445,8 +458,9 @@ Task<void> TrackingModel::rescanFolders(Date now) {
         co_return;
     }
 
-    ChangeLedger next = ledger_;
-    next.reset(rescanned, position);
+    // Reset where it stands: the ledger may note hundreds of thousands of paths, which a
+    // copy would take the GUI thread's time over.
+    bool changedLedger = ledger_.reset(rescanned, position);
     // Part of such a folder is watched by nothing: one ordinary change keeps it due at
     // every interval.
     if (watcher_) {
@@ -454,9 +468,10 @@ Task<void> TrackingModel::rescanFolders(Date now) {
         for (const RawPath& root : watcher_->partiallyWatchedRoots())
             if (rescanned.contains(root))
                 unwatched.push_back(ChangeEvents::make(root, 0, 0));
-        next.ingest(unwatched);
+        changedLedger = ledger_.ingest(unwatched) || changedLedger;
     }
-    setLedger(std::move(next));
+    if (changedLedger)
+        emit ledgerChanged();
 
     setLastRescanAt(now);
     storeDate(lastRescanKey, now);

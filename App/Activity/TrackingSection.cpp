@@ -9,14 +9,15 @@
 #include "Design/Theme.h"
 #include "Design/Typography.h"
 #include "Design/WrappedText.h"
+#include "Model/ModelTexts.h"
 #include "Overview/ActivitySpinner.h"
 #include "StorageDomain/RawPath.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brevanto {
 
@@ -42,10 +43,10 @@ QString TrackingSection::watchingText(const std::vector<RawPath>& folders) {
     return names.join(QStringLiteral(", "));
 }
 
-QString TrackingSection::changesText(std::int64_t eventCount, bool fullRescanPending) {
-    if (eventCount <= 0 && !fullRescanPending)
+QString TrackingSection::changesText(std::int64_t changeCount, bool fullRescanPending) {
+    if (changeCount <= 0 && !fullRescanPending)
         return text(ActivityTexts::noChanges);
-    QString changes = QString::number(eventCount) + text(ActivityTexts::sinceLastRescan);
+    QString changes = ActivityTexts::count(changeCount) + text(ActivityTexts::sinceLastRescan);
     if (fullRescanPending)
         changes += text(ActivityTexts::fullRescanNeeded);
     return changes;
@@ -58,8 +59,7 @@ QString TrackingSection::lastRescanText(const std::optional<Date>& at, Date now)
 QString TrackingSection::tookText(const TrackingModel::LastRun& run) {
     QString took =
         run.seconds < 1 ? text(ActivityTexts::underASecond) : Duration::minutesAndSeconds(run.seconds);
-    took += QStringLiteral(", ") + QLocale().toString(static_cast<qlonglong>(run.files)) +
-            QStringLiteral(" files");
+    took += QStringLiteral(", ") + ActivityTexts::count(run.files) + byCount(run.files, " file", " files");
     if (run.state != TrackingModel::LastRun::completed)
         took += QStringLiteral(" (") + QString::fromStdString(run.state) + QLatin1Char(')');
     return took;
@@ -74,12 +74,13 @@ bool TrackingSection::canRescan(bool rescanning, bool dirty, AppModel::Activity 
 }
 
 TrackingSection::TrackingSection(AppModel& model, TrackingModel& tracking, std::function<void()> openSettings,
-                                 std::function<Date()> now, QWidget* parent)
+                                 std::function<Date()> now, Clock& clock, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , tracking_(tracking)
     , openSettings_(std::move(openSettings))
     , now_(std::move(now))
+    , clock_(clock)
     , card_(new TitledCard(text(ActivityTexts::trackingTitle), text(ActivityTexts::trackingSubtitle)))
     , offText_(new WrappedText(text(ActivityTexts::trackingOff), Typography::font(TextStyle::body),
                                TextColor::secondary()))
@@ -185,8 +186,8 @@ void TrackingSection::refresh() {
     const std::optional<TrackingModel::LastRun>& run = tracking_.lastRun();
     rows_[watchingRow].value->setText(watchingText(tracking_.folders()));
     const ChangeLedger& ledger = tracking_.ledger();
-    rows_[changesRow].value->setText(changesText(ledger.eventCount(), !ledger.mustRescan().empty()));
-    rows_[lastRescanRow].value->setText(lastRescanText(tracking_.lastRescanAt(), now_()));
+    rows_[changesRow].value->setText(changesText(ledger.changeCount(), !ledger.mustRescan().empty()));
+    refreshLastRescan();
     rows_[tookRow].value->setText(run ? tookText(*run) : QString());
     rows_[peakRow].value->setText(run ? peakText(*run, model_.unitStyle()) : QString());
     for (RowIndex index : {tookRow, peakRow}) {
@@ -207,13 +208,36 @@ void TrackingSection::refresh() {
             continue;
         areas_[i].name->setText(TrackingModel::relative(busiest[i].path, folders));
         areas_[i].name->setToolTip(QString::fromStdString(busiest[i].path.displayString()));
-        areas_[i].events->setText(QString::asprintf("%lld", static_cast<long long>(busiest[i].events)));
+        areas_[i].events->setText(ActivityTexts::count(busiest[i].events));
     }
 
     bool rescanning = tracking_.isRescanning();
     rescan_->setText(text(rescanning ? ActivityTexts::rescanning : ActivityTexts::rescanNow));
     rescan_->setEnabled(canRescan(rescanning, tracking_.ledger().isDirty(), model_.activity()));
     spinner_->setVisible(rescanning);
+}
+
+void TrackingSection::refreshLastRescan() {
+    lastRescanTimer_.reset();
+    const std::optional<Date> at = tracking_.lastRescanAt();
+    const Date now = now_();
+    rows_[lastRescanRow].value->setText(lastRescanText(at, now));
+    if (!at || !isVisible() || !tracking_.isEnabled())
+        return;
+    // An hour at most, so that a clock set meanwhile is caught up with soon.
+    constexpr double longestWait = 3'600;
+    double wait = std::min(DateFormatting::secondsUntilRelativeChanges(*at, now), longestWait);
+    lastRescanTimer_ = clock_.after(wait, [this] { refreshLastRescan(); });
+}
+
+void TrackingSection::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshLastRescan();
+}
+
+void TrackingSection::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    lastRescanTimer_.reset();
 }
 
 std::vector<std::pair<QString, QString>> TrackingSection::shownRows() const {

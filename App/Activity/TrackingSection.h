@@ -5,16 +5,19 @@
 // tracking model's status, its four busiest folders, and a button that rescans the
 // changed folders at once (not while a rescan or a scan runs, nor with nothing changed).
 // Rebuilt whenever the tracking model, the application's activity or the unit style
-// change; "Last rescan" is measured from each rebuild.
+// change; "Last rescan" is measured from each rebuild, and written again on the clock
+// whenever its words would change while the card is on screen.
 
 #include "Activity/TrackingModel.h"
 #include "Model/AppModel.h"
+#include "Model/Clock.h"
 #include "StorageDomain/ByteFormatting.h"
 
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,13 +39,13 @@ public:
 
     /// The tracked folders by their last components, joined by ", "; the root by its path.
     static QString watchingText(const std::vector<RawPath>& folders);
-    /// "12 since the last rescan", with " · full rescan needed" while a folder waits for
-    /// one; "None since the last rescan" when nothing changed.
-    static QString changesText(std::int64_t eventCount, bool fullRescanPending);
+    /// "1,204 since the last rescan" (the paths changed), with " · full rescan needed"
+    /// while a folder waits for one; "None since the last rescan" when nothing changed.
+    static QString changesText(std::int64_t changeCount, bool fullRescanPending);
     /// `at` as seen from `now`, or "Not yet".
     static QString lastRescanText(const std::optional<Date>& at, Date now);
-    /// "Under a second" or the minutes and seconds, ", ", the files counted, " files",
-    /// and the state in parentheses unless it is "completed".
+    /// "Under a second" or the minutes and seconds, ", ", the files counted, " file" or
+    /// " files", and the state in parentheses unless it is "completed".
     static QString tookText(const TrackingModel::LastRun& run);
     /// The peak footprint, or "Unknown".
     static QString peakText(const TrackingModel::LastRun& run, ByteUnitStyle style);
@@ -51,9 +54,9 @@ public:
     static bool canRescan(bool rescanning, bool dirty, AppModel::Activity activity);
 
     /// `openSettings` opens the Settings window (at the tab the model names); `now` is
-    /// the present.
+    /// the present, and `clock` times the rewriting of "Last rescan".
     TrackingSection(AppModel& model, TrackingModel& tracking, std::function<void()> openSettings,
-                    std::function<Date()> now, QWidget* parent = nullptr);
+                    std::function<Date()> now, Clock& clock, QWidget* parent = nullptr);
 
     /// The label of each row of the grid shown now, and its value, in order.
     std::vector<std::pair<QString, QString>> shownRows() const;
@@ -68,6 +71,10 @@ public:
     StyledButton* rescanButton() const { return rescan_; }
     ActivitySpinner* spinner() const { return spinner_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     struct Row {
         WrappedText* label;
@@ -80,6 +87,8 @@ private:
     };
 
     void refresh();
+    /// Writes "Last rescan" again, and has it written again when its words next change.
+    void refreshLastRescan();
     void turnOn();
     void rescanNow();
 
@@ -87,6 +96,9 @@ private:
     TrackingModel& tracking_;
     std::function<void()> openSettings_;
     std::function<Date()> now_;
+    Clock& clock_;
+    /// Pending while the card is on screen with a last rescan to tell of.
+    std::unique_ptr<ClockTimer> lastRescanTimer_;
 
     TitledCard* card_;
     QWidget* off_;

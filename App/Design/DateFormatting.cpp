@@ -30,28 +30,36 @@ icu::TimeZone* timeZone(std::string_view timeZoneID) {
         icu::StringPiece(timeZoneID.data(), static_cast<int32_t>(timeZoneID.size()))));
 }
 
-std::unique_ptr<icu::DateFormat> formatter(bool withTime, std::string_view localeID,
+/// What of the time of day is written with the date.
+enum class TimeOfDay { none, minutes, seconds };
+
+std::unique_ptr<icu::DateFormat> formatter(TimeOfDay time, std::string_view localeID,
                                            std::string_view timeZoneID) {
     std::unique_ptr<icu::DateFormat> format(
-        withTime ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort,
-                                                           locale(localeID))
-                 : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale(localeID)));
+        time == TimeOfDay::none
+            ? icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale(localeID))
+            : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium,
+                                                      time == TimeOfDay::seconds ? icu::DateFormat::kMedium
+                                                                                 : icu::DateFormat::kShort,
+                                                      locale(localeID)));
     if (format && !timeZoneID.empty())
         format->adoptTimeZone(timeZone(timeZoneID));
     return format;
 }
 
 /// The date in ISO form, for when ICU cannot format in the locale.
-QString iso(Date date, bool withTime) {
+QString iso(Date date, TimeOfDay time) {
     QString text = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.secondsSince1970 * 1000.0))
                        .toString(Qt::ISODate);
-    return withTime ? text.left(16).replace(QLatin1Char('T'), QLatin1Char(' ')) : text.left(10);
+    if (time == TimeOfDay::none)
+        return text.left(10);
+    return text.left(time == TimeOfDay::seconds ? 19 : 16).replace(QLatin1Char('T'), QLatin1Char(' '));
 }
 
-QString write(Date date, bool withTime, std::string_view localeID, std::string_view timeZoneID) {
-    std::unique_ptr<icu::DateFormat> format = formatter(withTime, localeID, timeZoneID);
+QString write(Date date, TimeOfDay time, std::string_view localeID, std::string_view timeZoneID) {
+    std::unique_ptr<icu::DateFormat> format = formatter(time, localeID, timeZoneID);
     if (!format)
-        return iso(date, withTime);
+        return iso(date, time);
     icu::UnicodeString text;
     format->format(date.secondsSince1970 * 1000.0, text);
     return fromICU(text);
@@ -75,19 +83,27 @@ constexpr RelativeUnit relativeUnits[] = {
 } // namespace
 
 QString date(Date date) {
-    return write(date, false, {}, {});
+    return write(date, TimeOfDay::none, {}, {});
 }
 
 QString date(Date date, std::string_view localeID, std::string_view timeZoneID) {
-    return write(date, false, localeID, timeZoneID);
+    return write(date, TimeOfDay::none, localeID, timeZoneID);
 }
 
 QString dateTime(Date date) {
-    return write(date, true, {}, {});
+    return write(date, TimeOfDay::minutes, {}, {});
 }
 
 QString dateTime(Date date, std::string_view localeID, std::string_view timeZoneID) {
-    return write(date, true, localeID, timeZoneID);
+    return write(date, TimeOfDay::minutes, localeID, timeZoneID);
+}
+
+QString dateTimeWithSeconds(Date date) {
+    return write(date, TimeOfDay::seconds, {}, {});
+}
+
+QString dateTimeWithSeconds(Date date, std::string_view localeID, std::string_view timeZoneID) {
+    return write(date, TimeOfDay::seconds, localeID, timeZoneID);
 }
 
 QString dateFieldFormat() {
@@ -95,7 +111,7 @@ QString dateFieldFormat() {
 }
 
 QString dateFieldFormat(std::string_view localeID) {
-    std::unique_ptr<icu::DateFormat> format = formatter(false, localeID, {});
+    std::unique_ptr<icu::DateFormat> format = formatter(TimeOfDay::none, localeID, {});
     auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
     if (!simple)
         return QStringLiteral("yyyy-MM-dd");
@@ -178,6 +194,34 @@ QString relative(Date date, Date now, std::string_view localeID) {
     return fromICU(text);
 }
 
+double secondsUntilRelativeChanges(Date date, Date now) {
+    // A moment after the change, so that the count read then is the new one.
+    constexpr double after = 0.001;
+    double passed = now.secondsSince(date);
+    if (!std::isfinite(passed))
+        return 1;
+    // Under a second either way reads "now" until a whole second has passed.
+    if (std::fabs(passed) < 1)
+        return 1 - passed + after;
+    const RelativeUnit* chosen = &relativeUnits[std::size(relativeUnits) - 1];
+    const RelativeUnit* larger = nullptr;
+    for (const RelativeUnit& unit : relativeUnits) {
+        if (std::fabs(passed) >= unit.seconds) {
+            chosen = &unit;
+            break;
+        }
+        larger = &unit;
+    }
+    const double count = std::trunc(std::fabs(passed) / chosen->seconds);
+    if (passed < 0)
+        // Coming nearer: the count falls once less than it is left.
+        return -passed - count * chosen->seconds + after;
+    double next = (count + 1) * chosen->seconds;
+    if (larger)
+        next = std::min(next, larger->seconds);
+    return next - passed + after;
+}
+
 QString withFields(Date date, std::string_view skeleton) {
     return withFields(date, skeleton, {}, {});
 }
@@ -189,14 +233,14 @@ QString withFields(Date date, std::string_view skeleton, std::string_view locale
     std::unique_ptr<icu::DateTimePatternGenerator> patterns(
         icu::DateTimePatternGenerator::createInstance(chosen, status));
     if (U_FAILURE(status) || !patterns)
-        return iso(date, true);
+        return iso(date, TimeOfDay::minutes);
     icu::UnicodeString pattern =
         patterns->getBestPattern(icu::UnicodeString::fromUTF8(icu::StringPiece(
                                      skeleton.data(), static_cast<int32_t>(skeleton.size()))),
                                  status);
     icu::SimpleDateFormat format(pattern, chosen, status);
     if (U_FAILURE(status))
-        return iso(date, true);
+        return iso(date, TimeOfDay::minutes);
     if (!timeZoneID.empty())
         format.adoptTimeZone(timeZone(timeZoneID));
     icu::UnicodeString text;

@@ -3,8 +3,8 @@
 // environment, as ICU reads them): the date with its month abbreviated ("Dec 29, 2026"),
 // and that date with the time in hours and minutes ("Dec 29, 2026, 6:22 AM"); and the
 // same date form for a date field to show and read; a moment as it stands to the present
-// ("5 minutes ago", "yesterday"); and a date in the fields of an ICU skeleton, as chart
-// axes label their marks ("Mar 3", "2 PM"). Each also takes an ICU locale name
+// ("5 minutes ago", "yesterday"), and when that next reads otherwise; and a date in the fields of an ICU
+// skeleton, as chart axes label their marks ("Mar 3", "2 PM"). Each also takes an ICU locale name
 // ("en_US") and a time zone ("UTC") for tests.
 
 #include "StorageDomain/Date.h"
@@ -20,6 +20,10 @@ QString date(Date date, std::string_view localeID, std::string_view timeZoneID =
 /// The date as `date` writes it and the time in hours and minutes.
 QString dateTime(Date date);
 QString dateTime(Date date, std::string_view localeID, std::string_view timeZoneID = {});
+/// As `dateTime`, the time to the second ("Dec 29, 2026, 6:22:05 AM"): for moments that
+/// share a minute.
+QString dateTimeWithSeconds(Date date);
+QString dateTimeWithSeconds(Date date, std::string_view localeID, std::string_view timeZoneID = {});
 /// `date`'s form as a display format of a Qt date field ("MMM d, yyyy").
 QString dateFieldFormat();
 QString dateFieldFormat(std::string_view localeID);
@@ -30,6 +34,9 @@ QString dateFieldFormat(std::string_view localeID);
 /// "in 2 minutes").
 QString relative(Date date, Date now);
 QString relative(Date date, Date now, std::string_view localeID);
+/// How many seconds after `now` `relative(date, now)` first reads otherwise: when its
+/// count of whole units, or its unit, next changes (a moment after, never at once).
+double secondsUntilRelativeChanges(Date date, Date now);
 /// The date in the locale's best pattern for the fields of `skeleton` ("MMMd", "j").
 QString withFields(Date date, std::string_view skeleton);
 QString withFields(Date date, std::string_view skeleton, std::string_view localeID,

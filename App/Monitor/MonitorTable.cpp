@@ -38,7 +38,10 @@ private:
 
 /// The wheel over a table scrolls the table, and once it is at its end (or has nothing
 /// to scroll), the page around it: the tables stand in a scrolling page, and what is
-/// below them must stay within reach of the wheel.
+/// below them must stay within reach of the wheel. Which of the two a turn scrolls is
+/// decided by where the table stands before it, never by whether the turn moved it: a
+/// fraction of a notch may not move it yet, and rows made anew (the list refreshes every
+/// few seconds) are laid out, and the table's scroll range set, only a moment later.
 class WheelPassing final : public QObject {
 public:
     explicit WheelPassing(QTableView& table)
@@ -51,14 +54,17 @@ protected:
             return false;
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint delta = wheel->angleDelta();
-        if (std::abs(delta.x()) > std::abs(delta.y()))
-            return false; // sideways: the table's own
+        if (std::abs(delta.x()) > std::abs(delta.y()) || delta.y() == 0)
+            return false; // sideways, or no turn at all: the table's own
         QScrollBar* own = table_.verticalScrollBar();
-        const int before = own->value();
-        QCoreApplication::sendEvent(own, wheel);
-        if (own->value() == before)
-            if (QAbstractScrollArea* page = this->page())
-                QCoreApplication::sendEvent(page->verticalScrollBar(), wheel);
+        // The range of rows not laid out yet is that of the rows before them.
+        const int rowsEnd = std::max(0, table_.verticalHeader()->length() - table_.viewport()->height());
+        if (own->maximum() != rowsEnd)
+            table_.doItemsLayout();
+        // A turn away from the user (a negative delta) scrolls toward the table's end.
+        const bool atItsEnd = delta.y() < 0 ? own->value() >= own->maximum() : own->value() <= own->minimum();
+        QAbstractScrollArea* page = atItsEnd ? this->page() : nullptr;
+        QCoreApplication::sendEvent(page ? page->verticalScrollBar() : own, wheel);
         wheel->accept();
         return true;
     }

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QTableView>
 #include <QTest>
+#include <map>
 
 namespace brevanto {
 namespace {
@@ -256,12 +257,14 @@ TEST_F(TrackingCard, ACleanLedgerReadsNoneAndCannotBeRescanned) {
 }
 
 TEST(TrackingTexts, ChangesNotedAndWhenTheButtonRescans) {
+    test::EnglishTexts english;
     EXPECT_EQ(TrackingSection::changesText(0, false), QStringLiteral("None since the last rescan"));
     EXPECT_EQ(TrackingSection::changesText(12, false), QStringLiteral("12 since the last rescan"));
     EXPECT_EQ(TrackingSection::changesText(0, true),
               QStringLiteral("0 since the last rescan \u00B7 full rescan needed"));
     EXPECT_EQ(TrackingSection::changesText(1234, true),
-              QStringLiteral("1234 since the last rescan \u00B7 full rescan needed"));
+              QStringLiteral("1,234 since the last rescan \u00B7 full rescan needed"));
+    EXPECT_EQ(TrackingSection::changesText(251'246, false), QStringLiteral("251,246 since the last rescan"));
     using Activity = AppModel::Activity;
     struct Case {
         bool rescanning;
@@ -290,8 +293,8 @@ TEST_F(TrackingCard, AFullRescanPendingCanBeRescannedUnlessAScanRuns) {
     ActivityView& view = page();
     TrackingSection& section = *view.tracking();
     EXPECT_EQ(rows(section)[QStringLiteral("Changes noted")],
-              QString::number(tracking.ledger().eventCount()) +
-                  QStringLiteral(" since the last rescan \u00B7 full rescan needed"));
+              QStringLiteral("0 since the last rescan \u00B7 full rescan needed"))
+        << "no file is known to have changed";
     EXPECT_EQ(rows(section)[QStringLiteral("Last rescan")], QStringLiteral("Not yet"));
     EXPECT_TRUE(section.rescanButton()->isEnabled());
 
@@ -332,7 +335,11 @@ TEST_F(TrackingCard, EventsCountAndTheBusiestFourAreasAreNamedWithinTheirFolders
     const char* areas[] = {"a", "b", "c", "d", "e", "f"};
     for (int area = 0; area < 6; ++area)
         for (int event = 0; event <= 6 - area; ++event)
-            events->change(RawPath(std::string("/home/tester/Documents/") + areas[area] + "/x/file"), ++id);
+            events->change(RawPath(std::string("/home/tester/Documents/") + areas[area] + "/x/file" +
+                                   std::to_string(event)),
+                           ++id);
+    // A file changed again is one file still.
+    events->change(RawPath("/home/tester/Documents/a/x/file0"), ++id);
     events->change(RawPath("/home/tester/Projects/y/z"), ++id);
     runQueued();
     ActivityView& view = page();
@@ -367,6 +374,7 @@ TEST_F(TrackingCard, TheLastRunAsStored) {
     };
     const Case cases[] = {
         {"under a second", run(0.4, 12, "completed", 80'000'000), "Under a second, 12 files", "80.0 MB"},
+        {"one file", run(0.2, 1, "completed", 2'000), "Under a second, 1 file", "2.00 KB"},
         {"one second", run(1, 1'234'567, "completed", std::nullopt), "1 sec, 1,234,567 files", "Unknown"},
         {"partial", run(75, 3, "partial", 1'000), "1 min, 15 sec, 3 files (partial)", "1.00 KB"},
         {"postponed over an hour", run(3'725, 0, "postponed", 5), "62 min, 5 sec, 0 files (postponed)",
@@ -394,6 +402,74 @@ TEST_F(TrackingCard, TheLastRunAsStored) {
     std::map<QString, QString> shown = rows(*page().tracking());
     EXPECT_EQ(shown.count(QStringLiteral("Took")), 0u);
     EXPECT_EQ(shown.count(QStringLiteral("Peak memory")), 0u);
+}
+
+TEST_F(TrackingCard, LastRescanMovesWithTheClockWhileTheCardIsOnScreen) {
+    firstCheck = 1'000'000'000; // the tick loop keeps out of the way
+    TrackingModel& tracking = clean(clock->now());
+    view = std::make_unique<ActivityView>(application(), tracking,
+                                          ActivityServices{.openSettings = {},
+                                                           .now = [this] { return clock->now(); },
+                                                           .clock = clock.get(),
+                                                           .calendar = monday});
+    view->resize(1000, 1400);
+    view->show();
+    QApplication::processEvents();
+    TrackingSection& section = *view->tracking();
+    EXPECT_EQ(rows(section)[QStringLiteral("Last rescan")], QStringLiteral("now"));
+    // The page left open: each time the words would change, they do, and not before.
+    struct Step {
+        double seconds;
+        const char* reads;
+    };
+    const Step steps[] = {{0.5, "now"},          {0.6, "1 second ago"},     {57.8, "58 seconds ago"},
+                          {1.2, "1 minute ago"}, {538.9, "9 minutes ago"},  {1.1, "10 minutes ago"},
+                          {3'000, "1 hour ago"}, {2 * 86'400, "2 days ago"}};
+    for (const Step& step : steps) {
+        clock->advance(step.seconds);
+        EXPECT_EQ(rows(section)[QStringLiteral("Last rescan")], QString::fromUtf8(step.reads)) << step.reads;
+    }
+    // Off screen nothing waits on the clock for it; back on screen it reads the present.
+    const size_t waiting = clock->pendingCount();
+    view->hide();
+    EXPECT_EQ(clock->pendingCount(), waiting - 1);
+    clock->advance(5 * 86'400);
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(rows(section)[QStringLiteral("Last rescan")], QStringLiteral("last week"));
+    EXPECT_EQ(clock->pendingCount(), waiting);
+}
+
+TEST(TrackingTexts, ARelativeTimeChangesWhenItsCountOrItsUnitDoes) {
+    const Date at = Date::fromSecondsSince1970(1'700'000'000);
+    struct Case {
+        double passed; // seconds after `at`; negative: before it
+        double changesIn;
+    };
+    const Case cases[] = {{0, 1},
+                          {0.4, 0.6},
+                          {-0.5, 1.5},
+                          {1, 1},
+                          {59.5, 0.5},
+                          {60, 60},
+                          {3'599, 1},
+                          {3'600, 3'600},
+                          {-185, 5},
+                          {-61, 1},
+                          {86'400 * 6.5, 86'400 * 0.5},
+                          {86'400 * 29.5, 2'629'746 - 86'400 * 29.5}};
+    for (const Case& c : cases) {
+        double wait = DateFormatting::secondsUntilRelativeChanges(at, at.adding(c.passed));
+        EXPECT_NEAR(wait, c.changesIn, 0.01) << c.passed;
+        EXPECT_GT(wait, 0) << c.passed;
+        Date changed = at.adding(c.passed + wait);
+        EXPECT_NE(DateFormatting::relative(at, changed, "en_US"),
+                  DateFormatting::relative(at, at.adding(c.passed), "en_US"))
+            << c.passed;
+        EXPECT_EQ(DateFormatting::relative(at, at.adding(c.passed + wait - 0.002), "en_US"),
+                  DateFormatting::relative(at, at.adding(c.passed), "en_US"))
+            << c.passed;
+    }
 }
 
 TEST_F(TrackingCard, TheTrackingModelsStatusShowsUnderTheRows) {
@@ -705,6 +781,86 @@ TEST(ComparisonTexts, TheFolderColumnWithinItsScanAndTheChangeRanges) {
 
 // MARK: The page
 
+TEST_F(ActivityPage, SnapshotsThatShareAMinuteReadToTheSecondAndThePickersAreNeverCut) {
+    const double t0 = now.secondsSince1970 - 86'400;
+    struct Case {
+        const char* name;
+        std::string title;
+        bool tracking;
+        /// Side by side in a window 1100 wide and wider; else one above the other.
+        bool sideBySide;
+    };
+    const Case cases[] = {
+        {"background rescans of a folder with a long name", "Projects of the whole team", true, false},
+        {"scans of a short name", "tester", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two snapshots 12 seconds apart and one of the same place a day before them.
+        const std::string scope = "/home/tester/Projects";
+        StorageSnapshot first = snapshotOf(1, scope, c.title, t0, 9'000'000'000);
+        StorageSnapshot second = snapshotOf(2, scope, c.title, t0 + 12, 9'100'000'000);
+        StorageSnapshot day = snapshotOf(3, scope, c.title, t0 - 86'400, 8'000'000'000);
+        for (StorageSnapshot* tracked : {&first, &second})
+            if (c.tracking) {
+                tracked->source = StorageSnapshot::Source::tracking;
+                tracked->isComplete = false;
+            }
+        const QString suffix = c.tracking ? QStringLiteral(" \u00B7 tracking \u00B7 partial") : QString();
+        const QString title = QString::fromStdString(c.title);
+        EXPECT_EQ(ComparisonSection::label(first),
+                  title + QStringLiteral(" \u00B7 May 14, 2024, 12:00\u202FPM") + suffix);
+        std::map<std::int64_t, QString> labels = ComparisonSection::labels({first, second, day});
+        EXPECT_EQ(labels[1], title + QStringLiteral(" \u00B7 May 14, 2024, 12:00:00\u202FPM") + suffix);
+        EXPECT_EQ(labels[2], title + QStringLiteral(" \u00B7 May 14, 2024, 12:00:12\u202FPM") + suffix);
+        EXPECT_EQ(labels[3], ComparisonSection::label(day)) << "alone in its minute";
+
+        setSnapshots({first, second, day});
+        ActivityView& view = page();
+        ComparisonSection& comparison = *view.comparison();
+        QComboBox& newer = *comparison.newerPicker();
+        QComboBox& older = *comparison.olderPicker();
+        ASSERT_EQ(newer.count(), 3);
+        EXPECT_EQ(newer.itemText(0), labels[2]);
+        EXPECT_EQ(newer.itemText(1), labels[1]);
+        EXPECT_EQ(older.itemText(0), labels[1]) << "the same text in both pickers";
+        EXPECT_NE(newer.currentText(), older.currentText());
+
+        // The page beside the sidebar of a window 900 and 1100 wide, and wide open.
+        for (int width : {650, 850, 1300}) {
+            SCOPED_TRACE(width);
+            view.resize(width, 1400);
+            QWidget& card = *comparison.card();
+            QList<WrappedText*> texts = view.findChildren<WrappedText*>();
+            auto laidOut = [&] {
+                return newer.isVisible() && older.isVisible() &&
+                       comparison.totalChangeText()->mapTo(&card, QPoint(0, 0)).y() >
+                           std::max(newer.mapTo(&card, QPoint(0, newer.height())).y(),
+                                    older.mapTo(&card, QPoint(0, older.height())).y()) &&
+                       std::ranges::all_of(texts, [](WrappedText* text) {
+                           return !text->isVisible() || text->height() >= text->heightForWidth(text->width());
+                       });
+            };
+            ASSERT_TRUE(QTest::qWaitFor(laidOut, 30'000)) << "the totals below the pickers, every text whole";
+            for (QComboBox* picker : {&newer, &older}) {
+                QRect at(picker->mapTo(&card, QPoint(0, 0)), picker->size());
+                EXPECT_LE(at.right(), card.width() - 16) << "within the card's padding";
+                EXPECT_GE(picker->width(), picker->sizeHint().width()) << "as wide as its text asks";
+            }
+            const bool sideBySide =
+                newer.mapTo(&card, QPoint(0, 0)).y() == older.mapTo(&card, QPoint(0, 0)).y();
+            if (width > 650) {
+                EXPECT_EQ(sideBySide, c.sideBySide) << "the row is at most 720 wide";
+            }
+            if (!sideBySide) {
+                EXPECT_EQ(newer.mapTo(&card, QPoint(0, 0)).x(), older.mapTo(&card, QPoint(0, 0)).x())
+                    << "one above the other, in line";
+            }
+            test::Pictures::grab(view, QStringLiteral("activity-pickers-%1-%2").arg(c.tracking).arg(width));
+        }
+    }
+}
+
 TEST_F(ActivityPage, TheToolbarButtonOpensCleanupHistoryAndAProblemShowsAboveTheCards) {
     ActivityView& view = page();
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Activity"));
@@ -884,7 +1040,8 @@ TEST_F(TrackingCard, AMissingFolderAndAChangeNoFolderExplainsReadInANarrowWindow
     events->missing = {documents};
     events->deliver({ChangeEvents::make(documents, 90'000, ChangeEventFlags::rootChanged)});
     // As the watcher reports 200,000 files made in a/b and one in c.
-    events->deliver({ChangeEvents::make(RawPath("/home/tester/Projects/a/b"), 90'001, 0, 200'000),
+    const RawPath burst("/home/tester/Projects/a/b");
+    events->deliver({ChangeEvents::make(burst, 90'001, 0, test::filesIn(burst, 200'000)),
                      ChangeEvents::make(RawPath("/home/tester/Projects/c"), 90'002, 0)});
     runQueued();
 
@@ -896,9 +1053,9 @@ TEST_F(TrackingCard, AMissingFolderAndAChangeNoFolderExplainsReadInANarrowWindow
               QStringLiteral("The tracked folder Documents is missing. Tracking resumes when it is back."));
     ASSERT_GE(section.shownAreas().size(), 2u);
     EXPECT_EQ(section.shownAreas()[0],
-              std::pair(QStringLiteral("Projects \u203A a \u203A b"), QStringLiteral("200000")));
+              std::pair(QStringLiteral("Projects \u203A a \u203A b"), QStringLiteral("200,000")));
     EXPECT_EQ(rows(section)[QStringLiteral("Changes noted")],
-              QStringLiteral("200002 since the last rescan \u00B7 full rescan needed"));
+              QStringLiteral("200,001 since the last rescan \u00B7 full rescan needed"));
     ComparisonSection& comparison = *view.comparison();
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");

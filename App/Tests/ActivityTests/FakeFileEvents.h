@@ -39,6 +39,8 @@ public:
     std::optional<WatchLimit> limit = WatchLimit{8192, WatchLimit::machineSetting};
     /// How often a watcher was flushed (on the pool).
     std::atomic<int> flushes = 0;
+    /// How often a watcher was asked to look again for the missing folders.
+    int looksAgain = 0;
 
     int made = 0;
     std::vector<std::vector<RawPath>> roots;
@@ -124,6 +126,7 @@ private:
                 if (started_)
                     (*handler_)(std::move(batch));
         }
+        void lookAgain() override { ++events_.looksAgain; }
         std::vector<RawPath> partiallyWatchedRoots() const override { return events_.partial; }
         std::vector<RawPath> missingRoots() const override { return events_.missing; }
         std::optional<WatchLimit> watchLimit() const override { return events_.limit; }

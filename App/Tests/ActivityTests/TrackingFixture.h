@@ -5,6 +5,7 @@
 // holds the rescan until released).
 
 #include "Activity/TrackingModel.h"
+#include "ChangeMonitor/ChangeEvents.h"
 #include "FakeFileEvents.h"
 #include "Model/AsyncWork.h"
 #include "Model/HistoryModel.h"
@@ -42,6 +43,15 @@ inline void PrintTo(const FakeNotificationCenter::Posted& posted, std::ostream* 
 inline const RawPath home("/home/tester");
 inline const RawPath documents("/home/tester/Documents");
 inline const RawPath projects("/home/tester/Projects");
+
+/// The keys of `count` files made in `folder`, as the watcher lists them.
+inline std::vector<std::uint64_t> filesIn(const RawPath& folder, int count) {
+    std::vector<std::uint64_t> keys;
+    keys.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        keys.push_back(ChangeEvents::pathKey(folder.appending("f" + std::to_string(i)).bytes()));
+    return keys;
+}
 
 /// A finished scan of one folder.
 inline ScanSession scanned(int64_t files, ScanState state = ScanState::completed, int64_t gaps = 0) {

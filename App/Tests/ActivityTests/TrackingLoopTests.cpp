@@ -243,7 +243,7 @@ TEST_F(TrackingLoop, AnEventDuringTheRescanKeepsItsFolderChanged) {
     releaseRescan(scanned(2));
     ASSERT_TRUE(test::settle(rescanning));
     EXPECT_EQ(tracking.ledger().changedRoots(), std::set<RawPath>{documents});
-    EXPECT_EQ(tracking.ledger().eventCount(), 3) << "a total until every folder is clear";
+    EXPECT_EQ(tracking.ledger().changeCount(), 1) << "what the folder that changed again noted since";
     EXPECT_EQ(tracking.lastRun()->state, "completed");
 }
 
@@ -253,7 +253,8 @@ TEST_F(TrackingLoop, ABatchTheLatencyHeldBackIsTakenInBeforeTheRescanTakesItsPos
     events->change(RawPath("/home/tester/Documents/a"), 5'000);
     runQueued();
     // 151 more changes, made before the rescan, that the watcher still holds back.
-    events->holdBack({ChangeEvents::make(RawPath("/home/tester/Documents/b"), 6'000, 0, 151)});
+    const RawPath held("/home/tester/Documents/b");
+    events->holdBack({ChangeEvents::make(held, 6'000, 0, test::filesIn(held, 151))});
     const int flushes = events->flushes;
     events->position = 10'000;
     ASSERT_TRUE(test::settle(tracking.rescanChanged(clock->now())));
@@ -263,7 +264,7 @@ TEST_F(TrackingLoop, ABatchTheLatencyHeldBackIsTakenInBeforeTheRescanTakesItsPos
     // would read "151 since the last rescan" and be rescanned once more.
     events->deliverHeld();
     runQueued();
-    EXPECT_FALSE(tracking.ledger().isDirty()) << tracking.ledger().eventCount() << " changes left";
+    EXPECT_FALSE(tracking.ledger().isDirty()) << tracking.ledger().changeCount() << " changes left";
     ASSERT_EQ(store().checkpointsSet.size(), 2u);
     EXPECT_EQ(store().checkpointsSet.back().eventID, 10'000u);
 }
@@ -273,16 +274,24 @@ TEST_F(TrackingLoop, AMissingFolderIsNamedSkippedAndRescannedOnceItIsBack) {
     rescannedAt(tracking, clock->now());
     const QString missing =
         QStringLiteral("The tracked folder Documents is missing. Tracking resumes when it is back.");
+    // Two files changed in Documents before it went, thirteen in Projects.
+    const RawPath x("/home/tester/Projects/x");
+    events->deliver({ChangeEvents::make(RawPath("/home/tester/Documents/a"), 7'998, 0),
+                     ChangeEvents::make(RawPath("/home/tester/Documents/b"), 7'999, 0)});
     events->missing = {documents};
     events->deliver({ChangeEvents::make(documents, 8'000, ChangeEventFlags::rootChanged)});
-    events->change(RawPath("/home/tester/Projects/x"), 8'001);
+    events->deliver({ChangeEvents::make(x, 8'001, 0, test::filesIn(x, 13))});
     runQueued();
     EXPECT_EQ(tracking.status(), missing) << "as soon as the watcher says so";
+    EXPECT_EQ(tracking.ledger().changeCount(), 15);
 
+    const int looks = events->looksAgain;
     tick(tracking);
+    EXPECT_EQ(events->looksAgain, looks + 1) << "each tick has the watcher look for it again";
     EXPECT_EQ(rescanned, std::vector<RawPath>{projects}) << "the folder that is there";
     EXPECT_EQ(tracking.status(), missing);
     EXPECT_EQ(tracking.ledger().changedRoots(), std::set<RawPath>{documents});
+    EXPECT_EQ(tracking.ledger().changeCount(), 2) << "Projects' changes went with its rescan";
     EXPECT_EQ(store().checkpointsSet.size(), 1u) << "not every changed folder was covered";
     // Every tick after: nothing to scan, and no word of another scan.
     rescanned.clear();
@@ -290,6 +299,7 @@ TEST_F(TrackingLoop, AMissingFolderIsNamedSkippedAndRescannedOnceItIsBack) {
     EXPECT_TRUE(rescanned.empty());
     EXPECT_EQ(tracking.status(), missing);
     EXPECT_FALSE(tracking.isRescanning());
+    EXPECT_EQ(tracking.ledger().changeCount(), 2);
 
     events->missing = {projects, documents};
     events->change(RawPath("/home/tester/Projects/y"), 8'500);
@@ -312,9 +322,12 @@ TEST_F(TrackingLoop, AMissingFolderIsNamedSkippedAndRescannedOnceItIsBack) {
     runQueued();
     EXPECT_EQ(tracking.status(), std::nullopt);
     rescanned.clear();
+    const int looksBefore = events->looksAgain;
     tick(tracking);
+    EXPECT_EQ(events->looksAgain, looksBefore) << "nothing is missing";
     EXPECT_EQ(rescanned, (std::vector<RawPath>{documents, projects}));
     EXPECT_FALSE(tracking.ledger().isDirty());
+    EXPECT_EQ(tracking.ledger().changeCount(), 0);
     EXPECT_EQ(tracking.status(), std::nullopt);
 }
 
@@ -348,7 +361,7 @@ TEST_F(TrackingLoop, AHugeBatchIsTakenInInSlicesThatARescanWaitsFor) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return tracking.ledger() == again; }, 60'000));
     EXPECT_TRUE(tracking.ledger().overflowed());
     EXPECT_EQ(tracking.ledger().areas().size(), 500u);
-    EXPECT_EQ(tracking.ledger().eventCount(), 200'000);
+    EXPECT_EQ(tracking.ledger().changeCount(), 200'000);
 }
 
 TEST_F(TrackingLoop, TheRunRecordsItsTimeFilesAndTheMemoryItTook) {
@@ -584,7 +597,7 @@ TEST_F(TrackingLoop, StoppingKeepsWhatWasLearnedAndAStaleBatchIsDropped) {
     events->change(RawPath("/home/tester/Projects/a/b/c"), 9'001);
     events->change(RawPath("/home/tester/Projects/a/b/d"), 9'002);
     runQueued();
-    EXPECT_EQ(tracking.ledger().eventCount(), 2);
+    EXPECT_EQ(tracking.ledger().changeCount(), 2);
     EXPECT_EQ(tracking.ledger().busiestAreas().front().path, RawPath("/home/tester/Projects/a/b"));
     EXPECT_EQ(ledgers.count(), 3) << "a fresh ledger, then one change a batch";
 }

@@ -4,6 +4,7 @@
 // the test's own) leaves a folder partly watched, the status says so and stays.
 
 #include "ChangeMonitor/FileEventWatcher.h"
+#include "ChangeMonitorTests/EventCollector.h"
 #include "Model/HistoryStoreAdapter.h"
 #include "TestSupport/OwnNamespaces.h"
 #include "TestSupport/TempTree.h"
@@ -91,6 +92,57 @@ TEST_F(TrackingWatcher, TheCheckpointFindsAtTheNextStartWhatChangedWhileNothingW
     EXPECT_EQ(second.status(), std::nullopt);
 }
 
+TEST_F(TrackingWatcher, AFolderWhosePathWentAndCameBackIsTrackedAgainWithoutARestart) {
+    const RawPath gone(tree.makeDirectory("t/a/b"));
+    const RawPath other(tree.makeDirectory("other"));
+    tree.writeFile("t/a/b/before");
+    if (!history->store()) {
+        ASSERT_TRUE(test::settle(history->open(RawPath(tree.path("Index/index.sqlite")))));
+    }
+    defaults->setValue(TrackingModel::foldersKey,
+                       QByteArray::fromStdString(encodeJson(std::vector<RawPath>{gone, other})));
+    TrackingModel& model = running();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.ledger().isDirty(); }, deadline));
+    ASSERT_TRUE(test::settle(model.rescanChanged(clock->now())));
+    ASSERT_FALSE(model.ledger().isDirty());
+
+    // The tracked folder goes with its parent, as `rm -rf t/a` does.
+    std::filesystem::remove_all(tree.path("t/a"));
+    flushable->newest->flush();
+    const QString missing =
+        QStringLiteral("The tracked folder b is missing. Tracking resumes when it is back.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.status() == missing; }, deadline))
+        << model.status().value_or(QString()).toStdString();
+    const std::int64_t ofTheGone = model.ledger().changeCount(gone);
+
+    // Meanwhile 50 files written in the other, each made and written as `echo` does.
+    for (int i = 0; i < 50; ++i)
+        test::appendTo(tree.writeFile("other/echo" + std::to_string(i), "x\n"), "y\n");
+    flushable->newest->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.ledger().changeCount(other) == 50; }, deadline))
+        << model.ledger().changeCount(other) << " changes noted, one a file";
+    ASSERT_TRUE(test::settle(model.rescanChanged(clock->now())));
+    EXPECT_EQ(rescanned.back(), other) << "the missing one is not scanned";
+    EXPECT_EQ(model.ledger().changeCount(other), 0);
+    EXPECT_EQ(model.ledger().changeCount(), ofTheGone) << "the other's rescan reset its own count";
+
+    // Back, as `mkdir -p t/a/b` makes it: watched again at once, no restart.
+    tree.makeDirectory("t/a/b");
+    flushable->newest->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.status() == std::nullopt; }, deadline))
+        << model.status().value_or(QString()).toStdString();
+    EXPECT_TRUE(model.ledger().mustRescan().contains(gone)) << "a folder back is another folder";
+    for (int i = 0; i < 50; ++i)
+        test::appendTo(tree.writeFile("t/a/b/echo" + std::to_string(i), "x\n"), "y\n");
+    flushable->newest->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.ledger().changeCount(gone) >= ofTheGone + 50; }, deadline))
+        << model.ledger().changeCount(gone);
+    EXPECT_LE(model.ledger().changeCount(gone), ofTheGone + 52)
+        << "the files, and the folders on the way back";
+    ASSERT_FALSE(model.ledger().busiestAreas().empty());
+    EXPECT_EQ(model.ledger().busiestAreas().front().path, gone);
+}
+
 TEST_F(TrackingWatcher, TheWatchLimitIsNamedInTheStatusAndStaysAfterTheRescan) {
     bool goOn = false;
     test::withOwnWatchLimit(50, goOn);
@@ -124,7 +176,7 @@ TEST_F(TrackingWatcher, TheBusiestFoldersAreTheFoldersWhereFilesWereMade) {
     tree.writeFile("watched/c/one.bin");
     // What the latency keeps back goes out now.
     flushable->newest->flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.ledger().eventCount() >= 10'004; }, deadline));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.ledger().changeCount() >= 10'004; }, deadline));
 
     std::vector<std::pair<QString, std::int64_t>> busiest;
     for (const ChangeLedger::Area& area : model.ledger().busiestAreas())

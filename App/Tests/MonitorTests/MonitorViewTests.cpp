@@ -308,6 +308,72 @@ TEST_F(MonitorPage, TheWheelOverATableScrollsItThenThePageOnceItIsAtItsEnd) {
     EXPECT_EQ(pageBar.value(), pageBar.maximum());
 }
 
+TEST_F(MonitorPage, AFastBurstOfWheelTurnsScrollsThePageOnlyOnceTheTableIsAtItsEnd) {
+    for (int pid = 2'000; pid < 2'080; ++pid)
+        monitors.add(pid, {.name = "worker" + std::to_string(pid), .executable = "/usr/bin/worker"});
+    for (int pid = 4'000; pid < 4'020; ++pid)
+        monitors.add(pid, {.name = "daemon" + std::to_string(pid), .own = false});
+    auto view = page({900, 600});
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(monitors.ticks(1));
+    QCoreApplication::processEvents();
+    QScrollBar& pageBar = *view->scrollArea()->verticalScrollBar();
+    QTableView& table = *view->processList()->table();
+    QScrollBar& tableBar = *table.verticalScrollBar();
+    ASSERT_GT(pageBar.maximum(), 0);
+    ASSERT_GT(tableBar.maximum(), 0);
+    // Whether the table shows its last row whole, by the rows it holds rather than by its
+    // scroll bar's range (which the table sets only when it lays the rows out, and which
+    // a question to the table itself would have it do first).
+    auto tableAtEnd = [&] {
+        return tableBar.value() + table.viewport()->height() >= table.verticalHeader()->length();
+    };
+
+    struct Burst {
+        const char* name;
+        QPoint angle; // per event
+        QPoint pixels;
+        Qt::ScrollPhase phase;
+        /// The rows are made anew (other users' processes shown, then not) every this many
+        /// turns, between two turns of the burst: before the table has laid them out.
+        int refreshEvery;
+    };
+    const Burst bursts[] = {
+        {"a mouse spun fast: several notches to an event", {0, -4 * 120}, {}, Qt::NoScrollPhase, 0},
+        {"a high-resolution wheel: a fraction of a notch to an event", {0, -30}, {}, Qt::NoScrollPhase, 0},
+        {"a touchpad's gesture", {0, -40}, {0, -18}, Qt::ScrollUpdate, 0},
+        {"fast notches while the table refreshes", {0, -2 * 120}, {}, Qt::NoScrollPhase, 2},
+        {"fractions while the table refreshes", {0, -30}, {}, Qt::NoScrollPhase, 3},
+    };
+    for (const Burst& burst : bursts) {
+        SCOPED_TRACE(burst.name);
+        monitor().setShowAllUsers(false);
+        QCoreApplication::processEvents();
+        tableBar.setValue(0);
+        pageBar.setValue(0);
+        QCoreApplication::processEvents();
+        bool pageMoved = false;
+        for (int turn = 0; turn < 2'000 && !pageMoved; ++turn) {
+            if (burst.refreshEvery && turn % burst.refreshEvery == 0)
+                monitor().setShowAllUsers(!monitor().showAllUsers());
+            const bool atEndBefore = tableAtEnd();
+            const int pageBefore = pageBar.value();
+            QPoint at = table.viewport()->rect().center();
+            QWheelEvent wheel(at, table.viewport()->mapToGlobal(at), burst.pixels, burst.angle, Qt::NoButton,
+                              Qt::NoModifier, burst.phase, false);
+            QApplication::sendEvent(table.viewport(), &wheel);
+            if (pageBar.value() != pageBefore) {
+                pageMoved = true;
+                EXPECT_TRUE(atEndBefore) << "the page moved at turn " << turn << " with the table at "
+                                         << tableBar.value() << " of " << tableBar.maximum();
+            }
+        }
+        EXPECT_TRUE(pageMoved) << "the wheel reaches the page once the table is at its end";
+        EXPECT_TRUE(tableAtEnd());
+    }
+}
+
 TEST_F(MonitorPage, TheTilesFlowInAsFewEvenRowsAsFitAt210Each) {
     struct Case {
         int width;

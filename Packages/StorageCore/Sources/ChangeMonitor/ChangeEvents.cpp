@@ -2,8 +2,9 @@
 
 namespace brevanto::ChangeEvents {
 
-ChangeEvent make(RawPath path, std::uint64_t eventID, std::uint32_t flags, std::int64_t changes) {
-    return ChangeEvent{std::move(path), eventID, flags, requiresRescan(flags), changes};
+ChangeEvent make(RawPath path, std::uint64_t eventID, std::uint32_t flags,
+                 std::vector<std::uint64_t> entries) {
+    return ChangeEvent{std::move(path), eventID, flags, requiresRescan(flags), std::move(entries)};
 }
 
 PlatformText reason(std::uint32_t flags) {

@@ -10,6 +10,9 @@
 #include "StorageDomain/RawPath.h"
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 namespace brevanto {
 
@@ -45,9 +48,16 @@ constexpr bool requiresRescan(std::uint32_t flags) {
     return (flags & ChangeEventFlags::mustRescanMask) != 0;
 }
 
-/// The event with `requiresRescan` decided from its flags, standing for `changes`
-/// changes.
-ChangeEvent make(RawPath path, std::uint64_t eventID, std::uint32_t flags, std::int64_t changes = 1);
+/// The key by which a changed path is told from the others: a hash of its bytes, for
+/// paths in normal form.
+inline std::uint64_t pathKey(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
+}
+
+/// The event with `requiresRescan` decided from its flags; `entries` are the keys of the
+/// paths that changed (none: the event's own path).
+ChangeEvent make(RawPath path, std::uint64_t eventID, std::uint32_t flags,
+                 std::vector<std::uint64_t> entries = {});
 
 /// The reason shown for a must-rescan event with these flags, by the first bit that
 /// explains it: dropped events, restarted numbering, the folder itself changed, a mount,

@@ -4,6 +4,7 @@
 #include "StorageDomain/SaturatingArithmetic.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace brevanto {
 
@@ -37,6 +38,11 @@ void spellArea(std::span<const std::string_view> root, std::span<const std::stri
         bytes.push_back('/');
 }
 
+const std::vector<std::uint64_t>& noChanges() {
+    static const std::vector<std::uint64_t> none;
+    return none;
+}
+
 } // namespace
 
 ChangeLedger::ChangeLedger(std::vector<RawPath> roots, std::int64_t areaDepth, std::int64_t maxAreas)
@@ -57,6 +63,10 @@ bool ChangeLedger::ingest(std::span<const ChangeEvent> events) {
     std::string areaBytes;
     Area* lastArea = nullptr;
     std::string lastAreaBytes;
+    // The paths this batch notes for the first time, per root, merged into the root's
+    // sorted list once at the end.
+    std::vector<std::unordered_set<std::uint64_t>> noted(roots_.size());
+    std::vector<const std::vector<std::uint64_t>*> known(roots_.size(), nullptr);
 
     bool changed = false;
     std::optional<std::uint64_t> newest = lastEventID_;
@@ -85,17 +95,34 @@ bool ChangeLedger::ingest(std::span<const ChangeEvent> events) {
         const std::vector<std::string_view>& rootComponents = rootParts[*chosen];
 
         changed = true;
-        // An event stands for at least one change, however it was made.
-        const std::int64_t count = std::max<std::int64_t>(event.changes, 1);
-        eventCount_ = saturatingAdd(eventCount_, count);
         std::uint64_t& latest = latestEvent_[root];
         latest = std::max(latest, event.eventID);
+
+        // A path counts once however often it changes: only those not noted before add
+        // to the folder's changes and to their area.
+        if (!known[*chosen]) {
+            auto found = changedPaths_.find(root);
+            known[*chosen] = found == changedPaths_.end() ? &noChanges() : &found->second;
+        }
+        std::int64_t fresh = 0;
+        auto note = [&](std::uint64_t key) {
+            if (!std::binary_search(known[*chosen]->begin(), known[*chosen]->end(), key) &&
+                noted[*chosen].insert(key).second)
+                ++fresh;
+        };
+        if (!event.entries.empty())
+            for (std::uint64_t key : event.entries)
+                note(key);
+        else if (!event.requiresRescan)
+            note(ChangeEvents::pathKey(event.path.bytes()));
 
         if (event.requiresRescan) {
             mustRescan_.insert(root);
             reasons_[root] = std::string(ChangeEvents::reason(event.flags).shown());
             continue;
         }
+        if (fresh == 0)
+            continue;
 
         // The root and the first `areaDepth` components below it; none for a path above
         // the root.
@@ -107,15 +134,15 @@ bool ChangeLedger::ingest(std::span<const ChangeEvent> events) {
         spellArea(rootComponents, below, areaBytes);
         // Events of one folder tend to come together.
         if (lastArea && areaBytes == lastAreaBytes) {
-            lastArea->events = saturatingAdd(lastArea->events, count);
+            lastArea->events = saturatingAdd(lastArea->events, fresh);
             continue;
         }
         RawPath areaPath(areaBytes);
         if (auto found = areas_.find(areaPath); found != areas_.end()) {
-            found->second.events = saturatingAdd(found->second.events, count);
+            found->second.events = saturatingAdd(found->second.events, fresh);
             lastArea = &found->second;
         } else if (static_cast<std::int64_t>(areas_.size()) < maxAreas_) {
-            lastArea = &areas_.emplace(areaPath, Area{root, areaPath, count}).first->second;
+            lastArea = &areas_.emplace(areaPath, Area{root, areaPath, fresh}).first->second;
         } else {
             overflowed_ = true;
             lastArea = nullptr;
@@ -123,28 +150,54 @@ bool ChangeLedger::ingest(std::span<const ChangeEvent> events) {
         if (lastArea)
             lastAreaBytes = areaBytes;
     }
+    for (size_t i = 0; i < roots_.size(); ++i) {
+        if (noted[i].empty())
+            continue;
+        std::vector<std::uint64_t>& paths = changedPaths_[roots_[i]];
+        const auto middle = static_cast<std::ptrdiff_t>(paths.size());
+        paths.insert(paths.end(), noted[i].begin(), noted[i].end());
+        std::sort(paths.begin() + middle, paths.end());
+        std::inplace_merge(paths.begin(), paths.begin() + middle, paths.end());
+    }
     changed = changed || newest != lastEventID_;
     lastEventID_ = newest;
     return changed;
 }
 
-void ChangeLedger::reset(const std::set<RawPath>& roots, std::optional<std::uint64_t> through) {
+bool ChangeLedger::reset(const std::set<RawPath>& roots, std::optional<std::uint64_t> through) {
     std::set<RawPath> cleared;
     for (const RawPath& root : roots) {
         auto latest = latestEvent_.find(root);
         if (!through || latest == latestEvent_.end() || latest->second <= *through)
             cleared.insert(root);
     }
-    std::erase_if(areas_, [&](const auto& entry) { return cleared.contains(entry.second.root); });
+    std::size_t erased =
+        std::erase_if(areas_, [&](const auto& entry) { return cleared.contains(entry.second.root); });
     for (const RawPath& root : cleared) {
-        mustRescan_.erase(root);
-        reasons_.erase(root);
-        latestEvent_.erase(root);
+        erased += mustRescan_.erase(root);
+        erased += reasons_.erase(root);
+        erased += latestEvent_.erase(root);
+        erased += changedPaths_.erase(root);
     }
-    if (latestEvent_.empty() && mustRescan_.empty()) {
-        eventCount_ = 0;
+    // Areas of the folders left may have been refused for want of room: the mark stays
+    // until nothing is left.
+    if (overflowed_ && latestEvent_.empty() && mustRescan_.empty()) {
         overflowed_ = false;
+        ++erased;
     }
+    return erased > 0;
+}
+
+std::int64_t ChangeLedger::changeCount() const {
+    std::int64_t count = 0;
+    for (const auto& [root, paths] : changedPaths_)
+        count = saturatingAdd(count, static_cast<std::int64_t>(paths.size()));
+    return count;
+}
+
+std::int64_t ChangeLedger::changeCount(const RawPath& root) const {
+    auto found = changedPaths_.find(root);
+    return found == changedPaths_.end() ? 0 : static_cast<std::int64_t>(found->second.size());
 }
 
 std::set<RawPath> ChangeLedger::changedRoots() const {

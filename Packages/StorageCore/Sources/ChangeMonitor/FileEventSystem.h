@@ -91,6 +91,9 @@ public:
     virtual MountTable mountTable() = 0;
     /// The path the kernel gives the folder open at `directory`, links resolved.
     virtual std::optional<RawPath> pathOf(int directory) = 0;
+    /// The text of the link at `path`, the link itself not followed; absent when no link
+    /// is there.
+    virtual std::optional<RawPath> linkTarget(const RawPath& path) = 0;
     /// The most folders this user may watch: the smaller of the two limits the kernel
     /// keeps (fs.inotify.max_user_watches and that of the user namespace), with its name.
     virtual std::optional<WatchLimit> watchLimit() = 0;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <pthread.h>
 #include <system_error>
+#include <utility>
 
 namespace brevanto {
 
@@ -112,6 +113,17 @@ void FileEventWatcher::flush() {
     flushed_.wait(state, [&] { return flushesDone_ >= ticket; });
 }
 
+void FileEventWatcher::lookAgain() {
+    std::lock_guard guard(lock_);
+    if (!thread_.joinable())
+        return;
+    {
+        std::lock_guard state(stateMutex_);
+        lookAgainAsked_ = true;
+    }
+    system_->wake();
+}
+
 std::vector<RawPath> FileEventWatcher::partiallyWatchedRoots() const {
     std::lock_guard state(stateMutex_);
     return partial_;
@@ -196,10 +208,14 @@ void FileEventWatcher::run(std::stop_token stop, std::chrono::nanoseconds latenc
             read(1);
 
         std::uint64_t asked = 0;
+        bool lookAgain = false;
         {
             std::lock_guard state(stateMutex_);
             asked = flushesAsked_;
+            lookAgain = std::exchange(lookAgainAsked_, false);
         }
+        if (lookAgain)
+            session_->lookAgain();
         const bool stopping = stop.stop_requested();
         if (stopping || asked > flushesDone_) {
             read(drainingReads);

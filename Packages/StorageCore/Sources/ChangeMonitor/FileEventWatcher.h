@@ -70,6 +70,10 @@ public:
     /// returns once it has been called with them (or the watcher was stopped). May be
     /// called from any thread.
     void flush();
+    /// When running: has the thread look again, soon, for the roots it finds missing,
+    /// whether or not an event said that they are back. Returns at once; may be called
+    /// from any thread.
+    void lookAgain();
 
     const std::vector<RawPath>& roots() const { return roots_; }
     /// The roots of which part is not watched (see `WatchSession`); each got one
@@ -108,11 +112,13 @@ private:
     ChangeBatch pending_;                   // used only by the thread while it runs
     std::jthread thread_;                   // guarded by lock_
 
-    // Guards the flush counters and the roots that are partly watched or missing.
+    // Guards the flush counters, the ask to look again and the roots that are partly
+    // watched or missing.
     mutable std::mutex stateMutex_;
     std::condition_variable flushed_;
     std::uint64_t flushesAsked_ = 0;
     std::uint64_t flushesDone_ = 0;
+    bool lookAgainAsked_ = false;
     std::vector<RawPath> partial_;
     std::vector<RawPath> missing_;
 };

@@ -136,6 +136,16 @@ public:
 
     MountTable mountTable() override { return MountTable::current(FirmlinkMap()); }
 
+    std::optional<RawPath> linkTarget(const RawPath& path) override {
+        if (path.containsNul())
+            return std::nullopt;
+        std::array<char, PATH_MAX> target;
+        ssize_t n = ::readlink(path.bytes().c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size())
+            return std::nullopt;
+        return RawPath(std::string(target.data(), static_cast<size_t>(n)));
+    }
+
     std::optional<RawPath> pathOf(int directory) override {
         std::array<char, PATH_MAX> target;
         ssize_t n = ::readlink(descriptorPath(directory).c_str(), target.data(), target.size());

@@ -21,6 +21,9 @@ namespace brevanto {
 namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+// A tracked folder, and a folder on the way to one, may be a link to the folder it
+// stands for: it is taken where the link leads, as a scan of it is.
+constexpr int linkedFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 constexpr std::size_t listingBytes = 64 * 1024;
 
 // Whether `path` is `top` or lies below it; both in normal form, so bytes suffice.
@@ -34,6 +37,27 @@ bool atOrBelow(const RawPath& top, const RawPath& path) {
 
 int64_t nanoseconds(const statx_timestamp& time) {
     return time.tv_sec * 1'000'000'000 + time.tv_nsec;
+}
+
+// The absolute path with "." and ".." taken away as the words say, links not followed.
+RawPath lexicallyNormal(const RawPath& path) {
+    std::vector<std::string_view> kept;
+    for (std::string_view component : path.components()) {
+        if (component == ".")
+            continue;
+        if (component == "..") {
+            if (!kept.empty())
+                kept.pop_back();
+            continue;
+        }
+        kept.push_back(component);
+    }
+    std::string bytes;
+    for (std::string_view component : kept) {
+        bytes.push_back('/');
+        bytes.append(component);
+    }
+    return RawPath(bytes.empty() ? std::string("/") : std::move(bytes));
 }
 
 } // namespace
@@ -68,10 +92,21 @@ WatchSession::WatchSession(FileEventSystem& system, SystemCalls& calls, std::vec
 
 // MARK: - Events out
 
-void WatchSession::emit(const RawPath& path, std::uint32_t flags, std::int64_t changes) {
+void WatchSession::emit(const RawPath& path, std::uint32_t flags) {
     if (isExcluded(path) || !concernsARoot(path))
         return;
-    batch_.add(path, EventClock::issue(), flags, changes);
+    // An ordinary event of a path says that the path itself changed; one that asks for a
+    // rescan says only that.
+    std::optional<std::uint64_t> changed;
+    if (!ChangeEvents::requiresRescan(flags))
+        changed = ChangeEvents::pathKey(path.bytes());
+    batch_.add(path, EventClock::issue(), flags, changed);
+}
+
+void WatchSession::emitEntry(const RawPath& folder, const RawPath& entry) {
+    if (isExcluded(entry) || !concernsARoot(folder))
+        return;
+    batch_.add(folder, EventClock::issue(), 0, ChangeEvents::pathKey(entry.bytes()));
 }
 
 void WatchSession::entryChanged(const RawPath& folder, std::string_view name) {
@@ -88,7 +123,10 @@ void WatchSession::entryChanged(const RawPath& folder, std::string_view name) {
     bool insideARoot = std::any_of(roots_.begin(), roots_.end(), [&](const Root& root) {
         return !root.excluded && atOrBelow(root.path, folder);
     });
-    emit(insideARoot ? folder : entry, 0);
+    if (insideARoot)
+        emitEntry(folder, entry);
+    else
+        emit(entry, 0);
 }
 
 bool WatchSession::isExcluded(const RawPath& path) const {
@@ -137,32 +175,22 @@ bool WatchSession::isMissing(const RawPath& path) {
     return folderIsMissing(calls_, path);
 }
 
-bool WatchSession::isMissing(const char* name, int openError) {
-    return openFoundNoFolder(calls_, name, openError);
-}
-
 bool folderIsMissing(SystemCalls& calls, const RawPath& path) {
     std::expected<const char*, std::errc> name = path.cString();
     if (!name)
         return false;
-    int opened = calls.openat(AT_FDCWD, *name, folderFlags);
+    int opened = calls.openat(AT_FDCWD, *name, linkedFolderFlags);
     if (opened >= 0) {
         UniqueFd folder(opened);
         return false;
     }
-    return openFoundNoFolder(calls, *name, opened);
+    return openFoundNoFolder(opened);
 }
 
-bool openFoundNoFolder(SystemCalls& calls, const char* name, int openError) {
-    if (openError == -ENOENT)
-        return true;
-    if (openError != -ENOTDIR)
-        return false; // there, but shut to this user
-    // A link is not followed, but the folder is there for the user; a file, or a path
-    // through one, is no folder.
-    struct statx facts {};
-    return calls.statx(AT_FDCWD, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE, facts) < 0 ||
-           !S_ISLNK(facts.stx_mode);
+bool openFoundNoFolder(int openError) {
+    // Nothing there, a file (or a path through one), a link to nothing or a loop of
+    // links; any other failure finds something there that is shut to this user.
+    return openError == -ENOENT || openError == -ENOTDIR || openError == -ELOOP;
 }
 
 void WatchSession::markIncomplete(Root& root, bool forLimit) {
@@ -187,7 +215,7 @@ void WatchSession::watchAll() {
         if (!watchRoot(root, replaySince_ ? Report::changedSince : Report::nothing)) {
             // Nothing is known of what happened there while nothing watched.
             emit(root.path, ChangeEventFlags::mustScanSubdirectories);
-            watchParentOf(root);
+            watchTowards(root);
         }
     }
 }
@@ -206,9 +234,19 @@ bool WatchSession::watchRoot(Root& root, Report report) {
     std::expected<const char*, std::errc> name = root.path.cString();
     if (!name)
         return false;
-    int opened = calls_.openat(AT_FDCWD, *name, folderFlags);
+    // A link is watched where it leads, under its own name; the link's own text says
+    // where that is, so that one onto a file system that may hang is not followed.
+    std::optional<RawPath> target = linkTarget(root.path);
+    root.viaLink = target.has_value();
+    if (target && mayHang(*target)) {
+        root.lost = false;
+        markIncomplete(root, false);
+        watchNearestAncestor(root.path);
+        return true;
+    }
+    int opened = calls_.openat(AT_FDCWD, *name, linkedFolderFlags);
     if (opened < 0) {
-        root.missing = isMissing(*name, opened);
+        root.missing = openFoundNoFolder(opened);
         return false;
     }
     UniqueFd folder(opened);
@@ -227,7 +265,20 @@ bool WatchSession::watchRoot(Root& root, Report report) {
         root.lost = true;
         return false;
     }
+    // The link's own change is an event of the folder that holds it.
+    if (root.viaLink)
+        watchNearestAncestor(root.path);
     return true;
+}
+
+std::optional<RawPath> WatchSession::linkTarget(const RawPath& path) {
+    std::optional<RawPath> text = system_.linkTarget(path);
+    if (!text)
+        return std::nullopt;
+    if (text->isAbsolute())
+        return lexicallyNormal(*text);
+    std::optional<RawPath> parent = path.parent();
+    return lexicallyNormal(RawPath((parent ? parent->bytes() : std::string()) + "/" + text->bytes()));
 }
 
 void WatchSession::walk(Root& root, const RawPath& path, UniqueFd fd, Report report) {
@@ -252,6 +303,11 @@ void WatchSession::walk(Root& root, const RawPath& path, UniqueFd fd, Report rep
             }
             return true; // not readable: nothing below can be listed either
         }
+        // A folder another tracked folder watches already (a link leads into it) keeps its
+        // name there: its events are that folder's. Any other name it had is an old one.
+        if (const std::string* known = table_.path(*watch); known && *known != folder.bytes())
+            if (const Root* holder = owningRoot(RawPath(*known)); holder && holder != &root)
+                return true;
         table_.insert(*watch, folder, mark_);
         if (folder == root.path)
             root.watch = *watch;
@@ -262,16 +318,13 @@ void WatchSession::walk(Root& root, const RawPath& path, UniqueFd fd, Report rep
         if (!listNames(dir.get(), everyEntry, names, mayBeFolder))
             return true;
         Frame frame{std::move(folder), std::move(dir), {}, 0};
-        // Every entry of a new folder was made just now: changes of that folder.
-        std::int64_t made = 0;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (everyEntry && !isExcluded(frame.path.appending(names[i])))
-                ++made;
+            // Every entry of a new folder was made just now: changes of that folder.
+            if (everyEntry)
+                emitEntry(frame.path, frame.path.appending(names[i]));
             if (mayBeFolder[i])
                 frame.children.push_back(std::move(names[i]));
         }
-        if (made > 0)
-            emit(frame.path, 0, made);
         stack.push_back(std::move(frame));
         return true;
     };
@@ -368,7 +421,7 @@ std::optional<UniqueFd> WatchSession::openBelow(const Root& root, const RawPath&
     std::expected<const char*, std::errc> rootName = root.path.cString();
     if (!rootName)
         return std::nullopt;
-    int opened = calls_.openat(AT_FDCWD, *rootName, folderFlags);
+    int opened = calls_.openat(AT_FDCWD, *rootName, linkedFolderFlags);
     if (opened < 0)
         return std::nullopt;
     UniqueFd top(opened);
@@ -416,6 +469,8 @@ void WatchSession::handle(std::span<const WatchRecord> records) {
     // Folders moved away, by the cookie that pairs them with their arrival.
     std::unordered_map<std::uint32_t, RawPath> departed;
     bool overflowed = false;
+    // A folder on the way to a lost root went: the nearest one left is watched instead.
+    bool lookAgain = false;
 
     for (const WatchRecord& record : records) {
         if (record.mask & IN_Q_OVERFLOW) {
@@ -431,6 +486,8 @@ void WatchSession::handle(std::span<const WatchRecord> records) {
                     emit(root.path, ChangeEventFlags::rootChanged);
                     loseRoot(root, false);
                 }
+            if (const std::string* gone = table_.path(record.watch))
+                lookAgain = lookAgain || leadsToALostRoot(RawPath(*gone));
             table_.erase(record.watch);
             continue;
         }
@@ -439,11 +496,20 @@ void WatchSession::handle(std::span<const WatchRecord> records) {
             // under its name: only a root's own watch speaks for itself here.
             std::uint32_t flags =
                 record.mask & IN_UNMOUNT ? ChangeEventFlags::unmount : ChangeEventFlags::rootChanged;
+            bool own = false;
             for (Root& root : roots_)
                 if (root.watch == record.watch) {
+                    own = true;
                     emit(root.path, flags);
                     loseRoot(root, (record.mask & IN_MOVE_SELF) != 0);
                 }
+            // A folder above the roots, watched for the way down to one, moved away: its
+            // watch would speak of another place, and the roots below it left their paths.
+            if (const std::string* moved = table_.path(record.watch);
+                !own && moved && (record.mask & IN_MOVE_SELF) && !owningRoot(RawPath(*moved))) {
+                dropWatches(RawPath(*moved));
+                lookAgain = true;
+            }
             continue;
         }
         const std::string* folder = table_.path(record.watch);
@@ -451,8 +517,17 @@ void WatchSession::handle(std::span<const WatchRecord> records) {
             continue;
         const RawPath path = record.name.empty() ? RawPath(*folder) : RawPath(*folder).appending(record.name);
         const bool isFolder = record.mask & IN_ISDIR;
+        const bool named = !record.name.empty();
         if (record.mask & (IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO))
             entryChanged(RawPath(*folder), record.name);
+        // The link a root is watched through was removed or replaced: where it leads
+        // now, if anywhere, is another folder.
+        if (named && (record.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)))
+            for (Root& root : roots_)
+                if (root.viaLink && !root.lost && !root.excluded && root.path == path) {
+                    emit(root.path, ChangeEventFlags::rootChanged);
+                    loseRoot(root, true);
+                }
         if (isFolder && (record.mask & IN_MOVED_FROM))
             departed.insert_or_assign(record.cookie, path);
         if (isFolder && (record.mask & IN_MOVED_TO)) {
@@ -475,7 +550,8 @@ void WatchSession::handle(std::span<const WatchRecord> records) {
         }
         if (isFolder && (record.mask & IN_CREATE))
             watchNewFolder(path, Report::everything);
-        if (isFolder && (record.mask & (IN_CREATE | IN_MOVED_TO)))
+        // A step of a lost root's way appeared, as a folder or as a link to one.
+        if (named && (record.mask & (IN_CREATE | IN_MOVED_TO)))
             lookForLostRoots(path);
     }
 
@@ -484,6 +560,14 @@ void WatchSession::handle(std::span<const WatchRecord> records) {
         dropWatches(from);
     if (overflowed)
         resync();
+    if (lookAgain)
+        lookForLostRoots(std::nullopt);
+}
+
+bool WatchSession::leadsToALostRoot(const RawPath& path) const {
+    return std::any_of(roots_.begin(), roots_.end(), [&](const Root& root) {
+        return root.lost && !root.excluded && root.path != path && atOrBelow(path, root.path);
+    });
 }
 
 void WatchSession::dropWatches(const RawPath& top) {
@@ -501,10 +585,6 @@ void WatchSession::dropWatches(const RawPath& top) {
 void WatchSession::loseRoot(Root& root, bool dropItsWatches) {
     root.lost = true;
     root.watch.reset();
-    // Removed or moved away leaves nothing at its path; unmounted or mounted over leaves
-    // a folder there, which the mount list's change has it watched again. A path on a
-    // file system that may hang is not looked at.
-    root.missing = !mayHang(root.path) && isMissing(root.path);
     // A root moved away takes its watches along; unless a root above it still watches
     // them, they are dropped.
     bool watchedAbove = std::any_of(roots_.begin(), roots_.end(), [&](const Root& other) {
@@ -513,31 +593,65 @@ void WatchSession::loseRoot(Root& root, bool dropItsWatches) {
     });
     if (dropItsWatches && !watchedAbove)
         dropWatches(root.path);
-    watchParentOf(root);
+    // Removed or moved away leaves nothing at its path, or something else; unmounted or
+    // mounted over leaves a folder there. Whatever is there is watched, or else the
+    // nearest folder above it, whose events tell when the path comes back.
+    if (root.lost)
+        watchTowards(root);
 }
 
-void WatchSession::watchParentOf(const Root& root) {
-    // Its name reappearing in the parent is how a replaced root is found again.
-    std::optional<RawPath> parent = root.path.parent();
-    if (!parent || table_.watch(*parent))
-        return;
-    std::expected<const char*, std::errc> name = parent->cString();
-    if (!name)
-        return;
-    int opened = calls_.openat(AT_FDCWD, *name, folderFlags);
-    if (opened < 0)
-        return;
-    UniqueFd folder(opened);
-    if (std::expected<int, int> watch = system_.addWatch(folder.get(), *parent))
-        table_.insert(*watch, *parent, mark_);
+bool WatchSession::watchTowards(Root& root) {
+    std::optional<RawPath> reached;
+    for (;;) {
+        if (watchRoot(root, Report::nothing))
+            return true;
+        std::optional<RawPath> above = watchNearestAncestor(root.path);
+        // Nothing above it can be watched, or nothing nearer than before: its next step
+        // is there but cannot be entered (shut, or not a folder); the next look, or an
+        // event of the folder above, says when that changes.
+        if (!above || (reached && *above == *reached))
+            return false;
+        reached = above;
+        // What appeared below the folder before its watch was in place made no event.
+        std::optional<std::vector<std::string_view>> below = above->relativeComponents(root.path);
+        if (!below || below->empty())
+            return false;
+        if (isMissing(above->appending(below->front())))
+            return false;
+    }
+}
+
+std::optional<RawPath> WatchSession::watchNearestAncestor(const RawPath& path) {
+    for (std::optional<RawPath> above = path.parent(); above; above = above->parent()) {
+        if (table_.watch(*above))
+            return above;
+        if (mayHang(*above))
+            return std::nullopt;
+        std::expected<const char*, std::errc> name = above->cString();
+        if (!name)
+            return std::nullopt;
+        int opened = calls_.openat(AT_FDCWD, *name, linkedFolderFlags);
+        if (opened < 0)
+            continue; // not there either, or shut: the one above
+        UniqueFd folder(opened);
+        std::expected<int, int> watch = system_.addWatch(folder.get(), *above);
+        if (!watch)
+            return std::nullopt;
+        // A folder a tracked folder watches (a link leads into it) keeps its name there.
+        const std::string* known = table_.path(*watch);
+        if (!known || *known == above->bytes() || !owningRoot(RawPath(*known)))
+            table_.insert(*watch, *above, mark_);
+        return above;
+    }
+    return std::nullopt;
 }
 
 void WatchSession::lookForLostRoots(const std::optional<RawPath>& appeared) {
     for (Root& root : roots_) {
-        if (!root.lost || root.excluded || (appeared && root.path != *appeared))
+        if (!root.lost || root.excluded || (appeared && !atOrBelow(*appeared, root.path)))
             continue;
         // Back, but not the folder that was watched: it was replaced.
-        if (watchRoot(root, Report::nothing))
+        if (watchTowards(root))
             emit(root.path, ChangeEventFlags::rootChanged);
     }
 }
@@ -551,7 +665,7 @@ void WatchSession::resync() {
             continue;
         root.partial = root.limitReached = false;
         if (!watchRoot(root, Report::nothing))
-            watchParentOf(root);
+            watchTowards(root);
     }
     for (const Root& root : roots_)
         if (!root.excluded && !root.lost)

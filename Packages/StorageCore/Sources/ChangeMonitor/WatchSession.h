@@ -4,7 +4,8 @@
 // watching new folders as they appear), following mounts as they come and go, and
 // looking again for a tracked folder that went away. Knows nothing of threads or timing;
 // what it finds it adds to a batch. A change is reported as the folder's that holds the
-// changed entry, so a thousand new files in one folder are one path of the batch.
+// changed entry, with the entry's key, so a thousand new files in one folder are one
+// path of the batch listing a thousand changed paths.
 
 #include "ChangeMonitor/ChangeBatch.h"
 #include "ChangeMonitor/FileEventSystem.h"
@@ -50,6 +51,9 @@ public:
     void handle(std::span<const WatchRecord> records);
     /// The mount list changed: reads it again.
     void mountsChanged();
+    /// Looks again for every tracked folder that is not watched, for what no event told
+    /// of (a folder made shut and then opened, or behind a link that changed).
+    void lookAgain() { lookForLostRoots(std::nullopt); }
 
     /// The tracked folders of which some folder is not watched: the watch limit or the
     /// descriptor limit was reached in them, or they lie on a file system that cannot be
@@ -79,8 +83,10 @@ private:
         bool excluded = false;
         bool partial = false;
         bool limitReached = false;
-        /// Lost, and nothing is at its path: it was removed or moved away, or never was.
+        /// Lost, and no folder is at its path: it was removed or moved away, or never was.
         bool missing = false;
+        /// Its path is a link to the folder watched.
+        bool viaLink = false;
         /// Mounts below it, by their paths under `path`: never entered.
         std::unordered_set<std::string> mountPoints;
     };
@@ -91,7 +97,10 @@ private:
         everything,   // a new folder: every entry found in it was made just now
     };
 
-    void emit(const RawPath& path, std::uint32_t flags, std::int64_t changes = 1);
+    /// An event of `path` itself.
+    void emit(const RawPath& path, std::uint32_t flags);
+    /// The event of `folder` that `entry`, inside it, changed.
+    void emitEntry(const RawPath& folder, const RawPath& entry);
     /// The entry `name` of the watched `folder` was made, removed, moved or written.
     void entryChanged(const RawPath& folder, std::string_view name);
     bool isExcluded(const RawPath& path) const;
@@ -115,17 +124,27 @@ private:
     /// Whether the mount list has `path` on a file system whose answers may wait on a
     /// server or a daemon (network, FUSE).
     bool mayHang(const RawPath& path) const;
-    /// Whether nothing, or no folder, is at `path`.
+    /// Whether no folder is at `path`, links followed.
     bool isMissing(const RawPath& path);
-    /// Whether the open of `name` that failed with `openError` (negative) found nothing,
-    /// or no folder, there.
-    bool isMissing(const char* name, int openError);
+    /// Where the link at `path` leads (its text, made absolute, "." and ".." taken as
+    /// they say); absent when no link is there.
+    std::optional<RawPath> linkTarget(const RawPath& path);
 
     void markIncomplete(Root& root, bool forLimit);
     /// The root is no longer watched; with `dropWatches` its folders' watches go too
     /// (it moved away, so they now stand for folders elsewhere).
     void loseRoot(Root& root, bool dropWatches);
-    void watchParentOf(const Root& root);
+    /// Watches the root if it is there; else the nearest folder above it that is, coming
+    /// down as far as the path is there already, so that each next step of the path
+    /// appearing is an event. Whether the root itself is watched.
+    bool watchTowards(Root& root);
+    /// Watches the nearest folder above `path` that can be watched (one watched already
+    /// counts): its path, or absent when there is none.
+    std::optional<RawPath> watchNearestAncestor(const RawPath& path);
+    /// Whether `path` lies above a lost root, on the way to it.
+    bool leadsToALostRoot(const RawPath& path) const;
+    /// Looks again for the lost roots at or below `appeared` (all when absent); each one
+    /// found is reported as replaced.
     void lookForLostRoots(const std::optional<RawPath>& appeared);
     void dropWatches(const RawPath& top);
     void resync();
@@ -148,11 +167,11 @@ private:
     std::vector<std::byte> listing_;
 };
 
-/// Whether nothing, or no folder, is at `path`: it is absent, or a file, or lies below
-/// one. A link is not followed, but counts as there.
+/// Whether no folder is at `path`, links followed: nothing is there, or a file, or a
+/// link to nothing, or the path lies below a file.
 bool folderIsMissing(SystemCalls& calls, const RawPath& path);
-/// Whether the open of `name` as a folder that failed with `openError` (negative) found
-/// nothing, or no folder, there.
-bool openFoundNoFolder(SystemCalls& calls, const char* name, int openError);
+/// Whether an open as a folder, links followed, that failed with `openError` (negative)
+/// found no folder there (rather than one shut to this user).
+bool openFoundNoFolder(int openError);
 
 } // namespace brevanto

@@ -292,9 +292,10 @@ struct ChangeEvent {
     std::uint64_t eventID = 0;
     std::uint32_t flags = 0;
     bool requiresRescan = false;
-    /// How many changes the event stands for: the watcher reports a folder once per
-    /// batch, however many of its entries changed, and counts them here.
-    std::int64_t changes = 1;
+    /// The paths that changed, each by its key (a hash of its bytes): the watcher reports
+    /// a folder once per batch, however many of its entries changed, and lists them here.
+    /// Empty: the event's own path is what changed.
+    std::vector<std::uint64_t> entries{};
 
     bool operator==(const ChangeEvent&) const = default;
 };
@@ -352,6 +353,6 @@ struct std::hash<brevanto::HistorySample> {
 template <>
 struct std::hash<brevanto::ChangeEvent> {
     size_t operator()(const brevanto::ChangeEvent& e) const noexcept {
-        return brevanto::hashValues(e.path, e.eventID, e.flags, e.requiresRescan, e.changes);
+        return brevanto::hashValues(e.path, e.eventID, e.flags, e.requiresRescan, e.entries);
     }
 };

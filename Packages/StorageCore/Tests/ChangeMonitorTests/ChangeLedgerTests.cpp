@@ -7,8 +7,17 @@
 namespace brevanto {
 namespace {
 
-ChangeEvent event(const char* path, std::uint64_t id, std::uint32_t flags = 0, std::int64_t changes = 1) {
-    return ChangeEvents::make(RawPath(path), id, flags, changes);
+ChangeEvent event(const char* path, std::uint64_t id, std::uint32_t flags = 0,
+                  std::vector<std::uint64_t> entries = {}) {
+    return ChangeEvents::make(RawPath(path), id, flags, std::move(entries));
+}
+
+/// The keys of `count` files in `folder`, named from `first` on.
+std::vector<std::uint64_t> files(const std::string& folder, int count, int first = 0) {
+    std::vector<std::uint64_t> keys;
+    for (int i = first; i < first + count; ++i)
+        keys.push_back(ChangeEvents::pathKey(folder + "/f" + std::to_string(i)));
+    return keys;
 }
 
 TEST(ChangeEvents, TheRescanMaskAndTheReasonsFollowTheFirstBitThatExplains) {
@@ -58,9 +67,9 @@ TEST(ChangeLedger, AttributesEventsToTheDeepestRootAndItsArea) {
         std::vector<const char*> roots;
         std::int64_t maxAreas;
         std::vector<ChangeEvent> events;
-        std::vector<std::pair<const char*, std::int64_t>> areas; // path, events, busiest first
+        std::vector<std::pair<const char*, std::int64_t>> areas; // path, paths, busiest first
         std::vector<const char*> changed;
-        std::int64_t eventCount;
+        std::int64_t changeCount;
         bool overflowed;
     };
     const Case cases[] = {
@@ -107,27 +116,32 @@ TEST(ChangeLedger, AttributesEventsToTheDeepestRootAndItsArea) {
         {"equal counts list the byte-wise smaller path first",
          {"/home/a"},
          500,
-         {event("/home/a/b", 1), event("/home/a/a", 2), event("/home/a/b", 3), event("/home/a/a", 4),
-          event("/home/a/b", 5), event("/home/a/a", 6), event("/home/a/c", 7)},
+         {event("/home/a/b", 1, 0, files("/home/a/b", 1)), event("/home/a/a", 2, 0, files("/home/a/a", 2)),
+          event("/home/a/b", 3, 0, files("/home/a/b", 2, 1)),
+          event("/home/a/a", 4, 0, files("/home/a/a", 1, 2)), event("/home/a/c", 7)},
          {{"/home/a/a", 3}, {"/home/a/b", 3}, {"/home/a/c", 1}},
          {"/home/a"},
          7,
          false},
-        {"an event counts as many times as the changes it stands for, at least once",
+        {"each path that changed counts once, however often and however it was told",
          {"/home/a"},
          500,
-         {event("/home/a/c", 1), event("/home/a/a/b", 2, 0, 10'000), event("/home/a/c", 3, 0, 0)},
-         {{"/home/a/a/b", 10'000}, {"/home/a/c", 2}},
+         {event("/home/a/c", 1), event("/home/a/a/b", 2, 0, files("/home/a/a/b", 10'000)),
+          event("/home/a/c", 3), event("/home/a/a/b", 4, 0, files("/home/a/a/b", 5)),
+          // The folder itself, and a file of it by the folder that holds it.
+          event("/home/a/a", 5), event("/home/a/a/b/f7", 6),
+          event("/home/a/a", 7, 0, {ChangeEvents::pathKey("/home/a/a/b")})},
+         {{"/home/a/a/b", 10'000}, {"/home/a/a", 2}, {"/home/a/c", 1}},
          {"/home/a"},
-         10'002,
+         10'003,
          false},
-        {"a must-rescan event marks the root and counts no area",
+        {"a must-rescan event marks the root and counts no path unless it lists some",
          {"/home/a", "/data"},
          500,
-         {event("/data/x", 9, 0x04), event("/home/a/x", 1)},
+         {event("/data/x", 9, 0x04), event("/home/a/x", 1), event("/home/a", 2, 0x20, files("/home/a", 2))},
          {{"/home/a/x", 1}},
          {"/data", "/home/a"},
-         2,
+         3,
          false},
     };
     for (const Case& c : cases) {
@@ -148,7 +162,7 @@ TEST(ChangeLedger, AttributesEventsToTheDeepestRootAndItsArea) {
         for (const char* root : c.changed)
             changed.emplace(root);
         EXPECT_EQ(ledger.changedRoots(), changed);
-        EXPECT_EQ(ledger.eventCount(), c.eventCount);
+        EXPECT_EQ(ledger.changeCount(), c.changeCount);
         EXPECT_EQ(ledger.overflowed(), c.overflowed);
         EXPECT_EQ(ledger.isDirty(), !c.changed.empty());
     }
@@ -169,8 +183,9 @@ TEST(ChangeLedger, KeepsTheNewestReasonAndTheLargestIdentifiers) {
     EXPECT_EQ(ledger.latestEvent().at(RawPath("/a")), 40u);
     EXPECT_EQ(ledger.reasons().at(RawPath("/a")), "the folder was moved or replaced");
     EXPECT_EQ(ledger.mustRescan(), std::set<RawPath>{RawPath("/a")});
-    // The event of no root raises the identifier but is not counted.
-    EXPECT_EQ(ledger.eventCount(), 3);
+    // The event of no root raises the identifier but is not counted, nor are the
+    // must-rescan events that list no path.
+    EXPECT_EQ(ledger.changeCount(), 1);
 }
 
 TEST(ChangeLedger, AnEmptyBatchChangesNothing) {
@@ -195,17 +210,19 @@ TEST(ChangeLedger, AResetKeepsARootThatChangedDuringItsRescan) {
     ChangeLedger ledger({RawPath("/a"), RawPath("/b")}, 2, 500);
     ledger.ingest(std::vector{event("/a/x", 10), event("/b/y", 30), event("/b", 31, 0x01)});
     ledger.reset({RawPath("/a"), RawPath("/b")}, 20);
-    // /b saw 30 and 31 after the rescan's moment 20: it stays, areas, mark and count too.
+    // /b saw 30 and 31 after the rescan's moment 20: it stays, areas, mark and paths too;
+    // the count is that of /b alone.
     EXPECT_EQ(ledger.changedRoots(), std::set<RawPath>{RawPath("/b")});
     ASSERT_EQ(ledger.busiestAreas().size(), 1u);
     EXPECT_EQ(ledger.busiestAreas()[0].root, RawPath("/b"));
-    EXPECT_EQ(ledger.eventCount(), 3);
+    EXPECT_EQ(ledger.changeCount(), 1);
+    EXPECT_EQ(ledger.changeCount(RawPath("/a")), 0);
     EXPECT_EQ(ledger.reasons().count(RawPath("/b")), 1u);
     EXPECT_EQ(ledger.reasons().count(RawPath("/a")), 0u);
 
     ledger.reset({RawPath("/b")}, std::nullopt);
     EXPECT_FALSE(ledger.isDirty());
-    EXPECT_EQ(ledger.eventCount(), 0);
+    EXPECT_EQ(ledger.changeCount(), 0);
     EXPECT_FALSE(ledger.overflowed());
     EXPECT_TRUE(ledger.areas().empty());
     EXPECT_EQ(ledger.lastEventID(), 31u);
@@ -217,10 +234,35 @@ TEST(ChangeLedger, ClearsTheOverflowOnlyWhenNothingIsLeft) {
     ASSERT_TRUE(ledger.overflowed());
     ledger.reset({RawPath("/a")}, std::nullopt);
     EXPECT_TRUE(ledger.overflowed());
-    EXPECT_EQ(ledger.eventCount(), 2);
+    EXPECT_EQ(ledger.changeCount(), 1);
     ledger.reset({RawPath("/b")}, 2);
     EXPECT_FALSE(ledger.overflowed());
-    EXPECT_EQ(ledger.eventCount(), 0);
+    EXPECT_EQ(ledger.changeCount(), 0);
+}
+
+TEST(ChangeLedger, EachFolderCountsItsOwnPathsUntilItsOwnReset) {
+    ChangeLedger ledger({RawPath("/a"), RawPath("/b")}, 2, 500);
+    // 50 files made and written, as `echo` does: two events of each, one path each.
+    std::vector<std::uint64_t> made = files("/a/d", 50);
+    ledger.ingest(std::vector{event("/a/d", 1, 0, made), event("/b/e", 2, 0, files("/b/e", 13))});
+    ledger.ingest(std::vector{event("/a/d", 3, 0, made)});
+    EXPECT_EQ(ledger.changeCount(RawPath("/a")), 50);
+    EXPECT_EQ(ledger.changeCount(RawPath("/b")), 13);
+    EXPECT_EQ(ledger.changeCount(), 63);
+    ASSERT_EQ(ledger.busiestAreas().size(), 2u);
+    EXPECT_EQ(ledger.busiestAreas()[0], (ChangeLedger::Area{RawPath("/a"), RawPath("/a/d"), 50}));
+
+    // /b's rescan leaves /a's count, and /a's own rescan clears it, whatever /b keeps.
+    EXPECT_TRUE(ledger.reset({RawPath("/b")}, 10));
+    EXPECT_EQ(ledger.changeCount(), 50);
+    EXPECT_FALSE(ledger.reset({RawPath("/b")}, 10)) << "nothing left to clear";
+    ledger.ingest(std::vector{event("/b/e", 11, 0, files("/b/e", 1))});
+    EXPECT_TRUE(ledger.reset({RawPath("/a")}, 10));
+    EXPECT_EQ(ledger.changeCount(), 1);
+    // After its reset, a path changed before counts again.
+    ledger.ingest(std::vector{event("/a/d", 12, 0, files("/a/d", 1))});
+    EXPECT_EQ(ledger.changeCount(RawPath("/a")), 1);
+    EXPECT_EQ(ledger.busiestAreas().front().events, 1);
 }
 
 TEST(ChangeLedger, EqualLedgersHashAlike) {

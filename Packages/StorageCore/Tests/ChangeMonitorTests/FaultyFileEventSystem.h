@@ -85,6 +85,7 @@ public:
         return mounts ? MountTable(parseMountInfo(*mounts), FirmlinkMap()) : real_->mountTable();
     }
     std::optional<RawPath> pathOf(int directory) override { return real_->pathOf(directory); }
+    std::optional<RawPath> linkTarget(const RawPath& path) override { return real_->linkTarget(path); }
     std::optional<WatchLimit> watchLimit() override { return real_->watchLimit(); }
     std::optional<std::string> volumeUUID(const RawPath& path) override {
         return volume ? *volume : real_->volumeUUID(path);

@@ -1,6 +1,7 @@
 // The watcher over the real kernel, on temporary trees, beside inotifywait, findmnt,
 // stat and ps.
 
+#include "ChangeMonitor/ChangeBatch.h"
 #include "ChangeMonitor/ChangeEvents.h"
 #include "ChangeMonitor/FileEventWatcher.h"
 #include "ChangeMonitor/ProcessFootprint.h"
@@ -9,9 +10,14 @@
 #include "TestSupport/Programs.h"
 #include "TestSupport/TempTree.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <thread>
+#include <tuple>
 
 namespace brevanto {
 namespace {
@@ -81,9 +87,12 @@ TEST(FileEventWatcher, TheFirstChangeGoesOutAtOnceAndTheRestAfterTheLatency) {
     watcher.flush();
     std::vector<std::vector<ChangeEvent>> batches = events.batches();
     ASSERT_EQ(batches.size(), 2u);
-    // Both files are changes of the folder that holds them: one event counting two.
+    // Both files are changes of the folder that holds them: one event listing the two.
+    std::vector<std::uint64_t> both{ChangeEvents::pathKey(tree.path("second")),
+                                    ChangeEvents::pathKey(tree.path("third"))};
+    std::ranges::sort(both);
     EXPECT_EQ(batches[1],
-              (std::vector<ChangeEvent>{{RawPath(tree.root()), batches[1].at(0).eventID, 0, false, 2}}));
+              (std::vector<ChangeEvent>{{RawPath(tree.root()), batches[1].at(0).eventID, 0, false, both}}));
 }
 
 TEST(FileEventWatcher, DeliversEveryFolderInotifywaitPrintsAndNothingElse) {
@@ -145,7 +154,7 @@ TEST(FileEventWatcher, DeliversEveryFolderInotifywaitPrintsAndNothingElse) {
         EXPECT_EQ(event.flags, 0u) << event.path.bytes();
 }
 
-TEST(FileEventWatcher, ABurstOfFilesIsOneEventOfTheirFolderCountingEachFile) {
+TEST(FileEventWatcher, ABurstOfFilesIsOneEventOfTheirFolderListingEachFileOnce) {
     test::TempTree tree;
     tree.makeDirectory("a/b");
     tree.makeDirectory("c");
@@ -156,14 +165,33 @@ TEST(FileEventWatcher, ABurstOfFilesIsOneEventOfTheirFolderCountingEachFile) {
     for (int i = 0; i < 10'000; ++i)
         tree.writeFile("a/b/file" + std::to_string(i));
     tree.writeFile("c/one");
+    // Made and written, as `echo x > file` does, then written again: one path each.
+    for (int i = 0; i < 50; ++i) {
+        std::string echoed = tree.writeFile("c/echo" + std::to_string(i), "x\n");
+        test::appendTo(echoed, "y\n");
+    }
     watcher.flush();
-    std::map<std::string, std::int64_t> changes;
+    // What the folders' events list, all batches together, and how many listings.
+    auto listed = [&] {
+        std::map<std::string, std::set<std::uint64_t>> paths;
+        std::map<std::string, std::size_t> listings;
+        for (const ChangeEvent& event : events.events()) {
+            paths[event.path.bytes()].insert(event.entries.begin(), event.entries.end());
+            listings[event.path.bytes()] += event.entries.size();
+        }
+        return std::pair(paths, listings);
+    };
+    auto [paths, listings] = listed();
+    std::map<std::string, std::size_t> counts;
+    for (const auto& [folder, keys] : paths)
+        counts[folder] = keys.size();
+    EXPECT_EQ(counts, (std::map<std::string, std::size_t>{{tree.path("a/b"), 10'000}, {tree.path("c"), 51}}));
+    EXPECT_TRUE(paths[tree.path("c")].contains(ChangeEvents::pathKey(tree.path("c/echo7"))));
+    // The first change went out at once, the rest once flushed, each path once a batch.
+    EXPECT_LE(listings[tree.path("a/b")], 10'001u);
+    EXPECT_LE(listings[tree.path("c")], 52u);
     for (const ChangeEvent& event : events.events())
-        changes[event.path.bytes()] += event.changes;
-    EXPECT_EQ(changes,
-              (std::map<std::string, std::int64_t>{{tree.path("a/b"), 10'000}, {tree.path("c"), 1}}));
-    // The first change went out at once, the rest as one event once flushed.
-    EXPECT_LE(events.events().size(), 3u);
+        EXPECT_LE(event.entries.size(), ChangeBatch::maxEntriesPerEvent);
 
     // A folder made with its files already in it: each file counts for it, its own
     // making for its parent.
@@ -179,11 +207,9 @@ TEST(FileEventWatcher, ABurstOfFilesIsOneEventOfTheirFolderCountingEachFile) {
     for (int i = 0; i < 50; ++i)
         tree.writeFile("c/.staging/f" + std::to_string(i));
     watcher.flush();
-    changes.clear();
-    for (const ChangeEvent& event : events.events())
-        changes[event.path.bytes()] += event.changes;
-    EXPECT_EQ(changes[tree.path("c")], 1);
-    EXPECT_GE(changes[staged], 50) << "found by the walk of the new folder or reported after it";
+    std::tie(paths, listings) = listed();
+    EXPECT_EQ(paths[tree.path("c")], std::set<std::uint64_t>{ChangeEvents::pathKey(staged)});
+    EXPECT_EQ(paths[staged].size(), 50u) << "found by the walk of the new folder or reported after it";
 }
 
 TEST(FileEventWatcher, FollowsFoldersMovedWithinOutOfAndIntoTheTree) {
@@ -234,17 +260,161 @@ TEST(FileEventWatcher, FollowsNoLink) {
     outside.writeFile("target/f");
     watcher.flush();
     EXPECT_TRUE(events.paths().empty());
+}
 
-    // A root that is itself a link is not watched: nothing is known of it.
-    test::EventCollector linked;
-    FileEventWatcher linkRoot({RawPath(tree.path("link"))}, linked.handler());
-    ASSERT_TRUE(linkRoot.start(std::nullopt, std::nullopt, noLatency, {}));
-    linkRoot.flush();
-    outside.writeFile("target/g");
-    linkRoot.flush();
-    EXPECT_EQ(linked.flagsByPath(), (std::map<std::string, std::uint32_t>{
-                                        {tree.path("link"), ChangeEventFlags::mustScanSubdirectories}}));
-    EXPECT_TRUE(linkRoot.missingRoots().empty()) << "it is there, only not followed";
+TEST(FileEventWatcher, ATrackedFolderThatIsALinkIsWatchedWhereItLeadsUnderItsOwnName) {
+    test::TempTree tree;
+    test::TempTree outside;
+    outside.makeDirectory("target/inner");
+    outside.makeDirectory("other");
+    std::string link = tree.makeSymlink("link", outside.path("target"));
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(link)}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    watcher.flush();
+    EXPECT_TRUE(events.paths().empty()) << "watched from the start, as a folder is";
+    EXPECT_TRUE(watcher.missingRoots().empty());
+    outside.writeFile("target/inner/f");
+    outside.makeDirectory("target/new");
+    outside.writeFile("target/new/g");
+    tree.writeFile("beside-the-link");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), (std::set<std::string>{link, link + "/inner", link + "/new"}))
+        << "by the link's name, and nothing of the folder that holds the link";
+
+    // The link pointed elsewhere: that folder is watched instead, and said to be another.
+    events.clear();
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    tree.makeSymlink("link", outside.path("other"));
+    watcher.flush();
+    EXPECT_TRUE(events.flagsByPath()[link] & ChangeEventFlags::rootChanged);
+    events.clear();
+    outside.writeFile("target/inner/h");
+    outside.writeFile("other/i");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{link});
+
+    // A link to nothing, or to a file, is no folder: missing, until it leads to one.
+    for (const std::string& target : {outside.path("nothing"), outside.writeFile("a-file")}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(::unlink(link.c_str()), 0);
+        tree.makeSymlink("link", target);
+        watcher.flush();
+        EXPECT_EQ(watcher.missingRoots(), std::vector<RawPath>{RawPath(link)});
+    }
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    tree.makeSymlink("link", outside.path("target"));
+    watcher.flush();
+    EXPECT_TRUE(watcher.missingRoots().empty());
+    events.clear();
+    outside.writeFile("target/j");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{link});
+}
+
+TEST(FileEventWatcher, AFolderReplacedByALinkToAFolderIsWatchedThroughIt) {
+    test::TempTree base;
+    test::TempTree outside;
+    std::string root = base.makeDirectory("root");
+    outside.makeDirectory("elsewhere");
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(root)}, events.handler());
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    watcher.flush();
+    std::filesystem::remove_all(root);
+    base.makeSymlink("root", outside.path("elsewhere"));
+    watcher.flush();
+    EXPECT_TRUE(events.flagsByPath()[root] & ChangeEventFlags::rootChanged);
+    EXPECT_TRUE(watcher.missingRoots().empty());
+    events.clear();
+    outside.writeFile("elsewhere/f", "x");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{root});
+}
+
+TEST(FileEventWatcher, ARootWhosePathWentAboveItIsWatchedAgainAsThePathComesBack) {
+    struct Case {
+        const char* name;
+        const char* removed; // below the base, with the root
+        std::function<void(const test::TempTree&)> back;
+    };
+    const Case cases[] = {
+        {"its parent, made again in one go", "t/a",
+         [](const test::TempTree& base) { base.makeDirectory("t/a/b"); }},
+        {"two levels, made again in one go", "t",
+         [](const test::TempTree& base) { base.makeDirectory("t/a/b"); }},
+        {"two levels, made again a folder at a time", "t",
+         [](const test::TempTree& base) {
+             for (const char* step : {"t", "t/a", "t/a/b"}) {
+                 base.makeDirectory(step);
+                 std::this_thread::sleep_for(20ms);
+             }
+         }},
+        {"two levels, moved back into place whole", "t",
+         [](const test::TempTree& base) {
+             base.makeDirectory("staged/a/b");
+             ASSERT_EQ(::rename(base.path("staged").c_str(), base.path("t").c_str()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempTree base;
+        const std::string root = base.makeDirectory("t/a/b");
+        test::EventCollector events;
+        FileEventWatcher watcher({RawPath(root)}, events.handler());
+        ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+        watcher.flush();
+        std::filesystem::remove_all(base.path(c.removed));
+        watcher.flush();
+        EXPECT_EQ(watcher.missingRoots(), std::vector<RawPath>{RawPath(root)});
+
+        events.clear();
+        c.back(base);
+        watcher.flush();
+        EXPECT_TRUE(events.flagsByPath()[root] & ChangeEventFlags::rootChanged) << "said to be another";
+        EXPECT_TRUE(watcher.missingRoots().empty());
+        events.clear();
+        base.writeFile("t/a/b/new", "x");
+        base.makeDirectory("t/a/b/sub");
+        base.writeFile("t/a/b/sub/deeper");
+        watcher.flush();
+        EXPECT_EQ(events.paths(), (std::set<std::string>{root, root + "/sub"}));
+        events.clear();
+        base.writeFile("t/unrelated");
+        base.writeFile("elsewhere");
+        watcher.flush();
+        EXPECT_TRUE(events.paths().empty()) << "the folders above it tell only of the way to it";
+    }
+}
+
+TEST(FileEventWatcher, LooksAgainForAMissingRootWhenAsked) {
+    // The way to the root leads through a link; pointing it elsewhere makes no event
+    // where the watcher watches, so only a look finds the root there.
+    test::TempTree base;
+    base.makeDirectory("x");
+    base.makeDirectory("y/root");
+    std::string way = base.makeSymlink("way", base.path("x"));
+    const std::string root = way + "/root";
+    test::EventCollector events;
+    FileEventWatcher watcher({RawPath(root)}, events.handler());
+    watcher.lookAgain(); // not running: nothing
+    ASSERT_TRUE(watcher.start(std::nullopt, std::nullopt, noLatency, {}));
+    watcher.flush();
+    EXPECT_EQ(watcher.missingRoots(), std::vector<RawPath>{RawPath(root)});
+    ASSERT_EQ(::unlink(way.c_str()), 0);
+    base.makeSymlink("way", base.path("y"));
+    watcher.flush();
+    EXPECT_EQ(watcher.missingRoots(), std::vector<RawPath>{RawPath(root)});
+    events.clear();
+    watcher.lookAgain();
+    // The look happens on the watcher's thread, before the flush asked after it.
+    watcher.flush();
+    EXPECT_TRUE(watcher.missingRoots().empty());
+    EXPECT_TRUE(events.flagsByPath()[root] & ChangeEventFlags::rootChanged);
+    events.clear();
+    base.writeFile("y/root/f");
+    watcher.flush();
+    EXPECT_EQ(events.paths(), std::set<std::string>{root});
 }
 
 TEST(FileEventWatcher, UsesOnlyTheFirstEightExclusions) {

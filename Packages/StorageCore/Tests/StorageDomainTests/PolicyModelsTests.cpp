@@ -473,7 +473,7 @@ TEST(ChangeEventAndHistorySample, EqualityCoversEveryField) {
     f.requiresRescan = true;
     EXPECT_NE(e, f);
     auto g = e;
-    g.changes = 2;
+    g.entries = {2};
     EXPECT_NE(e, g);
     std::unordered_set<ChangeEvent> events{e, f, e, g};
     EXPECT_EQ(events.size(), 3u);

@@ -3,6 +3,7 @@
 // between any two looks, so each comparison allows for what came or went in between.
 
 #include "Scanner/ChildProcess.h"
+#include "SsListeners.h"
 #include "SystemMonitor/LinuxProcessSources.h"
 #include "SystemMonitor/ProcessHandles.h"
 #include "SystemMonitor/ProcessSampler.h"
@@ -25,6 +26,7 @@
 #include <set>
 #include <spawn.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -37,6 +39,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Reason = ProcessTerminator::Refusal::Reason;
+using test::SsEntry;
+using test::ssListeners;
 
 constexpr auto deadline = 60s;
 
@@ -318,29 +322,67 @@ struct SocketsOfThisProcess {
     }
 };
 
-/// One LISTEN row of `ss -tlnp` for one process: its port and local address, "*" for
-/// any.
-using SsEntry = std::tuple<std::int32_t, std::uint16_t, std::string>;
-
-std::vector<SsEntry> ssListeners(const std::string& output) {
-    std::vector<SsEntry> entries;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string state, received, sent, local, peer;
-        if (!(fields >> state >> received >> sent >> local >> peer) || state != "LISTEN")
-            continue;
-        std::size_t colon = local.rfind(':');
-        std::string host = local.substr(0, colon);
-        std::uint16_t port = static_cast<std::uint16_t>(std::stoi(local.substr(colon + 1)));
-        host = host.substr(0, host.find('%')); // an interface the socket is bound to
-        if (host.starts_with('['))
-            host = host.substr(1, host.find(']') - 1);
-        for (std::size_t at = line.find("pid="); at != std::string::npos; at = line.find("pid=", at + 4))
-            entries.emplace_back(std::stoi(line.substr(at + 4)), port, host);
+/// A child of the test listening on a loopback port under a name of its own, which may
+/// hold what ss prints as it is (a newline); it ends with this.
+class NamedListener {
+public:
+    explicit NamedListener(const char* name) {
+        int report[2];
+        int hold[2];
+        if (::pipe2(report, O_CLOEXEC) != 0)
+            return;
+        if (::pipe2(hold, O_CLOEXEC) != 0) {
+            ::close(report[0]);
+            ::close(report[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only calls that are safe in the child of a process with threads.
+            ::close(report[0]);
+            ::close(hold[1]);
+            ::prctl(PR_SET_NAME, name, 0, 0, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            std::uint16_t port = 0;
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::listen(fd, 1) == 0 &&
+                ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+                port = ntohs(address.sin_port);
+            if (::write(report[1], &port, sizeof port) == sizeof port) {
+                char byte = 0;
+                while (::read(hold[0], &byte, 1) > 0) {
+                }
+            }
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        ::close(hold[0]);
+        hold_ = hold[1];
+        if (pid_ > 0 && ::read(report[0], &port_, sizeof port_) != sizeof port_)
+            port_ = 0;
+        ::close(report[0]);
     }
-    return entries;
-}
+    ~NamedListener() {
+        if (hold_ >= 0)
+            ::close(hold_); // the child's read ends, and so does the child
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    NamedListener(const NamedListener&) = delete;
+    NamedListener& operator=(const NamedListener&) = delete;
+
+    std::int32_t pid() const { return pid_; }
+    std::uint16_t port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    std::uint16_t port_ = 0;
+};
 
 bool listedBy(const std::vector<ListeningPort>& ports, const SsEntry& entry) {
     const auto& [pid, port, host] = entry;
@@ -350,6 +392,16 @@ bool listedBy(const std::vector<ListeningPort>& ports, const SsEntry& entry) {
 }
 
 TEST(RunningProcesses, ListeningPortsAreTheTCPListenersAsSsShowsThem) {
+    // A program of the user's own whose name holds a newline: ss prints its record over
+    // two lines, and it is in ss's list all the same. Made first, so that it holds none
+    // of the sockets below.
+    NamedListener oddlyNamed("py\nthon");
+    ASSERT_GT(oddlyNamed.port(), 0);
+    const SsEntry oddlyListed{oddlyNamed.pid(), oddlyNamed.port(), "127.0.0.1"};
+    const std::vector<std::int32_t> oddOne = {oddlyNamed.pid()};
+    EXPECT_EQ(ProcessSampler::listeningPorts(oddOne),
+              (std::vector<ListeningPort>{{oddlyNamed.pid(), oddlyNamed.port(), "127.0.0.1", false}}));
+
     // A listener on 127.0.0.1:P and [::1]:P, a UDP socket on P and a connection to the
     // listener: only the two listeners are ports.
     SocketsOfThisProcess sockets;
@@ -400,6 +452,7 @@ TEST(RunningProcesses, ListeningPortsAreTheTCPListenersAsSsShowsThem) {
     std::set<std::int32_t> ownSet(own.begin(), own.end());
     std::erase_if(ss, [&](const SsEntry& entry) { return !ownSet.contains(std::get<0>(entry)); });
 
+    EXPECT_NE(std::ranges::find(ss, oddlyListed), ss.end()) << "its record read over its two lines";
     std::vector<SsEntry> mine;
     std::ranges::copy_if(ss, std::back_inserter(mine),
                          [&](const SsEntry& e) { return std::get<0>(e) == me; });
