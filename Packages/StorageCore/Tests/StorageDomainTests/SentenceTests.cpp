@@ -23,9 +23,14 @@ TEST(Sentence, AValueIsRenderedBetweenItsMarks) {
 }
 
 TEST(Sentence, PartsFindEachValueWholeWhateverItHolds) {
+    // The expected pieces own their text: a Part only views it.
+    struct Piece {
+        std::string text;
+        bool isValue = false;
+    };
     struct Case {
         std::string sentence;
-        std::vector<Part> parts;
+        std::vector<Piece> parts;
     };
     const std::string version = "build [x] (x) \u201Cx\u201D x.) 'x' \"x\" {x}; x:";
     const std::string holders =
