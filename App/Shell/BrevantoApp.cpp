@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -36,6 +37,7 @@ BrevantoApp::BrevantoApp(AppModel& model, ShellViews views, Services services, Q
         services_.start();
     });
     connect(window_.get(), &MainWindow::closeRequested, this, &BrevantoApp::closeRequested);
+    window_->installEventFilter(this);
 
     trayMenu_ = std::make_unique<QMenu>();
     connect(trayMenu_->addAction(QStringLiteral("Open Brevanto")), &QAction::triggered, this,
@@ -51,6 +53,8 @@ BrevantoApp::BrevantoApp(AppModel& model, ShellViews views, Services services, Q
 }
 
 BrevantoApp::~BrevantoApp() {
+    // The window hides as it goes, after the keys that follow it are gone.
+    window_->removeEventFilter(this);
     services_.tray->setVisible(false);
 }
 
@@ -67,8 +71,10 @@ void BrevantoApp::showMainWindow() {
 void BrevantoApp::openSettings() {
     if (quitting_)
         return;
-    if (!settings_)
+    if (!settings_) {
         settings_ = std::make_unique<SettingsWindow>(*context_, views_.settings);
+        addQuitKey(*settings_, true);
+    }
     settings_->openOrRaise();
 }
 
@@ -97,6 +103,7 @@ void BrevantoApp::trayClicked() {
     }
     auto* panel = new QFrame(nullptr, Qt::Popup);
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    addQuitKey(*panel, true);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -142,6 +149,29 @@ void BrevantoApp::endWhenScansEnded() {
     services_.endEventLoop();
 }
 
+void BrevantoApp::addQuitKey(QWidget& window, bool whileMainHidden) {
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &window);
+    key->setContext(Qt::WindowShortcut);
+    connect(key, &QShortcut::activated, this, &BrevantoApp::quit);
+    if (whileMainHidden) {
+        std::erase_if(hiddenMainQuitKeys_, [](const QPointer<QShortcut>& k) { return k.isNull(); });
+        hiddenMainQuitKeys_.emplace_back(key);
+        key->setEnabled(!window_->isVisible());
+    }
+}
+
+void BrevantoApp::followMainWindowShown() {
+    for (const QPointer<QShortcut>& key : hiddenMainQuitKeys_)
+        if (key)
+            key->setEnabled(!window_->isVisible());
+}
+
+bool BrevantoApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.get() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        followMainWindowShown();
+    return QObject::eventFilter(watched, event);
+}
+
 QString BrevantoApp::version() {
     return QStringLiteral(BREVANTO_VERSION);
 }
@@ -161,6 +191,8 @@ void BrevantoApp::about() {
     box->setInformativeText(QStringLiteral("Version ") + version() +
                             QStringLiteral("\nA disk-space analyser for Linux."));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // The box is modal over the main window, whose Quit it blocks.
+    addQuitKey(*box, false);
     about_ = box;
     box->open();
 }

@@ -19,9 +19,11 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QMessageBox;
+class QShortcut;
 
 namespace brevanto {
 
@@ -81,6 +83,13 @@ private:
     void trayClicked();
     void endWhenScansEnded();
     void about();
+    /// Ctrl+Q on `window`, a window of the application other than the main one. The main
+    /// window's Quit takes the key from every window while it is shown (a second
+    /// registration would make the key ambiguous and do nothing); with `whileMainHidden`
+    /// this one takes it only while the main window is hidden to the tray.
+    void addQuitKey(QWidget& window, bool whileMainHidden);
+    void followMainWindowShown();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     AppModel& model_;
     ShellViews views_;
@@ -90,6 +99,8 @@ private:
     std::unique_ptr<SettingsWindow> settings_;
     std::unique_ptr<QMenu> trayMenu_;
     QPointer<QMessageBox> about_;
+    /// The quit keys that stand in for the main window's while it is hidden.
+    std::vector<QPointer<QShortcut>> hiddenMainQuitKeys_;
     bool started_ = false;
     bool quitting_ = false;
     bool ended_ = false;

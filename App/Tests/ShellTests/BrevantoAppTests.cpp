@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace brevanto {
@@ -170,6 +171,59 @@ TEST(BrevantoApp, SettingsClosesWithEscapeAndCtrlW) {
     EXPECT_FALSE(settings->isVisible()) << "Ctrl+W";
     EXPECT_FALSE(shell.app->isQuitting());
     EXPECT_EQ(shell.loopEnds, 0);
+}
+
+// Ctrl+Q ends the application from whichever of its windows has the keyboard: Settings
+// beside the main window or alone while the main window is hidden to the tray, and the
+// About box, which is modal over the main window and so blocks its menus.
+TEST(BrevantoApp, CtrlQQuitsFromEveryWindow) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*(test::ShellFixture&)> open;
+    };
+    const auto settingsWindow = [](test::ShellFixture& shell, bool hideMain) -> QWidget* {
+        shell.model->tracking().setShowMenuBarExtra(true);
+        shell.app->showMainWindow();
+        if (hideMain)
+            shell.window().close();
+        shell.app->openSettings();
+        return shell.app->settingsWindow();
+    };
+    const Case cases[] = {
+        {"Settings beside the main window", [&](test::ShellFixture& s) { return settingsWindow(s, false); }},
+        {"Settings, the main window hidden", [&](test::ShellFixture& s) { return settingsWindow(s, true); }},
+        {"Settings, the main window shown again",
+         [&](test::ShellFixture& s) {
+             settingsWindow(s, true);
+             s.app->showMainWindow();
+             s.app->openSettings();
+             return static_cast<QWidget*>(s.app->settingsWindow());
+         }},
+        {"the About box",
+         [](test::ShellFixture& s) -> QWidget* {
+             s.app->showMainWindow();
+             s.window().menus().command(QStringLiteral("About Brevanto"))->trigger();
+             return s.app->aboutBox();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ShellFixture shell;
+        ShellViews views;
+        views.settings = [](ViewContext&) {
+            auto* pane = new QWidget();
+            pane->setMinimumSize(400, 300);
+            return pane;
+        };
+        shell.make(std::move(views));
+        QWidget* target = c.open(shell);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(target));
+        QTest::keyClick(target->focusWidget() ? target->focusWidget() : target, Qt::Key_Q,
+                        Qt::ControlModifier);
+        EXPECT_TRUE(shell.app->isQuitting());
+        EXPECT_EQ(shell.loopEnds, 1);
+    }
 }
 
 // A notice a setting raises shows in the settings window, where the user is, and not in
