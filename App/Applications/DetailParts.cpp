@@ -96,9 +96,7 @@ QLabel* selectableText(const QString& text, const QFont& font, TextColor color) 
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.resolve());
-    label->setPalette(palette);
+    keepTextColor(*label, color);
     // A path without spaces still breaks: the label wraps anywhere once it must, and is
     // as tall as its lines at the width it gets.
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -3,6 +3,7 @@
 #include "Design/Appearance.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <algorithm>
 
 namespace brevanto {
@@ -86,6 +87,17 @@ QColor TextColor::resolve() const {
         break;
     }
     return color_.color();
+}
+
+void keepTextColor(QWidget& widget, TextColor color) {
+    const auto apply = [&widget, color] {
+        QPalette palette = widget.palette();
+        palette.setColor(QPalette::WindowText, color.resolve());
+        palette.setColor(QPalette::Text, color.resolve());
+        widget.setPalette(palette);
+    };
+    apply();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, &widget, apply);
 }
 
 } // namespace brevanto

@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 
+class QWidget;
+
 namespace brevanto {
 
 /// One colour with a value for each appearance, written 0xAARRGGBB. Cheap to copy and
@@ -129,6 +131,7 @@ public:
 
 private:
     enum class Kind { primary, secondary, tertiary, role };
+
     explicit TextColor(Kind kind, DynamicColor color = {})
         : kind_(kind)
         , color_(color) {}
@@ -136,5 +139,9 @@ private:
     Kind kind_;
     DynamicColor color_;
 };
+
+/// Gives `widget`'s text `color` now and again at every change of the appearance: a
+/// colour put in a widget's palette once would keep the old appearance's value.
+void keepTextColor(QWidget& widget, TextColor color);
 
 } // namespace brevanto

@@ -23,14 +23,12 @@ namespace brevanto {
 namespace {
 
 // A text the user can select and copy, in a foreground style.
-QLabel* selectableText(const QString& text, const QFont& font, const QColor& color) {
+QLabel* selectableText(const QString& text, const QFont& font, TextColor color) {
     auto* label = new QLabel(text);
     label->setFont(font);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setCursor(Qt::IBeamCursor);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    keepTextColor(*label, color);
     return label;
 }
 
@@ -122,7 +120,7 @@ QWidget* SpaceLineDetail::makeContent() {
     size->setMaximumLines(1);
     figures->addWidget(size);
     figures->addWidget(selectableText(SpacePageRules::exactCount(line.bytes),
-                                      Typography::font(TextStyle::caption, true), Foreground::secondary()));
+                                      Typography::font(TextStyle::caption, true), TextColor::secondary()));
     column->addLayout(figures);
 
     // 3. The bounds.
@@ -137,7 +135,7 @@ QWidget* SpaceLineDetail::makeContent() {
         device->addWidget(text(shown(SpaceTexts::device), TextStyle::callout, TextColor::secondary()), 1);
         device->addWidget(selectableText(QString::fromStdString(*line.deviceIdentifier),
                                          Typography::font(TextStyle::callout, QFont::Medium, true),
-                                         Foreground::primary()));
+                                         TextColor::primary()));
         column->addLayout(device);
     }
 

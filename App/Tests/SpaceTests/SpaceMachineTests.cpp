@@ -3,6 +3,7 @@
 // machine's page with a folder scan and of a hand-written disk with a category line
 // selected, in both appearances.
 
+#include "Design/ColorContrast.h"
 #include "Design/Metric.h"
 #include "DesignTests/Pictures.h"
 #include "Scanner/VolumeInventory.h"
@@ -15,6 +16,7 @@
 #include "TestSupport/TempTree.h"
 #include "TestSupport/ToolOutput.h"
 
+#include <QLabel>
 #include <QTreeView>
 #include <map>
 #include <sstream>
@@ -193,6 +195,38 @@ TEST_F(SpaceMachineTest, ACategoryLineSelectedInBothAppearances) {
         view->resize(720, 760);
         QCoreApplication::processEvents();
         test::Pictures::grab(*view, dark ? "space-narrow-dark" : "space-narrow-light");
+    }
+}
+
+// Switched while the page is open, the detail's texts take the new appearance's colours,
+// the ones the user can select as well as the drawn ones.
+TEST_F(SpaceMachineTest, TheDetailFollowsTheAppearanceWhileOpen) {
+    model->setVolumes(test::appleVolumes());
+    model->setSession(test::appleScan(7, 26));
+    gate.answer = test::appleLayout();
+    refresh(test::appleScan(7, 26));
+    scope.desktop.light();
+    auto view = page();
+    view->resize(1100, 720);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->expandDefaults();
+    view->tree()->setCurrentIndex(view->lines()->indexOf("disk3s5:logs"));
+    QCoreApplication::processEvents();
+    for (bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? scope.desktop.dark() : scope.desktop.light();
+        QCoreApplication::processEvents();
+        const QList<QLabel*> labels = view->detail()->findChildren<QLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        for (const QLabel* label : labels) {
+            if (!label->isVisibleTo(view.get()) || label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(
+                colorContrast(label->palette().color(QPalette::WindowText), Theme::sidebar.resolve(dark)),
+                3.0);
+        }
     }
 }
 
