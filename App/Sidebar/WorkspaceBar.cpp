@@ -106,7 +106,7 @@ std::optional<QString> WorkspaceBarRules::badgeText(std::int64_t staged) {
 QString WorkspaceBarRules::accessibleValue(std::int64_t staged) {
     if (staged <= 0)
         return {};
-    return QStringLiteral("%1 added to Cleanup").arg(static_cast<qlonglong>(staged));
+    return QStringLiteral("%1 added to Cleanup").arg(QLocale().toString(static_cast<qlonglong>(staged)));
 }
 
 WorkspaceBarRules::MoreLabel WorkspaceBarRules::moreLabel(Page page) {

@@ -139,7 +139,7 @@ TEST_F(WorkspaceBarTest, TheCleanupBadgeShowsTheStagedCountGrouped) {
     stage(1234);
     EXPECT_EQ(cleanup->badge(), QStringLiteral("1,234"));
     EXPECT_EQ(shown->compactStrip()->tab(MainSection::cleanup)->badge(), QStringLiteral("1,234"));
-    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("1234 added to Cleanup"));
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("1,234 added to Cleanup"));
     EXPECT_GT(cleanup->sizeHint().width(), before);
     for (MainSection other : {MainSection::overview, MainSection::apps})
         EXPECT_EQ(shown->fullStrip()->tab(other)->badge(), std::nullopt);
