@@ -258,7 +258,8 @@ ActionContext runningContext(std::optional<std::string> reportAccess) {
 #endif
     return {.fullDiskAccessSettings = PermissionLinks::available(),
             .deviceBackupFolder = darwin,
-            .reportAccess = std::move(reportAccess)};
+            .reportAccess = std::move(reportAccess),
+            .ownerIsApplication = {}};
 }
 
 std::vector<Control> controls(const Bucket& bucket, const std::vector<SystemDataItem>& locations,
@@ -280,6 +281,8 @@ std::vector<Control> controls(const Bucket& bucket, const std::vector<SystemData
     case Action::openOwningApp:
         for (std::size_t i = 0; i < locations.size(); ++i) {
             const SystemDataItem& location = locations[i];
+            if (context.ownerIsApplication && !context.ownerIsApplication(location))
+                continue;
             std::optional<QString> name;
             if (location.ownerDisplayName)
                 name = QString::fromStdString(DisplayName::render(*location.ownerDisplayName));

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,6 +199,10 @@ struct ActionContext {
     bool deviceBackupFolder = false;
     /// The shown report's `fullDiskAccess`; absent without a report.
     std::optional<std::string> reportAccess;
+    /// Whether a location's owner is an application a desktop entry starts (an owner
+    /// such as "Linux" or "systemd" is none, and "Open Linux" would only show a folder).
+    /// Empty: every owner is taken for one.
+    std::function<bool(const SystemDataItem&)> ownerIsApplication;
 };
 ActionContext runningContext(std::optional<std::string> reportAccess);
 

@@ -128,8 +128,9 @@ SystemDataExplained::SystemDataExplained(AppModel& app, SystemDataModel& model, 
     scroll->setWidget(canvas);
     page->addWidget(scroll);
 
-    for (auto changed : {&SystemDataModel::reportChanged, &SystemDataModel::basisChanged,
-                         &SystemDataModel::appleObservationChanged})
+    for (auto changed :
+         {&SystemDataModel::reportChanged, &SystemDataModel::basisChanged,
+          &SystemDataModel::appleObservationChanged, &SystemDataModel::ownerApplicationsChanged})
         connect(&model_, changed, this, &SystemDataExplained::refresh);
     for (auto changed : {&AppModel::unitStyleChanged, &AppModel::activityChanged, &AppModel::volumesChanged})
         connect(&app_, changed, this, &SystemDataExplained::refresh);
@@ -481,8 +482,16 @@ QWidget* SystemDataExplained::actionControls(const Bucket& bucket,
                                              const std::vector<SystemDataItem>& locations) {
     using Kind = ExplainedRules::Control::Kind;
     auto* layout = widgets::row(8);
-    const ExplainedRules::ActionContext context =
+    ExplainedRules::ActionContext context =
         ExplainedRules::runningContext(source_.reportAccess ? source_.reportAccess() : std::nullopt);
+    // The entry folders are looked through off this thread; the page is drawn again once
+    // an owner's answer comes.
+    context.ownerIsApplication = [this](const SystemDataItem& item) {
+        const std::optional<bool> application = model_.ownerIsApplication(item);
+        if (!application)
+            model_.findOwnerApplication(item);
+        return application.value_or(false);
+    };
     for (const ExplainedRules::Control& control :
          ExplainedRules::controls(bucket, locations, context, app_.unitStyle())) {
         if (control.kind == Kind::hint) {

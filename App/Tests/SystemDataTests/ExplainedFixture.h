@@ -109,6 +109,8 @@ struct ExplainedFixture {
     std::vector<SystemDataItem> places;
     /// What the source gives for the report's cleanup candidates.
     std::optional<std::int64_t> candidateBytes;
+    /// The folders of desktop entries an owner's application is looked for in.
+    std::vector<RawPath> entryFolders;
 
     ExplainedFixture() {
         app = fixture.make();
@@ -119,6 +121,7 @@ struct ExplainedFixture {
         services.clock = fixture.clock;
         services.loadRules = [this] { return std::optional(rules); };
         services.home = RawPath("/home/tester");
+        services.applicationFolders = [this] { return entryFolders; };
         model = std::make_unique<SystemDataModel>(std::make_shared<MemoryPreferences>(), std::move(services));
     }
     ~ExplainedFixture() { system->release(); }

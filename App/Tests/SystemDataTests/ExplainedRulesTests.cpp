@@ -254,9 +254,19 @@ TEST(ExplainedRules, ControlsOfEachAction) {
     SystemDataItem named = child("Named", 3 * GB);
     named.ownerDisplayName = "Boxes";
     SystemDataItem pathless = child("Pathless", GB);
+    SystemDataItem systemOwned = child("Logs", 6 * GB);
+    systemOwned.ownerDisplayName = "Linux";
     const ExplainedRules::ActionContext linux{};
-    ExplainedRules::ActionContext withAccessSettings{
-        .fullDiskAccessSettings = true, .deviceBackupFolder = true, .reportAccess = std::nullopt};
+    // No desktop entry starts "Linux": it is no application to open.
+    const ExplainedRules::ActionContext withEntries{
+        .fullDiskAccessSettings = false,
+        .deviceBackupFolder = false,
+        .reportAccess = std::nullopt,
+        .ownerIsApplication = [](const SystemDataItem& item) { return item.ownerDisplayName != "Linux"; }};
+    ExplainedRules::ActionContext withAccessSettings{.fullDiskAccessSettings = true,
+                                                     .deviceBackupFolder = true,
+                                                     .reportAccess = std::nullopt,
+                                                     .ownerIsApplication = {}};
 
     struct Case {
         const char* name;
@@ -303,6 +313,18 @@ TEST(ExplainedRules, ControlsOfEachAction) {
          {named},
          linux,
          {{Kind::openOwner, "Open Boxes", 0}, hint(ExplainedTexts::ownerHint)}},
+        {"an owner no entry starts passed over",
+         Action::openOwningApp,
+         SystemDataCategory::virtualMachines,
+         {systemOwned, named},
+         withEntries,
+         {{Kind::openOwner, "Open Boxes", 1}, hint(ExplainedTexts::ownerHint)}},
+        {"only owners no entry starts",
+         Action::openOwningApp,
+         SystemDataCategory::virtualMachines,
+         {systemOwned},
+         withEntries,
+         {hint(ExplainedTexts::noOwnerHint)}},
         {"no owner",
          Action::openOwningApp,
          SystemDataCategory::virtualMachines,

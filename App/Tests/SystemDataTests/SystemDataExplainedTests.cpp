@@ -21,6 +21,7 @@
 #include "DesignTests/Pictures.h"
 #include "ExplainedFixture.h"
 #include "SystemData/BucketRow.h"
+#include "TestSupport/TempTree.h"
 
 #include <QDialog>
 #include <QSignalSpy>
@@ -266,26 +267,44 @@ TEST(SystemDataExplained, LargestLocationsAndTheirShowButton) {
     SystemDataItem withPath;
     withPath.title = "Docker";
     withPath.path = RawPath("/home/tester/.local/share/docker");
-    withPath.allocatedBytes = 12 * GB;
+    withPath.allocatedBytes = 1 * GB;
     withPath.ownerDisplayName = "Docker";
     SystemDataItem pathless;
     pathless.title = "Image";
     pathless.allocatedBytes = 2 * GB;
     pathless.isPartial = true;
-    group.children = {pathless, withPath};
+    // The largest place's owner is no application: no desktop entry starts "Linux", and
+    // the owner offered is the next one's.
+    SystemDataItem systemOwned;
+    systemOwned.title = "Disk images of the system";
+    systemOwned.path = RawPath("/var/lib/images");
+    systemOwned.allocatedBytes = 11 * GB;
+    systemOwned.ownerDisplayName = "Linux";
+    group.children = {pathless, withPath, systemOwned};
     t.groups["group:virtualMachines"] = group;
+    TempTree entries;
+    entries.writeFile("applications/docker.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Docker\nExec=docker-desktop\n");
+    t.entryFolders = {RawPath(entries.path("applications"))};
     auto page = t.page();
 
     EXPECT_FALSE(page->row("logs")->bar()->fraction()) << "a 0-byte category has no bar";
     EXPECT_DOUBLE_EQ(*page->row("virtualMachines")->bar()->fraction(), 1.0);
     page->toggle("virtualMachines");
     settleLayout();
+    // The owners' entries are looked for off the GUI thread; the row shows their answer.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* part = page->row("virtualMachines")->openPart();
+        return part && buttonTexts(*part) == std::vector<QString>{"Open Docker"};
+    }));
+    settleLayout();
     QWidget* open = page->row("virtualMachines")->openPart();
     ASSERT_NE(open, nullptr);
     QList<PlainButton*> shows = open->findChildren<PlainButton*>("systemData.showLocation");
-    ASSERT_EQ(shows.size(), 2u);
+    ASSERT_EQ(shows.size(), 3u);
     EXPECT_TRUE(shows[0]->isEnabled()) << "the largest first";
     EXPECT_FALSE(shows[1]->isEnabled()) << "no path";
+    EXPECT_TRUE(shows[2]->isEnabled());
     EXPECT_NE(findText(*open, QString::fromUtf8("≥ 2.00 GB")), nullptr);
     EXPECT_EQ(buttonTexts(*open), (std::vector<QString>{"Open Docker"}));
     // The row's 20 GB are its places' 14 GB and a line for the 6 GB they leave out.
