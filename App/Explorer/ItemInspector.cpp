@@ -190,7 +190,8 @@ ItemInspector::ItemInspector(AppModel& app, QWidget* parent)
           Signal(&ExplorerModel::rootsChanged), Signal(&ExplorerModel::metricChanged),
           Signal(&ExplorerModel::includeHiddenChanged), Signal(&ExplorerModel::selectedNodesChanged)})
         connect(&explorer_, signal, this, &ItemInspector::scheduleRebuild);
-    for (auto signal : {&AppModel::metricChanged, &AppModel::unitStyleChanged, &AppModel::selectionChanged})
+    for (auto signal : {&AppModel::metricChanged, &AppModel::unitStyleChanged, &AppModel::selectionChanged,
+                        &AppModel::sessionChanged})
         connect(&app_, signal, this, &ItemInspector::scheduleRebuild);
     connect(&Appearance::shared(), &Appearance::changed, viewport(), [this] { viewport()->update(); });
     rebuild();
@@ -326,6 +327,19 @@ void ItemInspector::paintEvent(QPaintEvent*) {
     QPainter(viewport()).fillRect(viewport()->rect(), Theme::canvas.color());
 }
 
+bool ItemInspector::notMeasured(const FileNode& node, bool scanStopped) {
+    return scanStopped && node.kind == NodeKind::directory && node.flags.contains(NodeFlags::incomplete) &&
+           node.measurement.descendantCount == 0;
+}
+
+QString ItemInspector::incompleteText(const FileNode& node, bool scanStopped) {
+    if (notMeasured(node, scanStopped))
+        return QStringLiteral("The scan was stopped before it reached this folder.");
+    if (scanStopped)
+        return QStringLiteral("The scan was stopped before all of it was measured.");
+    return QStringLiteral("Part of it couldn't be read");
+}
+
 void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool isSelection) {
     QWidget* parent = column.parentWidget();
     SizeMetric metric = app_.metric();
@@ -370,13 +384,17 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
     // The size and its share of the scan.
     auto* sizes = new QVBoxLayout();
     sizes->setSpacing(2);
-    auto* size = new WrappedText(ExplorerFormatting::size(node, metric, style), figureFont(),
-                                 TextColor::primary(), parent);
+    const std::optional<ScanSession>& session = app_.session();
+    bool stopped = session && session->state == ScanState::cancelled && explorer_.scanID() == session->id;
+    bool unmeasured = notMeasured(node, stopped);
+    auto* size = new WrappedText(unmeasured ? QStringLiteral("Not measured")
+                                            : ExplorerFormatting::size(node, metric, style),
+                                 figureFont(), TextColor::primary(), parent);
     size->setObjectName(QStringLiteral("size"));
     size->setMaximumLines(1);
     sizes->addWidget(size);
     int64_t scan = total(explorer_.roots(), explorer_.metric());
-    if (scan >= 1) {
+    if (scan >= 1 && !unmeasured) {
         auto* share = new WrappedText(percent(node.size(metric), scan) + QStringLiteral(" of this scan"),
                                       Typography::font(TextStyle::callout), TextColor::secondary(), parent);
         share->setObjectName(QStringLiteral("share"));
@@ -388,8 +406,8 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
         QFont caption = Typography::font(TextStyle::caption);
         warning->addWidget(new SymbolImage("exclamationmark.triangle", Icons::edge(caption),
                                            TextColor::role(Theme::caution), parent));
-        auto* words = new WrappedText(QStringLiteral("Part of it couldn't be read"), caption,
-                                      TextColor::role(Theme::caution), parent);
+        auto* words =
+            new WrappedText(incompleteText(node, stopped), caption, TextColor::role(Theme::caution), parent);
         words->setObjectName(QStringLiteral("partial"));
         warning->addWidget(words, 1);
         sizes->addLayout(warning);
