@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -168,6 +169,7 @@ void NodeTable::makeView() {
     view_->onSpace = [this] { explorer_.toggleQuickLook(); };
 
     static_cast<QVBoxLayout*>(layout())->addWidget(view_);
+    updateGeometry();
     refreshSortIndicator();
     applySelection();
     if (overlay_)
@@ -277,6 +279,16 @@ void NodeTable::setColumnShown(int column, bool shown) {
         return;
     view_->horizontalHeader()->setSectionHidden(column, !shown);
     fitted_->refit();
+    updateGeometry();
+}
+
+QSize NodeTable::minimumSizeHint() const {
+    QSize hint = QWidget::minimumSizeHint();
+    if (!view_ || !fitted_)
+        return hint;
+    int frame = 2 * view_->frameWidth();
+    int scrollBar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    return {fitted_->minimumWidth() + scrollBar + frame, hint.height()};
 }
 
 void NodeTable::refreshOverlay() {

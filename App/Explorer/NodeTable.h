@@ -80,6 +80,10 @@ public:
     bool isColumnShown(int column) const;
     void setColumnShown(int column, bool shown);
 
+    /// As wide as the shown columns at their minimums and the scroll bar: the page gives
+    /// the table this room before anything beside it.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
