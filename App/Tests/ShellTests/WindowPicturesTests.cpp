@@ -21,13 +21,13 @@
 #include "TestSupport/FakeDesktopServices.h"
 #include "TestSupport/RealScan.h"
 #include "TestSupport/ScopedEnvironment.h"
+#include "TestSupport/SqlStatements.h"
 #include "TestSupport/TempTree.h"
 
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace brevanto {
 namespace {
@@ -41,17 +41,6 @@ public:
     bool isVisible() const override { return false; }
     void setMenu(QMenu*) override {}
 };
-
-bool execute(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    bool done = false;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5'000);
-        done = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    sqlite3_close(db);
-    return done;
-}
 
 /// Each size in the list as wide as its text needs, the header's title too, the table at
 /// least its minimum, the item inspector beside it only where it fits, and each figure of
@@ -103,11 +92,11 @@ TEST(WindowPictures, ExploreWithCoverageAndTheInspector) {
     std::string index = tree.path("index/index.sqlite");
     std::string scanned = test::scanInto(home, index);
     ASSERT_EQ(scanned.find_first_not_of("0123456789"), std::string::npos) << scanned;
-    ASSERT_TRUE(execute(index, "UPDATE nodes SET logical_bytes = logical_bytes * 1000000,"
-                               " allocated_bytes = logical_bytes * 1000000;"
-                               "UPDATE scans SET logical_bytes = logical_bytes * 1000000,"
-                               " logical_bytes_all_paths = logical_bytes_all_paths * 1000000,"
-                               " allocated_bytes = logical_bytes * 1000000;"));
+    ASSERT_TRUE(test::executeOn(index, "UPDATE nodes SET logical_bytes = logical_bytes * 1000000,"
+                                       " allocated_bytes = logical_bytes * 1000000;"
+                                       "UPDATE scans SET logical_bytes = logical_bytes * 1000000,"
+                                       " logical_bytes_all_paths = logical_bytes_all_paths * 1000000,"
+                                       " allocated_bytes = logical_bytes * 1000000;"));
 
     const char* argv[] = {"brevanto",   "-BrevantoIndexPath",      index.c_str(), "-BrevantoSelectFolder",
                           home.c_str(), "-BrevantoSkipOnboarding", "true",        "-BrevantoOpenPage",
