@@ -327,13 +327,8 @@ void ItemInspector::paintEvent(QPaintEvent*) {
     QPainter(viewport()).fillRect(viewport()->rect(), Theme::canvas.color());
 }
 
-bool ItemInspector::notMeasured(const FileNode& node, bool scanStopped) {
-    return scanStopped && node.kind == NodeKind::directory && node.flags.contains(NodeFlags::incomplete) &&
-           node.measurement.descendantCount == 0;
-}
-
 QString ItemInspector::incompleteText(const FileNode& node, bool scanStopped) {
-    if (notMeasured(node, scanStopped))
+    if (ExplorerFormatting::notMeasured(node, scanStopped))
         return QStringLiteral("The scan was stopped before it reached this folder.");
     if (scanStopped)
         return QStringLiteral("The scan was stopped before all of it was measured.");
@@ -384,12 +379,10 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
     // The size and its share of the scan.
     auto* sizes = new QVBoxLayout();
     sizes->setSpacing(2);
-    const std::optional<ScanSession>& session = app_.session();
-    bool stopped = session && session->state == ScanState::cancelled && explorer_.scanID() == session->id;
-    bool unmeasured = notMeasured(node, stopped);
-    auto* size = new WrappedText(unmeasured ? QStringLiteral("Not measured")
-                                            : ExplorerFormatting::size(node, metric, style),
-                                 figureFont(), TextColor::primary(), parent);
+    bool stopped = ExplorerFormatting::isStoppedScan(app_.session(), explorer_.scanID());
+    bool unmeasured = ExplorerFormatting::notMeasured(node, stopped);
+    auto* size = new WrappedText(ExplorerFormatting::size(node, metric, style, stopped), figureFont(),
+                                 TextColor::primary(), parent);
     size->setObjectName(QStringLiteral("size"));
     size->setMaximumLines(1);
     sizes->addWidget(size);

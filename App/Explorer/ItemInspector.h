@@ -68,8 +68,6 @@ public:
     /// folder it never reached is not measured at all; otherwise part of it could not be
     /// read.
     static QString incompleteText(const FileNode& node, bool scanStopped);
-    /// A folder of a stopped scan with nothing measured in it: the stop came first.
-    static bool notMeasured(const FileNode& node, bool scanStopped);
     /// The sizes of `nodes` under `metric` added up, stopping at the limits of Int64.
     static int64_t total(std::span<const FileNode> nodes, SizeMetric metric);
     /// What the bars of the largest children are measured against: the first (largest)

@@ -6,6 +6,7 @@
 #include "Design/RowButton.h"
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
+#include "Explorer/ExplorerFormatting.h"
 #include "Explorer/ItemInspector.h"
 #include "Explorer/SelectableText.h"
 #include "ExplorerViewFixture.h"
@@ -146,7 +147,10 @@ TEST(ItemInspectorRules, AnIncompleteNodeOfAStoppedScanNamesTheStop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "complete");
-        EXPECT_EQ(ItemInspector::notMeasured(c.node, c.stopped), c.notMeasured);
+        EXPECT_EQ(ExplorerFormatting::notMeasured(c.node, c.stopped), c.notMeasured);
+        EXPECT_EQ(ExplorerFormatting::size(c.node, SizeMetric::allocated, ByteUnitStyle::decimal,
+                                           c.stopped) == QStringLiteral("Not measured"),
+                  c.notMeasured);
         if (c.text) {
             EXPECT_EQ(ItemInspector::incompleteText(c.node, c.stopped), QString::fromUtf8(c.text));
         }
