@@ -1,5 +1,6 @@
 #include "Design/Appearance.h"
 
+#include "Design/CheckIndicator.h"
 #include "Design/PortalDesktopSettings.h"
 #include "Design/Theme.h"
 
@@ -17,6 +18,9 @@ Appearance& Appearance::shared(std::unique_ptr<DesktopSettings> initial) {
 }
 
 Appearance::Appearance(std::unique_ptr<DesktopSettings> settings) {
+    // The desktop style's own boxes and circles are faint on a dark card. Before the
+    // filter: a new style may bring its palette.
+    CheckIndicator::applyToApplication();
     if (qApp)
         qApp->installEventFilter(this);
     setDesktopSettings(std::move(settings));

@@ -3,6 +3,7 @@
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
@@ -23,7 +24,13 @@ class CheckStyle final : public QProxyStyle {
 public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override {
-        if (element != PE_IndicatorCheckBox || !option || !painter) {
+        if (element == PE_IndicatorRadioButton && option && painter) {
+            paintRadio(*painter, QRectF(option->rect), option->state.testFlag(State_On),
+                       option->state.testFlag(State_Enabled), option->state.testFlag(State_Sunken));
+            return;
+        }
+        if ((element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) || !option ||
+            !painter) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
@@ -35,9 +42,15 @@ public:
     }
 };
 
-} // namespace
+/// The painter's opacity for the indicator's state; the square it is drawn in and the
+/// width of its lines.
+struct Frame {
+    QRectF box;
+    double edge = 0;
+    double stroke = 0;
+};
 
-void paint(QPainter& painter, const QRectF& rect, Qt::CheckState state, bool enabled, bool pressed) {
+Frame begin(QPainter& painter, const QRectF& rect, bool enabled, bool pressed) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     double opacity = enabled ? 1.0 : disabledOpacity;
@@ -45,13 +58,44 @@ void paint(QPainter& painter, const QRectF& rect, Qt::CheckState state, bool ena
         opacity *= 0.75;
     painter.setOpacity(painter.opacity() * opacity);
     const double edge = std::max(4.0, std::min(rect.width(), rect.height()) - 1);
-    const QRectF box(rect.center().x() - edge / 2, rect.center().y() - edge / 2, edge, edge);
+    return {QRectF(rect.center().x() - edge / 2, rect.center().y() - edge / 2, edge, edge), edge,
+            std::max(1.5, edge / 11)};
+}
+
+QColor edgeColor() {
+    QColor line = Foreground::primary();
+    line.setAlphaF(static_cast<float>(line.alphaF() * edgeOpacity));
+    return line;
+}
+
+} // namespace
+
+void paintRadio(QPainter& painter, const QRectF& rect, bool checked, bool enabled, bool pressed) {
+    const Frame frame = begin(painter, rect, enabled, pressed);
+    if (!checked) {
+        painter.setPen(QPen(edgeColor(), frame.stroke));
+        painter.setBrush(Qt::NoBrush);
+        const double inset = frame.stroke / 2;
+        painter.drawEllipse(frame.box.adjusted(inset, inset, -inset, -inset));
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::accent.color());
+        painter.drawEllipse(frame.box);
+        painter.setBrush(PrimaryButtonStyle::labelColor(Theme::accent).color());
+        const double dot = frame.edge * 0.38;
+        painter.drawEllipse(frame.box.center(), dot / 2, dot / 2);
+    }
+    painter.restore();
+}
+
+void paint(QPainter& painter, const QRectF& rect, Qt::CheckState state, bool enabled, bool pressed) {
+    const Frame frame = begin(painter, rect, enabled, pressed);
+    const QRectF& box = frame.box;
+    const double edge = frame.edge;
     const double radius = edge / 5;
-    const double stroke = std::max(1.5, edge / 11);
+    const double stroke = frame.stroke;
     if (state == Qt::Unchecked) {
-        QColor line = Foreground::primary();
-        line.setAlphaF(static_cast<float>(line.alphaF() * edgeOpacity));
-        painter.setPen(QPen(line, stroke));
+        painter.setPen(QPen(edgeColor(), stroke));
         painter.setBrush(Qt::NoBrush);
         const double inset = stroke / 2;
         painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius, radius);
@@ -81,6 +125,14 @@ void apply(QWidget& widget) {
     auto* style = new CheckStyle;
     style->setParent(&widget);
     widget.setStyle(style);
+}
+
+void applyToApplication() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
+        dynamic_cast<CheckStyle*>(QApplication::style()))
+        return;
+    // Over a fresh copy of the desktop's style, which the application then owns.
+    QApplication::setStyle(new CheckStyle);
 }
 
 } // namespace brevanto::CheckIndicator

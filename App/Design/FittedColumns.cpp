@@ -96,6 +96,14 @@ void FittedColumns::setMinimum(size_t column, int width) {
     refit();
 }
 
+int FittedColumns::minimumWidth() const {
+    int width = 0;
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (!header_.isSectionHidden(static_cast<int>(i)))
+            width += columns_[i].minimum;
+    return width;
+}
+
 void FittedColumns::refit() {
     apply(std::nullopt);
 }

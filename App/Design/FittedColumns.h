@@ -50,6 +50,9 @@ public:
     /// preferred width grows to it.
     void setMinimum(size_t column, int width);
 
+    /// The width of the shown columns at their minimums: below it the table scrolls.
+    int minimumWidth() const;
+
     /// Fits the sections again (after columns were shown or hidden, or the header's state
     /// was restored).
     void refit();

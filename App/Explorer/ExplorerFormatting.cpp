@@ -58,6 +58,21 @@ QString size(const FileNode& node, SizeMetric metric, ByteUnitStyle style) {
     return text;
 }
 
+bool isStoppedScan(const std::optional<ScanSession>& session, std::optional<std::int64_t> scanID) {
+    return session && session->state == ScanState::cancelled && session->id == scanID;
+}
+
+bool notMeasured(const FileNode& node, bool scanStopped) {
+    return scanStopped && node.kind == NodeKind::directory && node.flags.contains(NodeFlags::incomplete) &&
+           node.measurement.descendantCount == 0;
+}
+
+QString size(const FileNode& node, SizeMetric metric, ByteUnitStyle style, bool scanStopped) {
+    if (notMeasured(node, scanStopped))
+        return QStringLiteral("Not measured");
+    return size(node, metric, style);
+}
+
 QString count(std::int64_t value) {
     return QString::fromStdString(NumberText::grouped(value));
 }

@@ -19,6 +19,7 @@
 #include "Model/Page.h"
 #include "Model/SmartCleanupModelInterface.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -80,6 +81,10 @@ bool ExplorerView::actionBarEnabled(bool planning, bool loading, const std::vect
 
 QString ExplorerView::reviewListText(int64_t count) {
     return QStringLiteral("Review List (") + QString::number(count) + QStringLiteral(")");
+}
+
+bool ExplorerView::inspectorFits(int width, int content) {
+    return width >= content + 1 + ItemInspector::panelWidth;
 }
 
 ExplorerView::ExplorerView(AppModel& app, std::shared_ptr<PreviewReading> previewReader, QWidget* parent,
@@ -171,10 +176,42 @@ void ExplorerView::refresh() {
     ExplorerModel::Mode mode = explorer_.mode();
     criteria_->setVisible(showsCriteriaBar(mode, searching));
     refreshContent();
-    bool inspector = showsInspector(explorer_.showsInspector(), mode, searching);
+    refreshInspector();
+    refreshActionBar();
+}
+
+int ExplorerView::contentMinimum() const {
+    if (!content_)
+        return 0;
+    return std::max(content_->minimumSizeHint().width(), content_->minimumWidth());
+}
+
+void ExplorerView::refreshInspector() {
+    bool inspector = showsInspector(explorer_.showsInspector(), explorer_.mode(), explorer_.isSearching()) &&
+                     inspectorFits(width(), contentMinimum());
+    if (inspector == !inspector_->isHidden())
+        return;
     inspectorDivider_->setVisible(inspector);
     inspector_->setVisible(inspector);
-    refreshActionBar();
+}
+
+QSize ExplorerView::minimumSizeHint() const {
+    QSize hint = QWidget::minimumSizeHint();
+    int width = contentMinimum();
+    for (int i = 0; i < column_->count(); ++i) {
+        QLayoutItem* item = column_->itemAt(i);
+        if (item->layout() != main_ && !item->isEmpty())
+            width = std::max(width, item->minimumSize().width());
+    }
+    return {width, hint.height()};
+}
+
+bool ExplorerView::event(QEvent* event) {
+    bool handled = QWidget::event(event);
+    // A new width, or content that needs another: the inspector comes back or gives way.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+        refreshInspector();
+    return handled;
 }
 
 void ExplorerView::refreshContent() {

@@ -50,6 +50,9 @@ public:
     static bool showsInspector(bool shows, ExplorerModel::Mode mode, bool searching) {
         return shows && (mode != ExplorerModel::Mode::columns || searching);
     }
+    /// Whether the inspector fits beside content that needs `content` pixels in a view
+    /// `width` wide; where it does not, it gives way and the content keeps its room.
+    static bool inspectorFits(int width, int content);
     /// The action bar is held back while a plan is made, a load runs or a root is selected.
     static bool actionBarEnabled(bool planning, bool loading, const std::vector<FileNode>& selected);
     static QString reviewListText(int64_t count);
@@ -82,7 +85,16 @@ public:
     /// Null until the first Quick Look.
     FilePreview* preview() const { return preview_; }
 
+    /// What the parts need, the content's own room included and the inspector's not: the
+    /// inspector gives way before the content goes under its minimum.
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    int contentMinimum() const;
+    void refreshInspector();
     void refresh();
     void refreshContent();
     void refreshBanner();

@@ -197,7 +197,8 @@ ItemInspector::ItemInspector(AppModel& app, QWidget* parent)
           Signal(&ExplorerModel::rootsChanged), Signal(&ExplorerModel::metricChanged),
           Signal(&ExplorerModel::includeHiddenChanged), Signal(&ExplorerModel::selectedNodesChanged)})
         connect(&explorer_, signal, this, &ItemInspector::scheduleRebuild);
-    for (auto signal : {&AppModel::metricChanged, &AppModel::unitStyleChanged, &AppModel::selectionChanged})
+    for (auto signal : {&AppModel::metricChanged, &AppModel::unitStyleChanged, &AppModel::selectionChanged,
+                        &AppModel::sessionChanged})
         connect(&app_, signal, this, &ItemInspector::scheduleRebuild);
     connect(&app_.smartCleanup(), &SmartCleanupModelInterface::stagedChanged, this,
             &ItemInspector::scheduleRebuild);
@@ -335,6 +336,14 @@ void ItemInspector::paintEvent(QPaintEvent*) {
     QPainter(viewport()).fillRect(viewport()->rect(), Theme::canvas.color());
 }
 
+QString ItemInspector::incompleteText(const FileNode& node, bool scanStopped) {
+    if (ExplorerFormatting::notMeasured(node, scanStopped))
+        return QStringLiteral("The scan was stopped before it reached this folder.");
+    if (scanStopped)
+        return QStringLiteral("The scan was stopped before all of it was measured.");
+    return QStringLiteral("Part of it couldn't be read");
+}
+
 void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool isSelection) {
     QWidget* parent = column.parentWidget();
     SizeMetric metric = app_.metric();
@@ -379,13 +388,15 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
     // The size and its share of the scan.
     auto* sizes = new QVBoxLayout();
     sizes->setSpacing(2);
-    auto* size = new WrappedText(ExplorerFormatting::size(node, metric, style), figureFont(),
+    bool stopped = ExplorerFormatting::isStoppedScan(app_.session(), explorer_.scanID());
+    bool unmeasured = ExplorerFormatting::notMeasured(node, stopped);
+    auto* size = new WrappedText(ExplorerFormatting::size(node, metric, style, stopped), figureFont(),
                                  TextColor::primary(), parent);
     size->setObjectName(QStringLiteral("size"));
     size->setMaximumLines(1);
     sizes->addWidget(size);
     int64_t scan = total(explorer_.roots(), explorer_.metric());
-    if (scan >= 1) {
+    if (scan >= 1 && !unmeasured) {
         auto* share = new WrappedText(percent(node.size(metric), scan) + QStringLiteral(" of this scan"),
                                       Typography::font(TextStyle::callout), TextColor::secondary(), parent);
         share->setObjectName(QStringLiteral("share"));
@@ -397,8 +408,8 @@ void ItemInspector::addSingle(QVBoxLayout& column, const FileNode& node, bool is
         QFont caption = Typography::font(TextStyle::caption);
         warning->addWidget(new SymbolImage("exclamationmark.triangle", Icons::edge(caption),
                                            TextColor::role(Theme::caution), parent));
-        auto* words = new WrappedText(QStringLiteral("Part of it couldn't be read"), caption,
-                                      TextColor::role(Theme::caution), parent);
+        auto* words =
+            new WrappedText(incompleteText(node, stopped), caption, TextColor::role(Theme::caution), parent);
         words->setObjectName(QStringLiteral("partial"));
         warning->addWidget(words, 1);
         sizes->addLayout(warning);

@@ -64,6 +64,10 @@ public:
     /// last component); every other node by its display name.
     static QString title(const FileNode& node, const std::vector<FileNode>& roots,
                          const std::optional<ScanTarget>& target);
+    /// What is said of a node flagged incomplete: a stopped scan names the stop, and a
+    /// folder it never reached is not measured at all; otherwise part of it could not be
+    /// read.
+    static QString incompleteText(const FileNode& node, bool scanStopped);
     /// The sizes of `nodes` under `metric` added up, stopping at the limits of Int64.
     static int64_t total(std::span<const FileNode> nodes, SizeMetric metric);
     /// What the bars of the largest children are measured against: the first (largest)

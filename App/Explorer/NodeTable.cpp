@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -103,9 +104,14 @@ int NodeTable::kindWidth(std::span<const FileNode> rows) {
 }
 
 void NodeTable::refreshKindWidth(std::span<const FileNode> added) {
-    kindMinimum_ = std::max(kindMinimum_, kindWidth(added));
+    const int wanted = std::max(kindMinimum_, kindWidth(added));
+    if (wanted == kindMinimum_)
+        return;
+    kindMinimum_ = wanted;
     if (fitted_)
         fitted_->setMinimum(NodeTableModel::kind, kindMinimum_);
+    // A wider kind makes the table's least width larger: the page weighs its room again.
+    updateGeometry();
 }
 
 std::vector<FittedColumn> NodeTable::fittedColumns() const {
@@ -201,6 +207,7 @@ void NodeTable::makeView() {
     view_->onSpace = [this] { explorer_.toggleQuickLook(); };
 
     static_cast<QVBoxLayout*>(layout())->addWidget(view_);
+    updateGeometry();
     refreshSortIndicator();
     applySelection();
     if (overlay_)
@@ -310,6 +317,16 @@ void NodeTable::setColumnShown(int column, bool shown) {
         return;
     view_->horizontalHeader()->setSectionHidden(column, !shown);
     fitted_->refit();
+    updateGeometry();
+}
+
+QSize NodeTable::minimumSizeHint() const {
+    QSize hint = QWidget::minimumSizeHint();
+    if (!view_ || !fitted_)
+        return hint;
+    int frame = 2 * view_->frameWidth();
+    int scrollBar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    return {fitted_->minimumWidth() + scrollBar + frame, hint.height()};
 }
 
 void NodeTable::refreshOverlay() {

@@ -85,6 +85,9 @@ public:
     /// labels and of "Folder", "File", "Link" and "Other", within the column's limits, so
     /// that no kind is cut while the table has room.
     static int kindWidth(std::span<const FileNode> rows);
+    /// As wide as the shown columns at their minimums and the scroll bar: the page gives
+    /// the table this room before anything beside it.
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -39,6 +39,8 @@ NodeTableModel::NodeTableModel(AppModel& app, QObject* parent)
         columnsChanged(0, columnTotal - 1);
     });
     connect(&app_, &AppModel::unitStyleChanged, this, [this] { columnsChanged(primarySize, secondarySize); });
+    // A stopped scan says which folders it never reached.
+    connect(&app_, &AppModel::sessionChanged, this, [this] { columnsChanged(primarySize, primarySize); });
     connect(&explorer_, &ExplorerModel::locationsChanged, this, [this] { columnsChanged(name, name); });
     // Everything a row's share depends on.
     using Signal = void (ExplorerModel::*)();
@@ -106,7 +108,8 @@ QVariant NodeTableModel::data(const QModelIndex& index, int role) const {
         case name:
             return QString::fromStdString(row.displayName);
         case primarySize:
-            return ExplorerFormatting::size(row, metric, style);
+            return ExplorerFormatting::size(
+                row, metric, style, ExplorerFormatting::isStoppedScan(app_.session(), explorer_.scanID()));
         case kind:
             return QString::fromStdString(indexedKind(row));
         case share:

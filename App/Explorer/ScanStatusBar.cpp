@@ -103,6 +103,9 @@ void ScanStatusBar::refreshFigures() {
     metrics_[1]->setValue(ExplorerFormatting::bytes(totals.logicalBytes, app_.unitStyle()));
     metrics_[2]->setValue(ExplorerFormatting::count(totals.files));
     metrics_[3]->setValue(ExplorerFormatting::count(totals.directories));
+    // A figure cut short reads as another number: the bar asks for the room they need.
+    for (Metric* metric : metrics_)
+        metric->setMinimumWidth(metric->sizeHint().width());
 }
 
 } // namespace brevanto

@@ -411,9 +411,16 @@ private:
     void startScan(std::vector<ScanRoot> roots, std::optional<Volume> volume);
     /// Finished when the running background rescan has ended (at once without one).
     QFuture<void> rescanEnded();
+    /// Deletes the old scans beyond the two newest of each target. Deleting a large one
+    /// holds the index for seconds: a scan that starts meanwhile waits (`pruneEnded`)
+    /// before it writes, so that stopping it is not held up. `announced`: the caller
+    /// counted it in `prunesDue_` already.
+    Task<void> pruneOldScans(bool announced = false);
+    /// Finished when no pruning is due or running any more (at once without one).
+    QFuture<void> pruneEnded();
     Task<void> runScan(ScanOptions options, std::optional<Volume> volume,
                        std::shared_ptr<ScanCancellation> cancellation, std::string title,
-                       QFuture<void> rescanToEnd);
+                       QFuture<void> rescanToEnd, QFuture<void> pruneToEnd);
     Task<void> finishScan(int64_t scanID, std::string title);
     /// Shows a stored scan; with `forTarget`, only while that target is still selected
     /// when the index answers. `justMade`: the scan has just been made, and when it is of
@@ -482,6 +489,9 @@ private:
     std::optional<RawPath> indexURL_;
     std::optional<QString> indexMessage_;
     std::vector<std::shared_ptr<QPromise<void>>> rescanEndWaiters_;
+    /// Prunings due or running: each scan that ends announces one before it is shown.
+    int prunesDue_ = 0;
+    std::vector<std::shared_ptr<QPromise<void>>> pruneEndWaiters_;
     /// The launch folder while it is a target for this run only: kept out of the saved
     /// list until the user adds it.
     std::optional<RawPath> launchOnlyFolder_;

@@ -49,10 +49,8 @@ Task<std::optional<ScanSession>> AppModel::rescanFolder(RawPath folder) {
                                               StorageSnapshot::Source::tracking);
         co_await recording;
     }
-    if (index_) {
-        auto pruning = index_->pruneScans(2);
-        co_await pruning;
-    }
+    Task<void> pruning = pruneOldScans();
+    co_await pruning;
     const RawPath* selected = selection_ ? selection_->folderPath() : nullptr;
     if (activity_ == Activity::idle && selected && selected->bytes() == folder.bytes() && !cancelled) {
         Task<void> showing = showScan(session->id);

@@ -7,7 +7,9 @@
 #include "Model/ScanRunner.h"
 
 #include <QPointer>
+#include <QPromise>
 #include <algorithm>
+#include <utility>
 
 namespace brevanto {
 
@@ -45,15 +47,38 @@ void AppModel::startScan(std::vector<ScanRoot> roots, std::optional<Volume> volu
     if (backgroundCancellation_)
         backgroundCancellation_->cancel();
     scanTask_ = runScan(std::move(options), std::move(volume), std::move(cancellation), std::move(title),
-                        rescanEnded());
+                        rescanEnded(), pruneEnded());
+}
+
+QFuture<void> AppModel::pruneEnded() {
+    // Each waiter has a future of its own: a future is waited for by one task only.
+    if (prunesDue_ == 0)
+        return readyFuture();
+    auto waiter = std::make_shared<QPromise<void>>();
+    waiter->start();
+    pruneEndWaiters_.push_back(waiter);
+    return waiter->future();
+}
+
+Task<void> AppModel::pruneOldScans(bool announced) {
+    if (!announced)
+        ++prunesDue_;
+    if (std::shared_ptr<StorageIndexInterface> index = index_) {
+        auto pruning = index->pruneScans(2);
+        co_await pruning;
+    }
+    if (--prunesDue_ == 0)
+        for (auto& waiter : std::exchange(pruneEndWaiters_, {}))
+            waiter->finish();
 }
 
 Task<void> AppModel::runScan(ScanOptions options, std::optional<Volume> volume,
                              std::shared_ptr<ScanCancellation> cancellation, std::string title,
-                             QFuture<void> rescanToEnd) {
+                             QFuture<void> rescanToEnd, QFuture<void> pruneToEnd) {
     std::shared_ptr<StorageIndexInterface> index = index_;
-    // The two scans never run at the same time.
+    // The two scans never run at the same time, nor a scan beside the deleting of old ones.
     co_await rescanToEnd;
+    co_await pruneToEnd;
     if (cancellation->isCancelled()) {
         // Stopped while it waited: no scan row is made and the scan on screen stays.
         setActivity(Activity::idle);
@@ -96,13 +121,13 @@ Task<void> AppModel::runScan(ScanOptions options, std::optional<Volume> volume,
     else if (outcome.summary.state == ScanState::failed)
         setErrorMessage(QStringLiteral("The scan could not start. See Coverage for details."));
 
-    auto pruning = index->pruneScans(2);
-    co_await pruning;
     Task<void> finishing = finishScan(scanID, std::move(title));
     co_await finishing;
 }
 
 Task<void> AppModel::finishScan(int64_t scanID, std::string title) {
+    // Due from now: a scan started before the old scans are gone waits for them.
+    ++prunesDue_;
     setActivity(Activity::idle);
     cancellation_.reset();
     scanTask_ = QFuture<void>();
@@ -110,6 +135,10 @@ Task<void> AppModel::finishScan(int64_t scanID, std::string title) {
     refreshVolumes();
     Task<void> showing = showScan(scanID, std::nullopt, true);
     co_await showing;
+    // Old scans go once the new one is on screen: deleting a large one takes seconds,
+    // which a stop or the end of a scan need not wait for.
+    Task<void> pruning = pruneOldScans(true);
+    co_await pruning;
     Task<void> driveScans = readDriveScans();
     co_await driveScans;
     Task<void> recording = recordSnapshot(scanID, std::move(title), StorageSnapshot::Source::scan);
@@ -237,6 +266,10 @@ void AppModel::cancelScan() {
     setActivity(Activity::cancelling);
     if (cancellation_)
         cancellation_->cancel();
+    // A scan still waiting for old scans to go has begun nothing: it ends now, not once
+    // they are gone.
+    for (auto& waiter : std::exchange(pruneEndWaiters_, {}))
+        waiter->finish();
 }
 
 void AppModel::stopScans() {

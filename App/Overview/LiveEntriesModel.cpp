@@ -23,31 +23,53 @@ bool LiveEntriesModel::isLowerBound(const LiveEntry& entry) {
     return !entry.isComplete || entry.flags.contains(NodeFlags::incomplete);
 }
 
-QString LiveEntriesModel::sizeText(const LiveEntry& entry, SizeMetric metric, ByteUnitStyle style) {
+LiveEntriesModel::State LiveEntriesModel::state(const LiveEntry& entry, bool stopped) {
+    if (entry.isComplete)
+        return State::done;
+    if (!stopped)
+        return State::measuring;
+    return entry.isEntered ? State::stopped : State::notMeasured;
+}
+
+QString LiveEntriesModel::sizeText(const LiveEntry& entry, SizeMetric metric, ByteUnitStyle style,
+                                   bool stopped) {
+    if (state(entry, stopped) == State::notMeasured)
+        return QStringLiteral("\u2014");
     QString text =
         QString::fromStdString(ByteFormatting::string(metricValue(entry.measurement, metric), style));
     return isLowerBound(entry) ? QStringLiteral("\u2265 ") + text : text;
 }
 
-QString LiveEntriesModel::itemsText(const LiveEntry& entry) {
-    if (entry.kind != NodeKind::directory)
+QString LiveEntriesModel::itemsText(const LiveEntry& entry, bool stopped) {
+    if (entry.kind != NodeKind::directory || state(entry, stopped) == State::notMeasured)
         return QStringLiteral("\u2014");
     return QLocale().toString(static_cast<qlonglong>(entry.measurement.descendantCount));
 }
 
-QString LiveEntriesModel::statusText(const LiveEntry& entry) {
-    return entry.isComplete ? QStringLiteral("Done") : QStringLiteral("Measuring");
+QString LiveEntriesModel::statusText(State state) {
+    switch (state) {
+    case State::done:
+        return QStringLiteral("Done");
+    case State::measuring:
+        break;
+    case State::stopped:
+        return QStringLiteral("Stopped");
+    case State::notMeasured:
+        return QStringLiteral("Not measured");
+    }
+    return QStringLiteral("Measuring");
 }
 
 QString LiveEntriesModel::sizeTitle(SizeMetric metric) {
     return metric == SizeMetric::logical ? QStringLiteral("Logical") : QStringLiteral("Allocated");
 }
 
-void LiveEntriesModel::show(const LiveRoot* root, SizeMetric metric, ByteUnitStyle style) {
+void LiveEntriesModel::show(const LiveRoot* root, SizeMetric metric, ByteUnitStyle style, bool stopped) {
     std::vector<LiveEntry> rows = root ? sorted(root->entries, metric) : std::vector<LiveEntry>{};
     bool renamed = metric != metric_;
     metric_ = metric;
     style_ = style;
+    stopped_ = stopped;
     total_ = root ? std::max<std::int64_t>(1, metricValue(root->measuredSoFar, metric)) : 1;
 
     // Rows are added or taken away at the end and the rest are told they changed, so
@@ -89,11 +111,11 @@ QVariant LiveEntriesModel::data(const QModelIndex& index, int role) const {
         case Column::name:
             return QString::fromStdString(entry.displayName());
         case Column::size:
-            return sizeText(entry, metric_, style_);
+            return sizeText(entry, metric_, style_, stopped_);
         case Column::items:
-            return itemsText(entry);
+            return itemsText(entry, stopped_);
         case Column::status:
-            return statusText(entry);
+            return statusText(state(entry, stopped_));
         default:
             return {};
         }
@@ -105,8 +127,8 @@ QVariant LiveEntriesModel::data(const QModelIndex& index, int role) const {
         return static_cast<int>(entry.kind);
     case Role::unreadableRole:
         return entry.flags.contains(NodeFlags::unreadable);
-    case Role::completeRole:
-        return entry.isComplete;
+    case Role::stateRole:
+        return static_cast<int>(state(entry, stopped_));
     case Role::usedRole:
         return static_cast<qlonglong>(metricValue(entry.measurement, metric_));
     case Role::totalRole:

@@ -21,13 +21,16 @@ class LiveEntriesModel final : public QAbstractTableModel {
 public:
     enum Column { name, size, share, items, status };
     static constexpr int columns = 5;
+    /// Where an entry stands: measured whole, being measured, or, once the scan was
+    /// stopped, measured in part or not at all.
+    enum class State { done, measuring, stopped, notMeasured };
     enum Role {
         /// `NodeKind` as an integer.
         kindRole = Qt::UserRole + 1,
         /// Whether the folder could not be read.
         unreadableRole,
-        /// Whether the entry is finished.
-        completeRole,
+        /// The entry's `State`, as an integer.
+        stateRole,
         /// The share bar's figures: the entry's metric value and the root's, at least 1.
         usedRole,
         totalRole,
@@ -41,19 +44,24 @@ public:
     static std::vector<LiveEntry> sorted(std::vector<LiveEntry> entries, SizeMetric metric);
     /// Still growing, or with part of its subtree not measured.
     static bool isLowerBound(const LiveEntry& entry);
-    /// The formatted metric value, after "≥ " for a lower bound.
-    static QString sizeText(const LiveEntry& entry, SizeMetric metric, ByteUnitStyle style);
-    /// A folder's item count with the locale's grouping; "—" for anything else.
-    static QString itemsText(const LiveEntry& entry);
-    /// "Done" or "Measuring".
-    static QString statusText(const LiveEntry& entry);
+    /// `stopped`: the scan is being stopped, and what is not done now never will be.
+    static State state(const LiveEntry& entry, bool stopped);
+    /// The formatted metric value, after "≥ " for a lower bound; "—" for a folder the
+    /// stopped scan never entered.
+    static QString sizeText(const LiveEntry& entry, SizeMetric metric, ByteUnitStyle style,
+                            bool stopped = false);
+    /// A folder's item count with the locale's grouping; "—" for anything else and for a
+    /// folder not measured.
+    static QString itemsText(const LiveEntry& entry, bool stopped = false);
+    /// "Done", "Measuring", "Stopped" or "Not measured".
+    static QString statusText(State state);
     /// "Logical" or "Allocated".
     static QString sizeTitle(SizeMetric metric);
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    /// Shows `root`'s entries, or none.
-    void show(const LiveRoot* root, SizeMetric metric, ByteUnitStyle style);
+    /// Shows `root`'s entries, or none; `stopped` while the scan is being stopped.
+    void show(const LiveRoot* root, SizeMetric metric, ByteUnitStyle style, bool stopped = false);
 
     const std::vector<LiveEntry>& rows() const { return rows_; }
 
@@ -68,6 +76,7 @@ private:
     SizeMetric metric_ = SizeMetric::allocated;
     ByteUnitStyle style_ = ByteUnitStyle::decimal;
     std::int64_t total_ = 1;
+    bool stopped_ = false;
 };
 
 } // namespace brevanto

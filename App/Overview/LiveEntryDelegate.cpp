@@ -107,13 +107,24 @@ void LiveEntryDelegate::paintShare(QPainter& painter, const QRectF& cell, const 
 
 void LiveEntryDelegate::paintStatus(QPainter& painter, const QRectF& cell, const QModelIndex& index) const {
     QColor color = Foreground::secondary();
-    bool done = index.data(LiveEntriesModel::completeRole).toBool();
-    double edge = done ? Icons::edge(textFont()) : ActivitySpinner::miniEdge;
+    auto state = static_cast<LiveEntriesModel::State>(index.data(LiveEntriesModel::stateRole).toInt());
+    bool measuring = state == LiveEntriesModel::State::measuring;
+    double edge = measuring ? ActivitySpinner::miniEdge : Icons::edge(textFont());
     QRectF image(cell.left(), cell.center().y() - edge / 2, edge, edge);
-    if (done)
+    switch (state) {
+    case LiveEntriesModel::State::done:
         Icons::paint(painter, image, "checkmark.circle", color);
-    else
+        break;
+    case LiveEntriesModel::State::measuring:
         ActivitySpinner::paint(painter, image, spinnerStep_ ? spinnerStep_() : 0, color);
+        break;
+    case LiveEntriesModel::State::stopped:
+        Icons::paint(painter, image, "stop.circle", color);
+        break;
+    case LiveEntriesModel::State::notMeasured:
+        Icons::paint(painter, image, "circle.dashed", color);
+        break;
+    }
     double x = image.right() + statusGap;
     drawLine(painter, QRectF(x, cell.top(), std::max(0.0, cell.right() - x), cell.height()),
              index.data().toString(), textFont(), color, Qt::AlignLeft);

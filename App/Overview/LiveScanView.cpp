@@ -301,7 +301,8 @@ void LiveScanView::refresh() {
     content_->setCurrentWidget(list_);
     refreshSelector(progress->live);
     const LiveRoot& root = progress->live[shownRoot(rootIndex_, progress->live.size())];
-    entries_->show(&root, model_.metric(), model_.unitStyle());
+    entries_->show(&root, model_.metric(), model_.unitStyle(),
+                   model_.activity() == AppModel::Activity::cancelling);
     footnote_->setText(footnote(root));
 }
 

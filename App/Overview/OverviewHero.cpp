@@ -305,7 +305,7 @@ QWidget* OverviewHero::makeQuickWinsCard() {
     const std::vector<QuickWin>& wins = model_.quickWins();
     auto* card = new Card(16, true);
     card->setObjectName(QStringLiteral("quickWinsCard"));
-    std::int64_t total = OverviewTexts::quickWinsTotal(wins);
+    std::int64_t total = brevanto::quickWinsTotal(wins);
     card->addWidget(
         new SectionLabel(QStringLiteral("Quick wins"),
                          total >= 1 ? std::optional(OverviewTexts::bytes(total, style)) : std::nullopt));

@@ -268,13 +268,6 @@ QString quickWinBytes(const QuickWin& win, ByteUnitStyle style) {
     return (win.partial ? lowerBoundMark : QString()) + bytes(win.bytes, style);
 }
 
-std::int64_t quickWinsTotal(const std::vector<QuickWin>& wins) {
-    std::int64_t total = 0;
-    for (const QuickWin& win : wins)
-        total += win.bytes;
-    return total;
-}
-
 QString figure(const Segment& segment, ByteUnitStyle style) {
     if (segment.range)
         return joinedRange(bytes(segment.range->lower, style), bytes(segment.range->upper, style));

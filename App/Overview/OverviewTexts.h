@@ -135,8 +135,6 @@ int quickWinColorIndex(QuickWin::Kind kind);
 QString quickWinItems(const QuickWin& win);
 /// "≥ " before the bytes of a partial figure.
 QString quickWinBytes(const QuickWin& win, ByteUnitStyle style);
-/// The sum of every quick win's bytes (not only the rows shown).
-std::int64_t quickWinsTotal(const std::vector<QuickWin>& wins);
 
 // The usage section.
 /// A card narrower than this (its padding included) stacks ring and legend.

@@ -18,8 +18,10 @@
 #include "Overview/UsageSection.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 
 namespace brevanto {
@@ -39,6 +41,22 @@ protected:
 };
 
 } // namespace
+
+QSize OverviewView::minimumSizeHint() const {
+    QSize hint = QWidget::minimumSizeHint();
+    QWidget* canvas = scroll_->widget();
+    if (!canvas)
+        return hint;
+    int scrollBar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    int content = std::max(canvas->minimumSizeHint().width(), canvas->minimumWidth());
+    return {std::max(hint.width(), content + scrollBar + 2 * scroll_->frameWidth()), hint.height()};
+}
+
+bool OverviewView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
+}
 
 OverviewView::OverviewView(AppModel& model, CoverageFlag coverage, OverviewCardSources cards, QWidget* parent)
     : QWidget(parent)
@@ -81,6 +99,8 @@ OverviewView::OverviewView(AppModel& model, CoverageFlag coverage, OverviewCardS
     column_->setLayout(blocks_);
     blocks_->setContentsMargins(padding, padding, padding, padding);
     scroll_->setWidget(canvas);
+    // What the column needs changes with what it shows; so does what the page needs.
+    canvas->installEventFilter(this);
 
     auto* header = row(12);
     header->addWidget(picker_, 0, Qt::AlignVCenter);

@@ -73,11 +73,16 @@ public:
     QWidget* column() const { return column_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
+    /// As wide as the page's column needs beside its scroll bar: it scrolls only up and
+    /// down, so anything narrower would cut its figures.
+    QSize minimumSizeHint() const override;
+
 signals:
     void subtitleChanged();
 
 protected:
     void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void runPageTask();

@@ -4,9 +4,12 @@
 #include "Design/Banner.h"
 #include "Design/EmptyState.h"
 #include "Design/Icons.h"
+#include "Design/PlainButton.h"
 #include "Design/StyledButton.h"
 #include "Design/Theme.h"
 #include "Design/ToastOverlay.h"
+#include "Design/ToastView.h"
+#include "Design/Typography.h"
 #include "Design/WrappedText.h"
 #include "Model/AppModel.h"
 #include "Shell/MessageBanners.h"
@@ -50,7 +53,8 @@ protected:
     }
 };
 
-/// A column of the split view, painted with its surface.
+/// A column of the split view, painted with its surface; lying over the page, it draws
+/// its leading edge, where no split handle is.
 class Column final : public QWidget {
 public:
     Column(DynamicColor surface, QWidget* parent)
@@ -61,14 +65,23 @@ public:
         layout->setSpacing(0);
     }
 
+    void setEdge(bool edge) {
+        edge_ = edge;
+        layout()->setContentsMargins(edge ? 1 : 0, 0, 0, 0);
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), surface_.color());
+        if (edge_)
+            painter.fillRect(QRect(0, 0, 1, height()), Theme::hairline.color());
     }
 
 private:
     DynamicColor surface_;
+    bool edge_ = false;
 };
 
 QWidget* placeIn(QWidget* column, const ViewFactory& factory, ViewContext& context) {
@@ -106,14 +119,34 @@ ContentView::ContentView(ViewContext& context, const ShellViews& views, QWidget*
     placeIn(sidebarColumn_, views.sidebar, context_);
     splitView_->addWidget(sidebarColumn_);
 
-    splitView_->addWidget(makeDetailColumn(views));
+    detailColumn_ = makeDetailColumn(views);
+    splitView_->addWidget(detailColumn_);
+    // What the page needs changes with its content: the inspector makes room again.
+    detailColumn_->installEventFilter(this);
 
     inspectorColumn_ = new Column(Theme::canvas, splitView_);
+    inspectorColumn_->setObjectName(QStringLiteral("inspector"));
     inspectorColumn_->setMinimumWidth(inspectorMinimum);
     inspectorColumn_->setMaximumWidth(inspectorMaximum);
     inspectorLayout_ = static_cast<QVBoxLayout*>(inspectorColumn_->layout());
+    inspectorBar_ = new QWidget(inspectorColumn_);
+    auto* bar = new QHBoxLayout(inspectorBar_);
+    bar->setContentsMargins(12, 8, 12, 0);
+    bar->addStretch(1);
+    inspectorClose_ = new PlainButton(QString(), std::string("xmark"), Typography::font(TextStyle::body),
+                                      TextColor::secondary(), inspectorBar_);
+    inspectorClose_->setToolTip(QStringLiteral("Close Coverage"));
+    inspectorClose_->setAccessibleName(QStringLiteral("Close Coverage"));
+    connect(inspectorClose_, &QAbstractButton::clicked, this, [this] { context_.setShowCoverage(false); });
+    bar->addWidget(inspectorClose_);
+    inspectorLayout_->addWidget(inspectorBar_);
+    inspectorBar_->hide();
     splitView_->addWidget(inspectorColumn_);
     inspectorColumn_->hide();
+    connect(splitView_, &QSplitter::splitterMoved, this, [this] {
+        if (!inspectorOverlaid_ && inspectorColumn_->isVisible())
+            inspectorWidth_ = inspectorColumn_->width();
+    });
 
     splitView_->setStretchFactor(0, 0);
     splitView_->setStretchFactor(1, 1);
@@ -229,6 +262,11 @@ void ContentView::showFind() {
 }
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == detailColumn_ && event->type() == QEvent::LayoutRequest && inspectorView_ &&
+        !placementPending_) {
+        placementPending_ = true;
+        QMetaObject::invokeMethod(this, &ContentView::placeInspector, Qt::QueuedConnection);
+    }
     if (watched == searchField_) {
         switch (event->type()) {
         case QEvent::FocusIn:
@@ -287,12 +325,78 @@ void ContentView::showInspector() {
             inspectorLayout_->addWidget(view, 1, Qt::AlignVCenter);
         }
         inspectorView_ = view;
-        QList<int> sizes = splitView_->sizes();
-        sizes[2] = inspectorIdeal;
-        sizes[1] = std::max(0, sizes[1] - inspectorIdeal);
-        splitView_->setSizes(sizes);
     }
     inspectorColumn_->setVisible(shown);
+    placeInspector();
+}
+
+std::optional<int> ContentView::inspectorColumnWidth(int room, int page, int preferred) {
+    int left = room - page;
+    if (left < inspectorMinimum)
+        return std::nullopt;
+    return std::clamp(std::min(preferred, left), inspectorMinimum, inspectorMaximum);
+}
+
+void ContentView::placeInspector() {
+    placementPending_ = false;
+    if (placingInspector_)
+        return;
+    placingInspector_ = true;
+    bool shown = bool(inspectorView_);
+    if (!shown) {
+        setInspectorOverlaid(false);
+        placingInspector_ = false;
+        return;
+    }
+    // The page keeps the room it needs: the inspector narrows, and with less room still
+    // lies over the page until the user closes it.
+    int room = splitView_->width() - sidebarColumn_->width() - 2 * splitView_->handleWidth();
+    int page = detailColumn_->minimumSizeHint().width();
+    std::optional<int> width = inspectorColumnWidth(room, page, inspectorWidth_);
+    setInspectorOverlaid(!width);
+    if (width) {
+        QList<int> sizes = splitView_->sizes();
+        if (sizes.size() == 3 && sizes[2] != *width) {
+            sizes[2] = *width;
+            sizes[1] = std::max(0, room - *width);
+            splitView_->setSizes(sizes);
+        }
+    } else {
+        int overlay = std::clamp(inspectorIdeal, inspectorMinimum, std::max(inspectorMinimum, room));
+        QRect area = splitView_->geometry();
+        inspectorColumn_->setGeometry(area.right() + 1 - overlay, area.top(), overlay, area.height());
+        inspectorColumn_->raise();
+        for (ToastView* toast : toasts_->views())
+            toast->raise();
+    }
+    placingInspector_ = false;
+}
+
+void ContentView::setInspectorOverlaid(bool overlaid) {
+    if (overlaid == inspectorOverlaid_)
+        return;
+    inspectorOverlaid_ = overlaid;
+    auto* column = static_cast<Column*>(inspectorColumn_);
+    bool visible = column->isVisible();
+    if (overlaid) {
+        // Out of the split view, over the page.
+        column->setParent(this);
+    } else {
+        splitView_->addWidget(column);
+        splitView_->setStretchFactor(2, 0);
+    }
+    column->setEdge(overlaid);
+    inspectorBar_->setVisible(overlaid);
+    column->setVisible(visible);
+}
+
+QAbstractButton* ContentView::inspectorCloseButton() const {
+    return inspectorOverlaid_ ? inspectorClose_ : nullptr;
+}
+
+void ContentView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeInspector();
 }
 
 SheetDialog* ContentView::cleanupSheet() const {

@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractButton;
 class QLineEdit;
 class QSplitter;
 class QVBoxLayout;
@@ -58,6 +59,13 @@ public:
     QSplitter* splitView() const { return splitView_; }
     QWidget* sidebarColumn() const { return sidebarColumn_; }
     QWidget* inspectorColumn() const { return inspectorColumn_; }
+    /// The page area beside the sidebar (and the inspector while it is a column).
+    QWidget* detailColumn() const { return detailColumn_; }
+    /// The inspector lies over the page, with a button that closes it, because the window
+    /// leaves the page too little room beside it.
+    bool inspectorOverlaid() const { return inspectorOverlaid_; }
+    /// Null while the inspector is a column of the split view.
+    QAbstractButton* inspectorCloseButton() const;
     PageHost* pageHost() const { return pageHost_; }
     /// Null while there is no message, or while the settings window shows it.
     Banner* errorBanner() const;
@@ -74,8 +82,15 @@ public:
     /// Presents what the model asks for now that the window is on screen.
     void windowShown();
 
+    /// Where the inspector goes when `room` pixels lie beside the sidebar and the page
+    /// needs `page` of them: as a column of `width` (`preferred` while the page keeps its
+    /// need, narrower down to the inspector's minimum), or, with less room still, over
+    /// the page (no width).
+    static std::optional<int> inspectorColumnWidth(int room, int page, int preferred);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeDetailColumn(const ShellViews& views);
@@ -83,6 +98,8 @@ private:
     void showSearch();
     void showFind();
     void showInspector();
+    void placeInspector();
+    void setInspectorOverlaid(bool overlaid);
     void showSpaceAlert();
     void answerSpaceAlert(bool scan);
     void tint();
@@ -92,8 +109,17 @@ private:
     ViewFactory coverage_;
     QSplitter* splitView_ = nullptr;
     QWidget* sidebarColumn_ = nullptr;
+    QWidget* detailColumn_ = nullptr;
     QWidget* inspectorColumn_ = nullptr;
     QVBoxLayout* inspectorLayout_ = nullptr;
+    /// The bar with the close button, shown while the inspector is overlaid.
+    QWidget* inspectorBar_ = nullptr;
+    QAbstractButton* inspectorClose_ = nullptr;
+    bool inspectorOverlaid_ = false;
+    /// The column's width the user last gave it, kept for when there is room again.
+    int inspectorWidth_ = inspectorIdeal;
+    bool placingInspector_ = false;
+    bool placementPending_ = false;
     QPointer<QWidget> inspectorView_;
     MessageBanners* banners_ = nullptr;
     PageHost* pageHost_ = nullptr;

@@ -78,9 +78,7 @@ SidebarRules::DiskFigures SidebarRules::diskFigures(const Volume& volume) {
 }
 
 std::optional<QString> SidebarRules::quickWinsTotal(const std::vector<QuickWin>& wins, ByteUnitStyle style) {
-    std::int64_t total = 0;
-    for (const QuickWin& win : wins)
-        total += win.bytes;
+    std::int64_t total = brevanto::quickWinsTotal(wins);
     if (total < 1)
         return std::nullopt;
     return bytes(total, style);

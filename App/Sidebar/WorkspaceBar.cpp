@@ -35,7 +35,8 @@ QFont systemFont(QFont::Weight weight) {
 }
 
 /// Shows the first of the two strips whose natural width fits in its own width, else
-/// the compact one. It asks for the full strip's width and can be given less.
+/// the compact one. It asks for the full strip's width and can be given less, but never
+/// less than the compact strip's: a tab cut off could not be reached.
 class StripChooser final : public QWidget {
 public:
     StripChooser(WorkspaceTabStrip* full, WorkspaceTabStrip* compact, QWidget* parent)
@@ -52,7 +53,7 @@ public:
         QSize full = full_->sizeHint();
         return {full.width(), std::max(full.height(), compact_->sizeHint().height())};
     }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {compact_->sizeHint().width(), sizeHint().height()}; }
 
     /// The strips' natural widths change with the page (the compact titles) and the
     /// badge: the row is laid out again and the choice made again.

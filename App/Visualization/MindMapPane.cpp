@@ -4,7 +4,9 @@
 #include "Design/Typography.h"
 #include "Explorer/ExplorerFormatting.h"
 #include "Visualization/PaneRules.h"
+#include "Visualization/SceneTitles.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -27,7 +29,13 @@ QPointF pointOf(LayoutPoint p) {
 } // namespace
 
 bool MindMapLabels::wanted(int depth, double radius) {
-    return depth == 1 || (depth > 1 && radius >= labelledRadius);
+    return depth <= 1 || radius >= labelledRadius;
+}
+
+bool MindMapLabels::fitsOnDisc(QSizeF text, double radius) {
+    const double halfWidth = text.width() / 2 + 1;
+    const double halfHeight = text.height() / 2 + 1;
+    return halfWidth * halfWidth + halfHeight * halfHeight <= radius * radius;
 }
 
 QRectF MindMapLabels::square(QPointF position, double radius) {
@@ -45,13 +53,13 @@ std::vector<std::size_t> MindMapLabels::order(const std::vector<Node>& nodes) {
     return order;
 }
 
-std::vector<std::optional<QRectF>> MindMapLabels::place(const std::vector<Node>& nodes,
-                                                        std::optional<QRectF> bounds) {
+std::vector<std::optional<MindMapLabels::Placed>> MindMapLabels::place(const std::vector<Node>& nodes,
+                                                                       std::optional<QRectF> bounds) {
     std::vector<QRectF> squares;
     squares.reserve(nodes.size());
     for (const Node& node : nodes)
         squares.push_back(square(node.position, node.radius));
-    std::vector<std::optional<QRectF>> result(nodes.size());
+    std::vector<std::optional<Placed>> result(nodes.size());
     std::vector<QRectF> placed;
     for (const std::size_t i : order(nodes)) {
         const Node& node = nodes[i];
@@ -67,21 +75,38 @@ std::vector<std::optional<QRectF>> MindMapLabels::place(const std::vector<Node>&
         const QRectF below(p.x() - w / 2, r.bottom() + 3, w, h);
         const QRectF outward(right ? p.x() - 6 : p.x() - w + 6, r.bottom() + 3, w, h);
         const QRectF above(p.x() - w / 2, r.top() - 3 - h, w, h);
-        const std::vector<QRectF> candidates =
-            node.depth == 1 ? std::vector{below, outward, above, beside} : std::vector{beside, below, above};
-        for (const QRectF& candidate : candidates) {
-            if (bounds && !bounds->contains(candidate))
+        auto onDisc = [&](QSizeF text) {
+            return QRectF(p.x() - text.width() / 2, p.y() - text.height() / 2, text.width(), text.height());
+        };
+        // A label on its own disc covers no other disc's room: it stays inside its circle,
+        // which neighbours may overlap anyway; one beside it must keep clear of them.
+        struct Candidate {
+            Placed placed;
+            bool onItsDisc = false;
+        };
+        std::vector<Candidate> candidates;
+        // A disc that holds its label carries it: nothing else is covered.
+        if (fitsOnDisc(node.text, node.radius))
+            candidates.push_back({{onDisc(node.text)}, true});
+        for (const QRectF& around : node.depth == 0   ? std::vector{below, above}
+                                    : node.depth == 1 ? std::vector{below, outward, above, beside}
+                                                      : std::vector{beside, below, above})
+            candidates.push_back({{around}});
+        if (!node.name.isEmpty() && fitsOnDisc(node.name, node.radius))
+            candidates.push_back({{onDisc(node.name), true}, true});
+        for (const auto& [candidate, onItsDisc] : candidates) {
+            if (bounds && !bounds->contains(candidate.rect))
                 continue;
-            const auto meets = [&](const QRectF& other) { return candidate.intersects(other); };
+            const auto meets = [&](const QRectF& other) { return candidate.rect.intersects(other); };
             if (std::any_of(placed.begin(), placed.end(), meets))
                 continue;
-            const QRectF inner = candidate.adjusted(1, 1, -1, -1);
+            const QRectF inner = candidate.rect.adjusted(1, 1, -1, -1);
             bool free = true;
-            for (std::size_t j = 0; free && j < squares.size(); ++j)
+            for (std::size_t j = 0; free && !onItsDisc && j < squares.size(); ++j)
                 free = j == i || !inner.intersects(squares[j]);
             if (!free)
                 continue;
-            placed.push_back(candidate);
+            placed.push_back(candidate.rect);
             result[i] = candidate;
             break;
         }
@@ -135,6 +160,14 @@ std::vector<PaintedPane::AccessibleItem> MindMapCanvas::accessibleItems() {
                 {itemOf(item),
                  MindMapLabels::square(pointOf(item.node.position), item.node.radius).translated(origin)});
     return items;
+}
+
+QString MindMapCanvas::labelTitle(const MindMapScene::Item& item) {
+    return item.node.depth == 0 && item.file ? folderTitle(*item.file) : item.title;
+}
+
+QRectF MindMapCanvas::backing(const QRectF& label) {
+    return label.adjusted(-2, 0, 2, 0);
 }
 
 QPainterPath MindMapCanvas::link(QPointF parent, QPointF child) {
@@ -196,29 +229,46 @@ void MindMapCanvas::paintCanvas(QPainter& painter) {
 
     // Only the texts of discs that may carry one are measured.
     std::vector<std::optional<FittedText>> texts(items.size());
+    std::vector<std::optional<FittedText>> names(items.size());
     std::vector<QString> strings(items.size());
+    std::vector<QString> titles(items.size());
     const QFont first = Typography::font(TextStyle::caption, QFont::Medium);
     const QFont deeper = Typography::font(TextStyle::caption2);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!MindMapLabels::wanted(nodes[i].depth, nodes[i].radius))
             continue;
-        strings[i] = items[i].title + QStringLiteral(" · ") +
+        const QFont& font = nodes[i].depth <= 1 ? first : deeper;
+        titles[i] = labelTitle(items[i]);
+        strings[i] = titles[i] + QStringLiteral(" · ") +
                      ExplorerFormatting::bytes(items[i].node.weight, host().unitStyle());
-        texts[i].emplace(strings[i], nodes[i].depth == 1 ? first : deeper, labelProposal, Qt::AlignLeft);
+        texts[i].emplace(strings[i], font, labelProposal, Qt::AlignLeft);
         nodes[i].text = texts[i]->size();
+        // The name alone, on one line, for a disc that holds nothing longer.
+        names[i].emplace(titles[i], font, QSizeF(labelProposal.width(), QFontMetricsF(font).height()),
+                         Qt::AlignLeft);
+        if (names[i]->shownText() == titles[i])
+            nodes[i].name = names[i]->size();
     }
     // Labels may use the canvas's margin, but not pass the pane's edges or reach the
     // status line.
     const QRectF canvas = canvasRect();
     const QRectF visible(-canvas.left(), -canvas.top(), width(), canvas.bottom() + canvas.top());
     const auto placed = MindMapLabels::place(nodes, visible);
-    painter.setPen(Foreground::secondary());
+    // Each label on a backing of the canvas, so the links run under it.
+    QColor backing = Theme::canvas.color();
+    backing.setAlphaF(0.85f);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!placed[i])
             continue;
-        painter.setFont(nodes[i].depth == 1 ? first : deeper);
-        texts[i]->draw(painter, placed[i]->topLeft());
-        labels_.push_back({i, *placed[i], strings[i]});
+        const QRectF& rect = placed[i]->rect;
+        QPainterPath shape;
+        shape.addRoundedRect(MindMapCanvas::backing(rect), 4, 4);
+        painter.fillPath(shape, backing);
+        painter.setPen(Foreground::secondary());
+        painter.setFont(nodes[i].depth <= 1 ? first : deeper);
+        const FittedText& text = placed[i]->nameOnly ? *names[i] : *texts[i];
+        text.draw(painter, rect.topLeft());
+        labels_.push_back({i, rect, placed[i]->nameOnly ? titles[i] : strings[i]});
     }
 }
 

@@ -93,6 +93,10 @@ void TreemapPane::paintCanvas(QPainter& painter) {
         return;
     const auto selection = host().selection();
     const bool dark = darkAppearance();
+    // The pale fills of the light appearance need a firmer line to keep a folder's tiles
+    // apart from it and from each other.
+    const QPen edge =
+        dark ? QPen(QColor(0, 0, 0, qRound(0.15 * 255)), 0.5) : QPen(QColor(0, 0, 0, qRound(0.4 * 255)), 1);
     for (const TreemapTileShape& tile : *cache_.cached) {
         const QRectF r = insetRect(tile);
         if (!(r.width() > 0.5 && r.height() > 0.5))
@@ -106,7 +110,7 @@ void TreemapPane::paintCanvas(QPainter& painter) {
         if (selection.contains(tile.item.id))
             painter.strokePath(path, QPen(Foreground::primary(), 2));
         else
-            painter.strokePath(path, QPen(QColor(0, 0, 0, qRound(0.15 * 255)), 0.5));
+            painter.strokePath(path, edge);
         if (const auto text = label(tile)) {
             painter.save();
             painter.setClipRect(r.adjusted(2, 1, -2, -1));

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
@@ -443,18 +444,38 @@ TEST(CheckBoxes, TheBoxReadsAgainstTheCardInBothAppearances) {
                             PrimaryButtonStyle::labelColor(Theme::accent).color()),
                   4.5)
             << "the mark on the fill";
-        // The style given to a QCheckBox draws the same box.
+        // The application's style draws the same indicators for Qt's own buttons.
         QCheckBox box(QStringLiteral("Allow"));
-        CheckIndicator::apply(box);
-        box.resize(box.sizeHint());
-        const QImage drawn = box.grab().toImage();
-        double edge = 1;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0;
-                 x < box.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box) && x < drawn.width();
-                 ++x)
-                edge = std::max(edge, colorContrast(drawn.pixelColor(x, y), box.palette().window().color()));
-        EXPECT_GE(edge, 4.5);
+        QRadioButton radio(QStringLiteral("Home"));
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{&box, &radio})
+            for (bool on : {false, true}) {
+                SCOPED_TRACE(button->text().toStdString() + (on ? " on" : " off"));
+                button->setChecked(on);
+                button->resize(button->sizeHint());
+                const QImage drawn = button->grab().toImage();
+                QRect indicator = test::indicatorArea(*button, *button);
+                EXPECT_GE(test::strongestContrast(drawn, indicator, button->palette().window().color()), 4.5);
+            }
+    }
+}
+
+TEST(CheckBoxes, TheRadioCircleReadsAgainstTheCardInBothAppearances) {
+    test::DesktopScope desktop;
+    auto strongest = [](bool checked, QColor against) {
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Theme::card.color());
+        {
+            QPainter painter(&image);
+            CheckIndicator::paintRadio(painter, QRectF(12, 12, 24, 24), checked);
+        }
+        return test::strongestContrast(image, image.rect(), against);
+    };
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? desktop.dark() : desktop.light();
+        EXPECT_GE(strongest(false, Theme::card.color()), 4.5);
+        EXPECT_GE(strongest(true, Theme::card.color()), 3.0);
+        EXPECT_GE(strongest(true, Theme::accent.color()), 4.5) << "the dot on the fill";
     }
 }
 

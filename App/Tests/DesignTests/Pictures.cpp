@@ -1,8 +1,14 @@
 #include "Pictures.h"
 
+#include "Design/ColorContrast.h"
+
 #include <QDir>
 #include <QLayout>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -59,6 +65,28 @@ QColor blend(const QColor& over, double opacity, const QColor& under) {
 bool near(const QColor& a, const QColor& b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+double strongestContrast(const QImage& image, const QRect& area, const QColor& surface) {
+    double strongest = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = std::max(strongest, colorContrast(pixel(image, x, y), surface));
+    return strongest;
+}
+
+QColor surfaceBeside(const QImage& image, const QRect& area) {
+    return area.left() >= 3 ? pixel(image, area.left() - 3, area.center().y())
+                            : pixel(image, area.right() + 2, area.top());
+}
+
+QRect indicatorArea(const QAbstractButton& button, const QWidget& within) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    bool radio = qobject_cast<const QRadioButton*>(&button) != nullptr;
+    QRect area = button.style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, &button);
+    return area.translated(button.mapTo(&within, QPoint(0, 0)));
 }
 
 } // namespace brevanto::test

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractButton;
+
 namespace brevanto::test {
 
 class Pictures {
@@ -25,5 +27,13 @@ QColor pixel(const QImage& image, int x, int y);
 QColor blend(const QColor& over, double opacity, const QColor& under);
 /// Each channel within `tolerance` of the other's.
 bool near(const QColor& a, const QColor& b, int tolerance = 2);
+/// The strongest contrast a pixel of `area` (device-independent) makes with `surface`:
+/// how well what is drawn there reads against it.
+double strongestContrast(const QImage& image, const QRect& area, const QColor& surface);
+/// The surface just beside `area`: left of it, or right of it at its top where it starts
+/// at the edge.
+QColor surfaceBeside(const QImage& image, const QRect& area);
+/// Where a check box or radio button draws its box or circle, in `within`'s coordinates.
+QRect indicatorArea(const QAbstractButton& button, const QWidget& within);
 
 } // namespace brevanto::test

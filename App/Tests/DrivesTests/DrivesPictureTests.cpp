@@ -61,6 +61,29 @@ TEST_F(DrivesPictures, HandWrittenVolumesInBothAppearances) {
     }
 }
 
+// The box of "Show system volumes", unticked and ticked, stands out from the page by
+// at least 3 : 1 in both appearances.
+TEST_F(DrivesPictures, TheSystemVolumesBoxReadsInBothAppearances) {
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? desktop.dark() : desktop.light();
+        auto view = page();
+        view->resize(900, 360);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        for (bool ticked : {false, true}) {
+            SCOPED_TRACE(ticked ? "ticked" : "unticked");
+            view->showSystemVolumes()->setChecked(ticked);
+            QCoreApplication::processEvents();
+            QImage image = test::Pictures::grab(*view, QStringLiteral("drives-box-%1-%2")
+                                                           .arg(dark ? "dark" : "light")
+                                                           .arg(ticked ? "ticked" : "unticked"));
+            QRect box = test::indicatorArea(*view->showSystemVolumes(), *view);
+            EXPECT_GE(test::strongestContrast(image, box, test::surfaceBeside(image, box)), 3.0);
+        }
+    }
+}
+
 TEST_F(DrivesPictures, ThisMachine) {
     VolumeInventory inventory;
     std::expected<std::vector<Volume>, InterfaceError> all = inventory.mountedVolumes();

@@ -10,6 +10,7 @@
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
 #include "Explorer/ColumnBrowserView.h"
+#include "Explorer/ExplorerNavigationBar.h"
 #include "Explorer/ExplorerPage.h"
 #include "Explorer/ExplorerView.h"
 #include "Explorer/FilePreview.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace brevanto::test {
 namespace {
@@ -306,6 +308,43 @@ TEST_F(PageTest, TheToolbarGroupScansSwitchesTheMetricAndFlipsCoverage) {
     // The items go with the page.
     page.reset();
     EXPECT_EQ(toolbar.layout()->count(), 0);
+}
+
+// Too narrow for the list at its minimum and the inspector beside it: the inspector gives
+// way, without the user's choice changing, and comes back with the room.
+TEST_F(PageTest, TheInspectorGivesWayBeforeTheListGoesUnderItsMinimum) {
+    showScan();
+    // In a page, as the window holds it (a window of its own keeps its layout's minimum).
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* shown = new ExplorerView(*app);
+    layout->addWidget(shown);
+    ExplorerView& view = *shown;
+    page.resize(1000, 600);
+    page.show();
+    settle();
+    ASSERT_TRUE(view.inspectorShown());
+    const int list = view.content()->minimumSizeHint().width();
+    EXPECT_LE(view.minimumSizeHint().width(), std::max(list, view.navigationBar()->minimumSizeHint().width()))
+        << "the inspector's width is not asked for";
+    struct Case {
+        int width;
+        bool shown;
+    };
+    const Case cases[] = {{list + 1 + ItemInspector::panelWidth, true},
+                          {list + ItemInspector::panelWidth, false},
+                          {list, false},
+                          {1000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        page.resize(c.width, 600);
+        settle();
+        ASSERT_EQ(view.width(), c.width);
+        EXPECT_EQ(view.inspectorShown(), c.shown);
+        EXPECT_GE(view.content()->width(), list);
+        EXPECT_TRUE(explorer->showsInspector());
+    }
 }
 
 TEST_F(PageTest, TheContentFollowsTheModeAndOneTableServesListAllFilesAndSearches) {

@@ -6,6 +6,7 @@
 #include "Design/RowButton.h"
 #include "Design/StyledButton.h"
 #include "Design/WrappedText.h"
+#include "Explorer/ExplorerFormatting.h"
 #include "Explorer/ItemInspector.h"
 #include "Explorer/SelectableText.h"
 #include "ExplorerViewFixture.h"
@@ -128,6 +129,43 @@ protected:
     ListingTree tree;
 };
 
+TEST(ItemInspectorRules, AnIncompleteNodeOfAStoppedScanNamesTheStop) {
+    auto node = [](NodeKind kind, int64_t descendants, bool incomplete) {
+        FileNode made;
+        made.kind = kind;
+        made.measurement.descendantCount = descendants;
+        if (incomplete)
+            made.flags = NodeFlags::incomplete;
+        return made;
+    };
+    struct Case {
+        FileNode node;
+        bool stopped;
+        bool notMeasured;
+        const char* text;
+    };
+    const Case cases[] = {
+        {node(NodeKind::directory, 12, true), false, false, "Part of it couldn't be read"},
+        {node(NodeKind::directory, 0, true), false, false, "Part of it couldn't be read"},
+        {node(NodeKind::directory, 12, true), true, false,
+         "The scan was stopped before all of it was measured."},
+        {node(NodeKind::directory, 0, true), true, true,
+         "The scan was stopped before it reached this folder."},
+        // Finished before the stop: nothing to say.
+        {node(NodeKind::directory, 0, false), true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "complete");
+        EXPECT_EQ(ExplorerFormatting::notMeasured(c.node, c.stopped), c.notMeasured);
+        EXPECT_EQ(ExplorerFormatting::size(c.node, SizeMetric::allocated, ByteUnitStyle::decimal,
+                                           c.stopped) == QStringLiteral("Not measured"),
+                  c.notMeasured);
+        if (c.text) {
+            EXPECT_EQ(ItemInspector::incompleteText(c.node, c.stopped), QString::fromUtf8(c.text));
+        }
+    }
+}
+
 TEST_F(ItemInspectorTest, NothingOpenAndNothingSelectedSaysSo) {
     explorer->clear();
     ItemInspector inspector(*app);
@@ -236,6 +274,15 @@ TEST_F(ItemInspectorTest, OneFileOrFolderGetsItsActionsAndSeveralTheirSum) {
     EXPECT_EQ(panel.text("size"), QStringLiteral("\u2265 4.00 KB"));
     EXPECT_EQ(panel.text("partial"), QStringLiteral("Part of it couldn't be read"));
     EXPECT_EQ(panel.text("share"), QStringLiteral("< 0.1% of this scan"));
+    // The same scan, stopped: the panel says so.
+    ScanSession stopped;
+    stopped.id = scanID;
+    stopped.state = ScanState::cancelled;
+    app->setSession(stopped);
+    settle();
+    EXPECT_EQ(panel.text("partial"), QStringLiteral("The scan was stopped before all of it was measured."));
+    app->setSession(std::nullopt);
+    settle();
 
     explorer->setSelection({tree.tiny, tree.big});
     settle();

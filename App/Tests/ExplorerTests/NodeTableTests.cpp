@@ -243,6 +243,35 @@ TEST_F(NodeTableTest, CellsSayWhatTheyCannotShowWithADash) {
     EXPECT_EQ(cell(2, Column::kind), QStringLiteral("Folder"));
 }
 
+// A stopped scan never reached some folders: their size says nothing, and the table says
+// so rather than show the folder's own entry as a lower bound. A folder it was measuring
+// keeps its lower bound; once the scan on screen is not the stopped one, nothing changes.
+TEST_F(NodeTableTest, AStoppedScansFolderItNeverReachedReadsNotMeasured) {
+    index->nodes.push_back(makeNode(1, 30, 1, "etc", NodeKind::directory, 4096, NodeFlags::incomplete));
+    FileNode entered = makeNode(1, 31, 1, "usr", NodeKind::directory, 90'000, NodeFlags::incomplete);
+    entered.measurement.descendantCount = 12;
+    index->nodes.push_back(entered);
+    openScan();
+    NodeTableModel model(*app);
+    auto cell = [&](int64_t id) {
+        auto found = std::find(model.rowIDs().begin(), model.rowIDs().end(), id);
+        return model.index(static_cast<int>(found - model.rowIDs().begin()), Column::primarySize)
+            .data()
+            .toString();
+    };
+    EXPECT_EQ(cell(30), QStringLiteral("\u2265 4.10 KB")) << "part of it could not be read";
+    ScanSession stopped;
+    stopped.id = 1;
+    stopped.state = ScanState::cancelled;
+    app->setSession(stopped);
+    EXPECT_EQ(cell(30), QStringLiteral("Not measured"));
+    EXPECT_EQ(cell(31), QStringLiteral("\u2265 90.0 KB"));
+    EXPECT_EQ(cell(3), QStringLiteral("300 bytes"));
+    stopped.id = 2;
+    app->setSession(stopped);
+    EXPECT_EQ(cell(30), QStringLiteral("\u2265 4.10 KB")) << "another scan was stopped";
+}
+
 TEST_F(NodeTableTest, SelectionIsTheExplorersBothWays) {
     openScan();
     NodeTable table(*app);

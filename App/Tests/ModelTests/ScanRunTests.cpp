@@ -207,6 +207,50 @@ TEST_F(ScanRunTest, StoppingAScan) {
     EXPECT_EQ(model->activity(), AppModel::Activity::idle);
 }
 
+// Deleting the old scans of a large tree takes seconds: a stop is over, and the stopped
+// scan on screen, before they are deleted.
+TEST_F(ScanRunTest, AStopEndsAndShowsTheScanBeforeOldScansArePruned) {
+    index.pruneScansCall.holds = true;
+    writer->firstBatch.close();
+    QFuture<void> running = scan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writer->firstBatch.arrived() == 1; }));
+    model->cancelScan();
+    writer->firstBatch.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return index.pruneScansCall.pendingCount() == 1; }));
+    EXPECT_EQ(model->activity(), AppModel::Activity::idle);
+    ASSERT_TRUE(model->session().has_value());
+    EXPECT_EQ(model->session()->id, 7);
+    EXPECT_FALSE(running.isFinished());
+    index.pruneScansCall.release();
+    ASSERT_TRUE(settle(running));
+    EXPECT_EQ(index.pruneScansCall.calls, 1);
+}
+
+// A scan started while old scans are being deleted waits for them before it writes: a
+// stop meanwhile ends it at once, with no scan row made.
+TEST_F(ScanRunTest, AScanStartedWhileOldScansArePrunedWaitsAndAStopEndsItAtOnce) {
+    index.pruneScansCall.holds = true;
+    QFuture<void> first = scan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return index.pruneScansCall.pendingCount() == 1; }));
+    ASSERT_EQ(model->activity(), AppModel::Activity::idle);
+    QFuture<void> second = scan();
+    EXPECT_EQ(model->activity(), AppModel::Activity::scanning);
+    QTest::qWait(50);
+    EXPECT_EQ(index.begun.size(), 1u) << "no row while the old scans go";
+    model->cancelScan();
+    ASSERT_TRUE(settle(second)) << "stopped while the old scans still go";
+    EXPECT_EQ(model->activity(), AppModel::Activity::idle);
+    EXPECT_EQ(index.begun.size(), 1u);
+    EXPECT_EQ(index.pruneScansCall.pendingCount(), 1u);
+    index.pruneScansCall.holds = false;
+    index.pruneScansCall.release();
+    ASSERT_TRUE(settle(first));
+
+    // Once they are gone, a scan begins as ever.
+    ASSERT_TRUE(settle(scan()));
+    EXPECT_EQ(index.begun.size(), 2u);
+}
+
 TEST_F(ScanRunTest, TheSnapshotIsTitledAfterTheTargetAsItWasAtTheStart) {
     openHistory();
     writer->firstBatch.close();

@@ -103,28 +103,45 @@ TEST(LiveScanRules, RowsSortLargestFirstKeepingTheScannersOrderForTies) {
 
 TEST(LiveScanRules, CellTexts) {
     test::ViewTestScope scope;
+    auto notEntered = [](LiveEntry entry) {
+        entry.isEntered = false;
+        return entry;
+    };
     struct Case {
         LiveEntry entry;
+        bool stopped;
         const char* size;
         const char* items;
         const char* status;
     } cases[] = {
-        {liveEntry(1, "done.bin", 1'500'000, 1'400'000), "1.50 MB", "\u2014", "Done"},
+        {liveEntry(1, "done.bin", 1'500'000, 1'400'000), false, "1.50 MB", "\u2014", "Done"},
         // Still growing: a lower bound.
-        {liveEntry(2, "src", 2'000, 1'000, NodeKind::directory, false, {}, 12'345), "\u2265 2.00 KB",
+        {liveEntry(2, "src", 2'000, 1'000, NodeKind::directory, false, {}, 12'345), false, "\u2265 2.00 KB",
          "12,345", "Measuring"},
         // Finished, but part of it could not be measured.
-        {liveEntry(3, "locked", 4'096, 10, NodeKind::directory, true, NodeFlags::incomplete, 3),
+        {liveEntry(3, "locked", 4'096, 10, NodeKind::directory, true, NodeFlags::incomplete, 3), false,
          "\u2265 4.10 KB", "3", "Done"},
-        {liveEntry(4, "link", 0, 12, NodeKind::symlink), "0 bytes", "\u2014", "Done"},
-        {liveEntry(5, "fifo", 0, 0, NodeKind::other), "0 bytes", "\u2014", "Done"},
+        {liveEntry(4, "link", 0, 12, NodeKind::symlink), false, "0 bytes", "\u2014", "Done"},
+        {liveEntry(5, "fifo", 0, 0, NodeKind::other), false, "0 bytes", "\u2014", "Done"},
+        // Waiting for a worker while the scan runs.
+        {notEntered(liveEntry(6, "etc", 0, 0, NodeKind::directory, false)), false, "\u2265 0 bytes", "0",
+         "Measuring"},
+        // The scan is being stopped: what was entered stops where it was, what was not
+        // is not measured at all, what was done stays done.
+        {liveEntry(7, "usr", 8'000, 4'000, NodeKind::directory, false, NodeFlags::incomplete, 40), true,
+         "\u2265 8.00 KB", "40", "Stopped"},
+        {notEntered(liveEntry(8, "etc", 0, 0, NodeKind::directory, false, NodeFlags::incomplete)), true,
+         "\u2014", "\u2014", "Not measured"},
+        {liveEntry(9, "boot", 4'096, 10, NodeKind::directory, true, {}, 2), true, "4.10 KB", "2", "Done"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry.name);
-        EXPECT_EQ(LiveEntriesModel::sizeText(c.entry, SizeMetric::allocated, ByteUnitStyle::decimal),
-                  QString::fromUtf8(c.size));
-        EXPECT_EQ(LiveEntriesModel::itemsText(c.entry), QString::fromUtf8(c.items));
-        EXPECT_EQ(LiveEntriesModel::statusText(c.entry), QString::fromUtf8(c.status));
+        SCOPED_TRACE(c.entry.id);
+        EXPECT_EQ(
+            LiveEntriesModel::sizeText(c.entry, SizeMetric::allocated, ByteUnitStyle::decimal, c.stopped),
+            QString::fromUtf8(c.size));
+        EXPECT_EQ(LiveEntriesModel::itemsText(c.entry, c.stopped), QString::fromUtf8(c.items));
+        EXPECT_EQ(LiveEntriesModel::statusText(LiveEntriesModel::state(c.entry, c.stopped)),
+                  QString::fromUtf8(c.status));
     }
 }
 
@@ -296,6 +313,17 @@ TEST_F(LiveScanViewTest, StopAsksOnceAndTheTitleSaysStopping) {
     EXPECT_EQ(model->activity(), AppModel::Activity::cancelling);
     EXPECT_EQ(view.titleText()->text(), QStringLiteral("Stopping\u2026"));
     EXPECT_FALSE(view.stopButton()->isEnabled());
+
+    // The scanner's last record after the stop: no folder left unmeasured reads as done.
+    LiveEntry etc = liveEntry(2, "etc", 0, 0, NodeKind::directory, false, NodeFlags::incomplete);
+    etc.isEntered = false;
+    model->setProgress(progressOf({liveRoot(
+        "/p",
+        {liveEntry(3, "usr", 9'000, 9'000, NodeKind::directory, false, NodeFlags::incomplete, 5), etc})}));
+    EXPECT_EQ(cell(view, 0, LiveEntriesModel::name), QStringLiteral("usr"));
+    EXPECT_EQ(cell(view, 0, LiveEntriesModel::status), QStringLiteral("Stopped"));
+    EXPECT_EQ(cell(view, 1, LiveEntriesModel::size), QStringLiteral("\u2014"));
+    EXPECT_EQ(cell(view, 1, LiveEntriesModel::status), QStringLiteral("Not measured"));
 }
 
 TEST_F(LiveScanViewTest, TheScrollPositionSurvivesARecord) {

@@ -404,6 +404,10 @@ TEST_F(OverviewPage, HeroQuickWins) {
     EXPECT_TRUE(shows(hero, QStringLiteral("\u2265 4.00 KB")));
     EXPECT_FALSE(shows(hero, QStringLiteral("Large files")));
     EXPECT_EQ(rows.front()->toolTip(), QStringLiteral("Open in Explore"));
+    // A large file that lies in Downloads too counts once in the total, as in the sidebar.
+    model->setQuickWins({{Kind::largeFiles, 2'410'000'000, 2, std::nullopt, false, 1'100'000'000},
+                         {Kind::downloads, 1'190'000'000, 2, 1, false}});
+    EXPECT_TRUE(shows(hero, QStringLiteral("QUICK WINS | 2.50 GB")));
     buttonTitled(hero, QStringLiteral("Review cleanup"))->click();
     EXPECT_EQ(model->page(), Page::cleanup);
 }

@@ -9,6 +9,7 @@
 #include "Settings/SettingsView.h"
 #include "SettingsFixture.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -54,6 +55,37 @@ TEST(SettingsPictures, EveryTabAndEveryOnboardingStep) {
             onboarding.continueButton()->click();
     }
     EXPECT_EQ(onboarding.step(), OnboardingView::Step::ready);
+}
+
+// The step that asks what to scan: every radio button's circle, chosen or not, stands out
+// from the sheet by at least 3 : 1, light and dark.
+TEST(SettingsPictures, TheScopeStepsRadioButtonsReadInBothAppearances) {
+    SettingsFixture fixture;
+    auto model = fixture.make();
+    Volume root = volume("volume:root", "/", {VolumeRole::startupData}, 200'000'000'000);
+    root.name = "Debian";
+    root.capacity.totalBytes = 500'000'000'000;
+    Volume data = volume("volume:data", "/srv", {VolumeRole::userVolume}, 90'000'000'000);
+    data.name = "Data";
+    data.capacity.totalBytes = 250'000'000'000;
+    model->setVolumes({root, data});
+    model->setShowOnboarding(true);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        dark ? fixture.scope.desktop.dark() : fixture.scope.desktop.light();
+        OnboardingView onboarding(*model);
+        onboarding.show();
+        while (onboarding.step() != OnboardingView::Step::scope)
+            onboarding.continueButton()->click();
+        ASSERT_GE(onboarding.options().size(), 3u);
+        QImage image = Pictures::grab(onboarding, dark ? QStringLiteral("onboarding-scope-dark")
+                                                       : QStringLiteral("onboarding-scope-light"));
+        for (QAbstractButton* option : onboarding.options()) {
+            SCOPED_TRACE(option->text().toStdString());
+            QRect circle = indicatorArea(*option, onboarding);
+            EXPECT_GE(strongestContrast(image, circle, surfaceBeside(image, circle)), 3.0);
+        }
+    }
 }
 
 TEST(SettingsPictures, TheTabIconsFollowADarkToLightSwitch) {

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace brevanto {
 namespace {
@@ -408,6 +410,90 @@ TEST_F(PageViewsTest, TheCoverageInspectorIsShownOnlyOnTheOverviewAndTheExplorer
     shell.app->context().setShowCoverage(false);
     model().setPage(Page::overview);
     EXPECT_FALSE(inspector->isVisible());
+}
+
+// The page keeps the room it needs: the inspector narrows down to its minimum, and with
+// less room still it lies over the page.
+TEST(ContentViewRules, TheInspectorNarrowsBeforeThePageAndThenLiesOverIt) {
+    struct Case {
+        int room;
+        int page;
+        int preferred;
+        std::optional<int> width;
+    };
+    const int least = ContentView::inspectorMinimum;
+    const Case cases[] = {
+        {1200, 500, 340, 340},          {800, 500, 340, 300},
+        {500 + least, 500, 340, least}, {500 + least - 1, 500, 340, std::nullopt},
+        {400, 500, 340, std::nullopt},  {1600, 500, 900, ContentView::inspectorMaximum},
+        {1000, 500, 100, least},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.room) + " " + std::to_string(c.page) + " " +
+                     std::to_string(c.preferred));
+        EXPECT_EQ(ContentView::inspectorColumnWidth(c.room, c.page, c.preferred), c.width);
+    }
+}
+
+class NarrowWindowTest : public ContentViewTest {
+protected:
+    void SetUp() override {
+        views.pages[Page::overview] = [](ViewContext&) {
+            auto* view = new QWidget();
+            view->setMinimumWidth(pageMinimum);
+            return view;
+        };
+        views.coverage = [](ViewContext&) { return new QWidget(); };
+        ContentViewTest::SetUp();
+        shell.app->showMainWindow();
+    }
+    void resize(int width, int height) {
+        shell.window().resize(width, height);
+        QTest::qWait(50);
+        QApplication::processEvents();
+    }
+    QRect inWindow(QWidget* widget) { return {widget->mapTo(&shell.window(), QPoint(0, 0)), widget->size()}; }
+
+    static constexpr int pageMinimum = 520;
+};
+
+// Too narrow for the page and the inspector side by side: the inspector lies over the
+// page, which keeps its width, until the user closes it; with the room back it is a
+// column again.
+TEST_F(NarrowWindowTest, TheCoverageInspectorLiesOverAPageThatNeedsItsRoom) {
+    QWidget* inspector = content().inspectorColumn();
+    QWidget* page = content().pageHost();
+    resize(1400, 800);
+    shell.app->context().setShowCoverage(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->isVisible(); }));
+    EXPECT_FALSE(content().inspectorOverlaid());
+    EXPECT_EQ(content().inspectorCloseButton(), nullptr);
+    EXPECT_FALSE(inWindow(page).intersects(inWindow(inspector))) << "side by side";
+
+    resize(900, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content().inspectorOverlaid(); }));
+    EXPECT_TRUE(inspector->isVisible());
+    EXPECT_GE(page->width(), pageMinimum);
+    EXPECT_GE(inspector->width(), ContentView::inspectorMinimum);
+    EXPECT_TRUE(shell.window().rect().contains(inWindow(inspector)));
+    EXPECT_EQ(shell.window().childAt(inWindow(inspector).center())->window(), &shell.window());
+    QAbstractButton* close = content().inspectorCloseButton();
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    close->click();
+    EXPECT_FALSE(shell.app->context().showCoverage());
+    EXPECT_FALSE(inspector->isVisible());
+
+    shell.app->context().setShowCoverage(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->isVisible(); }));
+    EXPECT_TRUE(content().inspectorOverlaid());
+    resize(1400, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !content().inspectorOverlaid(); }));
+    EXPECT_TRUE(inspector->isVisible());
+    EXPECT_EQ(content().inspectorCloseButton(), nullptr);
+    EXPECT_GE(page->width(), pageMinimum);
+    EXPECT_FALSE(inWindow(page).intersects(inWindow(inspector)));
+    EXPECT_GE(inspector->width(), ContentView::inspectorMinimum);
 }
 
 class SheetsTest : public ContentViewTest {

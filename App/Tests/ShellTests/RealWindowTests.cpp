@@ -11,6 +11,7 @@
 #include "DesignTests/Pictures.h"
 #include "Monitor/Sparkline.h"
 #include "Shell/ContentView.h"
+#include "TestSupport/SqlStatements.h"
 #include "TestSupport/StallingMount.h"
 #include "TestSupport/TempTree.h"
 
@@ -208,18 +209,6 @@ std::optional<std::int64_t> queryNumber(const std::string& path, const char* sql
     }
     sqlite3_close(db);
     return number;
-}
-
-/// Runs `sql` on the database at `path`; whether it succeeded.
-bool execute(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    bool done = false;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5'000);
-        done = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    sqlite3_close(db);
-    return done;
 }
 
 /// The bytes `du -sB1` counts under `folder`; absent when it fails.
@@ -1035,8 +1024,8 @@ TEST_F(RealWindow, TheActivityPageComparesTwoScansOfTheLaunchFolder) {
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
     ASSERT_TRUE(app->process().waitForFinished(waitLimit));
 
-    ASSERT_TRUE(execute(history, "INSERT INTO space_samples SELECT volume_id, taken_at-3600, total, "
-                                 "available-1000000000, important FROM space_samples LIMIT 1"));
+    ASSERT_TRUE(test::executeOn(history, "INSERT INTO space_samples SELECT volume_id, taken_at-3600, total, "
+                                         "available-1000000000, important FROM space_samples LIMIT 1"));
     QStringList activity = arguments;
     activity << QStringLiteral("-BrevantoOpenPage") << QStringLiteral("activity");
     run(activity, QStringLiteral("real-window-activity"));

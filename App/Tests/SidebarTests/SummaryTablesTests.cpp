@@ -108,6 +108,11 @@ TEST(SummaryTables, QuickWinFiguresAndTotals) {
     EXPECT_EQ(SidebarRules::quickWinsTotal({partial, whole}, ByteUnitStyle::decimal),
               QStringLiteral("2.00 GB"));
     EXPECT_EQ(SidebarRules::quickWinsTotal({}, ByteUnitStyle::decimal), std::nullopt);
+    // The 1.10 GB disk image in Downloads is one of the large files too: counted once.
+    QuickWin large{Kind::largeFiles, 2'410'000'000, 2, std::nullopt, false, 1'100'000'000};
+    QuickWin downloads{Kind::downloads, 1'190'000'000, 2, 3, false};
+    EXPECT_EQ(SidebarRules::quickWinsTotal({large, downloads}, ByteUnitStyle::decimal),
+              QStringLiteral("2.50 GB"));
     QuickWin empty{Kind::trash, 0, 0, 2, false};
     EXPECT_EQ(SidebarRules::quickWinsTotal({empty}, ByteUnitStyle::decimal), std::nullopt);
     EXPECT_EQ(SidebarRules::quickWinsStatus(false, {partial}),

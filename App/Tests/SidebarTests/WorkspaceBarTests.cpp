@@ -191,10 +191,15 @@ TEST_F(WorkspaceBarTest, TheFullStripShowsExactlyWhenItFits) {
     }
     EXPECT_LT(shown->compactStrip()->sizeHint().width(), shown->fullStrip()->sizeHint().width());
 
-    // Too narrow even for the compact strip: still the compact one.
+    // Too narrow even for the compact strip: still the compact one, and the bar asks for
+    // its room so that no page beside a side panel cuts a tab off.
     shown->resize(200, shown->height());
     QCoreApplication::processEvents();
     EXPECT_EQ(shown->shownStrip(), shown->compactStrip());
+    EXPECT_GE(shown->minimumSizeHint().width(),
+              2 * WorkspaceBar::horizontalInset + shown->compactStrip()->sizeHint().width() +
+                  2 * WorkspaceBar::spacing + shown->moreButton()->sizeHint().width() +
+                  WorkspaceBar::settingsEdge);
 
     // On the Drives page no compact tab keeps a title, and the More label is wider: the
     // choice is made again for the new widths.

@@ -26,7 +26,7 @@ TEST(MindMapLabels, WhichDiscsMayCarryALabel) {
         double radius;
         bool wanted;
     };
-    for (const Case& c : {Case{0, 26, false}, Case{1, 3, true}, Case{2, 5.9, false}, Case{2, 6, true},
+    for (const Case& c : {Case{0, 26, true}, Case{1, 3, true}, Case{2, 5.9, false}, Case{2, 6, true},
                           Case{3, 5.99, false}, Case{3, 6, true}})
         EXPECT_EQ(MindMapLabels::wanted(c.depth, c.radius), c.wanted) << c.depth << " " << c.radius;
 }
@@ -48,9 +48,9 @@ TEST(MindMapLabels, TheBesideLabelGoesRightFromTheTopToTheBottomOfARing) {
         const auto placed = MindMapLabels::place({Node{2, {200, 100}, 8, c.angle, 10, {40, 12}}});
         ASSERT_TRUE(placed[0]) << c.angle;
         if (c.right)
-            EXPECT_EQ(*placed[0], QRectF(208 + 4, 94, 40, 12)) << c.angle;
+            EXPECT_EQ(placed[0]->rect, QRectF(208 + 4, 94, 40, 12)) << c.angle;
         else
-            EXPECT_EQ(*placed[0], QRectF(192 - 4 - 40, 94, 40, 12)) << c.angle;
+            EXPECT_EQ(placed[0]->rect, QRectF(192 - 4 - 40, 94, 40, 12)) << c.angle;
     }
 }
 
@@ -63,8 +63,9 @@ TEST(MindMapLabels, TheHeavierFirstRingDiscTakesThePlaceBelow) {
     EXPECT_EQ(MindMapLabels::order(nodes), (std::vector<std::size_t>{1, 0}));
     const auto placed = MindMapLabels::place(nodes);
     ASSERT_TRUE(placed[0] && placed[1]);
-    EXPECT_EQ(*placed[1], QRectF(100, 113, 60, 12)) << "below";
-    EXPECT_EQ(*placed[0], QRectF(70, 75, 60, 12)) << "above: below and below shifted outward meet the other";
+    EXPECT_EQ(placed[1]->rect, QRectF(100, 113, 60, 12)) << "below";
+    EXPECT_EQ(placed[0]->rect, QRectF(70, 75, 60, 12))
+        << "above: below and below shifted outward meet the other";
 }
 
 TEST(MindMapLabels, AnOverlapWithAnotherDiscUnderAPointIsFree) {
@@ -75,7 +76,7 @@ TEST(MindMapLabels, AnOverlapWithAnotherDiscUnderAPointIsFree) {
         const auto placed = MindMapLabels::place(
             {Node{2, {100, 100}, 8, pi / 2, 20, {40, 12}}, Node{3, {reach - radius, 100}, radius, 0, 1, {}}});
         ASSERT_TRUE(placed[0]);
-        EXPECT_EQ(placed[0]->left() == 112, reach < 113) << reach;
+        EXPECT_EQ(placed[0]->rect.left() == 112, reach < 113) << reach;
     }
 }
 
@@ -83,9 +84,40 @@ TEST(MindMapLabels, ALabelIsNeverPlacedPastThePanesEdges) {
     // A disc on the left of its ring, near the left edge: its label beside it would start
     // at x -22, so it goes below; with no room below or above either, it has none.
     const Node left{2, {30, 100}, 8, 3 * pi / 2, 10, {40, 12}};
-    EXPECT_EQ(*MindMapLabels::place({left})[0], QRectF(-22, 94, 40, 12)) << "unbounded";
-    EXPECT_EQ(*MindMapLabels::place({left}, QRectF(0, 0, 300, 200))[0], QRectF(10, 111, 40, 12));
+    EXPECT_EQ(MindMapLabels::place({left})[0]->rect, QRectF(-22, 94, 40, 12)) << "unbounded";
+    EXPECT_EQ(MindMapLabels::place({left}, QRectF(0, 0, 300, 200))[0]->rect, QRectF(10, 111, 40, 12));
     EXPECT_FALSE(MindMapLabels::place({left}, QRectF(0, 90, 300, 20))[0]);
+}
+
+TEST(MindMapLabels, ADiscThatHoldsItsLabelCarriesIt) {
+    // A label of 40 x 12 needs a radius of sqrt(21² + 7²) ≈ 22.2 to stand on its disc.
+    EXPECT_TRUE(MindMapLabels::fitsOnDisc({40, 12}, 22.2));
+    EXPECT_FALSE(MindMapLabels::fitsOnDisc({40, 12}, 22.1));
+    for (int depth : {0, 1, 2}) {
+        SCOPED_TRACE(depth);
+        const auto big = MindMapLabels::place({Node{depth, {200, 100}, 26, pi / 2, 10, {40, 12}}});
+        ASSERT_TRUE(big[0]);
+        EXPECT_EQ(big[0]->rect, QRectF(180, 94, 40, 12)) << "on the disc";
+        const auto small = MindMapLabels::place({Node{depth, {200, 100}, 12, pi / 2, 10, {40, 12}}});
+        ASSERT_TRUE(small[0]);
+        EXPECT_FALSE(MindMapLabels::square({200, 100}, 12).contains(small[0]->rect.center())) << "beside it";
+    }
+}
+
+TEST(MindMapLabels, ADiscHemmedInCarriesItsNameAlone) {
+    // A first-ring disc of radius 23 between two others: no place around it is free, and
+    // the whole label is too long for it; its name of 38 x 13 fits on it.
+    std::vector<Node> nodes{Node{1, {200, 100}, 23, pi / 2, 30, {95, 13}, {38, 13}},
+                            Node{1, {200, 150}, 23, pi, 20, {}, {}}, Node{1, {200, 50}, 23, 0, 20, {}, {}},
+                            Node{1, {250, 100}, 23, pi / 2, 20, {}, {}},
+                            Node{1, {150, 100}, 23, 0, 20, {}, {}}};
+    auto placed = MindMapLabels::place(nodes);
+    ASSERT_TRUE(placed[0]);
+    EXPECT_TRUE(placed[0]->nameOnly);
+    EXPECT_EQ(placed[0]->rect, QRectF(181, 93.5, 38, 13));
+    // Without a name that fits, nothing.
+    nodes[0].name = {50, 13};
+    EXPECT_FALSE(MindMapLabels::place(nodes)[0]);
 }
 
 TEST(FittedText, WhatDoesNotFitEndsInAnEllipsis) {
@@ -253,13 +285,15 @@ TEST_F(MindMapFixture, RecolouringBuildsNoScene) {
     EXPECT_EQ(pane.builds(), builds + 1);
 }
 
-TEST_F(MindMapFixture, LabelsNameTheTitleAndSizeAndNeverTheCentre) {
+TEST_F(MindMapFixture, LabelsNameTheTitleAndSizeTheCentreFirst) {
     render();
     ASSERT_FALSE(pane.labels().empty());
+    EXPECT_EQ(pane.labels().front().index, 0u) << "the folder shown";
+    EXPECT_EQ(MindMapCanvas::labelTitle(items()[0]), QStringLiteral("data")) << "by its last component";
     for (const auto& label : pane.labels()) {
-        EXPECT_NE(label.index, 0u);
-        const auto& item = items()[label.index];
-        EXPECT_TRUE(label.text.startsWith(item.title + QStringLiteral(" · "))) << label.text.toStdString();
+        const QString title = MindMapCanvas::labelTitle(items()[label.index]);
+        EXPECT_TRUE(label.text == title || label.text.startsWith(title + QStringLiteral(" · ")))
+            << label.text.toStdString();
         EXPECT_TRUE(QRectF(QPointF(), pane.canvasRect().size()).contains(label.rect))
             << label.text.toStdString();
     }

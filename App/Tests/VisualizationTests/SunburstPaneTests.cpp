@@ -10,6 +10,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <set>
 
 namespace brevanto {
 namespace {
@@ -120,6 +121,70 @@ TEST_F(SunburstFixture, AccessibleItemsAreTheFirstRing) {
     ASSERT_EQ(container->childCount(), 2);
     EXPECT_EQ(container->child(1)->text(QAccessible::Name), QStringLiteral("notes.txt, 400 bytes, 40%"));
     EXPECT_EQ(container->child(1)->rect().size(), items[1].rect.size().toSize());
+}
+
+// Where a segment holds its label: level where it can, else along its ring, else across
+// it, never upside down; a sliver holds none.
+TEST(SunburstLabels, ALabelStandsWhereTheSegmentHoldsIt) {
+    const double degree = std::numbers::pi / 180;
+    auto segment = [&](double inner, double outer, double from, double to) {
+        SunburstRings::Segment made;
+        made.innerRadius = inner;
+        made.outerRadius = outer;
+        made.startAngle = from * degree;
+        made.endAngle = to * degree;
+        made.innerBounds = {-inner, -inner, 2 * inner, 2 * inner};
+        made.outerBounds = {-outer, -outer, 2 * outer, 2 * outer};
+        return made;
+    };
+    struct Case {
+        const char* what;
+        SunburstRings::Segment segment;
+        QSizeF text;
+        std::optional<SunburstPane::Placement> expected;
+    };
+    const Case cases[] = {
+        {"a wide segment at the top",
+         segment(50, 90, -120, -60),
+         {40, 12},
+         SunburstPane::Placement{{0, -70}, 0}},
+        {"a thin band at the right",
+         segment(100, 120, -30, 30),
+         {40, 12},
+         SunburstPane::Placement{{110, 0}, 90}},
+        {"a long sliver at the top",
+         segment(100, 170, -93, -87),
+         {50, 8},
+         SunburstPane::Placement{{0, -135}, -90}},
+        {"along a band at the bottom left, not upside down",
+         segment(100, 120, 105, 165),
+         {50, 12},
+         SunburstPane::Placement{{110 * std::cos(135 * degree), 110 * std::sin(135 * degree)}, 45}},
+        {"a sliver too small", segment(100, 110, -2, 2), {40, 12}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto placed = SunburstPane::placeLabel(c.segment, {0, 0}, c.text);
+        ASSERT_EQ(placed.has_value(), c.expected.has_value());
+        if (!placed)
+            continue;
+        EXPECT_NEAR(placed->center.x(), c.expected->center.x(), 1e-9);
+        EXPECT_NEAR(placed->center.y(), c.expected->center.y(), 1e-9);
+        EXPECT_NEAR(placed->rotation, c.expected->rotation, 1e-9);
+    }
+}
+
+TEST_F(SunburstFixture, TheCentreAndTheSegmentsThatHoldTheirNamesAreLabelled) {
+    test::Pictures::grab(pane, QStringLiteral("sunburst-labels"));
+    const auto& labels = pane.labels();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front().id, 0);
+    EXPECT_EQ(labels.front().text, pane.centerText()) << "the whole name and the size";
+    std::set<std::int64_t> labelled;
+    for (const auto& label : labels)
+        labelled.insert(label.id);
+    EXPECT_TRUE(labelled.contains(photos));
+    EXPECT_TRUE(labelled.contains(notes));
 }
 
 TEST_F(SunburstFixture, Pictures) {

@@ -1,3 +1,4 @@
+#include "FakeDesktopSettings.h"
 #include "PaneFixture.h"
 #include "Pictures.h"
 #include "VisualTreeBuilder.h"
@@ -163,6 +164,27 @@ TEST_F(TreemapFixture, AccessibleItemsAreTheFirstLevelTiles) {
     pane.activateItem(items[0].item);
     QCoreApplication::processEvents();
     EXPECT_EQ(host.activated, std::vector<std::int64_t>{photos});
+}
+
+// In the light appearance, whose fills are pale, a tile inside a folder's tile stands out
+// from it by its border.
+TEST_F(TreemapFixture, NestedTilesKeepAVisibleBorderInTheLightAppearance) {
+    test::DesktopScope desktop;
+    desktop.light();
+    const QImage image = test::Pictures::grab(pane, QStringLiteral("treemap-borders-light"));
+    int nested = 0;
+    for (const TreemapTileShape& tile : *pane.cache().cached) {
+        if (tile.item.depth != 2)
+            continue;
+        ++nested;
+        const QPointF origin = pane.canvasRect().topLeft();
+        const int left = static_cast<int>(origin.x() + tile.rect.x);
+        const int middle = static_cast<int>(origin.y() + tile.rect.y + tile.rect.height / 2);
+        const QColor fill = test::pixel(image, left + 8, middle);
+        EXPECT_GE(test::strongestContrast(image, QRect(left - 1, middle, 3, 1), fill), 1.5)
+            << tile.item.title.toStdString();
+    }
+    EXPECT_GE(nested, 2) << "a.jpg and b.jpg, inside Photos";
 }
 
 TEST_F(TreemapFixture, Pictures) {

@@ -58,6 +58,8 @@ struct LiveSlot {
     /// which follows the listing's order also when the listing comes in parts that are
     /// committed in another order.
     std::int64_t order = 0;
+    /// A worker began to list it (a folder); what is not a folder needs no listing.
+    bool entered = false;
 };
 
 /// Whether `a` is shown before `b` when only the largest children are shown: more
@@ -633,6 +635,8 @@ Work ScanEngineCore::takeWorkLocked(Lock& lock, const std::shared_ptr<WorkerSlot
                 work.task->taken = true;
                 if (!work.task->parent)
                     work.task->root->taken = true;
+                else if (!work.task->parent->parent && work.task->slot)
+                    work.task->slot->entered = true;
             }
             ++activeWorkers_;
             // Assigned over, so that the path's storage is reused.
@@ -895,15 +899,16 @@ void ScanEngineCore::commitLocked(const std::shared_ptr<DirTask>& task, Measured
         }
         if (root.largestSlots.size() >= liveEntryLimit_) {
             // Shown only if larger than the one shown last now, which then goes.
-            LiveSlot candidate{child.id, {}, child.kind, child.flags, child.measurement, true, order};
+            LiveSlot candidate{child.id, {}, child.kind, child.flags, child.measurement, true, order, true};
             if (root.largestSlots.empty() || !shownBefore(candidate, *root.largestSlots.front()))
                 continue;
             std::pop_heap(root.largestSlots.begin(), root.largestSlots.end(), byShownOrder);
             root.largestSlots.pop_back();
         }
+        // Complete at once, or a folder left out: nothing of it is listed.
         root.largestSlots.push_back(
             std::make_shared<LiveSlot>(LiveSlot{child.id, std::move(child.name), child.kind, child.flags,
-                                                child.measurement, child.complete, order}));
+                                                child.measurement, child.complete, order, true}));
         std::push_heap(root.largestSlots.begin(), root.largestSlots.end(), byShownOrder);
     }
 
@@ -1084,6 +1089,13 @@ void ScanEngineCore::forceFinalizeRemainingLocked(bool cancelled, SinkBatch& bat
             batch.issues.push_back(std::move(issue));
         }
         emitLocked(*task, batch.nodes);
+        // Stopped before its subtree was measured: the live view must not call it done.
+        if (cancelled) {
+            if (!task->parent)
+                task->root->complete = false;
+            else if (!task->parent->parent && task->slot)
+                task->slot->complete = false;
+        }
     }
     stack_.clear();
     queuedParts_ = 0;
@@ -1211,8 +1223,8 @@ ScanProgress ScanEngineCore::snapshotLocked(Clock::duration elapsed) const {
                       [](const LiveSlot* a, const LiveSlot* b) { return a->order < b->order; });
         }
         for (const LiveSlot* slot : shown)
-            root.entries.push_back(
-                LiveEntry{slot->id, slot->name, slot->kind, slot->flags, slot->measurement, slot->complete});
+            root.entries.push_back(LiveEntry{slot->id, slot->name, slot->kind, slot->flags, slot->measurement,
+                                             slot->complete, slot->entered});
         progress.live.push_back(std::move(root));
     }
     return progress;

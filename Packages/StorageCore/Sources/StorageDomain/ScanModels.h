@@ -249,6 +249,8 @@ struct LiveEntry {
     NodeFlags flags{};
     StorageMeasurement measurement{};
     bool isComplete = false;
+    /// A folder the scan began to list; always true of what is not a folder.
+    bool isEntered = true;
 
     std::string displayName() const { return DisplayName::render(name); }
 
@@ -374,7 +376,7 @@ struct std::hash<brevanto::ScanTotals> {
 template <>
 struct std::hash<brevanto::LiveEntry> {
     size_t operator()(const brevanto::LiveEntry& e) const noexcept {
-        return brevanto::hashValues(e.id, e.name, e.kind, e.flags, e.measurement, e.isComplete);
+        return brevanto::hashValues(e.id, e.name, e.kind, e.flags, e.measurement, e.isComplete, e.isEntered);
     }
 };
 template <>

@@ -138,24 +138,49 @@ auto OverviewQueries::quickWins(int64_t scan, const QuickWinLocations& locations
                                 std::span<const RawPath> leftOut) const
     -> std::expected<std::vector<QuickWin>, SQLiteError> {
     IndexTreeQueries tree(connection_);
+    // Every usable folder of every place, in the table's order.
+    struct Found {
+        std::size_t place;
+        RawPath path;
+        FileNode node;
+    };
+    std::vector<Found> found;
+    for (std::size_t place = 0; place < locations.places.size(); ++place)
+        for (const auto& location : locations.places[place].locations) {
+            auto node = tree.node(scan, location);
+            if (!node)
+                return std::unexpected(node.error());
+            if (*node && (*node)->kind == NodeKind::directory && (*node)->flags.isDisjoint(unusableLocation))
+                found.push_back({place, location, std::move(**node)});
+        }
+    // A folder inside another one found (the same folder found twice: the second) is
+    // counted there: in its own place's figure not at all, in another's as overlap.
+    auto holder = [&](std::size_t i) -> std::optional<std::size_t> {
+        for (std::size_t j = 0; j < found.size(); ++j)
+            if (j != i && found[j].path.isPrefix(found[i].path) && (found[j].path != found[i].path || j < i))
+                return j;
+        return std::nullopt;
+    };
+
     std::vector<QuickWin> wins;
-    for (const auto& place : locations.places) {
-        QuickWin win{place.kind};
+    for (std::size_t place = 0; place < locations.places.size(); ++place) {
+        QuickWin win{locations.places[place].kind};
         bool counted = false;
-        for (const auto& location : place.locations) {
-            auto found = tree.node(scan, location);
-            if (!found)
-                return std::unexpected(found.error());
-            if (!*found || (*found)->kind != NodeKind::directory ||
-                !(*found)->flags.isDisjoint(unusableLocation))
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (found[i].place != place)
                 continue;
-            const FileNode& node = **found;
+            std::optional<std::size_t> held = holder(i);
+            if (held && found[*held].place == place)
+                continue;
+            const FileNode& node = found[i].node;
             if (!counted)
                 win.nodeID = node.id;
             counted = true;
             win.bytes = saturatingAdd(win.bytes, node.measurement.allocatedBytes);
             win.items = saturatingAdd(win.items, node.measurement.fileCount);
             win.partial = win.partial || node.flags.contains(NodeFlags::incomplete);
+            if (held)
+                win.overlapBytes = saturatingAdd(win.overlapBytes, node.measurement.allocatedBytes);
         }
         if (counted && win.bytes > 0)
             wins.push_back(win);
@@ -170,16 +195,21 @@ auto OverviewQueries::quickWins(int64_t scan, const QuickWinLocations& locations
         if (file.measurement.allocatedBytes < largeFileBytes)
             continue;
         ++qualified;
-        if (!leftOut.empty()) {
-            auto path = tree.path(scan, file.id);
-            if (!path)
-                return std::unexpected(path.error());
-            if (*path && std::any_of(leftOut.begin(), leftOut.end(),
-                                     [&](const RawPath& own) { return own.isPrefix(**path); }))
-                continue;
+        std::optional<RawPath> path;
+        if (!leftOut.empty() || !found.empty()) {
+            auto read = tree.path(scan, file.id);
+            if (!read)
+                return std::unexpected(read.error());
+            path = std::move(*read);
         }
+        auto below = [&](const RawPath& folder) { return path && folder.isPrefix(*path); };
+        if (std::any_of(leftOut.begin(), leftOut.end(), below))
+            continue;
         large.bytes = saturatingAdd(large.bytes, file.measurement.allocatedBytes);
         ++large.items;
+        // In a place whose win counts it already.
+        if (std::any_of(found.begin(), found.end(), [&](const Found& place) { return below(place.path); }))
+            large.overlapBytes = saturatingAdd(large.overlapBytes, file.measurement.allocatedBytes);
     }
     if (large.items > 0) {
         // With the cap reached, files beyond it may qualify too.

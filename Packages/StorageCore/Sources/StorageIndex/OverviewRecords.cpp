@@ -1,5 +1,8 @@
 #include "StorageIndex/OverviewRecords.h"
 
+#include "StorageDomain/SaturatingArithmetic.h"
+
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -20,6 +23,13 @@ std::optional<AgeHistogram::Month> monthOf(Date date, bool local) {
 }
 
 } // namespace
+
+std::int64_t quickWinsTotal(std::span<const QuickWin> wins) {
+    std::int64_t total = 0;
+    for (const QuickWin& win : wins)
+        total = saturatingAdd(total, std::max<std::int64_t>(0, win.bytes - win.overlapBytes));
+    return total;
+}
 
 std::optional<AgeHistogram::Band> AgeHistogram::bandFromRaw(int raw) {
     if (raw < 0 || raw > 5)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace brevanto {
@@ -45,10 +46,16 @@ struct QuickWin {
     /// The figure may be low: a location was only partly measured, or the large-file
     /// list reached its cap.
     bool partial = false;
+    /// The part of `bytes` that lies in the place of another win of the same list (a
+    /// large file in the Downloads folder): that win counts it.
+    std::int64_t overlapBytes = 0;
 
     Kind id() const { return kind; }
     bool operator==(const QuickWin&) const = default;
 };
+
+/// What the wins of one list free together, each file counted once.
+std::int64_t quickWinsTotal(std::span<const QuickWin> wins);
 
 template <>
 struct EnumNames<QuickWin::Kind> {

@@ -364,6 +364,20 @@ TEST(ScanEngineTests, CancellingDuringAScanLeavesUnfinishedFoldersIncomplete) {
     EXPECT_EQ(run.sink->finishCount(), 1);
     expectChildrenBeforeParents(run.sink->nodes());
 
+    // The live view's last word: nothing stopped is done, and only the folder the worker
+    // was listing was entered at all.
+    ASSERT_FALSE(run.snapshots.empty());
+    ASSERT_EQ(run.snapshots.back().live.size(), 1u);
+    const LiveRoot& live = run.snapshots.back().live[0];
+    EXPECT_FALSE(live.isComplete);
+    ASSERT_EQ(live.entries.size(), 20u);
+    for (const LiveEntry& entry : live.entries) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_FALSE(entry.isComplete);
+        EXPECT_TRUE(entry.flags.contains(NodeFlags::incomplete));
+        EXPECT_EQ(entry.isEntered, entry.name == "d19");
+    }
+
     releaseAndSettle(tree, run.sink);
     EXPECT_EQ(run.sink->callsAfterFinish(), 0);
     EXPECT_EQ(run.sink->calls().back(), RecordingSink::Call::finish);
@@ -667,6 +681,8 @@ TEST(ScanEngineTests, LiveSlotsOfSubfoldersCompleteWithTheirSubtree) {
     EXPECT_EQ(sub.name, "sub");
     EXPECT_EQ(sub.kind, NodeKind::directory);
     EXPECT_TRUE(sub.isComplete);
+    EXPECT_TRUE(sub.isEntered);
+    EXPECT_TRUE(root.entries[1].isEntered) << "a file needs no listing";
     auto subNode = run.sink->node(tree.path("sub"));
     ASSERT_TRUE(subNode);
     EXPECT_EQ(sub.measurement, subNode->measurement);

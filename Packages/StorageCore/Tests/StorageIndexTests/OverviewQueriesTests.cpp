@@ -568,6 +568,64 @@ TEST(OverviewQueries, QuickWinsOfTheLinuxPlaces) {
     EXPECT_EQ(*wins, expected);
 }
 
+// A large file in the Downloads folder is one of the large files and part of Downloads:
+// the total frees it once, and never more than the scan measured. So does a place inside
+// another one, or the same folder chosen for two places.
+TEST(OverviewQueries, QuickWinsCountEachFileOnceInTheirTotal) {
+    struct Case {
+        const char* what;
+        const char* downloadFolder;
+        std::vector<QuickWin> expected;
+    };
+    const Case cases[] = {
+        {"a large file in Downloads",
+         "Downloads",
+         {{Kind::largeFiles, 2'400'000, 2, std::nullopt, false, 1'100'000},
+          {Kind::downloads, 1'190'000, 2, std::nullopt, false, 0},
+          {Kind::cachesAndLogs, 30'000, 1, std::nullopt, false, 0}}},
+        {"Downloads inside the cache folder",
+         ".cache/dl",
+         {{Kind::largeFiles, 2'400'000, 2, std::nullopt, false, 1'100'000},
+          {Kind::cachesAndLogs, 1'220'000, 3, std::nullopt, false, 0},
+          {Kind::downloads, 1'190'000, 2, std::nullopt, false, 1'190'000}}},
+        {"the cache folder chosen for the downloads",
+         ".cache",
+         {{Kind::largeFiles, 2'400'000, 2, std::nullopt, false, 1'100'000},
+          {Kind::downloads, 1'220'000, 3, std::nullopt, false, 0},
+          {Kind::cachesAndLogs, 1'220'000, 3, std::nullopt, false, 1'220'000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string downloads = c.downloadFolder;
+        QueryFixture index;
+        FixtureScan scan(1, "/home/u");
+        scan.add(downloads + "/disk.iso", 1'100'000);
+        scan.add(downloads + "/setup.tar.gz", 90'000);
+        scan.add(".cache/thumbnails/x.png", 30'000);
+        scan.add("Videos/holiday.mkv", 1'300'000);
+        scan.add("notes.txt", 100);
+        scan.write(index);
+        const int64_t measured = 1'100'000 + 90'000 + 30'000 + 1'300'000 + 100;
+
+        const RawPath home("/home/u");
+        auto folders = XdgFolders::forHome(
+            home, [](std::string_view) { return std::optional<std::string>(); },
+            "XDG_DOWNLOAD_DIR=\"$HOME/" + downloads + "\"\n");
+        auto wins = OverviewQueries(index.connection())
+                        .quickWins(1, QuickWinLocations::linuxTable(home, folders), 1'000'000);
+        ASSERT_TRUE(wins) << wins.error().text();
+        std::vector<QuickWin> expected = c.expected;
+        for (QuickWin& win : expected)
+            if (win.kind == Kind::downloads)
+                win.nodeID = scan.id(downloads);
+            else if (win.kind == Kind::cachesAndLogs)
+                win.nodeID = scan.id(".cache");
+        EXPECT_EQ(*wins, expected);
+        EXPECT_EQ(quickWinsTotal(*wins), 1'100'000 + 90'000 + 30'000 + 1'300'000);
+        EXPECT_LE(quickWinsTotal(*wins), measured);
+    }
+}
+
 TEST(OverviewQueries, LocationTables) {
     const RawPath home("/Users/u");
     auto darwin = QuickWinLocations::darwinTable(home);
