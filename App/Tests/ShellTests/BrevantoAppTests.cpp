@@ -37,6 +37,17 @@ QAction* trayAction(QMenu& menu, const char* text) {
     return nullptr;
 }
 
+/// Views whose settings window holds an empty pane of a settings window's size.
+ShellViews withSettingsPane() {
+    ShellViews views;
+    views.settings = [](ViewContext&) {
+        auto* pane = new QWidget();
+        pane->setMinimumSize(400, 300);
+        return pane;
+    };
+    return views;
+}
+
 TEST(BrevantoApp, TheWindowIsTitledByThePageOnScreen) {
     test::ShellFixture shell;
     QPointer<QWidget> overview;
@@ -209,13 +220,7 @@ TEST(BrevantoApp, CtrlQQuitsFromEveryWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::ShellFixture shell;
-        ShellViews views;
-        views.settings = [](ViewContext&) {
-            auto* pane = new QWidget();
-            pane->setMinimumSize(400, 300);
-            return pane;
-        };
-        shell.make(std::move(views));
+        shell.make(withSettingsPane());
         QWidget* target = c.open(shell);
         ASSERT_NE(target, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(target));
@@ -230,13 +235,7 @@ TEST(BrevantoApp, CtrlQQuitsFromEveryWindow) {
 // the main window behind it; once Settings closes, what is still standing shows there.
 TEST(BrevantoApp, TheMessagesShowInTheWindowTheUserWorksIn) {
     test::ShellFixture shell;
-    ShellViews views;
-    views.settings = [](ViewContext&) {
-        auto* pane = new QWidget();
-        pane->setMinimumSize(400, 300);
-        return pane;
-    };
-    shell.make(std::move(views));
+    shell.make(withSettingsPane());
     shell.app->showMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.window()));
     ContentView& content = shell.window().content();
