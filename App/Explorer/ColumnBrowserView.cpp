@@ -55,6 +55,10 @@ bool sameIDs(const std::vector<int64_t>& ids, const std::vector<FileNode>& rows,
 
 // MARK: - BrowserColumnModel
 
+bool BrowserColumnModel::scanStopped() const {
+    return ExplorerFormatting::isStoppedScan(app_.session(), explorer_.scanID());
+}
+
 BrowserColumnModel::BrowserColumnModel(AppModel& app, ExplorerModel& explorer, size_t columnIndex,
                                        QObject* parent)
     : QAbstractListModel(parent)
@@ -218,7 +222,7 @@ void BrowserColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         right -= edge + spacing;
     }
     QFont sizeFont = Typography::font(TextStyle::callout, true);
-    QString size = ExplorerFormatting::size(node, app_.metric(), app_.unitStyle());
+    QString size = ExplorerFormatting::size(node, app_.metric(), app_.unitStyle(), model_.scanStopped());
     double sizeWidth = QFontMetricsF(sizeFont).horizontalAdvance(size);
     painter->setFont(sizeFont);
     painter->setPen(Foreground::secondary());

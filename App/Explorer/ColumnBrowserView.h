@@ -58,6 +58,8 @@ public:
     const BrowserColumn& column() const { return explorer_.columns()[index_]; }
     size_t columnIndex() const { return index_; }
     bool hasMoreRow() const { return hasMore_; }
+    /// Whether the scan shown was stopped before its end.
+    bool scanStopped() const;
     /// The row of a node; none when it is not loaded.
     std::optional<int> rowOf(int64_t id) const;
     /// Catches up with the explorer's column: appended rows are inserted, any other

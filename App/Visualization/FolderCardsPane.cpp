@@ -210,15 +210,15 @@ private:
 } // namespace
 
 FolderCardsPane::Card FolderCardsPane::card(const FileNode& node, ExploreColor color, std::int64_t total,
-                                            SizeMetric metric, ByteUnitStyle style) {
+                                            SizeMetric metric, ByteUnitStyle style, bool scanStopped) {
     const std::int64_t bytes = node.size(metric);
     const bool folder = node.kind == NodeKind::directory;
     Card result;
     result.node = node;
     result.color = color;
     result.share = share(bytes, total);
-    result.size = ExplorerFormatting::size(node, metric, style);
-    if (folder)
+    result.size = ExplorerFormatting::size(node, metric, style, scanStopped);
+    if (folder && !ExplorerFormatting::notMeasured(node, scanStopped))
         result.itemCount = ExplorerFormatting::count(node.measurement.descendantCount) +
                            byCount(node.measurement.descendantCount, " item", " items");
     result.fraction = static_cast<double>(bytes) / static_cast<double>(total);
@@ -355,6 +355,7 @@ void FolderCardsPane::rebuild() {
     const std::vector<FileNode>& rows = host_.rows();
     const SizeMetric metric = host_.metric();
     const ByteUnitStyle style = host_.unitStyle();
+    const bool stopped = host_.scanStopped();
     const std::int64_t total = denominator(host_.trail(), metric);
     const Date now = Date::now();
     const size_t count = std::min(rows.size(), static_cast<size_t>(maximumCards));
@@ -362,7 +363,7 @@ void FolderCardsPane::rebuild() {
     built.reserve(count);
     for (size_t i = 0; i < count; ++i)
         built.push_back(card(rows[i], ExploreColors::color(rows[i], static_cast<int>(i), colorBy_, now),
-                             total, metric, style));
+                             total, metric, style, stopped));
 
     // A card's surface lives as long as its item has a card, so reloading the same rows
     // keeps each card's hover and selection where they were.

@@ -58,9 +58,10 @@ public:
         QString toolTip;
     };
 
-    /// The card of `node` in `color`, its share taken of `total` bytes.
+    /// The card of `node` in `color`, its share taken of `total` bytes; a folder a stopped
+    /// scan never reached reads "Not measured", with no count.
     static Card card(const FileNode& node, ExploreColor color, std::int64_t total, SizeMetric metric,
-                     ByteUnitStyle style);
+                     ByteUnitStyle style, bool scanStopped = false);
     /// The share of `bytes` in `total`: "0%", "< 0.1%" below a thousandth, one fraction
     /// digit below a tenth and none from there.
     static QString share(std::int64_t bytes, std::int64_t total);

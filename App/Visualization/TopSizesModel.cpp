@@ -93,7 +93,8 @@ std::int64_t TopSizesModel::size(const FileNode& node) const {
 }
 
 QString TopSizesModel::sizeText(const FileNode& node) const {
-    return ExplorerFormatting::size(node, app_.metric(), app_.unitStyle());
+    return ExplorerFormatting::size(node, app_.metric(), app_.unitStyle(),
+                                    ExplorerFormatting::isStoppedScan(app_.session(), explorer_.scanID()));
 }
 
 std::int64_t TopSizesModel::top(const std::vector<FileNode>& rows, SizeMetric metric) {

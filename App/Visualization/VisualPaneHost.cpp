@@ -1,5 +1,6 @@
 #include "Visualization/VisualPaneHost.h"
 
+#include "Explorer/ExplorerFormatting.h"
 #include "Explorer/ExplorerModel.h"
 #include "Explorer/NodeContextMenu.h"
 #include "Model/AppModel.h"
@@ -50,6 +51,10 @@ std::vector<FileNode> ExplorerPaneHost::selectedNodes() const {
 
 ByteUnitStyle ExplorerPaneHost::unitStyle() const {
     return app_.unitStyle();
+}
+
+bool ExplorerPaneHost::scanStopped() const {
+    return ExplorerFormatting::isStoppedScan(app_.session(), explorer_.scanID());
 }
 
 void ExplorerPaneHost::activate(const FileNode& node) {

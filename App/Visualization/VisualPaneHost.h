@@ -38,6 +38,9 @@ public:
     virtual void setSelection(std::set<std::int64_t> selection) = 0;
     virtual std::vector<FileNode> selectedNodes() const = 0;
     virtual ByteUnitStyle unitStyle() const = 0;
+    /// Whether the scan shown was stopped before its end: a folder it never reached was
+    /// not measured, and its size says nothing.
+    virtual bool scanStopped() const = 0;
 
     /// The actions start and return at once; nothing waits for them.
     virtual void activate(const FileNode& node) = 0;
@@ -72,6 +75,7 @@ public:
     void setSelection(std::set<std::int64_t> selection) override;
     std::vector<FileNode> selectedNodes() const override;
     ByteUnitStyle unitStyle() const override;
+    bool scanStopped() const override;
     void activate(const FileNode& node) override;
     void goUp() override;
     void toggleQuickLook() override;

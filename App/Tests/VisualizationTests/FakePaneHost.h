@@ -45,6 +45,7 @@ public:
         return nodes;
     }
     ByteUnitStyle unitStyle() const override { return style; }
+    bool scanStopped() const override { return stopped; }
     void activate(const FileNode& node) override { activated.push_back(node.id); }
     void goUp() override { ++wentUp; }
     void toggleQuickLook() override { ++quickLooks; }
@@ -58,6 +59,7 @@ public:
 
     SizeMetric sizeMetric = SizeMetric::allocated;
     ByteUnitStyle style = ByteUnitStyle::decimal;
+    bool stopped = false;
     std::vector<std::int64_t> activated;
     std::vector<std::vector<std::int64_t>> menus;
     int wentUp = 0;

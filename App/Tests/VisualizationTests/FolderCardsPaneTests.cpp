@@ -74,6 +74,15 @@ TEST(FolderCardsCard, ShowsWhatTheNodeIs) {
               "1 item");
     EXPECT_DOUBLE_EQ(card.fraction, 0.0523);
     EXPECT_EQ(card.toolTip, "Double-click to open");
+    // A folder a stopped scan never reached was not measured: no size, no count.
+    folder.measurement.descendantCount = 0;
+    for (bool stopped : {false, true}) {
+        FolderCardsPane::Card unreached =
+            FolderCardsPane::card(folder, ExploreColor::series(0), 10'000'000, SizeMetric::allocated,
+                                  ByteUnitStyle::decimal, stopped);
+        EXPECT_EQ(unreached.size, stopped ? QStringLiteral("Not measured") : QStringLiteral("\u2265 523 KB"));
+        EXPECT_EQ(unreached.itemCount.has_value(), !stopped);
+    }
 
     struct Case {
         NodeKind kind;

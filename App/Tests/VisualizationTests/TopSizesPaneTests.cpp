@@ -252,6 +252,13 @@ TEST_F(TopSizesPaneTest, RowsShowTheirSizeAndAnIncompleteOneIsALowerBound) {
     ASSERT_EQ(shown(), (std::vector<int64_t>{2, 3}));
     EXPECT_EQ(pane->model().sizeText(pane->shownRows()[0]), QStringLiteral("\u2265 600 bytes"));
     EXPECT_EQ(pane->model().sizeText(pane->shownRows()[1]), QStringLiteral("40 bytes"));
+    // Once the scan shown is one that was stopped, a folder it never reached says so.
+    ScanSession stopped;
+    stopped.id = explorer->scanID().value_or(0);
+    stopped.state = ScanState::cancelled;
+    app->setSession(stopped);
+    EXPECT_EQ(pane->model().sizeText(pane->shownRows()[0]), QStringLiteral("Not measured"));
+    EXPECT_EQ(pane->model().sizeText(pane->shownRows()[1]), QStringLiteral("40 bytes"));
     // The first row fills its track; the second has its share of it.
     const QRectF first = pane->barRect(0), second = pane->barRect(1);
     EXPECT_GT(first.width(), 100);
