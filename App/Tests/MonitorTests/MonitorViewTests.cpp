@@ -42,12 +42,17 @@ protected:
                                                .icon = {}};
     }
 
-    std::unique_ptr<MonitorView> shownPage() {
-        auto view = page();
+    std::unique_ptr<MonitorView> shownPage(QSize size = {1100, 900}) {
+        auto view = page(size);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         EXPECT_TRUE(monitors.ticks(1));
         return view;
+    }
+    /// Eighty processes of the user's: the process table scrolls at 900 × 600.
+    void addWorkers() {
+        for (int pid = 2'000; pid < 2'080; ++pid)
+            monitors.add(pid, {.name = "worker" + std::to_string(pid), .executable = "/usr/bin/worker"});
     }
 };
 
@@ -258,12 +263,9 @@ TEST_F(MonitorPage, ThePortListSaysWhatStandsInPlaceOfAnEmptyTable) {
 }
 
 TEST_F(MonitorPage, TheWheelOverATableScrollsItThenThePageOnceItIsAtItsEnd) {
-    for (int pid = 2'000; pid < 2'080; ++pid)
-        monitors.add(pid, {.name = "worker" + std::to_string(pid), .executable = "/usr/bin/worker"});
-    auto view = page({900, 600});
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    ASSERT_TRUE(monitors.ticks(1));
+    addWorkers();
+    auto view = shownPage({900, 600});
+    ASSERT_FALSE(HasFailure());
     QCoreApplication::processEvents();
     QScrollBar& pageBar = *view->scrollArea()->verticalScrollBar();
     QTableView& table = *view->processList()->table();
@@ -309,14 +311,11 @@ TEST_F(MonitorPage, TheWheelOverATableScrollsItThenThePageOnceItIsAtItsEnd) {
 }
 
 TEST_F(MonitorPage, AFastBurstOfWheelTurnsScrollsThePageOnlyOnceTheTableIsAtItsEnd) {
-    for (int pid = 2'000; pid < 2'080; ++pid)
-        monitors.add(pid, {.name = "worker" + std::to_string(pid), .executable = "/usr/bin/worker"});
+    addWorkers();
     for (int pid = 4'000; pid < 4'020; ++pid)
         monitors.add(pid, {.name = "daemon" + std::to_string(pid), .own = false});
-    auto view = page({900, 600});
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    ASSERT_TRUE(monitors.ticks(1));
+    auto view = shownPage({900, 600});
+    ASSERT_FALSE(HasFailure());
     QCoreApplication::processEvents();
     QScrollBar& pageBar = *view->scrollArea()->verticalScrollBar();
     QTableView& table = *view->processList()->table();
