@@ -56,11 +56,14 @@ double secondsSince(Clock::time_point start) {
 
 int main(int argc, char** argv) {
     bool scanOnly = false;
+    bool checkSpace = true;
     std::optional<int64_t> workers;
     while (argc > 1 && std::string(argv[1]).starts_with("--")) {
         std::string flag = argv[1];
         if (flag == "--scan-only")
             scanOnly = true;
+        else if (flag == "--no-space-check")
+            checkSpace = false;
         else if (flag.starts_with("--workers="))
             workers = std::max<int64_t>(1, std::atoll(flag.c_str() + 10));
         else
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
         ++argv;
     }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: scan [--scan-only] [--workers=N] DIR [INDEX]\n");
+        std::fprintf(stderr, "usage: scan [--scan-only] [--no-space-check] [--workers=N] DIR [INDEX]\n");
         return 2;
     }
     std::string scratch;
@@ -91,6 +94,10 @@ int main(int argc, char** argv) {
         fail(roots.error().description());
     std::optional<ObjectCountEstimate> estimate = ObjectCountEstimate::forRoots(*roots);
     IndexSpacePolicy space = IndexSpacePolicy::standard();
+    // Tests fill an index with a few files wherever their temporary folder is, however
+    // full its disk is at that moment.
+    if (!checkSpace)
+        space.availableBytes = nullptr;
     SpacePreflight preflight =
         space.preflight(estimate ? std::optional<int64_t>(estimate->objects) : std::nullopt, indexPath);
     // The application asks the user before a tight scan; a benchmark has no one to ask

@@ -28,6 +28,7 @@
 #include "StorageAccounting/NumberText.h"
 #include "TestSupport/FakeClock.h"
 #include "TestSupport/TempTree.h"
+#include "TestSupport/UnmeasuredIndexSpace.h"
 
 #include <QHBoxLayout>
 #include <QTest>
@@ -94,7 +95,7 @@ ScannedTree scanTree(test::TempTree& tree) {
                         DirectoryReaderKind::bulk, 2, false, {});
     auto scanID = await(index->beginScan(options, std::nullopt));
     EXPECT_TRUE(scanID.has_value());
-    auto writer = index->makeWriter(*scanID, IndexSpacePolicy::standard(), [](const std::string&) {});
+    auto writer = index->makeWriter(*scanID, test::unmeasuredIndexSpace(), [](const std::string&) {});
     EXPECT_TRUE(writer.has_value());
     ScanSummary summary = Scanner::scan(options, *writer, MountTable::current(FirmlinkMap::empty()),
                                         FirmlinkMap(), std::make_shared<ScanCancellation>());

@@ -11,6 +11,7 @@
 #include "Pictures.h"
 #include "Scanner/MountTable.h"
 #include "Scanner/Scanner.h"
+#include "TestSupport/UnmeasuredIndexSpace.h"
 
 #include <QTest>
 #include <atomic>
@@ -61,7 +62,7 @@ protected:
         scanID = *begun;
         std::weak_ptr<ScanWriter> stored;
         {
-            auto writer = storage->makeWriter(scanID, IndexSpacePolicy::standard(), {});
+            auto writer = storage->makeWriter(scanID, unmeasuredIndexSpace(), {});
             ASSERT_TRUE(writer.has_value());
             stored = *writer;
             Scanner::scan(options, std::make_shared<KilledSink>(*writer, 9),

@@ -5,6 +5,7 @@
 #include "ExplorerFixture.h"
 #include "Model/StorageIndexInterface.h"
 #include "StorageDomain/FileNode.h"
+#include "TestSupport/UnmeasuredIndexSpace.h"
 
 #include <optional>
 #include <string>
@@ -56,9 +57,7 @@ struct ScanTree {
         EXPECT_TRUE(begun.has_value());
         if (!begun)
             return 0;
-        IndexSpacePolicy space = IndexSpacePolicy::standard();
-        space.availableBytes = [](const RawPath&) { return std::optional<int64_t>(int64_t{1} << 50); };
-        auto writer = storage.makeWriter(*begun, space, {});
+        auto writer = storage.makeWriter(*begun, unmeasuredIndexSpace(), {});
         EXPECT_TRUE(writer.has_value());
         if (!writer)
             return 0;

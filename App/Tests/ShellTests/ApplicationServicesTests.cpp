@@ -33,7 +33,8 @@ TEST(ApplicationServices, TheExplorerListsTheSelectedFolderFromTheOpenedIndex) {
     std::string index = tree.path("index.sqlite");
     QProcess scan;
     scan.start(QStringLiteral(BREVANTO_SCAN_BENCHMARK),
-               {QString::fromStdString(tree.path("tree")), QString::fromStdString(index)});
+               {QStringLiteral("--no-space-check"), QString::fromStdString(tree.path("tree")),
+                QString::fromStdString(index)});
     ASSERT_TRUE(scan.waitForFinished(60'000));
     ASSERT_EQ(scan.exitCode(), 0) << scan.readAllStandardError().toStdString();
 

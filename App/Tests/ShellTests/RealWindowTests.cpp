@@ -125,21 +125,35 @@ public:
             .has_value();
     }
 
+    /// A visible window of the process `pid` other than `other` shown now, if any.
+    std::optional<QByteArray> shownBesides(const QByteArray& other, qint64 pid) const {
+        std::optional<QByteArray> ids =
+            client(tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(pid)});
+        std::optional<QByteArray> found;
+        for (const QByteArray& id : ids ? ids->trimmed().split('\n') : QList<QByteArray>{})
+            if (!id.isEmpty() && id != other)
+                found = id;
+        return found;
+    }
+
     /// A visible window of the process `pid` other than `other`, waited for.
     std::optional<QByteArray> windowBesides(const QByteArray& other, qint64 pid) const {
         std::optional<QByteArray> found;
         (void)QTest::qWaitFor(
             [&] {
-                std::optional<QByteArray> ids =
-                    client(tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--pid"), QString::number(pid)});
-                for (const QByteArray& id : ids ? ids->trimmed().split('\n') : QList<QByteArray>{})
-                    if (!id.isEmpty() && id != other)
-                        found = id;
+                found = shownBesides(other, pid);
                 return found.has_value();
             },
             waitLimit);
         return found;
+    }
+
+    /// The title of the window `id`; nothing when it cannot be read.
+    std::optional<QByteArray> title(const QByteArray& id) const {
+        std::optional<QByteArray> name =
+            client(tool("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(id)});
+        return name ? std::optional(name->trimmed()) : std::nullopt;
     }
 
     /// Presses `keys` where the keyboard is now.
@@ -265,7 +279,8 @@ protected:
     testing::AssertionResult scanned(const std::string& folder, const std::string& index) {
         QProcess scan;
         scan.start(QStringLiteral(BREVANTO_SCAN_BENCHMARK),
-                   {QString::fromStdString(folder), QString::fromStdString(index)});
+                   {QStringLiteral("--no-space-check"), QString::fromStdString(folder),
+                    QString::fromStdString(index)});
         if (!scan.waitForFinished(waitLimit) || scan.exitCode() != 0)
             return testing::AssertionFailure() << scan.readAllStandardError().toStdString();
         if (!scan.readAllStandardOutput().contains("\"state\":\"completed\""))
@@ -644,8 +659,7 @@ TEST_F(RealWindow, TheScanReviewOpensARustBuildAndTheScheduleIsSwitchedOnInSetti
     ASSERT_TRUE(x->click(*window, card->right - 45, *inspect + 4));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            std::optional<QByteArray> title =
-                x->client(tool("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(*window)});
+            std::optional<QByteArray> title = x->title(*window);
             return title && !title->startsWith("Cleanup");
         },
         waitLimit))
@@ -679,8 +693,7 @@ TEST_F(RealWindow, TheScanReviewOpensARustBuildAndTheScheduleIsSwitchedOnInSetti
     test::Pictures::save(x->settled(*settings), QStringLiteral("real-window-settings-cleanup"));
     ASSERT_TRUE(x->client(tool("xdotool"), {QStringLiteral("windowraise"), QString::fromLatin1(*window)}));
     test::Pictures::save(x->settled(*window), QStringLiteral("real-window-cleanup-schedule-on"));
-    std::optional<QByteArray> title =
-        x->client(tool("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(*window)});
+    std::optional<QByteArray> title = x->title(*window);
     ASSERT_TRUE(title);
     EXPECT_TRUE(title->startsWith("Cleanup")) << title->toStdString() << ": the page stays";
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+q")));
@@ -997,23 +1010,42 @@ TEST_F(RealWindow, TheActivityPageComparesTwoScansOfTheLaunchFolder) {
                                 QStringLiteral("-BrevantoSkipOnboarding"), QStringLiteral("true")};
     const char* count = "SELECT count(*) FROM snapshots WHERE scope_key = ?";
     auto snapshots = [&] { return queryNumber(history, count, folder).value_or(0); };
-    // Ctrl+R scans the launch folder, and its snapshot is stored in the history.
+    // Ctrl+R scans the launch folder, and its snapshot is stored in the history. Where
+    // the disk of the temporary folder has little room (under 5 GB would remain, as on a
+    // small runner) the scan first asks, and its alert's default button scans anyway;
+    // with under 1 GB it refuses, and the answer is false.
     auto scan = [&] {
         std::int64_t before = snapshots();
+        bool asked = false;
+        bool refused = false;
         EXPECT_TRUE(x->press(*window, QStringLiteral("ctrl+r")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return snapshots() == before + 1; }, waitLimit))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (snapshots() == before + 1)
+                    return true;
+                std::optional<QByteArray> alert =
+                    asked ? std::nullopt : x->shownBesides(*window, app->process().processId());
+                if (!alert)
+                    return false;
+                refused = x->title(*alert).value_or(QByteArray()).startsWith("Not enough free space");
+                asked = refused || x->press(*alert, QStringLiteral("Return"));
+                return refused;
+            },
+            waitLimit))
             << "no snapshot of the scan within a minute";
+        return !refused;
     };
 
     run(arguments, QStringLiteral("real-window-activity-scan"));
     ASSERT_TRUE(window);
     std::optional<std::int64_t> first = duBytes(folder);
     ASSERT_TRUE(first);
-    scan();
+    if (!scan())
+        GTEST_SKIP() << "the disk of the temporary folder has under 1 GB free: no scan may start";
     tree.writeFile("place/docs/large.bin", std::string(5'000'000, 'x'));
     std::optional<std::int64_t> second = duBytes(folder);
     ASSERT_TRUE(second);
-    scan();
+    ASSERT_TRUE(scan());
     const char* allocated = "SELECT allocated FROM snapshots WHERE scope_key = ? ORDER BY id DESC";
     std::optional<std::int64_t> newer = queryNumber(history, allocated, folder);
     ASSERT_TRUE(newer);
@@ -1030,8 +1062,7 @@ TEST_F(RealWindow, TheActivityPageComparesTwoScansOfTheLaunchFolder) {
     activity << QStringLiteral("-BrevantoOpenPage") << QStringLiteral("activity");
     run(activity, QStringLiteral("real-window-activity"));
     ASSERT_TRUE(window);
-    std::optional<QByteArray> title =
-        x->client(tool("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(*window)});
+    std::optional<QByteArray> title = x->title(*window);
     ASSERT_TRUE(title);
     EXPECT_TRUE(title->startsWith("Activity")) << title->toStdString() << ": titled by the page on screen";
     EXPECT_EQ(app->process().state(), QProcess::Running);

@@ -7,6 +7,7 @@
 #include "Scanner/Scanner.h"
 #include "StorageIndex/IndexWriter.h"
 #include "StorageIndex/StorageIndex.h"
+#include "TestSupport/UnmeasuredIndexSpace.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ inline std::string scanInto(const std::string& folder, const std::string& indexP
     if (!scanID)
         return scanID.error().text();
     auto cancellation = std::make_shared<ScanCancellation>();
-    auto writer = index->makeWriter(*scanID, IndexSpacePolicy::standard(),
+    auto writer = index->makeWriter(*scanID, unmeasuredIndexSpace(),
                                     [cancellation](const std::string&) { cancellation->cancel(); });
     if (!writer)
         return writer.error().text();

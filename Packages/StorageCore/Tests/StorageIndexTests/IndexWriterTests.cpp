@@ -1,6 +1,7 @@
 #include "StorageIndex/IndexWriter.h"
 #include "StorageIndex/StorageIndex.h"
 #include "TestSupport/TempTree.h"
+#include "TestSupport/UnmeasuredIndexSpace.h"
 
 #include <atomic>
 #include <chrono>
@@ -536,7 +537,7 @@ TEST_F(IndexWriterTest, ADroppedWriterKeepsWhatItWasGiven) {
 }
 
 TEST_F(IndexWriterTest, TheIndexMakesWritersForItsOwnFile) {
-    auto writer = index->makeWriter(scanID, IndexSpacePolicy::standard());
+    auto writer = index->makeWriter(scanID, test::unmeasuredIndexSpace());
     ASSERT_TRUE(writer.has_value());
     (*writer)->accept(nodeBatch(1, 10));
     EXPECT_TRUE((*writer)->finish(summary()));

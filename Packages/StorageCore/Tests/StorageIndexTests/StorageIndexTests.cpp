@@ -5,6 +5,7 @@
 #include "StorageIndex/Schema.h"
 #include "StorageIndex/StorageIndex.h"
 #include "TestSupport/TempTree.h"
+#include "TestSupport/UnmeasuredIndexSpace.h"
 
 #include <cstdio>
 #include <fstream>
@@ -333,7 +334,7 @@ TEST_F(StorageIndexTest, EveryNameOfTheFileMeetsTheSameLockAndTwoScansAtOnceLeav
     }
     // A scan being written through the first holder while the others try.
     int64_t scan = index->beginScan(optionsFor({root("/data")}), std::nullopt).value();
-    auto writer = index->makeWriter(scan, IndexSpacePolicy::standard()).value();
+    auto writer = index->makeWriter(scan, test::unmeasuredIndexSpace()).value();
     writer->accept(someNodes(20'000));
     for (const std::string& name : names) {
         auto second = StorageIndex::open(RawPath(name));
@@ -363,7 +364,7 @@ TEST(StorageIndex, ADamagedFileIsRefusedAndLeftAsItIs) {
         auto index = StorageIndex::open(RawPath(path));
         ASSERT_TRUE(index.has_value());
         int64_t scan = (*index)->beginScan(optionsFor({root("/data")}), std::nullopt).value();
-        auto writer = (*index)->makeWriter(scan, IndexSpacePolicy::standard()).value();
+        auto writer = (*index)->makeWriter(scan, test::unmeasuredIndexSpace()).value();
         writer->accept(someNodes(5'000));
         ScanSummary summary;
         summary.state = ScanState::completed;
@@ -507,7 +508,7 @@ TEST_F(StorageIndexTest, AScanKilledHalfWayHangsTogetherFromItsRootAndItsUnfinis
     const NodeFlags incomplete = NodeFlags::incomplete;
     int64_t scan = index->beginScan(optionsFor({root("/data")}), std::nullopt).value();
     {
-        auto writer = index->makeWriter(scan, IndexSpacePolicy::standard()).value();
+        auto writer = index->makeWriter(scan, test::unmeasuredIndexSpace()).value();
         writer->acceptUnfinishedFolders(
             {node(1, std::nullopt, "/data", NodeKind::directory, {}, 0, incomplete)});
         writer->accept(std::vector{node(2, 1, "a.txt", NodeKind::file, {100, 4096, 0, 1}, 1)});
@@ -560,7 +561,7 @@ TEST_F(StorageIndexTest, AScanKilledHalfWayHangsTogetherFromItsRootAndItsUnfinis
 
     // A scan that finishes replaces each folder's unfinished row with its own record.
     int64_t finished = index->beginScan(optionsFor({root("/done")}), std::nullopt).value();
-    auto writer = index->makeWriter(finished, IndexSpacePolicy::standard()).value();
+    auto writer = index->makeWriter(finished, test::unmeasuredIndexSpace()).value();
     writer->acceptUnfinishedFolders({node(1, std::nullopt, "/done", NodeKind::directory, {}, 0, incomplete)});
     writer->accept(std::vector{node(2, 1, "x", NodeKind::file, {7, 4096, 0, 1}, 1)});
     writer->accept(std::vector{node(1, std::nullopt, "/done", NodeKind::directory, {7, 8192, 1, 1}, 0)});

@@ -6,6 +6,7 @@
 #include "StorageIndex/IndexWriter.h"
 #include "StorageIndex/StorageIndex.h"
 #include "TestSupport/TempTree.h"
+#include "TestSupport/UnmeasuredIndexSpace.h"
 
 #include <csignal>
 #include <future>
@@ -66,7 +67,7 @@ protected:
     /// A stored, completed scan of `root` holding `rows` node rows named after `prefix`.
     int64_t storedScan(const char* root, const std::string& prefix, int64_t rows) {
         int64_t id = index->beginScan(optionsFor(root), std::nullopt).value();
-        auto writer = index->makeWriter(id, IndexSpacePolicy::standard()).value();
+        auto writer = index->makeWriter(id, test::unmeasuredIndexSpace()).value();
         writer->accept(nodes(prefix, 1, rows));
         EXPECT_TRUE(writer->finish(completed()));
         return id;
@@ -100,7 +101,7 @@ TEST_P(WhileAScanIsBeingWritten, NoRowGoesAstrayAndEveryCallSucceeds) {
     int64_t scan = index->beginScan(optionsFor("/first"), std::nullopt).value();
     std::vector<std::string> failures;
     auto writer = index
-                      ->makeWriter(scan, IndexSpacePolicy::standard(),
+                      ->makeWriter(scan, test::unmeasuredIndexSpace(),
                                    [&](const std::string& text) { failures.push_back(text); })
                       .value();
     std::promise<void> underWay;
@@ -164,7 +165,7 @@ TEST_P(WhileAScanIsBeingWritten, NoRowGoesAstrayAndEveryCallSucceeds) {
 
     // A new scan, which may get the deleted scan's identifier, holds its own rows only.
     int64_t next = index->beginScan(optionsFor("/first"), std::nullopt).value();
-    auto nextWriter = index->makeWriter(next, IndexSpacePolicy::standard()).value();
+    auto nextWriter = index->makeWriter(next, test::unmeasuredIndexSpace()).value();
     nextWriter->accept(nodes("next", 1, 10));
     EXPECT_TRUE(nextWriter->finish(completed()));
     EXPECT_EQ(count("SELECT count(*) FROM nodes WHERE scan_id = " + std::to_string(next)), 10);
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(IndexWhileWriting, ASlowScanNeverHoldsUpDeletingAnother) {
     int64_t other = storedScan("/other", "other", 30);
     int64_t scan = index->beginScan(optionsFor("/first"), std::nullopt).value();
-    auto writer = index->makeWriter(scan, IndexSpacePolicy::standard()).value();
+    auto writer = index->makeWriter(scan, test::unmeasuredIndexSpace()).value();
     std::promise<void> firstBatch;
     std::thread producer([&] {
         for (int64_t b = 0; b < 6; ++b) {
@@ -219,7 +220,7 @@ TEST(IndexAfterAKill, AWriterKilledMidScanLeavesASoundIndex) {
         auto scan = (*index)->beginScan(optionsFor("/killed"), std::nullopt);
         if (!scan)
             ::_exit(2);
-        auto writer = (*index)->makeWriter(*scan, IndexSpacePolicy::standard());
+        auto writer = (*index)->makeWriter(*scan, test::unmeasuredIndexSpace());
         if (!writer)
             ::_exit(3);
         // Writes until it is killed; the parent is told once rows are committed.
@@ -259,7 +260,7 @@ TEST(IndexAfterAKill, AWriterKilledMidScanLeavesASoundIndex) {
 
     int64_t next = index->beginScan(optionsFor("/killed"), std::nullopt).value();
     EXPECT_NE(next, killed);
-    auto writer = index->makeWriter(next, IndexSpacePolicy::standard()).value();
+    auto writer = index->makeWriter(next, test::unmeasuredIndexSpace()).value();
     writer->accept(nodes("next", 1, 1000));
     EXPECT_TRUE(writer->finish(completed()));
     auto session = index->scan(next).value();

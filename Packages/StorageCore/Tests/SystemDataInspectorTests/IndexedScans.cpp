@@ -1,6 +1,7 @@
 #include "IndexedScans.h"
 
 #include "StorageIndex/IndexWriter.h"
+#include "TestSupport/UnmeasuredIndexSpace.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -43,9 +44,7 @@ std::int64_t IndexedScans::add(const std::string& root, const std::vector<Entry>
     ScanOptions options({ScanRoot{RawPath(root), ScanRoot::Purpose::selected, {}}},
                         DirectoryReaderKind::posix, 1, false, {});
     const std::int64_t scan = index_->beginScan(options, std::nullopt).value();
-    IndexSpacePolicy space = IndexSpacePolicy::standard();
-    space.availableBytes = [](const RawPath&) { return std::optional<std::int64_t>(); };
-    std::shared_ptr<IndexWriter> writer = index_->makeWriter(scan, space).value();
+    std::shared_ptr<IndexWriter> writer = index_->makeWriter(scan, unmeasuredIndexSpace()).value();
 
     // Rows by relative path; folders made on the way, parents before children.
     std::vector<NodeRecord> rows;

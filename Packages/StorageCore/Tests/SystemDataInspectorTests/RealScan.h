@@ -8,6 +8,7 @@
 #include "Scanner/Scanner.h"
 #include "StorageIndex/IndexWriter.h"
 #include "StorageIndex/StorageIndex.h"
+#include "TestSupport/UnmeasuredIndexSpace.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,9 +26,7 @@ inline std::optional<std::int64_t> scanInto(StorageIndex& index, const std::stri
     auto scanID = index.beginScan(options, std::nullopt);
     if (!scanID)
         return std::nullopt;
-    IndexSpacePolicy space = IndexSpacePolicy::standard();
-    space.availableBytes = [](const RawPath&) { return std::optional<std::int64_t>(); };
-    auto writer = index.makeWriter(*scanID, space);
+    auto writer = index.makeWriter(*scanID, unmeasuredIndexSpace());
     if (!writer)
         return std::nullopt;
     ScanSummary summary = Scanner::scan(options, *writer, MountTable::current(FirmlinkMap::empty()),
