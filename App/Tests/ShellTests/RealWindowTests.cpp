@@ -9,7 +9,6 @@
 #include "ChangeMonitor/FileEventWatcher.h"
 #include "Design/Theme.h"
 #include "DesignTests/Pictures.h"
-#include "Monitor/Sparkline.h"
 #include "Shell/ContentView.h"
 #include "TestSupport/SqlStatements.h"
 #include "TestSupport/StallingMount.h"
@@ -973,14 +972,15 @@ time.sleep(600)
     QImage shot = x->settled(*window);
     test::Pictures::save(shot, QStringLiteral("real-window-monitor"));
 
-    // The charts' area, the accent at 0.2 on a light tile, covers thousands of pixels.
-    QColor area =
-        test::blend(Theme::accent.resolve(false), Sparkline::areaOpacity, Theme::card.resolve(false));
+    // Each chart's line is drawn in the accent across its tile, however idle the machine
+    // is (its area under the line may be next to nothing then): the four of CPU, memory,
+    // disk activity and network, some 230 pixels wide each, make well over 600 pixels.
+    QColor accent = Theme::accent.resolve(false);
     int charted = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = ContentView::sidebarMaximum; x < shot.width(); ++x)
-            charted += test::near(shot.pixelColor(x, y), area, 6);
-    EXPECT_GT(charted, 2'000) << "the monitor's sparklines";
+            charted += test::near(shot.pixelColor(x, y), accent, 40);
+    EXPECT_GT(charted, 600) << "the monitor's sparklines";
 
     ASSERT_TRUE(x->press(*window, QStringLiteral("ctrl+f")));
     ASSERT_TRUE(x->client(tool("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
